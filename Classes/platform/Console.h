@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The system console: every diagnostic text of the app goes through here, so
+// that tests can capture exactly what was written.
+class Console
+{
+public:
+    using Sink = std::function<void(const QString &)>;
+
+    static void log(const QString &text);
+
+    // Replaces the sink and returns the previous one; an empty sink writes to
+    // standard error.
+    static Sink setSink(Sink sink);
+};

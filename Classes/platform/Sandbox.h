@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// The app's own folders, as the phone gives each app: Documents for the
+// user's files, Library/Caches for what can be fetched again,
+// Library/Preferences for the user defaults, tmp, and the read-only package
+// resources. Usable before the Qt application object exists.
+class Sandbox
+{
+public:
+    // Chooses the root from $PINLORE_HOME, else $XDG_DATA_HOME/pinlore,
+    // else ~/.local/share/pinlore, and creates the standard folders.
+    static void init();
+
+    // Points every folder at another root (tests use a temporary folder).
+    static void setRoot(const QString &root);
+    static QString root();
+
+    static QString documents();
+    static QString library();
+    static QString caches();
+    static QString preferences();
+    static QString tmp();
+
+    // The package resources: $PINLORE_RESOURCES, else "Resources" beside the
+    // executable or one level up, else the source tree's Resources folder.
+    static QString resources();
+    static void setResources(const QString &folder);
+
+    // Documents, Documents/data, Documents/archive, Library/Caches,
+    // Library/Preferences and tmp. Saving a record needs its folder, so this
+    // runs before anything is saved.
+    static bool createStandardFolders();
+};

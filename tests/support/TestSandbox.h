@@ -1,0 +1,40 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <mutex>
+
+// Base fixture: every test runs in its own temporary sandbox root with
+// fresh shared instances, so no test sees the machine's home folder or the
+// state another test left behind.
+class TestSandbox : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString root() const { return m_dir.path(); }
+    QString documents() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Collects what the app writes to the console while it is alive.
+class ConsoleCapture
+{
+public:
+    ConsoleCapture();
+    ~ConsoleCapture();
+
+    QStringList lines() const;
+    bool contains(const QString &text) const;
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_lines;
+};
