@@ -50,6 +50,7 @@ QString defaultResources()
     const QString exeDir = executableDir();
     if (!exeDir.isEmpty()) {
         for (const QString &candidate : {exeDir + QStringLiteral("/Resources"),
+                                         exeDir + QStringLiteral("/../Resources"),
                                          exeDir + QStringLiteral("/../share/pinlore/Resources")}) {
             if (QFileInfo(candidate).isDir())
                 return QDir::cleanPath(candidate);

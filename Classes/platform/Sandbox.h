@@ -24,7 +24,8 @@ public:
     static QString tmp();
 
     // The package resources: $PINLORE_RESOURCES, else "Resources" beside the
-    // executable or one level up, else the source tree's Resources folder.
+    // executable or one level up (the build tree's copy, which also holds the
+    // generated content), else the source tree's Resources folder.
     static QString resources();
     static void setResources(const QString &folder);
 

@@ -21,7 +21,7 @@ TEST_F(SandboxTest, StandardFoldersExistUnderTheRoot)
 
 TEST_F(SandboxTest, ResourcesFolderIsFound)
 {
-    EXPECT_TRUE(QFileInfo(Sandbox::resources()).isDir()) << Sandbox::resources().toStdString();
+    EXPECT_TRUE(QFileInfo(Sandbox::resources() + "/Info.plist").isFile()) << Sandbox::resources().toStdString();
 }
 
 TEST_F(SandboxTest, ConsoleTextsReachTheCapture)
