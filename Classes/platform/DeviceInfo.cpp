@@ -1,0 +1,139 @@
+#include "DeviceInfo.h"
+
+#include "SingletonRegistry.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QNetworkInterface>
+#include <QScreen>
+
+#include <mutex>
+#include <optional>
+
+#include <sys/utsname.h>
+
+namespace {
+
+struct State
+{
+    std::mutex mutex;
+    std::optional<DeviceFacts> injected;
+};
+
+State &state()
+{
+    static State instance;
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        SingletonRegistry::registerReset([] {
+            std::lock_guard lock(state().mutex);
+            state().injected.reset();
+        });
+    });
+    return instance;
+}
+
+bool isPosixLocale(const QLocale &locale)
+{
+    return locale.language() == QLocale::C;
+}
+
+QStringList systemLanguages(const QLocale &locale)
+{
+    QStringList languages;
+    for (QString tag : locale.uiLanguages()) {
+        tag.replace(QLatin1Char('_'), QLatin1Char('-'));
+        // The POSIX locale names no language a user chose.
+        if (tag.isEmpty() || tag == QLatin1String("C") || tag == QLatin1String("POSIX"))
+            continue;
+        if (!languages.contains(tag))
+            languages.append(tag);
+    }
+    return languages;
+}
+
+QString machineName()
+{
+    struct utsname name;
+    if (uname(&name) != 0)
+        return {};
+    return QString::fromLatin1(name.machine);
+}
+
+int primaryScreenHeight()
+{
+    // Before the application object exists there is no screen to ask.
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
+        return 0;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 0;
+    return qRound(screen->size().height() * screen->devicePixelRatio());
+}
+
+// Six bytes, not all zero (the loopback and tunnels report zeros or nothing).
+QByteArray addressOf(const QNetworkInterface &interface)
+{
+    const QByteArray bytes =
+        QByteArray::fromHex(interface.hardwareAddress().toLatin1().replace(':', ""));
+    if (bytes.size() != 6 || bytes == QByteArray(6, '\0'))
+        return {};
+    return bytes;
+}
+
+} // namespace
+
+DeviceFacts DeviceInfo::current()
+{
+    {
+        std::lock_guard lock(state().mutex);
+        if (state().injected)
+            return *state().injected;
+    }
+    return system();
+}
+
+void DeviceInfo::setCurrent(const DeviceFacts &facts)
+{
+    std::lock_guard lock(state().mutex);
+    state().injected = facts;
+}
+
+DeviceFacts DeviceInfo::system()
+{
+    DeviceFacts facts;
+    const QLocale locale = QLocale::system();
+    facts.preferredLanguages = systemLanguages(locale);
+    if (!isPosixLocale(locale) && locale.territory() != QLocale::AnyTerritory) {
+        facts.countryCode = QLocale::territoryToCode(locale.territory()).toUpper();
+        facts.countryName = locale.nativeTerritoryName();
+    }
+    facts.nativeScreenHeight = primaryScreenHeight();
+    // A desktop machine is not a phone; its system version stands at 13 so that
+    // the current look of the app applies.
+    facts.idiom = DeviceFacts::Idiom::Other;
+    facts.systemVersion = QStringLiteral("13.0");
+    facts.machine = machineName();
+    facts.macInterface = qEnvironmentVariable("PINLORE_DEVICE_INTERFACE");
+    return facts;
+}
+
+QByteArray DeviceInfo::hardwareAddress(const DeviceFacts &facts)
+{
+    if (!facts.macAddress.isEmpty())
+        return facts.macAddress.size() == 6 ? facts.macAddress : QByteArray();
+
+    if (!facts.macInterface.isEmpty()) {
+        const QNetworkInterface interface = QNetworkInterface::interfaceFromName(facts.macInterface);
+        return interface.isValid() ? addressOf(interface) : QByteArray();
+    }
+    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
+        if (interface.flags().testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        const QByteArray bytes = addressOf(interface);
+        if (!bytes.isEmpty())
+            return bytes;
+    }
+    return {};
+}
