@@ -1,6 +1,7 @@
 #include "TestSandbox.h"
 
 #include "Console.h"
+#include "DeviceInfo.h"
 #include "Sandbox.h"
 #include "SingletonRegistry.h"
 
@@ -10,6 +11,18 @@ void TestSandbox::SetUp()
     SingletonRegistry::resetAll();
     Sandbox::setRoot(m_dir.path());
     ASSERT_TRUE(Sandbox::createStandardFolders());
+
+    // A fixed device, so that no test reads the machine's locale or network.
+    DeviceFacts device;
+    device.preferredLanguages = {QStringLiteral("en-GB")};
+    device.countryCode = QStringLiteral("GB");
+    device.countryName = QStringLiteral("United Kingdom");
+    device.nativeScreenHeight = 2436;
+    device.idiom = DeviceFacts::Idiom::Phone;
+    device.systemVersion = QStringLiteral("13.0");
+    device.machine = QStringLiteral("iPhone10,3");
+    device.macAddress = QByteArray::fromHex("02005e10a0b1");
+    DeviceInfo::setCurrent(device);
 }
 
 void TestSandbox::TearDown()
