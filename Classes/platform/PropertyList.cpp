@@ -1,0 +1,266 @@
+#include "PropertyList.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+plist_t newString(const QString &text)
+{
+    return plist_new_string(text.toUtf8().constData());
+}
+
+plist_t newDate(const QDateTime &date)
+{
+    const qint64 msecs = date.toMSecsSinceEpoch() - PropertyList::referenceDateOffset * 1000;
+    qint64 seconds = msecs / 1000;
+    qint64 remainder = msecs % 1000;
+    if (remainder < 0) {
+        remainder += 1000;
+        --seconds;
+    }
+    if (seconds < std::numeric_limits<int32_t>::min() || seconds > std::numeric_limits<int32_t>::max())
+        return nullptr;
+    return plist_new_date(static_cast<int32_t>(seconds), static_cast<int32_t>(remainder * 1000));
+}
+
+plist_t newDict(const QVariantMap &map)
+{
+    plist_t dict = plist_new_dict();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (plist_t item = PropertyList::toNode(it.value()))
+            plist_dict_set_item(dict, it.key().toUtf8().constData(), item);
+    }
+    return dict;
+}
+
+plist_t newArray(const QVariantList &list)
+{
+    plist_t array = plist_new_array();
+    for (const QVariant &value : list) {
+        if (plist_t item = PropertyList::toNode(value))
+            plist_array_append_item(array, item);
+    }
+    return array;
+}
+
+QByteArray exported(const QVariant &value, bool binary)
+{
+    plist_t root = PropertyList::toNode(value);
+    if (!root)
+        return {};
+    char *buffer = nullptr;
+    uint32_t length = 0;
+    if (binary)
+        plist_to_bin(root, &buffer, &length);
+    else
+        plist_to_xml(root, &buffer, &length);
+    plist_free(root);
+    QByteArray result(buffer, buffer ? static_cast<qsizetype>(length) : 0);
+    if (binary)
+        plist_to_bin_free(buffer);
+    else
+        plist_to_xml_free(buffer);
+    return result;
+}
+
+} // namespace
+
+plist_t PropertyList::toNode(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return plist_new_bool(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        // Negative values keep their two's-complement bits, which the
+        // binary and XML writers put out as signed integers.
+        return plist_new_uint(static_cast<uint64_t>(value.toLongLong()));
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UChar:
+        return plist_new_uint(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plist_new_real(value.toDouble());
+    case QMetaType::QString:
+    case QMetaType::QChar:
+        return newString(value.toString());
+    case QMetaType::QByteArray: {
+        const QByteArray data = value.toByteArray();
+        return plist_new_data(data.constData(), static_cast<uint64_t>(data.size()));
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime date = value.toDateTime();
+        return date.isValid() ? newDate(date) : nullptr;
+    }
+    case QMetaType::QVariantMap:
+        return newDict(value.toMap());
+    case QMetaType::QVariantHash: {
+        const QVariantHash hash = value.toHash();
+        QVariantMap map;
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+            map.insert(it.key(), it.value());
+        return newDict(map);
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        return newArray(value.toList());
+    default:
+        return nullptr;
+    }
+}
+
+QVariant PropertyList::fromNode(plist_t node)
+{
+    if (!node)
+        return {};
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t flag = 0;
+        plist_get_bool_val(node, &flag);
+        return QVariant(flag != 0);
+    }
+    case PLIST_UINT: {
+        uint64_t number = 0;
+        plist_get_uint_val(node, &number);
+        return QVariant(static_cast<qint64>(number));
+    }
+    case PLIST_REAL: {
+        double number = 0;
+        plist_get_real_val(node, &number);
+        return QVariant(number);
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        uint64_t length = 0;
+        const char *text = plist_get_string_ptr(node, &length);
+        return QVariant(QString::fromUtf8(text, text ? static_cast<qsizetype>(length) : 0));
+    }
+    case PLIST_DATA: {
+        uint64_t length = 0;
+        const char *data = plist_get_data_ptr(node, &length);
+        return QVariant(QByteArray(data, data ? static_cast<qsizetype>(length) : 0));
+    }
+    case PLIST_DATE: {
+        int32_t seconds = 0;
+        int32_t usecs = 0;
+        plist_get_date_val(node, &seconds, &usecs);
+        const qint64 msecs = (static_cast<qint64>(seconds) + referenceDateOffset) * 1000 + usecs / 1000;
+        return QVariant(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
+    }
+    case PLIST_UID: {
+        uint64_t uid = 0;
+        plist_get_uid_val(node, &uid);
+        return QVariant(static_cast<qint64>(uid));
+    }
+    case PLIST_ARRAY: {
+        QVariantList list;
+        const uint32_t size = plist_array_get_size(node);
+        list.reserve(size);
+        for (uint32_t i = 0; i < size; ++i) {
+            const QVariant item = fromNode(plist_array_get_item(node, i));
+            if (item.isValid())
+                list.append(item);
+        }
+        return list;
+    }
+    case PLIST_DICT: {
+        QVariantMap map;
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        if (!iter)
+            return map;
+        for (;;) {
+            char *key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, iter, &key, &item);
+            if (!key)
+                break;
+            const QVariant converted = fromNode(item);
+            if (converted.isValid())
+                map.insert(QString::fromUtf8(key), converted);
+            std::free(key);
+        }
+        std::free(iter);
+        return map;
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant PropertyList::fromData(const QByteArray &data)
+{
+    if (data.isEmpty() || data.size() > std::numeric_limits<uint32_t>::max())
+        return {};
+    plist_t root = nullptr;
+    plist_from_memory(data.constData(), static_cast<uint32_t>(data.size()), &root);
+    if (!root)
+        return {};
+    QVariant result = fromNode(root);
+    plist_free(root);
+    return result;
+}
+
+QVariant PropertyList::read(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return {};
+    }
+    const QVariant result = fromData(file.readAll());
+    if (!result.isValid() && error)
+        *error = QStringLiteral("not a property list");
+    return result;
+}
+
+QByteArray PropertyList::toBinary(const QVariant &value)
+{
+    return exported(value, true);
+}
+
+QByteArray PropertyList::toXml(const QVariant &value)
+{
+    return exported(value, false);
+}
+
+bool PropertyList::writeBinary(const QString &path, const QVariant &value, QString *error)
+{
+    const QByteArray data = toBinary(value);
+    if (data.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("value cannot be written as a property list");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QVariant PropertyList::normalized(const QVariant &value)
+{
+    plist_t node = toNode(value);
+    if (!node)
+        return {};
+    QVariant result = fromNode(node);
+    plist_free(node);
+    return result;
+}

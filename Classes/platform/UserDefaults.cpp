@@ -1,0 +1,176 @@
+#include "UserDefaults.h"
+
+#include "Console.h"
+#include "PropertyList.h"
+#include "Sandbox.h"
+#include "SingletonRegistry.h"
+#include "VariantValue.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+struct StandardHolder
+{
+    std::mutex mutex;
+    std::unique_ptr<UserDefaults> instance;
+    bool registered = false;
+};
+
+StandardHolder &holder()
+{
+    static StandardHolder instance;
+    return instance;
+}
+
+} // namespace
+
+UserDefaults &UserDefaults::standard()
+{
+    StandardHolder &h = holder();
+    std::lock_guard lock(h.mutex);
+    if (!h.registered) {
+        h.registered = true;
+        SingletonRegistry::registerReset([] {
+            std::lock_guard resetLock(holder().mutex);
+            holder().instance.reset();
+        });
+    }
+    if (!h.instance)
+        h.instance
+            = std::make_unique<UserDefaults>(Sandbox::preferences() + QStringLiteral("/defaults.plist"));
+    return *h.instance;
+}
+
+UserDefaults::UserDefaults(const QString &path)
+    : m_path(path)
+{
+    load();
+}
+
+void UserDefaults::load()
+{
+    if (!QFileInfo::exists(m_path))
+        return;
+    QString error;
+    const QVariant stored = PropertyList::read(m_path, &error);
+    if (stored.typeId() == QMetaType::QVariantMap)
+        m_values = stored.toMap();
+    else
+        Console::log(QStringLiteral("User defaults not readable, starting empty: %1").arg(m_path));
+}
+
+QVariant UserDefaults::objectForKey(const QString &key) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_values.constFind(key);
+    if (it != m_values.cend())
+        return it.value();
+    return m_registered.value(key);
+}
+
+QString UserDefaults::stringForKey(const QString &key) const
+{
+    return VariantValue::stringValue(objectForKey(key));
+}
+
+qint64 UserDefaults::integerForKey(const QString &key) const
+{
+    return VariantValue::integerValue(objectForKey(key));
+}
+
+bool UserDefaults::boolForKey(const QString &key) const
+{
+    return VariantValue::boolValue(objectForKey(key));
+}
+
+double UserDefaults::doubleForKey(const QString &key) const
+{
+    return VariantValue::doubleValue(objectForKey(key));
+}
+
+QVariantList UserDefaults::arrayForKey(const QString &key) const
+{
+    const QVariant value = objectForKey(key);
+    return value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList();
+}
+
+QVariantMap UserDefaults::dictionaryForKey(const QString &key) const
+{
+    const QVariant value = objectForKey(key);
+    return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+}
+
+QByteArray UserDefaults::dataForKey(const QString &key) const
+{
+    const QVariant value = objectForKey(key);
+    return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
+}
+
+void UserDefaults::setObject(const QVariant &value, const QString &key)
+{
+    if (!value.isValid()) {
+        removeObjectForKey(key);
+        return;
+    }
+    const QVariant stored = PropertyList::normalized(value);
+    if (!stored.isValid()) {
+        Console::log(QStringLiteral("User defaults: value for '%1' cannot be stored").arg(key));
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    m_values.insert(key, stored);
+    store();
+}
+
+void UserDefaults::setInteger(qint64 value, const QString &key)
+{
+    setObject(QVariant(value), key);
+}
+
+void UserDefaults::setBool(bool value, const QString &key)
+{
+    setObject(QVariant(value), key);
+}
+
+void UserDefaults::setDouble(double value, const QString &key)
+{
+    setObject(QVariant(value), key);
+}
+
+void UserDefaults::removeObjectForKey(const QString &key)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_values.remove(key) > 0)
+        store();
+}
+
+void UserDefaults::registerDefaults(const QVariantMap &defaults)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+        const QVariant value = PropertyList::normalized(it.value());
+        if (value.isValid())
+            m_registered.insert(it.key(), value);
+    }
+}
+
+bool UserDefaults::synchronize()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_dirty)
+        store();
+    return !m_dirty;
+}
+
+void UserDefaults::store()
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QString error;
+    m_dirty = !PropertyList::writeBinary(m_path, m_values, &error);
+    if (m_dirty)
+        Console::log(QStringLiteral("User defaults not saved: %1").arg(error));
+}
