@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "DeviceInfo.h"
+#include "NetworkState.h"
 #include "Sandbox.h"
 #include "SingletonRegistry.h"
 
@@ -23,6 +24,7 @@ void TestSandbox::SetUp()
     device.machine = QStringLiteral("iPhone10,3");
     device.macAddress = QByteArray::fromHex("02005e10a0b1");
     DeviceInfo::setCurrent(device);
+    NetworkState::setForcedLevel(NetworkState::WiFi);
 }
 
 void TestSandbox::TearDown()

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Generic passwords by service and account, as the phone's keychain keeps
+// them. Stored in one file under Library that only the owner may read
+// (mode 0600), replaced atomically on every change.
+class Keychain
+{
+public:
+    // The stored password, or a null text when there is none.
+    static QString password(const QString &service, const QString &account);
+
+    // Adds or replaces the item; NO when the store could not be written.
+    static bool setPassword(const QString &service, const QString &account, const QString &password);
+
+    // Removes the item; YES when it is gone afterwards.
+    static bool removePassword(const QString &service, const QString &account);
+
+    // The store's file.
+    static QString path();
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QNetworkInformation>
+
+#include <optional>
+
+// How well the network can be reached right now, in the phone's four levels:
+// 0 the state could not be read, 1 not reachable, 2 reachable over a
+// connection other than Wi-Fi (mobile data and the like), 3 reachable over
+// Wi-Fi or a wired link. Asking never blocks for long and never touches the
+// network itself; it may be called from any thread.
+class NetworkState
+{
+public:
+    enum Level { Unknown = 0, Unreachable = 1, OtherConnection = 2, WiFi = 3 };
+
+    // The forced level when one is set, else the system's answer.
+    static int level();
+    static bool isReachable() { return level() > Unreachable; }
+
+    // Fixes the level (tests, or a machine whose own answer is wrong); an
+    // empty value returns to the system's answer. The setting
+    // $PINLORE_NETWORK_LEVEL (0-3) forces a level at start the same way.
+    static void setForcedLevel(std::optional<int> level);
+
+    // Loads the system's network information on the calling thread, which
+    // should be the main thread; level() does it on first use from there.
+    static void loadSystemProvider();
+
+    // The system's answer, ignoring any forced level.
+    static int systemLevel();
+
+    // The level for what the system's network information reports; the
+    // medium is empty when the system cannot tell it.
+    static int levelFor(QNetworkInformation::Reachability reachability,
+                        std::optional<QNetworkInformation::TransportMedium> medium);
+};

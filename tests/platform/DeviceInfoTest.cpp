@@ -1,0 +1,66 @@
+#include "DeviceInfo.h"
+#include "SingletonRegistry.h"
+#include "TestSandbox.h"
+
+#include <sys/utsname.h>
+
+class DeviceInfoTest : public TestSandbox
+{
+};
+
+TEST_F(DeviceInfoTest, InjectedFactsAreCurrentUntilReset)
+{
+    DeviceFacts facts;
+    facts.preferredLanguages = {QStringLiteral("de-CH"), QStringLiteral("fr-CH")};
+    facts.countryCode = QStringLiteral("CH");
+    facts.nativeScreenHeight = 1334;
+    facts.machine = QStringLiteral("iPhone5,2");
+    DeviceInfo::setCurrent(facts);
+
+    const DeviceFacts current = DeviceInfo::current();
+    EXPECT_EQ(current.preferredLanguages, facts.preferredLanguages);
+    EXPECT_EQ(current.countryCode, QStringLiteral("CH"));
+    EXPECT_EQ(current.nativeScreenHeight, 1334);
+    EXPECT_EQ(current.machine, QStringLiteral("iPhone5,2"));
+
+    // After a reset the machine's own facts are back.
+    SingletonRegistry::resetAll();
+    struct utsname name;
+    ASSERT_EQ(uname(&name), 0);
+    EXPECT_EQ(DeviceInfo::current().machine, QString::fromLatin1(name.machine));
+}
+
+TEST_F(DeviceInfoTest, SystemFactsAreWellFormed)
+{
+    const DeviceFacts facts = DeviceInfo::system();
+    EXPECT_EQ(facts.countryCode, facts.countryCode.toUpper());
+    EXPECT_EQ(facts.countryCode.isEmpty(), facts.countryName.isEmpty());
+    for (const QString &tag : facts.preferredLanguages) {
+        EXPECT_FALSE(tag.contains(QLatin1Char('_'))) << tag.toStdString();
+        EXPECT_NE(tag, QStringLiteral("C"));
+    }
+    EXPECT_GT(facts.systemVersion.toDouble(), 5.0);
+    EXPECT_EQ(facts.idiom, DeviceFacts::Idiom::Other);
+}
+
+TEST_F(DeviceInfoTest, HardwareAddressOfFixedOrNamedInterface)
+{
+    DeviceFacts facts;
+    facts.macAddress = QByteArray::fromHex("a1b2c3d4e5f6");
+    EXPECT_EQ(DeviceInfo::hardwareAddress(facts), QByteArray::fromHex("a1b2c3d4e5f6"));
+
+    facts.macAddress = QByteArray::fromHex("a1b2c3");
+    EXPECT_TRUE(DeviceInfo::hardwareAddress(facts).isEmpty());
+
+    // The loopback's all-zero address and an unknown interface give none.
+    facts.macAddress.clear();
+    facts.macInterface = QStringLiteral("lo");
+    EXPECT_TRUE(DeviceInfo::hardwareAddress(facts).isEmpty());
+    facts.macInterface = QStringLiteral("no-such-if0");
+    EXPECT_TRUE(DeviceInfo::hardwareAddress(facts).isEmpty());
+
+    // Without a name, the first usable interface's address (or none).
+    facts.macInterface.clear();
+    const QByteArray first = DeviceInfo::hardwareAddress(facts);
+    EXPECT_TRUE(first.isEmpty() || (first.size() == 6 && first != QByteArray(6, '\0')));
+}

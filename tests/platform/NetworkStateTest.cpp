@@ -1,0 +1,50 @@
+#include "NetworkState.h"
+#include "SingletonRegistry.h"
+#include "TestSandbox.h"
+
+class NetworkStateTest : public TestSandbox
+{
+};
+
+TEST_F(NetworkStateTest, ForcedLevelWinsUntilCleared)
+{
+    for (int level = 0; level <= 3; ++level) {
+        NetworkState::setForcedLevel(level);
+        EXPECT_EQ(NetworkState::level(), level);
+        EXPECT_EQ(NetworkState::isReachable(), level > 1) << level;
+    }
+    NetworkState::setForcedLevel(std::nullopt);
+    const int system = NetworkState::level();
+    EXPECT_GE(system, 0);
+    EXPECT_LE(system, 3);
+}
+
+TEST_F(NetworkStateTest, LevelsFromSystemNetworkInformation)
+{
+    using R = QNetworkInformation::Reachability;
+    using M = QNetworkInformation::TransportMedium;
+    struct Case
+    {
+        R reachability;
+        std::optional<M> medium;
+        int level;
+    };
+    const Case cases[] = {
+        {R::Unknown, std::nullopt, 0},      {R::Disconnected, M::WiFi, 1},
+        {R::Local, M::Ethernet, 1},         {R::Site, std::nullopt, 1},
+        {R::Online, M::WiFi, 3},            {R::Online, M::Ethernet, 3},
+        {R::Online, M::Cellular, 2},        {R::Online, M::Bluetooth, 2},
+        {R::Online, M::Unknown, 2},         {R::Online, std::nullopt, 3},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NetworkState::levelFor(c.reachability, c.medium), c.level)
+            << int(c.reachability) << " " << (c.medium ? int(*c.medium) : -1);
+}
+
+TEST_F(NetworkStateTest, ResetReturnsToTheSystemAnswer)
+{
+    NetworkState::setForcedLevel(0);
+    SingletonRegistry::resetAll();
+    if (!qEnvironmentVariableIsSet("PINLORE_NETWORK_LEVEL"))
+        EXPECT_EQ(NetworkState::level(), NetworkState::systemLevel());
+}
