@@ -1,0 +1,136 @@
+#pragma once
+
+#include "KeyedArchive.h"
+
+#include <QDateTime>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// The one record type of the app: named properties plus an ordered list of
+// child records, saved as a keyed archive under Documents/<folder>/<name>.data.
+//
+// Property values are QVariant: QString, bool, qint64, double, QDateTime
+// (UTC), QByteArray, QVariantList, QVariantMap; a null QVariant is "none".
+// The typed setters decide how a value is stored (integers and doubles as
+// text), the getters read whatever is stored as forgivingly as possible.
+//
+// Records are shared between threads: every read and change of the property
+// map or the child list takes the record's own re-entrant lock. A change that
+// needs several steps takes lock() around them.
+class ZRDataItem : public std::enable_shared_from_this<ZRDataItem>, public KeyedArchivable
+{
+public:
+    using Ptr = std::shared_ptr<ZRDataItem>;
+    using List = std::vector<Ptr>;
+
+    // Records always live in a shared pointer; use create().
+    ZRDataItem();
+    ~ZRDataItem() override;
+    ZRDataItem(const ZRDataItem &) = delete;
+    ZRDataItem &operator=(const ZRDataItem &) = delete;
+
+    static Ptr create();
+
+    // Files: Documents/<folder>/<name>.<extension>, folder "data" and
+    // extension "data" unless given. None when the file is missing or
+    // cannot be decoded; the returned root gets the folder it came from.
+    static Ptr load(const QString &name);
+    static Ptr load(const QString &name, const QString &folder);
+    static Ptr load(const QString &name, const QString &extension, const QString &folder);
+    // Writes this record and everything below it into the record's folder
+    // (which must exist), replacing the file atomically. False on failure.
+    bool save(const QString &name);
+    bool save(const QString &name, const QString &extension);
+
+    // Properties.
+    bool hasProperty(const QString &key) const;
+    void addStringProperty(const QString &key, const QString &value);
+    void addIntegerProperty(const QString &key, int value);
+    void addDoubleProperty(const QString &key, double value);
+    void addBooleanProperty(const QString &key, bool value);
+    void addDateProperty(const QString &key, const QDateTime &value);
+    void addRectProperty(const QString &key, const QRectF &value);
+    void addObjectProperty(const QString &key, const QVariant &value);
+    void removeProperty(const QString &key);
+
+    QString stringProperty(const QString &key) const;
+    qint64 integerProperty(const QString &key) const;
+    double doubleProperty(const QString &key) const;
+    bool booleanProperty(const QString &key) const;
+    QDateTime dateProperty(const QString &key) const;
+    QRectF rectProperty(const QString &key) const;
+    QVariant objectProperty(const QString &key) const;
+
+    QStringList properties() const;
+    int numberofElements() const;
+    QVariantMap getElements() const;
+    // The same as stringProperty, for lookups by key.
+    QString valueForKey(const QString &key) const;
+    // The 32-bit integer value of the property "id".
+    int uniqueId() const;
+
+    // Children. children() hands out a copy (and creates the empty list
+    // when there is none yet); changes install a new list, so a copy is
+    // never disturbed.
+    List children();
+    int numberOfChilds() const;
+    Ptr childrenAtIndex(int index) const;
+    void addChild(const Ptr &child);
+    void addChild(const Ptr &child, int index);
+    void removeChild(const Ptr &child);
+    void removeChildAtIndex(int index);
+    void removeAllChildrens();
+    bool hasChildWithProperty(const QString &key) const;
+    Ptr childrenWithProperty(const QString &key, const QString &value) const;
+    std::optional<List> childrensForProperty(const QString &key, const QString &value) const;
+    // type 1: integer ascending; 2: 32-bit float descending; 3: date, newest
+    // first; anything else: text, case-insensitive in the user's language.
+    void sortChildrenBy(const QString &key, int type);
+
+    // Links. The parent is not owned and reads as none once it is gone.
+    Ptr parent() const;
+    void setParent(const Ptr &parent);
+    QString folder() const;
+    void setFolder(const QString &folder);
+
+    // Change hooks, called after the lock is released on the thread that
+    // made the change. elementsChanged: context 2 for a new key, 4 for a
+    // replaced value; childsChangedWithContext: 2 added, 3 removed.
+    virtual void elementsChanged(const QString &key, int context);
+    virtual void childsChangedWithContext(int context);
+
+    // Diagnostics: dump(bool) is a hook that does nothing; the level form
+    // prints the tree to the console.
+    virtual void dump(bool flag);
+    void dump(int level, int maxLevel);
+    QString toXML() const;
+
+    std::recursive_mutex &lock() const { return m_mutex; }
+
+    // Keyed-archive form.
+    QStringList archiveClasses() const override;
+    void encodeWithArchiver(KeyedArchiver &archiver) const override;
+    // Fills a new record from an archived one; false when the fields do not
+    // fit. Subclasses registered under their own class name use it too.
+    bool decodeFromArchive(KeyedUnarchiver &unarchiver);
+
+private:
+    using ChildList = std::shared_ptr<const std::vector<Ptr>>;
+    bool saveToPath(const QString &path);
+    template <typename Change>
+    bool changeChildren(Change change);
+
+    mutable std::recursive_mutex m_mutex;
+    std::weak_ptr<ZRDataItem> m_parent;
+    QVariantMap m_elements;
+    ChildList m_children;
+    QString m_folder;
+};
