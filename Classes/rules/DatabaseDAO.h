@@ -1,0 +1,103 @@
+#pragma once
+
+#include "RulesContent.h"
+#include "RulesStore.h"
+
+#include <QFlags>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The only reader and writer of one module's content store. Its writers
+// take the objects of the 2023 JSON feed; its readers hand out plain values.
+// Reads named "all..." (except allImages) give nothing, not an empty list,
+// when nothing matches. Every failed read or save is reported as
+// "ERROR: <description>"; a failed read gives nothing.
+class DatabaseDAO
+{
+public:
+    explicit DatabaseDAO(std::shared_ptr<RulesStore> context);
+
+    // The store (the module's context) this object works on.
+    std::shared_ptr<RulesStore> managedObjectContext() const { return m_context; }
+    void setManagedObjectContext(std::shared_ptr<RulesStore> context) { m_context = std::move(context); }
+
+    // The feed's two converters.
+    // Text stays text; anything else gives "".
+    static QString safeStringFrom(const QJsonValue &value);
+    // Text gives its leading integer (0 without one); anything else stays as
+    // it is (a number stays a number, nothing stays nothing).
+    static QJsonValue safeIntNumberFrom(const QJsonValue &value);
+
+    // True for a bare file name: content names files in the cache and
+    // package folders, never a path.
+    static bool isBaseFileName(const QString &name);
+
+    // ---- reads ----
+    std::optional<std::vector<rules::Location>> allLocations();
+    std::optional<rules::Location> locationByName(const QString &name);
+    std::optional<std::vector<rules::BookItem>> allBookItems();
+    std::optional<rules::BookItem> bookItemForId(qint64 id);
+    std::vector<rules::BookItem> bookItemsForLocation(const rules::Location &location);
+    std::optional<std::vector<rules::Subtitle>> allSubtitles();
+    std::optional<rules::Subtitle> subTitleForId(const QString &id);
+    std::optional<std::vector<rules::QuickReliefItem>> allHorizontals();
+    std::optional<std::vector<rules::QuickReliefItem>> allVerticals();
+    std::optional<rules::QuickReliefItem> quickReliefItemById(qint64 id, bool isHorizontal);
+    std::optional<std::vector<rules::Combination>> allCombinations();
+    std::optional<rules::Combination> getCombinationByVerticalId(qint64 verticalId, qint64 horizontalId);
+    std::optional<rules::Button> buttonForId(qint64 id);
+    QStringList allImages();
+
+    // The rule-item fields a text search looks in.
+    enum SearchField {
+        TitleStroke = 0x1,
+        TextStroke = 0x2,
+        TitleMatch = 0x4,
+        TextMatch = 0x8,
+    };
+    Q_DECLARE_FLAGS(SearchFields, SearchField)
+
+    // The rule items, in ascending id order, where one of the fields is
+    // present and contains the text, ignoring case (Unicode case folding).
+    // The text is matched literally: no character of it is a wildcard. An
+    // empty text matches every present field.
+    std::vector<rules::BookItem> searchBookItems(const QString &text, SearchFields fields);
+
+    // ---- writes (each saves; a failed save gives nothing) ----
+    bool createLocation(const QJsonValue &location);
+    std::optional<rules::BookItem> createBookItem(const QJsonObject &item, const rules::Location &location);
+    std::optional<rules::Subtitle> createSubTitle(const QJsonValue &subtitle);
+    std::optional<rules::Combination> createCombination(const QJsonObject &combination);
+    std::optional<rules::QuickReliefItem> createReliefItem(const QJsonObject &axisItem, bool isHorizontal);
+    std::optional<rules::Button> createButton(const QString &key, const QString &value);
+
+    // Batch deletes; failures are ignored.
+    void clearLocations();
+    void clearCombinations();
+
+    // ---- diagnostics ----
+    // "Error occured : old[<old>] - new[<new>]" on the console and in the
+    // error log.
+    static void showError(const QString &oldValue, const QString &newValue);
+
+private:
+    std::vector<rules::BookItem> loadBookItems(const char *where, const std::function<void(RulesStore::Statement &)> &bind,
+                                               bool *failed = nullptr);
+    std::optional<qint64> insertBookItem(const QJsonObject &item, qint64 locationPk);
+    std::optional<qint64> insertSubtitle(const QJsonValue &subtitle);
+    std::optional<qint64> insertReliefItem(const QJsonObject &axisItem, bool isHorizontal);
+    std::optional<std::vector<rules::QuickReliefItem>> reliefItems(bool isHorizontal);
+    std::optional<std::vector<rules::Combination>> loadCombinations(const char *sql,
+                                                                   const std::function<void(RulesStore::Statement &)> &bind);
+    std::shared_ptr<const BookItemTextIndex> textIndex();
+
+    std::shared_ptr<RulesStore> m_context;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(DatabaseDAO::SearchFields)

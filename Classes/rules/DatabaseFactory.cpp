@@ -1,0 +1,265 @@
+#include "DatabaseFactory.h"
+
+#include "Console.h"
+#include "RulesYearManager.h"
+#include "Sandbox.h"
+#include "SingletonRegistry.h"
+#include "UserDefaults.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+
+namespace {
+
+struct FactoryHolder
+{
+    std::mutex mutex;
+    std::unique_ptr<DatabaseFactory> instance;
+    bool registered = false;
+};
+
+FactoryHolder &holder()
+{
+    static FactoryHolder instance;
+    return instance;
+}
+
+// Copies a packaged store into place: through a temporary file renamed over
+// the target, so the working copy is never half written. The copy must be
+// writable even when the package's file is not.
+bool copyStore(const QString &source, const QString &target)
+{
+    const QString temporary = target + QStringLiteral(".incoming");
+    QFile::remove(temporary);
+    if (!QFile::copy(source, temporary))
+        return false;
+    QFile::setPermissions(temporary, QFile::permissions(temporary) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    std::error_code error;
+    std::filesystem::rename(temporary.toStdString(), target.toStdString(), error);
+    if (error) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+void logUnavailableImport(int module, int language, const QString &, DatabaseFactoryMessageProtocol *)
+{
+    Console::log(QStringLiteral("Legacy XML import for module %1 and language %2 is not available.")
+                     .arg(module)
+                     .arg(language));
+}
+
+} // namespace
+
+DatabaseFactory &DatabaseFactory::sharedInstance()
+{
+    FactoryHolder &h = holder();
+    std::lock_guard lock(h.mutex);
+    if (!h.registered) {
+        h.registered = true;
+        SingletonRegistry::registerReset([] {
+            std::lock_guard resetLock(holder().mutex);
+            holder().instance.reset();
+        });
+    }
+    if (!h.instance)
+        h.instance.reset(new DatabaseFactory);
+    return *h.instance;
+}
+
+DatabaseFactory::DatabaseFactory()
+    : m_importStarter(logUnavailableImport)
+{
+}
+
+QString DatabaseFactory::importKey(int module, int language)
+{
+    return QStringLiteral("XMLForModuleParsed_%1_%2").arg(module).arg(language);
+}
+
+void DatabaseFactory::setLanguageProvider(LanguageProvider provider)
+{
+    std::lock_guard lock(m_mutex);
+    m_languageProvider = std::move(provider);
+}
+
+int DatabaseFactory::languageForModule(int module) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_languageProvider ? m_languageProvider(module) : 1;
+}
+
+void DatabaseFactory::setLegacyImportStarter(LegacyImportStarter starter)
+{
+    std::lock_guard lock(m_mutex);
+    m_importStarter = starter ? std::move(starter) : LegacyImportStarter(logUnavailableImport);
+}
+
+DatabaseFactoryMessageProtocol *DatabaseFactory::delegate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_delegate;
+}
+
+void DatabaseFactory::setDelegate(DatabaseFactoryMessageProtocol *delegate)
+{
+    std::lock_guard lock(m_mutex);
+    m_delegate = delegate;
+}
+
+// ---- names and folders ----------------------------------------------------
+
+QString DatabaseFactory::getDbNameForModule(int module)
+{
+    const int language = languageForModule(module);
+    if (module != kRulesModule)
+        return QStringLiteral("QuarnSuite_%1_%2.sqlite").arg(module).arg(language);
+    // Without a selection the rules open the 2023 edition, the one the
+    // launch selects.
+    const QString edition = RulesYearManager::selectedRulesYear() == RulesYearManager::kEdition2019
+                                ? QStringLiteral("2019")
+                                : QStringLiteral("2023");
+    return QStringLiteral("QuarnSuite_%1_%2_%3.sqlite").arg(module).arg(language).arg(edition);
+}
+
+QString DatabaseFactory::applicationDocumentsDirectoryForModule(int module)
+{
+    if (module == kRulesModule && RulesYearManager::rule2023IsActive())
+        return Sandbox::documents();
+    return Sandbox::resources();
+}
+
+QString DatabaseFactory::getDbStoreUrlForModule(int module)
+{
+    return applicationDocumentsDirectoryForModule(module) + QLatin1Char('/') + getDbNameForModule(module);
+}
+
+QString DatabaseFactory::getNewDataBaseLocation(const QString &sourcePath)
+{
+    const QString target = Sandbox::documents() + QLatin1Char('/') + QFileInfo(sourcePath).fileName();
+    const bool present = QFileInfo(sourcePath).isFile();
+    Console::log(present ? QStringLiteral("File Present") : QStringLiteral("File NOT Present"));
+    if (present && !QFileInfo::exists(target)
+        && QFileInfo(sourcePath).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
+        copyStore(sourcePath, target); // a failed copy leaves an empty store to be created
+    return target;
+}
+
+QString DatabaseFactory::packagedStorePath(int module)
+{
+    // The 2023 rule book comes from the feed, never from the package.
+    if (module == kRulesModule && RulesYearManager::selectedRulesYear() != RulesYearManager::kEdition2019)
+        return {};
+    const QString path = Sandbox::resources() + QLatin1Char('/') + getDbNameForModule(module);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+void DatabaseFactory::syncPackagedCopy(int module)
+{
+    const QString package = packagedStorePath(module);
+    if (package.isNull())
+        return;
+    const QString target = Sandbox::documents() + QLatin1Char('/') + QFileInfo(package).fileName();
+    if (!QFileInfo::exists(target)) {
+        // Also while the 2023 edition makes Documents the source of the 2019
+        // store: the packaged 2019 rule book is its only content.
+        copyStore(package, target);
+        return;
+    }
+    const std::optional<qint64> packaged = RulesStore::contentVersionOfFile(package);
+    const std::optional<qint64> working = RulesStore::contentVersionOfFile(target);
+    // Only a readable older copy is replaced: a file that is not a store of
+    // ours is never overwritten, and neither is one with an unfinished
+    // transaction beside it.
+    if (!packaged || !working || *working >= *packaged)
+        return;
+    if (QFileInfo::exists(target + QStringLiteral("-journal")) || QFileInfo::exists(target + QStringLiteral("-wal")))
+        return;
+    if (copyStore(package, target))
+        Console::log(QStringLiteral("Updated %1 to content version %2").arg(QFileInfo(target).fileName()).arg(*packaged));
+}
+
+// ---- opening --------------------------------------------------------------
+
+std::shared_ptr<RulesStore> DatabaseFactory::openCoordinator(int module)
+{
+    syncPackagedCopy(module);
+    return RulesStore::open(getNewDataBaseLocation(getDbStoreUrlForModule(module)));
+}
+
+void DatabaseFactory::changeDBForModule(int module, DatabaseFactoryMessageProtocol *delegate)
+{
+    std::lock_guard lock(m_mutex);
+    syncPackagedCopy(module);
+    const QString source = getDbStoreUrlForModule(module);
+    const int language = languageForModule(module);
+    const QString key = importKey(module, language);
+    const bool imported = UserDefaults::standard().boolForKey(key);
+    const bool sourceExists = QFileInfo(source).isFile();
+
+    initStoreForModule(module);
+
+    if (!sourceExists && !imported) {
+        m_importStarter(module, language, m_modules[module].coordinator->path(), delegate);
+        // Set at once, not when the import ends: it runs at most once.
+        UserDefaults::standard().setBool(true, key);
+    }
+    checkIfNeedToInitForModule(module);
+}
+
+void DatabaseFactory::initStoreForModule(int module)
+{
+    std::lock_guard lock(m_mutex);
+    ModuleStores &stores = m_modules[module];
+    if (!stores.coordinator) {
+        stores.coordinator = openCoordinator(module);
+        stores.context = stores.coordinator;
+    }
+    if (!stores.dao)
+        stores.dao = std::make_shared<DatabaseDAO>(stores.context);
+    else
+        stores.dao->setManagedObjectContext(stores.context);
+}
+
+void DatabaseFactory::checkIfNeedToInitForModule(int module)
+{
+    managedObjectContextForModule(module);
+}
+
+std::shared_ptr<RulesStore> DatabaseFactory::persistentStoreCoordinatorForModule(int module)
+{
+    std::lock_guard lock(m_mutex);
+    ModuleStores &stores = m_modules[module];
+    if (!stores.coordinator)
+        stores.coordinator = openCoordinator(module);
+    return stores.coordinator;
+}
+
+std::shared_ptr<RulesStore> DatabaseFactory::managedObjectContextForModule(int module)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_modules[module].context)
+        m_modules[module].context = persistentStoreCoordinatorForModule(module);
+    return m_modules[module].context;
+}
+
+std::shared_ptr<DatabaseDAO> DatabaseFactory::getDaoForModule(int module)
+{
+    std::lock_guard lock(m_mutex);
+    ModuleStores &stores = m_modules[module];
+    if (!stores.dao)
+        stores.dao = std::make_shared<DatabaseDAO>(managedObjectContextForModule(module));
+    return stores.dao;
+}
+
+void DatabaseFactory::clearDatabaseData()
+{
+    std::lock_guard lock(m_mutex);
+    for (auto &[module, stores] : m_modules) {
+        stores.coordinator.reset();
+        stores.dao.reset();
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "DatabaseDAO.h"
+#include "DatabaseFactoryMessageProtocol.h"
+#include "RulesStore.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+// The owner of the content stores: one per content module (0 rules,
+// 3 tips), interface language and, for the rules, rule edition. It names the
+// store file, finds its source (the app package or Documents), keeps the
+// working copy in Documents, opens it and hands out one DatabaseDAO per
+// module.
+//
+// Per module it caches the opened store (the "coordinator"), the store the
+// module's readers use (the "context") and the DAO. clearDatabaseData drops
+// coordinators and DAOs but keeps contexts, so a DAO asked for afterwards,
+// before the module is re-opened, works on the previously opened store.
+class DatabaseFactory
+{
+public:
+    static constexpr int kRulesModule = 0;
+    static constexpr int kTipsModule = 3;
+
+    static DatabaseFactory &sharedInstance();
+
+    DatabaseFactory(const DatabaseFactory &) = delete;
+    DatabaseFactory &operator=(const DatabaseFactory &) = delete;
+
+    // Opens (or re-opens) the module's store; starts the legacy import when
+    // the store is missing at its source and was never imported.
+    void changeDBForModule(int module, DatabaseFactoryMessageProtocol *delegate);
+    // The module's DAO, created on first request; never null.
+    std::shared_ptr<DatabaseDAO> getDaoForModule(int module);
+    void clearDatabaseData();
+
+    std::shared_ptr<RulesStore> managedObjectContextForModule(int module);
+    std::shared_ptr<RulesStore> persistentStoreCoordinatorForModule(int module);
+
+    QString getDbNameForModule(int module);
+    // Source folder + file name.
+    QString getDbStoreUrlForModule(int module);
+    QString applicationDocumentsDirectoryForModule(int module);
+    // Documents + the source's file name, after copying the source there
+    // when absent.
+    QString getNewDataBaseLocation(const QString &sourcePath);
+    void checkIfNeedToInitForModule(int module);
+    void initStoreForModule(int module);
+
+    DatabaseFactoryMessageProtocol *delegate() const;
+    void setDelegate(DatabaseFactoryMessageProtocol *delegate);
+
+    // "XMLForModuleParsed_<module>_<language>".
+    static QString importKey(int module, int language);
+
+    // The interface language index (1-11) a module's store is chosen by.
+    // Until the app state provides it, English (1).
+    using LanguageProvider = std::function<int(int module)>;
+    void setLanguageProvider(LanguageProvider provider);
+    int languageForModule(int module) const;
+
+    // Starts the legacy XML import of a module and language, writing
+    // into the store file at storePath, through a connection and a thread of
+    // its own.
+    using LegacyImportStarter = std::function<void(int module, int language, const QString &storePath,
+                                                   DatabaseFactoryMessageProtocol *delegate)>;
+    void setLegacyImportStarter(LegacyImportStarter starter);
+
+private:
+    DatabaseFactory();
+
+    struct ModuleStores
+    {
+        std::shared_ptr<RulesStore> coordinator;
+        std::shared_ptr<RulesStore> context;
+        std::shared_ptr<DatabaseDAO> dao;
+    };
+
+    // The packaged store of the module's current file (tips, 2019 rules),
+    // or a null QString when the package has none to offer.
+    QString packagedStorePath(int module);
+    // Brings the package's store into Documents: copied when the working
+    // copy is missing, replaced when the working copy holds older content.
+    void syncPackagedCopy(int module);
+    std::shared_ptr<RulesStore> openCoordinator(int module);
+
+    mutable std::recursive_mutex m_mutex;
+    std::map<int, ModuleStores> m_modules;
+    DatabaseFactoryMessageProtocol *m_delegate = nullptr;
+    LanguageProvider m_languageProvider;
+    LegacyImportStarter m_importStarter;
+};
