@@ -75,8 +75,7 @@ int primaryScreenHeight()
 // Six bytes, not all zero (the loopback and tunnels report zeros or nothing).
 QByteArray addressOf(const QNetworkInterface &interface)
 {
-    const QByteArray bytes =
-        QByteArray::fromHex(interface.hardwareAddress().toLatin1().replace(':', ""));
+    const QByteArray bytes = QByteArray::fromHex(interface.hardwareAddress().toLatin1().replace(':', ""));
     if (bytes.size() != 6 || bytes == QByteArray(6, '\0'))
         return {};
     return bytes;

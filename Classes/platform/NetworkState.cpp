@@ -106,7 +106,7 @@ int NetworkState::systemLevel()
 }
 
 int NetworkState::levelFor(QNetworkInformation::Reachability reachability,
-                           std::optional<QNetworkInformation::TransportMedium> medium)
+    std::optional<QNetworkInformation::TransportMedium> medium)
 {
     switch (reachability) {
     case QNetworkInformation::Reachability::Online:

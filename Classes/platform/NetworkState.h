@@ -33,5 +33,5 @@ public:
     // The level for what the system's network information reports; the
     // medium is empty when the system cannot tell it.
     static int levelFor(QNetworkInformation::Reachability reachability,
-                        std::optional<QNetworkInformation::TransportMedium> medium);
+        std::optional<QNetworkInformation::TransportMedium> medium);
 };

@@ -25,7 +25,9 @@ fs::path toPath(const QString &path)
 class ArchiveReader
 {
 public:
-    explicit ArchiveReader(const QString &path) : m_file(unzOpen64(QFile::encodeName(path).constData())) {}
+    explicit ArchiveReader(const QString &path)
+        : m_file(unzOpen64(QFile::encodeName(path).constData()))
+    { }
     ~ArchiveReader()
     {
         if (m_file)
@@ -52,7 +54,8 @@ bool readEntryInfo(unzFile file, Entry &entry)
     if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
     QByteArray name(static_cast<qsizetype>(info.size_filename), '\0');
-    if (unzGetCurrentFileInfo64(file, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0)
+    if (unzGetCurrentFileInfo64(
+            file, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0)
         != UNZ_OK)
         return false;
     entry.name = QString::fromUtf8(name);
@@ -79,7 +82,7 @@ QStringList safeSegments(QString name, bool &rejected)
     }
     QStringList segments;
     for (const QString &segment : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (segment == QLatin1String(".."))  {
+        if (segment == QLatin1String("..")) {
             rejected = true;
             return {};
         }
@@ -170,7 +173,8 @@ bool ZipArchive::extract(const QString &zipPath, const QString &folder)
         if (rejected) {
             allExtracted = false;
         } else if (!segments.isEmpty()) {
-            const bool isFolder = entry.name.endsWith(QLatin1Char('/')) || entry.name.endsWith(QLatin1Char('\\'));
+            const bool isFolder
+                = entry.name.endsWith(QLatin1Char('/')) || entry.name.endsWith(QLatin1Char('\\'));
             if (isFolder) {
                 allExtracted = makeFolders(root, segments) && allExtracted;
             } else {

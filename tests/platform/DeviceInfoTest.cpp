@@ -11,7 +11,7 @@ class DeviceInfoTest : public TestSandbox
 TEST_F(DeviceInfoTest, InjectedFactsAreCurrentUntilReset)
 {
     DeviceFacts facts;
-    facts.preferredLanguages = {QStringLiteral("de-CH"), QStringLiteral("fr-CH")};
+    facts.preferredLanguages = { QStringLiteral("de-CH"), QStringLiteral("fr-CH") };
     facts.countryCode = QStringLiteral("CH");
     facts.nativeScreenHeight = 1334;
     facts.machine = QStringLiteral("iPhone5,2");

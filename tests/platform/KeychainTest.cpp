@@ -14,12 +14,14 @@ TEST_F(KeychainTest, StoresReplacesAndRemovesByServiceAndAccount)
     EXPECT_TRUE(Keychain::password(QStringLiteral("app"), QStringLiteral("uuid")).isNull());
 
     ASSERT_TRUE(Keychain::setPassword(QStringLiteral("app"), QStringLiteral("uuid"), QStringLiteral("one")));
-    ASSERT_TRUE(Keychain::setPassword(QStringLiteral("other"), QStringLiteral("uuid"), QStringLiteral("two")));
+    ASSERT_TRUE(
+        Keychain::setPassword(QStringLiteral("other"), QStringLiteral("uuid"), QStringLiteral("two")));
     EXPECT_EQ(Keychain::password(QStringLiteral("app"), QStringLiteral("uuid")), QStringLiteral("one"));
     EXPECT_EQ(Keychain::password(QStringLiteral("other"), QStringLiteral("uuid")), QStringLiteral("two"));
     EXPECT_TRUE(Keychain::password(QStringLiteral("app"), QStringLiteral("mail")).isNull());
 
-    ASSERT_TRUE(Keychain::setPassword(QStringLiteral("app"), QStringLiteral("uuid"), QStringLiteral("three")));
+    ASSERT_TRUE(
+        Keychain::setPassword(QStringLiteral("app"), QStringLiteral("uuid"), QStringLiteral("three")));
     EXPECT_EQ(Keychain::password(QStringLiteral("app"), QStringLiteral("uuid")), QStringLiteral("three"));
 
     EXPECT_TRUE(Keychain::removePassword(QStringLiteral("app"), QStringLiteral("uuid")));
@@ -30,7 +32,8 @@ TEST_F(KeychainTest, StoresReplacesAndRemovesByServiceAndAccount)
 
 TEST_F(KeychainTest, FileIsOwnerOnly)
 {
-    ASSERT_TRUE(Keychain::setPassword(QStringLiteral("app"), QStringLiteral("uuid"), QStringLiteral("secret")));
+    ASSERT_TRUE(
+        Keychain::setPassword(QStringLiteral("app"), QStringLiteral("uuid"), QStringLiteral("secret")));
     struct stat info;
     ASSERT_EQ(stat(QFile::encodeName(Keychain::path()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);

@@ -30,11 +30,16 @@ TEST_F(NetworkStateTest, LevelsFromSystemNetworkInformation)
         int level;
     };
     const Case cases[] = {
-        {R::Unknown, std::nullopt, 0},      {R::Disconnected, M::WiFi, 1},
-        {R::Local, M::Ethernet, 1},         {R::Site, std::nullopt, 1},
-        {R::Online, M::WiFi, 3},            {R::Online, M::Ethernet, 3},
-        {R::Online, M::Cellular, 2},        {R::Online, M::Bluetooth, 2},
-        {R::Online, M::Unknown, 2},         {R::Online, std::nullopt, 3},
+        { R::Unknown, std::nullopt, 0 },
+        { R::Disconnected, M::WiFi, 1 },
+        { R::Local, M::Ethernet, 1 },
+        { R::Site, std::nullopt, 1 },
+        { R::Online, M::WiFi, 3 },
+        { R::Online, M::Ethernet, 3 },
+        { R::Online, M::Cellular, 2 },
+        { R::Online, M::Bluetooth, 2 },
+        { R::Online, M::Unknown, 2 },
+        { R::Online, std::nullopt, 3 },
     };
     for (const Case &c : cases)
         EXPECT_EQ(NetworkState::levelFor(c.reachability, c.medium), c.level)
