@@ -33,9 +33,19 @@ State &state()
     return instance;
 }
 
-bool isPosixLocale(const QLocale &locale)
+// The user's region: the locale the environment sets ("de_CH.UTF-8"), not
+// the list of languages, which may name another country first. A locale
+// without a territory part ("de", "C") names no country.
+QLocale regionLocale()
 {
-    return locale.language() == QLocale::C;
+    for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
+        const QString value = qEnvironmentVariable(name);
+        if (value.isEmpty())
+            continue;
+        const QString base = value.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+        return base.contains(QLatin1Char('_')) ? QLocale(base) : QLocale::c();
+    }
+    return QLocale::c();
 }
 
 QStringList systemLanguages(const QLocale &locale)
@@ -102,11 +112,12 @@ void DeviceInfo::setCurrent(const DeviceFacts &facts)
 DeviceFacts DeviceInfo::system()
 {
     DeviceFacts facts;
-    const QLocale locale = QLocale::system();
-    facts.preferredLanguages = systemLanguages(locale);
-    if (!isPosixLocale(locale) && locale.territory() != QLocale::AnyTerritory) {
-        facts.countryCode = QLocale::territoryToCode(locale.territory()).toUpper();
-        facts.countryName = locale.nativeTerritoryName();
+    facts.preferredLanguages = systemLanguages(QLocale::system());
+    // The "C" locale has no country.
+    const QLocale region = regionLocale();
+    if (region.language() != QLocale::C && region.territory() != QLocale::AnyTerritory) {
+        facts.countryCode = QLocale::territoryToCode(region.territory()).toUpper();
+        facts.countryName = region.nativeTerritoryName();
     }
     facts.nativeScreenHeight = primaryScreenHeight();
     // A desktop machine is not a phone; its system version stands at 13 so that

@@ -64,3 +64,34 @@ TEST_F(DeviceInfoTest, HardwareAddressOfFixedOrNamedInterface)
     const QByteArray first = DeviceInfo::hardwareAddress(facts);
     EXPECT_TRUE(first.isEmpty() || (first.size() == 6 && first != QByteArray(6, '\0')));
 }
+
+TEST_F(DeviceInfoTest, CountryFromTheLocaleEnvironment)
+{
+    const QByteArray saved = qgetenv("LC_ALL");
+    const bool wasSet = qEnvironmentVariableIsSet("LC_ALL");
+    struct Case
+    {
+        const char *locale;
+        const char *code;
+        const char *name;
+    };
+    const Case cases[] = {
+        { "de_CH.UTF-8", "CH", "Schweiz" },
+        { "sv_SE.UTF-8@euro", "SE", "Sverige" },
+        { "en_GB", "GB", "United Kingdom" },
+        { "C", "", "" },
+        { "C.UTF-8", "", "" },
+        { "POSIX", "", "" },
+        { "de", "", "" },
+    };
+    for (const Case &c : cases) {
+        qputenv("LC_ALL", c.locale);
+        const DeviceFacts facts = DeviceInfo::system();
+        EXPECT_EQ(facts.countryCode, QString::fromLatin1(c.code)) << c.locale;
+        EXPECT_EQ(facts.countryName, QString::fromUtf8(c.name)) << c.locale;
+    }
+    if (wasSet)
+        qputenv("LC_ALL", saved);
+    else
+        qunsetenv("LC_ALL");
+}
