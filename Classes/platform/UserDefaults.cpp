@@ -3,7 +3,7 @@
 #include "Console.h"
 #include "PropertyList.h"
 #include "Sandbox.h"
-#include "SingletonRegistry.h"
+#include "SharedInstance.h"
 #include "VariantValue.h"
 
 #include <QDir>
@@ -11,38 +11,12 @@
 
 #include <memory>
 
-namespace {
-
-struct StandardHolder
-{
-    std::mutex mutex;
-    std::unique_ptr<UserDefaults> instance;
-    bool registered = false;
-};
-
-StandardHolder &holder()
-{
-    static StandardHolder instance;
-    return instance;
-}
-
-} // namespace
-
 UserDefaults &UserDefaults::standard()
 {
-    StandardHolder &h = holder();
-    std::lock_guard lock(h.mutex);
-    if (!h.registered) {
-        h.registered = true;
-        SingletonRegistry::registerReset([] {
-            std::lock_guard resetLock(holder().mutex);
-            holder().instance.reset();
-        });
-    }
-    if (!h.instance)
-        h.instance
-            = std::make_unique<UserDefaults>(Sandbox::preferences() + QStringLiteral("/defaults.plist"));
-    return *h.instance;
+    static SharedInstance<UserDefaults> shared;
+    return shared.get([] {
+        return std::make_unique<UserDefaults>(Sandbox::preferences() + QStringLiteral("/defaults.plist"));
+    });
 }
 
 UserDefaults::UserDefaults(const QString &path)

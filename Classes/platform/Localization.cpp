@@ -1,0 +1,139 @@
+#include "Localization.h"
+
+#include "Console.h"
+#include "Sandbox.h"
+#include "SharedInstance.h"
+#include "UserDefaults.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace {
+
+const QString kBaseLanguage = QStringLiteral("en");
+
+// Language codes name files, so only plain tags are accepted.
+bool isPlainTag(const QString &language)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z]{2,3}([_-][A-Za-z0-9]{1,8})*$"));
+    return pattern.match(language).hasMatch();
+}
+
+QHash<QString, QString> loadTable(const QString &language)
+{
+    QHash<QString, QString> table;
+    QFile file(Sandbox::resources() + QStringLiteral("/Localization/") + language + QStringLiteral(".json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return table;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!document.isObject()) {
+        Console::log(QStringLiteral("Localization table not readable: %1 (%2)")
+                         .arg(file.fileName(), error.errorString()));
+        return table;
+    }
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().isString())
+            table.insert(it.key(), it.value().toString());
+    }
+    return table;
+}
+
+} // namespace
+
+Localization &Localization::shared()
+{
+    static SharedInstance<Localization> shared;
+    return shared.get([] {
+        const QVariantList languages = UserDefaults::standard().arrayForKey(QStringLiteral("AppleLanguages"));
+        return std::make_unique<Localization>(languages.isEmpty() ? QString() : languages.first().toString());
+    });
+}
+
+QString Localization::text(const QString &key)
+{
+    return shared().localizedString(key);
+}
+
+const QStringList &Localization::languageCodes()
+{
+    static const QStringList codes { QStringLiteral("en"), QStringLiteral("da"), QStringLiteral("de"),
+        QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("it"), QStringLiteral("nl"),
+        QStringLiteral("nb"), QStringLiteral("sv"), QStringLiteral("fi"), QStringLiteral("vi") };
+    return codes;
+}
+
+QString Localization::languageCode(qint64 index)
+{
+    const QStringList &codes = languageCodes();
+    if (index < 1 || index > codes.size())
+        return QString();
+    return codes.at(static_cast<qsizetype>(index - 1));
+}
+
+Localization::Localization(const QString &language)
+{
+    setLanguage(language);
+}
+
+void Localization::setLanguage(const QString &language)
+{
+    std::lock_guard lock(m_mutex);
+    m_language = kBaseLanguage;
+    if (!isPlainTag(language))
+        return;
+    // "de-CH" uses the "de" table when there is no table of its own.
+    for (const QString &candidate : { language, language.section(QLatin1Char('-'), 0, 0) }) {
+        const Table *table = tableFor(candidate);
+        if (table && !table->isEmpty()) {
+            m_language = candidate;
+            return;
+        }
+    }
+}
+
+QString Localization::language() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_language;
+}
+
+void Localization::setOverlay(const QHash<QString, QString> &table)
+{
+    std::lock_guard lock(m_mutex);
+    m_overlay = table;
+}
+
+void Localization::clearOverlay()
+{
+    std::lock_guard lock(m_mutex);
+    m_overlay.clear();
+}
+
+const Localization::Table *Localization::tableFor(const QString &language) const
+{
+    auto it = m_tables.find(language);
+    if (it == m_tables.end())
+        it = m_tables.insert(language, loadTable(language));
+    return &it.value();
+}
+
+QString Localization::localizedString(const QString &key) const
+{
+    std::lock_guard lock(m_mutex);
+    auto overlaid = m_overlay.constFind(key);
+    if (overlaid != m_overlay.cend())
+        return overlaid.value();
+    for (const QString &language : { m_language, kBaseLanguage }) {
+        const Table *table = tableFor(language);
+        auto it = table->constFind(key);
+        if (it != table->cend())
+            return it.value();
+    }
+    return key;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+
+// Texts shown to the user, by key, from the packaged tables
+// Resources/Localization/<language>.json (one JSON object of key -> text).
+// A lookup tries the overlay (translations received at run time), then the
+// app language's table, then English, then gives the key itself. An entry
+// that is present but empty gives the empty text.
+class Localization
+{
+public:
+    // The app's instance; its language is the first entry of the user
+    // defaults' "AppleLanguages", read on first use.
+    static Localization &shared();
+    // Shorthand for shared().localizedString(key).
+    static QString text(const QString &key);
+
+    // The eleven app languages by index 1-11 ("en", "da", "de", "es", "fr",
+    // "it", "nl", "nb", "sv", "fi", "vi"); any other index gives "".
+    static QString languageCode(qint64 index);
+    static const QStringList &languageCodes();
+
+    Localization() = default;
+    explicit Localization(const QString &language);
+
+    QString localizedString(const QString &key) const;
+
+    // The language whose table is used ("en" when none is set or it has no
+    // table).
+    QString language() const;
+    void setLanguage(const QString &language);
+
+    // Translations that take precedence over the packaged tables. The
+    // client that fetches them decides which language they are for.
+    void setOverlay(const QHash<QString, QString> &table);
+    void clearOverlay();
+
+private:
+    using Table = QHash<QString, QString>;
+    // Called with m_mutex held.
+    const Table *tableFor(const QString &language) const;
+
+    mutable std::mutex m_mutex;
+    QString m_language;
+    Table m_overlay;
+    mutable QHash<QString, Table> m_tables;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct Notification
+{
+    QString name;
+    // The sender, or the payload where the poster puts it there.
+    QVariant object;
+    QVariantMap userInfo;
+};
+
+// Named notifications, delivered synchronously on the posting thread to the
+// observers registered when the post starts, in the order they registered.
+// Names are plain strings (some are remote file names), with no reserved set.
+class NotificationCenter
+{
+public:
+    using Handler = std::function<void(const Notification &)>;
+
+    static NotificationCenter &defaultCenter();
+
+    NotificationCenter() = default;
+    NotificationCenter(const NotificationCenter &) = delete;
+    NotificationCenter &operator=(const NotificationCenter &) = delete;
+
+    // A QObject observer is skipped automatically once it is destroyed.
+    // Registering the same observer and name twice gives two deliveries.
+    void addObserver(QObject *observer, const QString &name, Handler handler);
+    // Any other observer must remove itself before it goes away.
+    void addObserver(const void *observer, const QString &name, Handler handler);
+
+    // Every registration of the observer, or those for one name. An entry
+    // removed during a post is not delivered to afterwards.
+    void removeObserver(const void *observer);
+    void removeObserver(const void *observer, const QString &name);
+    // The same for QObject observers: a class that derives from QObject
+    // among other bases converts to the same address as when it registered.
+    void removeObserver(QObject *observer) { removeObserver(static_cast<const void *>(observer)); }
+    void removeObserver(QObject *observer, const QString &name)
+    {
+        removeObserver(static_cast<const void *>(observer), name);
+    }
+
+    void post(const QString &name, const QVariant &object = QVariant(),
+        const QVariantMap &userInfo = QVariantMap());
+    void post(const Notification &notification);
+
+    // How many live registrations there are for a name (tests, diagnostics).
+    int observerCount(const QString &name) const;
+
+private:
+    struct Entry
+    {
+        const void *observer = nullptr;
+        QString name;
+        Handler handler;
+        bool guarded = false;
+        QPointer<QObject> guard;
+        bool removed = false;
+    };
+
+    void add(std::shared_ptr<Entry> entry);
+    bool isLive(const Entry &entry) const;
+
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<Entry>> m_entries;
+};
