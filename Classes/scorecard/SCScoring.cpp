@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "NumberText.h"
+#include "ZRLogging.h"
 
 #include <algorithm>
 #include <cmath>
@@ -235,6 +236,7 @@ QColor colorForName(const QString &name)
     }
     const QString message = QStringLiteral("Color for '%1' not defined").arg(lower);
     Console::log(message);
+    ZRLogging::error(message);
     return QColor(Qt::white);
 }
 
@@ -298,6 +300,7 @@ bool readPointsText(const QString &text, PointsTable &table, qint64 players, con
 void logFailure(const QString &name)
 {
     Console::log(QStringLiteral("EXC> %1").arg(name));
+    ZRLogging::error(name);
 }
 
 } // namespace SCScoring

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ZRDataConsumer.h"
+#include "ZRDataController.h"
+#include "ZRDataItem.h"
+
+#include <QString>
+
+// A list of records kept in one record file of the folder "data": the
+// children of the file's root, with the root key "sortOrder" (1 once the user
+// ordered the list by hand, 0 after it became empty) and soft deletion by the
+// record key "isDeleted". A consumer screen is told when the list changes.
+class SCListStore : public ZRDataController
+{
+public:
+    // `matchKey` finds the stored record of updateFile(); `keepSortOrder`
+    // carries the root's "sortOrder" over when the list is filtered.
+    SCListStore(const QString &fileName, const QString &matchKey, bool keepSortOrder);
+
+    // Reads the file, or starts an empty list when it is missing or unreadable.
+    virtual void load();
+
+    bool deleteRecord(const ZRDataItem::Ptr &record) override;
+    ZRDataItem::Ptr allRecords() const override;
+    ZRDataItem::Ptr recordAtIndex(int index) const override;
+    int numberOfRecords() const override;
+
+    // Moves the record at row `from` to row `to`; the list then keeps the
+    // user's order.
+    void orderFavorites(int from, int to);
+
+    void setConsumer(ZRDataConsumer *consumer);
+    ZRDataConsumer *consumer() const { return m_consumer; }
+
+    // Drops the records marked "isDeleted" from the list in memory (the file
+    // keeps them until the next save).
+    void applyFiltter();
+
+    // Marks the stored record matching `record` as deleted and saves.
+    void updateFile(const ZRDataItem::Ptr &record);
+
+protected:
+    bool save();
+    void notifyConsumer();
+    // Puts the record at the top and, unless the user ordered the list, sorts
+    // by `key` (a sortChildrenBy type); then saves and tells the consumer.
+    void insertRecord(const ZRDataItem::Ptr &record, const QString &key, int type);
+
+    ZRDataItem::Ptr m_data;
+
+private:
+    QString m_fileName;
+    QString m_matchKey;
+    bool m_keepSortOrder;
+    ZRDataConsumer *m_consumer = nullptr;
+};

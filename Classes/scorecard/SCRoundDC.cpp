@@ -1,0 +1,642 @@
+#include "SCRoundDC.h"
+
+#include "SCPlayerName.h"
+#include "SCRoundArchiveDC.h"
+#include "SCSingleton.h"
+#include "ZRFileUtility.h"
+
+#include <QDateTime>
+#include <QDir>
+
+#include <algorithm>
+#include <cmath>
+
+using SCScoring::HolesInPlay;
+
+namespace {
+
+const QString kDataFolder = QStringLiteral("data");
+const QString kActive = QStringLiteral("$active$");
+const QString kStarted = QStringLiteral("$started$");
+const QString kCurrentHole = QStringLiteral("$currentHole$");
+const QString kPoints = QStringLiteral("$points$");
+const QString kImageId = QStringLiteral("$scorecardImageId$");
+const QString kScorecardDate = QStringLiteral("$scorecardDate$");
+// The holes in play the points text was written for, so that a course file
+// refreshed during a round cannot shift or drop the saved scores.
+const QString kSavedStart = QStringLiteral("$startingHoleNumber$");
+const QString kSavedCount = QStringLiteral("$numberOfHoles$");
+
+const QString kName = QStringLiteral("name");
+const QString kDeductionIndex = QStringLiteral("$deductionIndex$");
+const QString kHandicap = QStringLiteral("$handicap$");
+const QString kUserPref = QStringLiteral("$playingHCP_UserPref$");
+const QString kIndex = QStringLiteral("$index$");
+
+constexpr qint64 kUseComputed = 999;
+
+QString fullOfficialName(const ZRDataItem::Ptr &club)
+{
+    if (!club)
+        return QString();
+    const QString key = QStringLiteral("full_official_name");
+    QString name = club->stringProperty(key);
+    if (name.isEmpty()) {
+        if (const ZRDataItem::Ptr first = club->numberOfChilds() > 0 ? club->childrenAtIndex(0) : nullptr)
+            name = first->stringProperty(key);
+    }
+    return name;
+}
+
+QString gameFilePath()
+{
+    return QDir(ZRFileUtility::basePath()).filePath(QStringLiteral("data/$game$.data"));
+}
+
+ZRDataItem::Ptr childAt(const ZRDataItem::List &list, qint64 index)
+{
+    return index >= 0 && index < qint64(list.size()) ? list[size_t(index)] : nullptr;
+}
+
+} // namespace
+
+const QString SCRoundDC::kGameFile = QStringLiteral("$game$");
+
+SCRoundDC::SCRoundDC()
+{
+    load();
+}
+
+SCRoundDC &SCRoundDC::sharedInstanceOf()
+{
+    return SCSingleton<SCRoundDC>::instance();
+}
+
+// ---- life of the round ----
+
+void SCRoundDC::addCourse(const ZRDataItem::Ptr &course)
+{
+    ensureHolders();
+    const ZRDataItem::Ptr holder = coursesHolder();
+    holder->removeAllChildrens();
+    holder->addChild(course);
+    setActiveGame();
+    loadScorecard();
+    loadClub();
+    loadGps();
+    changeCurrentHole(m_holes.start);
+    save();
+}
+
+void SCRoundDC::startRound()
+{
+    if (hasStartedRound())
+        return;
+    m_game->addBooleanProperty(kStarted, true);
+    save();
+    m_game->addIntegerProperty(kCurrentHole, int(m_holes.start));
+    initializePoints();
+}
+
+void SCRoundDC::finishRound()
+{
+    m_game->addBooleanProperty(kActive, false);
+    m_game->addBooleanProperty(kStarted, false);
+    m_game->removeAllChildrens();
+    m_scorecard.reset();
+    ZRFileUtility::deleteFile(gameFilePath());
+    ensureHolders();
+    resetPoints();
+    m_numberOfPlayers = 0;
+}
+
+void SCRoundDC::archiveWithScorecard(const QString &archiveId)
+{
+    const QDateTime moment = QDateTime::currentDateTimeUtc();
+    m_game->addBooleanProperty(kActive, false);
+    m_game->addBooleanProperty(kStarted, false);
+    m_game->addStringProperty(kImageId, archiveId);
+    m_game->addDateProperty(kScorecardDate, moment);
+    save();
+
+    const QDir documents(ZRFileUtility::basePath());
+    ZRFileUtility::copyFile(
+        gameFilePath(), documents.filePath(QStringLiteral("archive/%1.data").arg(archiveId)));
+
+    const ZRDataItem::Ptr record = ZRDataItem::create();
+    record->addStringProperty(QStringLiteral("title"), fullOfficialName(m_club));
+    const ZRDataItem::Ptr chosen = course();
+    record->addStringProperty(
+        QStringLiteral("subtitle"), chosen ? chosen->stringProperty(QStringLiteral("long_name")) : QString());
+    record->addStringProperty(QStringLiteral("info"), dateText(moment));
+    record->addStringProperty(kImageId, archiveId);
+    record->addDateProperty(QStringLiteral("$addedDate$"), moment);
+    record->addStringProperty(QStringLiteral("ObjectId"), QStringLiteral("0"));
+    record->addDateProperty(QStringLiteral("UpdateDate"), QDateTime::currentDateTimeUtc());
+    SCRoundArchiveDC::sharedInstanceOf().addRecord(record);
+}
+
+void SCRoundDC::changeCurrentHole(qint64 hole)
+{
+    m_game->addIntegerProperty(kCurrentHole, int(hole));
+    save();
+}
+
+void SCRoundDC::setActiveGame()
+{
+    m_game->addBooleanProperty(kActive, true);
+}
+
+void SCRoundDC::load()
+{
+    const ZRDataItem::Ptr loaded = ZRDataItem::load(kGameFile, kDataFolder);
+    std::lock_guard lock(m_mutex);
+    if (!loaded) {
+        m_game = ZRDataItem::create();
+        ensureHolders();
+        m_numberOfPlayers = 0;
+        resetPoints();
+        return;
+    }
+    m_game = loaded;
+    ensureHolders();
+    if (course()) {
+        loadScorecard();
+        loadClub();
+        loadGps();
+    }
+    m_numberOfPlayers = playersHolder()->numberOfChilds();
+    const HolesInPlay saved = savedHolesInPlay();
+    // A running round keeps the holes it was started on, whatever a refreshed
+    // course file says now.
+    if (saved.count > 0 && hasStartedRound())
+        m_holes = saved;
+    getPointsFromGame();
+}
+
+void SCRoundDC::save()
+{
+    addPointsToGame();
+    m_game->addIntegerProperty(kSavedStart, int(m_holes.start));
+    m_game->addIntegerProperty(kSavedCount, int(m_holes.count));
+    m_game->setFolder(kDataFolder);
+    m_game->save(kGameFile);
+}
+
+void SCRoundDC::loadScorecard()
+{
+    const ZRDataItem::Ptr chosen = course();
+    m_scorecard = chosen
+        ? ZRDataItem::load(
+            QStringLiteral("scorecard-") + chosen->stringProperty(QStringLiteral("id")), kDataFolder)
+        : nullptr;
+    QStringList lengths;
+    if (m_scorecard && m_scorecard->numberOfChilds() > 0) {
+        for (const ZRDataItem::Ptr &hole : m_scorecard->childrenAtIndex(0)->children())
+            lengths.append(hole->stringProperty(QStringLiteral("meter")));
+    }
+    m_holes = SCScoring::holesInPlay(lengths, m_holes);
+}
+
+void SCRoundDC::loadClub()
+{
+    const ZRDataItem::Ptr chosen = course();
+    m_club = chosen ? ZRDataItem::load(
+                 QStringLiteral("club-") + chosen->stringProperty(QStringLiteral("$clubid$")), kDataFolder)
+                    : nullptr;
+}
+
+void SCRoundDC::loadGps()
+{
+    const ZRDataItem::Ptr chosen = course();
+    m_gps = chosen ? ZRDataItem::load(
+                QStringLiteral("xdata-") + chosen->stringProperty(QStringLiteral("id")), kDataFolder)
+                   : nullptr;
+}
+
+void SCRoundDC::ensureHolders()
+{
+    // A round record always has its two holders, also when a file without
+    // them was read.
+    while (m_game->numberOfChilds() < 2)
+        m_game->addChild(ZRDataItem::create());
+}
+
+SCScoring::HolesInPlay SCRoundDC::savedHolesInPlay() const
+{
+    if (!m_game->hasProperty(kSavedStart) || !m_game->hasProperty(kSavedCount))
+        return {};
+    HolesInPlay saved;
+    saved.start = m_game->integerProperty(kSavedStart);
+    saved.count = m_game->integerProperty(kSavedCount);
+    if ((saved.start != 1 && saved.start != 10) || saved.count < 1 || saved.count > 18)
+        return {};
+    saved.end = SCScoring::endingHoleFor(saved.count, saved.start, 0);
+    return saved;
+}
+
+// ---- queries ----
+
+bool SCRoundDC::hasActiveRound() const
+{
+    return m_game->booleanProperty(kActive);
+}
+
+bool SCRoundDC::hasStartedRound() const
+{
+    return m_game->booleanProperty(kStarted);
+}
+
+qint64 SCRoundDC::currentHole() const
+{
+    return m_game->integerProperty(kCurrentHole);
+}
+
+ZRDataItem::Ptr SCRoundDC::coursesHolder() const
+{
+    return m_game->childrenAtIndex(0);
+}
+
+ZRDataItem::Ptr SCRoundDC::playersHolder() const
+{
+    return m_game->childrenAtIndex(1);
+}
+
+ZRDataItem::Ptr SCRoundDC::course() const
+{
+    const ZRDataItem::Ptr holder = coursesHolder();
+    return holder && holder->numberOfChilds() > 0 ? holder->childrenAtIndex(0) : nullptr;
+}
+
+QString SCRoundDC::getStartedRoundClubID() const
+{
+    const ZRDataItem::Ptr chosen = course();
+    return chosen ? chosen->stringProperty(QStringLiteral("$clubid$")) : QString();
+}
+
+ZRDataItem::Ptr SCRoundDC::gpsInfoForHole(qint64 hole) const
+{
+    const ZRDataItem::Ptr list = m_gps && m_gps->numberOfChilds() > 0 ? m_gps->childrenAtIndex(0) : nullptr;
+    if (!list) {
+        SCScoring::logFailure(QStringLiteral("NSRangeException"));
+        return nullptr;
+    }
+    const ZRDataItem::Ptr info = childAt(list->children(), hole - 1);
+    if (!info)
+        SCScoring::logFailure(QStringLiteral("NSRangeException"));
+    return info;
+}
+
+ZRDataItem::List SCRoundDC::scorecardData() const
+{
+    return m_scorecard ? m_scorecard->children() : ZRDataItem::List();
+}
+
+int SCRoundDC::numberOfDeductions() const
+{
+    return m_scorecard ? m_scorecard->numberOfChilds() : 0;
+}
+
+ZRDataItem::Ptr SCRoundDC::deductionAtIndex(qint64 index) const
+{
+    const ZRDataItem::Ptr tee = childAt(scorecardData(), index);
+    if (!tee)
+        SCScoring::logFailure(QStringLiteral("NSRangeException"));
+    return tee;
+}
+
+QStringList SCRoundDC::availableDeductions() const
+{
+    QStringList names;
+    for (const ZRDataItem::Ptr &tee : scorecardData())
+        names.append(localized(tee->stringProperty(QStringLiteral("property"))));
+    return names;
+}
+
+QStringList SCRoundDC::availableDeductionColors() const
+{
+    QStringList colours;
+    for (const ZRDataItem::Ptr &tee : scorecardData())
+        colours.append(tee->stringProperty(QStringLiteral("colour")));
+    return colours;
+}
+
+QColor SCRoundDC::deductionColorWithIndex(qint64 index) const
+{
+    const ZRDataItem::Ptr tee = deductionAtIndex(index);
+    return tee ? colorForName(tee->stringProperty(QStringLiteral("colour"))) : QColor(Qt::white);
+}
+
+QColor SCRoundDC::deductionColorForPlayerWithIndex(qint64 player) const
+{
+    const ZRDataItem::Ptr record = childAt(players(), player);
+    if (!record) {
+        SCScoring::logFailure(QStringLiteral("NSRangeException"));
+        return QColor(Qt::white);
+    }
+    return deductionColorWithIndex(record->integerProperty(kDeductionIndex));
+}
+
+ZRDataItem::Ptr SCRoundDC::infoOfHoleWithProperty(const QString &teeName, qint64 hole) const
+{
+    for (const ZRDataItem::Ptr &tee : scorecardData()) {
+        if (tee->stringProperty(QStringLiteral("property")) == teeName) {
+            const ZRDataItem::Ptr info = childAt(tee->children(), hole - 1);
+            if (!info)
+                SCScoring::logFailure(QStringLiteral("NSRangeException"));
+            return info;
+        }
+    }
+    SCScoring::logFailure(QStringLiteral("NSRangeException"));
+    return nullptr;
+}
+
+QString SCRoundDC::listOfAllDeductions(qint64 hole, const QString &key) const
+{
+    QStringList values;
+    for (const ZRDataItem::Ptr &tee : scorecardData()) {
+        if (const ZRDataItem::Ptr info = childAt(tee->children(), hole - 1)) {
+            const QString value = QString::number(info->integerProperty(key));
+            if (!values.contains(value))
+                values.append(value);
+        }
+    }
+    return values.join(u'/');
+}
+
+QString SCRoundDC::parListOfAllDeductions(qint64 hole) const
+{
+    return listOfAllDeductions(hole, QStringLiteral("par"));
+}
+
+QString SCRoundDC::hcpListOfAllDeductions(qint64 hole) const
+{
+    return listOfAllDeductions(hole, QStringLiteral("hcp"));
+}
+
+// ---- players ----
+
+ZRDataItem::List SCRoundDC::players() const
+{
+    const ZRDataItem::Ptr holder = playersHolder();
+    return holder ? holder->children() : ZRDataItem::List();
+}
+
+ZRDataItem::Ptr SCRoundDC::playerAtIndex(qint64 index) const
+{
+    return childAt(players(), index);
+}
+
+ZRDataItem::List SCRoundDC::playersSortedWithIndex()
+{
+    const ZRDataItem::List list = players();
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i]->addIntegerProperty(kIndex, int(i));
+    return list;
+}
+
+ZRDataItem::List SCRoundDC::playersSortedByDeduction()
+{
+    ZRDataItem::List list = playersSortedWithIndex();
+    std::stable_sort(list.begin(), list.end(), [](const ZRDataItem::Ptr &a, const ZRDataItem::Ptr &b) {
+        return a->integerProperty(kDeductionIndex) < b->integerProperty(kDeductionIndex);
+    });
+    return list;
+}
+
+bool SCRoundDC::playerIsAlreadyInList(const ZRDataItem::Ptr &player) const
+{
+    const QString wanted = SCPlayerName::of(player).trimmed();
+    for (const ZRDataItem::Ptr &existing : players()) {
+        if (existing->stringProperty(kName) == wanted)
+            return true;
+    }
+    return false;
+}
+
+bool SCRoundDC::addPlayer(const ZRDataItem::Ptr &player)
+{
+    if (!player || playerIsAlreadyInList(player))
+        return false;
+    // Blanks alone are no name.
+    if (SCPlayerName::of(player).isEmpty())
+        player->addStringProperty(kName, QString());
+    ensureHolders();
+    playersHolder()->addChild(player);
+    save();
+    ++m_numberOfPlayers;
+    return true;
+}
+
+void SCRoundDC::removeUserAtIndex(qint64 index)
+{
+    if (index < 0 || index >= playersHolder()->numberOfChilds())
+        return;
+    playersHolder()->removeChildAtIndex(int(index));
+    save();
+    --m_numberOfPlayers;
+}
+
+void SCRoundDC::updatePlayerName(const QString &name, qint64 index)
+{
+    if (const ZRDataItem::Ptr player = childAt(players(), index))
+        player->addStringProperty(kName, name);
+    save();
+}
+
+// ---- scoring ----
+
+void SCRoundDC::resetPoints()
+{
+    for (auto &row : m_points)
+        row.fill(SCHoleScore::resetRecord());
+}
+
+double SCRoundDC::playingHandicapOf(const ZRDataItem::Ptr &tee, double handicap) const
+{
+    double slope = 0;
+    double rating = 0;
+    double par = 0;
+    if (tee) {
+        slope = tee->doubleProperty(QStringLiteral("slope_rating"));
+        rating = tee->doubleProperty(QStringLiteral("course_rating"));
+        const ZRDataItem::List teeHoles = tee->children();
+        for (int c = m_holes.firstColumn(); c <= m_holes.lastColumn(); ++c) {
+            if (const ZRDataItem::Ptr hole = childAt(teeHoles, c))
+                par += double(hole->integerProperty(QStringLiteral("par")));
+        }
+    }
+    return SCScoring::playingHandicap(handicap, slope, rating, par, m_holes.isEighteen());
+}
+
+double SCRoundDC::getPlayingHCP(qint64 teeIndex, double handicap) const
+{
+    return playingHandicapOf(deductionAtIndex(teeIndex), handicap);
+}
+
+void SCRoundDC::initializePoints()
+{
+    std::lock_guard lock(m_mutex);
+    const ZRDataItem::List list = players();
+    const qint64 rows = std::min<qint64>({ m_numberOfPlayers, qint64(list.size()), SCScoring::kMaxPlayers });
+    for (qint64 p = 0; p < rows; ++p) {
+        const ZRDataItem::Ptr player = list[size_t(p)];
+        const ZRDataItem::Ptr tee = deductionAtIndex(player->integerProperty(kDeductionIndex));
+        const double handicap = player->doubleProperty(kHandicap);
+        const qint64 userChoice
+            = player->hasProperty(kUserPref) ? player->integerProperty(kUserPref) : kUseComputed;
+        const double playingHcp
+            = userChoice != kUseComputed ? double(userChoice) : playingHandicapOf(tee, handicap);
+
+        const ZRDataItem::List teeHoles = tee ? tee->children() : ZRDataItem::List();
+        SCScoring::PlayerRow &row = m_points[size_t(p)];
+        for (int c = m_holes.firstColumn(); c <= m_holes.lastColumn(); ++c) {
+            SCHoleScore score = SCHoleScore::resetRecord();
+            if (const ZRDataItem::Ptr hole = childAt(teeHoles, c)) {
+                score.par = double(hole->integerProperty(QStringLiteral("par")));
+                score.hcp = double(hole->integerProperty(QStringLiteral("hcp")));
+            }
+            score.exactHcp = handicap;
+            score.playingHcp = playingHcp;
+            row[size_t(c)] = score;
+        }
+
+        QList<SCScoring::TeeHole> strokeIndexes;
+        for (const ZRDataItem::Ptr &hole : teeHoles)
+            strokeIndexes.append({ hole->integerProperty(QStringLiteral("number")),
+                hole->integerProperty(QStringLiteral("hcp")) });
+        const auto strokes = SCScoring::dealStrokes(strokeIndexes, playingHcp, m_holes);
+        for (int c = m_holes.firstColumn(); c <= m_holes.lastColumn(); ++c) {
+            row[size_t(c)].vorgabewert += strokes[size_t(c)];
+            row[size_t(c)].max = row[size_t(c)].par + row[size_t(c)].vorgabewert + 1;
+        }
+    }
+    save();
+}
+
+bool SCRoundDC::inTable(qint64 player, qint64 holeIndex) const
+{
+    return player >= 0 && player < SCScoring::kMaxPlayers && holeIndex >= 0
+        && holeIndex < SCScoring::kMaxHoles;
+}
+
+SCHoleScore SCRoundDC::pointsForPlayerAtIndex(qint64 player, qint64 holeIndex) const
+{
+    if (player < 0 || holeIndex < 0 || player >= m_numberOfPlayers || holeIndex >= m_holes.end
+        || !inTable(player, holeIndex))
+        return SCHoleScore::outOfRangeRecord();
+    return m_points[size_t(player)][size_t(holeIndex)];
+}
+
+void SCRoundDC::changeBruttoValue(qint64 gross, qint64 player, qint64 holeIndex)
+{
+    if (pointsForPlayerAtIndex(player, holeIndex).isOutOfRange())
+        return;
+    SCScoring::enterGross(m_points[size_t(player)][size_t(holeIndex)], double(gross));
+    calculateSummaryPointsForPlayerAtIndex(player);
+    save();
+}
+
+void SCRoundDC::changeStatBoolValue(qint64 value, qint64 player, qint64 holeIndex, int statIndex)
+{
+    storeStatistic(value, player, holeIndex, statIndex, 0);
+}
+
+void SCRoundDC::changeStatCountValue(qint64 value, qint64 player, qint64 holeIndex, int statIndex)
+{
+    storeStatistic(value, player, holeIndex, statIndex, 2);
+}
+
+void SCRoundDC::storeStatistic(qint64 value, qint64 player, qint64 holeIndex, int statIndex, int firstStat)
+{
+    // Each of the two setters serves two statistics; another index only saves.
+    if (inTable(player, holeIndex) && (statIndex == firstStat || statIndex == firstStat + 1)) {
+        SCHoleScore &score = m_points[size_t(player)][size_t(holeIndex)];
+        qint64 *const fields[] = { &score.fairway, &score.grun, &score.strafe, &score.putts };
+        *fields[statIndex] = value;
+    }
+    save();
+}
+
+void SCRoundDC::calculateSummaryPointsForPlayerAtIndex(qint64 player)
+{
+    if (player >= 0 && player < SCScoring::kMaxPlayers)
+        SCScoring::calculateSummaryPoints(m_points[size_t(player)], m_holes);
+}
+
+QString SCRoundDC::pointTextForPlayerAtIndex(qint64 player, qint64 holeIndex) const
+{
+    return SCScoring::scoreTerm(pointsForPlayerAtIndex(player, holeIndex), &SCRoundDC::localized);
+}
+
+double SCRoundDC::getTotalPointsForPlayerAtIndex(qint64 player) const
+{
+    if (player < 0 || player >= SCScoring::kMaxPlayers)
+        return 0;
+    return SCScoring::totalPoints(m_points[size_t(player)], m_holes);
+}
+
+ZRDataItem::Ptr SCRoundDC::teeOfPlayer(qint64 player) const
+{
+    const ZRDataItem::Ptr record = childAt(players(), player);
+    return record ? deductionAtIndex(record->integerProperty(kDeductionIndex)) : nullptr;
+}
+
+double SCRoundDC::getCourseRating(qint64 player) const
+{
+    const ZRDataItem::Ptr tee = teeOfPlayer(player);
+    return tee ? tee->doubleProperty(QStringLiteral("course_rating")) : 0;
+}
+
+double SCRoundDC::getSlopeRating(qint64 player) const
+{
+    const ZRDataItem::Ptr tee = teeOfPlayer(player);
+    return tee ? tee->doubleProperty(QStringLiteral("slope_rating")) : 0;
+}
+
+int SCRoundDC::getAnalyticsColumnsCount(qint64 player) const
+{
+    if (player < 0 || player >= SCScoring::kMaxPlayers)
+        return 0;
+    return SCScoring::analyticsColumnsCount(m_points[size_t(player)], m_holes);
+}
+
+QString SCRoundDC::getAnalyticsColumnsList(qint64 player) const
+{
+    if (player < 0 || player >= SCScoring::kMaxPlayers)
+        return QString();
+    return SCScoring::analyticsColumnsList(m_points[size_t(player)], m_holes);
+}
+
+QString SCRoundDC::textForVorgabwert(float strokes)
+{
+    return SCScoring::textForVorgabwert(strokes);
+}
+
+QColor SCRoundDC::colorForName(const QString &name)
+{
+    return SCScoring::colorForName(name);
+}
+
+void SCRoundDC::addPointsToGame()
+{
+    m_game->addStringProperty(kPoints, SCScoring::pointsText(m_points, m_numberOfPlayers, m_holes));
+}
+
+void SCRoundDC::getPointsFromGame()
+{
+    std::lock_guard lock(m_mutex);
+    const HolesInPlay saved = savedHolesInPlay();
+    SCScoring::readPointsText(
+        m_game->stringProperty(kPoints), m_points, m_numberOfPlayers, saved.count > 0 ? saved : m_holes);
+}
+
+QString SCRoundDC::localized(const QString &key)
+{
+    return key;
+}
+
+QString SCRoundDC::dateText(const QDateTime &moment)
+{
+    return moment.toString(Qt::ISODate);
+}

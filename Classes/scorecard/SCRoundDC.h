@@ -1,0 +1,127 @@
+#pragma once
+
+#include "SCHoleScore.h"
+#include "SCScoring.h"
+#include "ZRDataItem.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+
+// The active round of the scorecard: the chosen course with its tees, holes,
+// club and GPS points, up to four players, the current hole, whether the
+// round runs, and every player's score on every hole. All of it lives in the
+// record file "$game$" (folder "data"), written after every change, so a
+// round survives the app being closed at any moment.
+//
+// The round record has two children: the course holder (whose only child is
+// the chosen course record) and the players holder.
+class SCRoundDC
+{
+public:
+    SCRoundDC();
+
+    // The one instance; created on first use, then it loads the round file.
+    static SCRoundDC &sharedInstanceOf();
+
+    // Life of the round.
+    void addCourse(const ZRDataItem::Ptr &course);
+    void startRound();
+    void finishRound();
+    void archiveWithScorecard(const QString &archiveId);
+    void changeCurrentHole(qint64 hole);
+    void setActiveGame();
+    // Re-reads the round file; records handed out before are no longer the
+    // round's.
+    void load();
+    void save();
+
+    // Queries.
+    bool hasActiveRound() const;
+    bool hasStartedRound() const;
+    qint64 currentHole() const;
+    ZRDataItem::Ptr course() const;
+    QString getStartedRoundClubID() const;
+    ZRDataItem::Ptr club() const { return m_club; }
+    ZRDataItem::Ptr gpsInfoForHole(qint64 hole) const;
+    // The round record itself.
+    ZRDataItem::Ptr scorecard() const { return m_game; }
+    // The tees of the course.
+    ZRDataItem::List scorecardData() const;
+    ZRDataItem::List holes() const { return scorecardData(); }
+    int numberOfDeductions() const;
+    ZRDataItem::Ptr deductionAtIndex(qint64 index) const;
+    QStringList availableDeductions() const;
+    QStringList availableDeductionColors() const;
+    QColor deductionColorWithIndex(qint64 index) const;
+    QColor deductionColorForPlayerWithIndex(qint64 player) const;
+    ZRDataItem::Ptr infoOfHoleWithProperty(const QString &teeName, qint64 hole) const;
+    QString parListOfAllDeductions(qint64 hole) const;
+    QString hcpListOfAllDeductions(qint64 hole) const;
+    qint64 numberOfHoles() const { return m_holes.count; }
+    qint64 startingHoleNumber() const { return m_holes.start; }
+    qint64 endingHoleNumber() const { return m_holes.end; }
+    qint64 numberOfPlayers() const { return m_numberOfPlayers; }
+
+    // Players.
+    ZRDataItem::List players() const;
+    ZRDataItem::Ptr playerAtIndex(qint64 index) const;
+    ZRDataItem::List playersSortedWithIndex();
+    ZRDataItem::List playersSortedByDeduction();
+    bool playerIsAlreadyInList(const ZRDataItem::Ptr &player) const;
+    bool addPlayer(const ZRDataItem::Ptr &player);
+    void removeUserAtIndex(qint64 index);
+    void updatePlayerName(const QString &name, qint64 index);
+
+    // Scoring.
+    void resetPoints();
+    double getPlayingHCP(qint64 teeIndex, double handicap) const;
+    void initializePoints();
+    void changeBruttoValue(qint64 gross, qint64 player, qint64 holeIndex);
+    void changeStatBoolValue(qint64 value, qint64 player, qint64 holeIndex, int statIndex);
+    void changeStatCountValue(qint64 value, qint64 player, qint64 holeIndex, int statIndex);
+    void calculateSummaryPointsForPlayerAtIndex(qint64 player);
+    SCHoleScore pointsForPlayerAtIndex(qint64 player, qint64 holeIndex) const;
+    QString pointTextForPlayerAtIndex(qint64 player, qint64 holeIndex) const;
+    double getTotalPointsForPlayerAtIndex(qint64 player) const;
+    // The ratings of the player's tee, 0 when the tee has none.
+    double getCourseRating(qint64 player) const;
+    double getSlopeRating(qint64 player) const;
+    int getAnalyticsColumnsCount(qint64 player) const;
+    QString getAnalyticsColumnsList(qint64 player) const;
+    static QString textForVorgabwert(float strokes);
+    static QColor colorForName(const QString &name);
+    void addPointsToGame();
+    void getPointsFromGame();
+
+    // The round file and the keys of the round record.
+    static const QString kGameFile;
+
+private:
+    void loadScorecard();
+    void loadClub();
+    void loadGps();
+    void ensureHolders();
+    ZRDataItem::Ptr coursesHolder() const;
+    ZRDataItem::Ptr playersHolder() const;
+    ZRDataItem::Ptr teeOfPlayer(qint64 player) const;
+    double playingHandicapOf(const ZRDataItem::Ptr &tee, double handicap) const;
+    QString listOfAllDeductions(qint64 hole, const QString &key) const;
+    bool inTable(qint64 player, qint64 holeIndex) const;
+    void storeStatistic(qint64 value, qint64 player, qint64 holeIndex, int statIndex, int firstStat);
+    static QString localized(const QString &key);
+    static QString dateText(const QDateTime &moment);
+    SCScoring::HolesInPlay savedHolesInPlay() const;
+
+    mutable std::recursive_mutex m_mutex;
+    ZRDataItem::Ptr m_game;
+    ZRDataItem::Ptr m_scorecard; // root of the tee and hole file
+    ZRDataItem::Ptr m_club;
+    ZRDataItem::Ptr m_gps;
+    SCScoring::PointsTable m_points {};
+    SCScoring::HolesInPlay m_holes;
+    qint64 m_numberOfPlayers = 0;
+};
