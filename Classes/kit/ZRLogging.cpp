@@ -1,6 +1,7 @@
 #include "ZRLogging.h"
 
 #include "Bundle.h"
+#include "Clock.h"
 #include "SingletonRegistry.h"
 #include "UIDevice.h"
 #include "ZRFileUtility.h"
@@ -183,7 +184,7 @@ void ZRLogging::removeAll()
 
 QString ZRLogging::timeStamp()
 {
-    return QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QLocale::c().toString(Clock::now().toUTC(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 void ZRLogging::setConsole(Console *console)

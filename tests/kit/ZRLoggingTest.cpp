@@ -1,4 +1,5 @@
 #include "ZRLogging.h"
+#include "Clock.h"
 #include "PackageFixture.h"
 #include "StringMD5.h"
 #include "ZRFileUtility.h"
@@ -184,13 +185,16 @@ TEST_F(ZRLoggingTest, RemoveAllEmptiesTheFolder)
     EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
-TEST_F(ZRLoggingTest, TimeStampIsUtcToTheSecond)
+TEST_F(ZRLoggingTest, TimeStampAndFileStampFromTheClock)
 {
-    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
-    const QString stamp = ZRLogging::timeStamp();
-    ASSERT_TRUE(QRegularExpression(QStringLiteral("^%1$").arg(stampPattern)).match(stamp).hasMatch());
-    QDateTime parsed = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    parsed.setTimeSpec(Qt::UTC);
-    EXPECT_GE(parsed, before);
-    EXPECT_LE(parsed, QDateTime::currentDateTimeUtc());
+    // 2023-11-14 22:13:20.750 UTC: the fraction is cut, not rounded.
+    Clock::setCurrent(std::make_shared<ManualClock>(QDateTime::fromMSecsSinceEpoch(1700000000750, Qt::UTC)));
+    EXPECT_EQ(ZRLogging::timeStamp(), QStringLiteral("2023-11-14 22:13:20"));
+
+    useLogging(true);
+    ZRLogging::start(true);
+    EXPECT_EQ(ZRLogging::pathOfLogFile(),
+        ZRFileUtility::basePath() + QStringLiteral("/log/test.pinlore-20231114221320.html"));
+    EXPECT_TRUE(readLog().endsWith(QStringLiteral("Start: 2023-11-14 22:13:20<br><br>")));
+    Clock::setCurrent(nullptr);
 }
