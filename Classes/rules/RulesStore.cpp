@@ -108,7 +108,7 @@ bool RulesStore::openFile(QString *error, QString *reason)
         return false;
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 2000);
+    sqlite3_busy_timeout(m_db, 500);
 
     // Reading the table list is the first real read of the file: a file that
     // is not a database fails here, before anything is written.

@@ -1,0 +1,351 @@
+#include "TestSandbox.h"
+
+#include "DatabaseDAO.h"
+#include "RulesStore.h"
+#include "RulesTestSupport.h"
+#include "Sandbox.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace rulestest;
+using rules::ImageSet;
+
+class DatabaseDAOTest : public TestSandbox
+{
+protected:
+    void SetUp() override
+    {
+        TestSandbox::SetUp();
+        m_store = RulesStore::open(documents() + "/content.sqlite");
+        ASSERT_TRUE(m_store->isOpen());
+        m_dao = std::make_unique<DatabaseDAO>(m_store);
+    }
+
+    std::shared_ptr<RulesStore> m_store;
+    std::unique_ptr<DatabaseDAO> m_dao;
+};
+
+TEST(DatabaseDAOConverters, SafeStringAndSafeIntNumber)
+{
+    struct Case
+    {
+        QJsonValue input;
+        QString text;
+        QJsonValue number;
+    };
+    const Case cases[] = {
+        {QJsonValue(QStringLiteral("12")), QStringLiteral("12"), QJsonValue(12)},
+        {QJsonValue(QStringLiteral(" 7 apples")), QStringLiteral(" 7 apples"), QJsonValue(7)},
+        {QJsonValue(QStringLiteral("-3")), QStringLiteral("-3"), QJsonValue(-3)},
+        {QJsonValue(QStringLiteral("none")), QStringLiteral("none"), QJsonValue(0)},
+        {QJsonValue(QStringLiteral("")), QStringLiteral(""), QJsonValue(0)},
+        {QJsonValue(5), QStringLiteral(""), QJsonValue(5)},
+        {QJsonValue(2.5), QStringLiteral(""), QJsonValue(2.5)},
+        {QJsonValue(true), QStringLiteral(""), QJsonValue(true)},
+        {QJsonValue(QJsonArray{1}), QStringLiteral(""), QJsonValue(QJsonArray{1})},
+        {QJsonValue(QJsonValue::Null), QStringLiteral(""), QJsonValue(QJsonValue::Null)},
+        {QJsonValue(QJsonValue::Undefined), QStringLiteral(""), QJsonValue(QJsonValue::Undefined)},
+    };
+    for (const Case &c : cases) {
+        const QString label = QString::fromUtf8(QJsonDocument(QJsonArray{c.input}).toJson(QJsonDocument::Compact));
+        EXPECT_EQ(DatabaseDAO::safeStringFrom(c.input), c.text) << label.toStdString();
+        EXPECT_FALSE(DatabaseDAO::safeStringFrom(c.input).isNull()) << label.toStdString();
+        EXPECT_EQ(DatabaseDAO::safeIntNumberFrom(c.input), c.number) << label.toStdString();
+    }
+}
+
+TEST(DatabaseDAOConverters, OnlyBareFileNamesAreAccepted)
+{
+    for (const char *name : {"big_048-4L.png", "icon.png", "noextension", "a.b.c.png"})
+        EXPECT_TRUE(DatabaseDAO::isBaseFileName(QString::fromUtf8(name))) << name;
+    for (const char *name : {"../secret.png", "dir/pic.png", "/etc/passwd", "..\\x.png", "a\\b.png", ".."})
+        EXPECT_FALSE(DatabaseDAO::isBaseFileName(QString::fromUtf8(name))) << name;
+}
+
+TEST_F(DatabaseDAOTest, EmptyStoreGivesNothingForAllReadsButEmptyListsElsewhere)
+{
+    EXPECT_FALSE(m_dao->allLocations().has_value());
+    EXPECT_FALSE(m_dao->allBookItems().has_value());
+    EXPECT_FALSE(m_dao->allSubtitles().has_value());
+    EXPECT_FALSE(m_dao->allHorizontals().has_value());
+    EXPECT_FALSE(m_dao->allVerticals().has_value());
+    EXPECT_FALSE(m_dao->allCombinations().has_value());
+    EXPECT_TRUE(m_dao->allImages().isEmpty());
+    EXPECT_TRUE(m_dao->bookItemsForLocation(rules::Location{}).empty());
+    EXPECT_FALSE(m_dao->bookItemForId(1).has_value());
+    EXPECT_FALSE(m_dao->locationByName(QStringLiteral("x")).has_value());
+}
+
+TEST_F(DatabaseDAOTest, FeedValuesAreConvertedPerField)
+{
+    ASSERT_TRUE(m_dao->createLocation(object(R"({
+        "name": "Green", "label": 5, "backgroundcolor": "#1E3651", "iconfile": "loc.png",
+        "bookitems": [
+          {"id": "12", "title_stroke": 42, "text_stroke": "Text", "ordering_id": "3x", "stroke_only": 1,
+           "text_stroke_image": "[blank]", "subtitle": {"id": "07", "label": "Section"},
+           "smallimages_stroke": [{"filename": "s1.png", "interval": "5", "ordering": 2}],
+           "bigimages_stroke": [{"filename": "b1.png", "interval": 3}],
+           "smallimages_match": [{"filename": 7, "desc": "It's\nfine"}],
+           "bigimages_match": "not a list"},
+          "not an item",
+          {"id": 13}
+        ]})")));
+
+    const auto locations = m_dao->allLocations();
+    ASSERT_TRUE(locations && locations->size() == 1);
+    const rules::Location &location = locations->front();
+    EXPECT_EQ(location.name, "Green");
+    EXPECT_EQ(location.label, ""); // a number is not a text
+    EXPECT_EQ(location.backgroundcolor, "#1E3651");
+
+    const auto item = m_dao->bookItemForId(12);
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->title_stroke, "");
+    EXPECT_FALSE(item->title_stroke.isNull());
+    EXPECT_EQ(item->title_match, ""); // missing text through the converter
+    EXPECT_EQ(item->text_stroke, "Text");
+    EXPECT_EQ(item->ordering_id, 3);
+    EXPECT_EQ(item->stroke_only, 1);
+    EXPECT_EQ(item->text_stroke_image, "[blank]");
+    EXPECT_TRUE(item->text_match_image.isNull()); // unconverted, missing
+    ASSERT_TRUE(item->location.has_value());
+    EXPECT_EQ(item->location->pk, location.pk);
+    ASSERT_TRUE(item->subtitle.has_value());
+    EXPECT_EQ(item->subtitle->id, "07");
+    EXPECT_EQ(item->subtitle->label, "Section");
+
+    // A small stroke picture keeps a missing caption missing; the other sets
+    // make it "".
+    ASSERT_EQ(item->smallimages_stroke.size(), 1u);
+    EXPECT_TRUE(item->smallimages_stroke[0].desc.isNull());
+    EXPECT_EQ(item->smallimages_stroke[0].interval, 5);
+    EXPECT_EQ(item->smallimages_stroke[0].ordering, 2);
+    ASSERT_EQ(item->bigimages_stroke.size(), 1u);
+    EXPECT_EQ(item->bigimages_stroke[0].desc, "");
+    EXPECT_FALSE(item->bigimages_stroke[0].desc.isNull());
+    EXPECT_FALSE(item->bigimages_stroke[0].ordering.has_value());
+    ASSERT_EQ(item->smallimages_match.size(), 1u);
+    EXPECT_EQ(item->smallimages_match[0].filename, ""); // a number is not a text
+    EXPECT_EQ(item->smallimages_match[0].desc, "It's\nfine");
+    EXPECT_TRUE(item->bigimages_match.empty());
+
+    // The item without a subtitle gets one of its own with id "" and no label.
+    const auto other = m_dao->bookItemForId(13);
+    ASSERT_TRUE(other && other->subtitle);
+    EXPECT_EQ(other->subtitle->id, "");
+    EXPECT_TRUE(other->subtitle->label.isNull());
+    EXPECT_FALSE(other->ordering_id.has_value());
+
+    EXPECT_EQ(m_dao->bookItemsForLocation(location).size(), 2u);
+    EXPECT_EQ(m_dao->allSubtitles()->size(), 2u);
+}
+
+TEST_F(DatabaseDAOTest, EveryRuleItemGetsItsOwnSubtitleAndSubtitlesSortAsText)
+{
+    ASSERT_TRUE(m_dao->createLocation(object(R"({"name": "A", "bookitems": [
+        {"id": 1, "subtitle": {"id": "2", "label": "Two"}},
+        {"id": 2, "subtitle": {"id": "10", "label": "Ten"}},
+        {"id": 3, "subtitle": {"id": "2", "label": "Two"}},
+        {"id": 4, "subtitle": {"id": "07", "label": "Seven"}}]})")));
+    const auto subtitles = m_dao->allSubtitles();
+    ASSERT_TRUE(subtitles.has_value());
+    QStringList ids;
+    for (const rules::Subtitle &subtitle : *subtitles)
+        ids << subtitle.id;
+    EXPECT_EQ(ids, (QStringList{"07", "10", "2", "2"}));
+    EXPECT_NE(m_dao->bookItemForId(1)->subtitle->pk, m_dao->bookItemForId(3)->subtitle->pk);
+    EXPECT_EQ(m_dao->subTitleForId(QStringLiteral("10"))->label, "Ten");
+}
+
+TEST_F(DatabaseDAOTest, BookItemsSortByIdAndPicturesKeepTheirSetOrder)
+{
+    ASSERT_TRUE(m_dao->createLocation(object(R"({"name": "A", "bookitems": [
+        {"id": 30, "smallimages_stroke": [
+            {"filename": "c.png", "ordering": 1}, {"filename": "a.png", "ordering": 3}, {"filename": "b.png", "ordering": 2}]},
+        {"id": 4}, {"id": 17}]})")));
+    const auto items = m_dao->allBookItems();
+    ASSERT_TRUE(items.has_value());
+    std::vector<qint64> ids;
+    for (const rules::BookItem &item : *items)
+        ids.push_back(item.id.value_or(-1));
+    EXPECT_EQ(ids, (std::vector<qint64>{4, 17, 30}));
+
+    const rules::BookItem &item = items->back();
+    auto names = [](const std::vector<rules::Image> &images) {
+        QStringList list;
+        for (const rules::Image &image : images)
+            list << image.filename;
+        return list;
+    };
+    EXPECT_EQ(names(item.smallimages_stroke), (QStringList{"c.png", "a.png", "b.png"}));
+    EXPECT_EQ(names(item.getSortedImagesByNameForSet(ImageSet::StrokeSmall, 0)), (QStringList{"a.png", "b.png", "c.png"}));
+    EXPECT_EQ(names(item.getSortedImagesByNameForSet(ImageSet::StrokeSmall, 3)), (QStringList{"c.png", "b.png", "a.png"}));
+}
+
+TEST_F(DatabaseDAOTest, CombinationsShareAxisItemsAndLookUpRulesWhenStored)
+{
+    ASSERT_TRUE(m_dao->createLocation(object(R"({"name": "A", "bookitems": [{"id": 12}, {"id": 20}, {"id": 21}]})")));
+    const char *combinations[] = {
+        R"({"vertical": {"id": 0, "label": "V0"}, "horizontal": {"id": 0, "label": "H0", "filename": "h0.png"}, "bookItemId": 12, "result": 1})",
+        R"({"vertical": {"id": 0, "label": "V0"}, "horizontal": {"id": "1", "label": "H1"}, "bookItemId": "20", "result": 0})",
+        R"({"vertical": {"id": 1, "label": "V1"}, "horizontal": {"id": 1, "label": "H1 again", "filename": "other.png"}, "bookItemId": 21, "result": 1})",
+        R"({"vertical": {"id": 1, "label": "V1"}, "horizontal": {"id": 1}, "bookItemId": 20, "result": 0})",
+        R"({"vertical": {"id": 1, "label": "V1"}, "horizontal": {"id": 0}, "bookItemId": 999, "result": 1})",
+    };
+    for (const char *json : combinations)
+        ASSERT_TRUE(m_dao->createCombination(object(json)).has_value()) << json;
+
+    const auto horizontals = m_dao->allHorizontals();
+    ASSERT_TRUE(horizontals.has_value());
+    ASSERT_EQ(horizontals->size(), 2u);
+    EXPECT_EQ(horizontals->at(1).id, 1);
+    EXPECT_EQ(horizontals->at(1).label, "H1"); // the first label stays
+    EXPECT_TRUE(horizontals->at(1).filename.isNull());
+    EXPECT_EQ(m_dao->allVerticals()->size(), 2u);
+    EXPECT_EQ(m_dao->quickReliefItemById(0, true)->filename, "h0.png");
+    EXPECT_FALSE(m_dao->quickReliefItemById(2, true).has_value());
+
+    const auto first = m_dao->getCombinationByVerticalId(0, 0);
+    ASSERT_TRUE(first && first->rule);
+    EXPECT_EQ(first->rule->id, 12);
+    EXPECT_EQ(first->result, 1);
+    EXPECT_EQ(m_dao->getCombinationByVerticalId(0, 1)->rule->id, 20); // id given as text
+
+    // A pair stored twice gives the first in store order.
+    const auto repeated = m_dao->getCombinationByVerticalId(1, 1);
+    ASSERT_TRUE(repeated && repeated->rule);
+    EXPECT_EQ(repeated->rule->id, 21);
+
+    const auto unknownRule = m_dao->getCombinationByVerticalId(1, 0);
+    ASSERT_TRUE(unknownRule.has_value());
+    EXPECT_FALSE(unknownRule->rule.has_value());
+    EXPECT_FALSE(m_dao->getCombinationByVerticalId(0, 2).has_value());
+
+    EXPECT_EQ(first->toDictionary(), (QVariantMap{{"result", 1}}));
+    EXPECT_EQ(first->horizontal->toDictionary(), (QVariantMap{{"id", 0}, {"label", "H0"}, {"filename", "h0.png"}}));
+    EXPECT_EQ(m_dao->allCombinations()->size(), 5u);
+}
+
+TEST_F(DatabaseDAOTest, ContentFileNamesThatArePathsAreRejected)
+{
+    ConsoleCapture console;
+    ASSERT_TRUE(m_dao->createLocation(object(R"({"name": "A", "iconfile": "../../Documents/data/settings",
+        "bookitems": [{"id": 1, "iconfile": "sub/icon.png",
+          "bigimages_stroke": [{"filename": "..\\evil.png"}, {"filename": "good.png"}],
+          "smallimages_stroke": [{"filename": "/etc/passwd"}]}]})")));
+    ASSERT_TRUE(m_dao->createCombination(object(R"({"horizontal": {"id": 0, "filename": "x/../y.png"}})")));
+
+    EXPECT_EQ(m_dao->allImages(), (QStringList{"good.png", "", ""}));
+    EXPECT_TRUE(m_dao->quickReliefItemById(0, true)->filename.isNull());
+    EXPECT_TRUE(console.contains(QStringLiteral("ERROR: Rejected content file name \"../../Documents/data/settings\"")));
+}
+
+TEST_F(DatabaseDAOTest, AllImagesListsPicturesThenIconsThenAxisPictures)
+{
+    ASSERT_TRUE(m_dao->createLocation(object(R"({"name": "A", "iconfile": "loc.png", "bookitems": [
+        {"id": 1, "iconfile": "icon1.png",
+         "bigimages_match": [{"filename": "bm.png"}], "smallimages_stroke": [{"filename": "ss.png"}],
+         "bigimages_stroke": [{"filename": "bs.png"}], "smallimages_match": [{"filename": "sm.png"}]}]})")));
+    ASSERT_TRUE(m_dao->createCombination(object(R"({"horizontal": {"id": 0, "filename": "h.png"}, "vertical": {"id": 0, "filename": "v.png"}})")));
+    EXPECT_EQ(m_dao->allImages(),
+              (QStringList{"ss.png", "bs.png", "sm.png", "bm.png", "loc.png", "icon1.png", "v.png", "h.png"}));
+}
+
+TEST_F(DatabaseDAOTest, ClearAndRefillFromTheFeed)
+{
+    // The packaged copy has the shape the realtime database sends.
+    const QJsonObject feed = QJsonDocument::fromJson(fileBytes(Sandbox::resources() + "/pinlore-content.json"))
+                                 .object()
+                                 .value("2023")
+                                 .toObject();
+    ASSERT_FALSE(feed.isEmpty());
+    auto fill = [&] {
+        m_dao->clearLocations();
+        for (const QJsonValue location : feed.value("Locations").toArray())
+            ASSERT_TRUE(m_dao->createLocation(location));
+        m_dao->clearCombinations();
+        for (const QJsonValue combination : feed.value("Combinations").toArray())
+            ASSERT_TRUE(m_dao->createCombination(combination.toObject()).has_value());
+    };
+    fill();
+    const size_t items = m_dao->allBookItems()->size();
+    const size_t locations = m_dao->allLocations()->size();
+    const size_t combinations = m_dao->allCombinations()->size();
+    const size_t subtitles = m_dao->allSubtitles()->size();
+    const int pictures = m_dao->allImages().size();
+    fill(); // refilling replaces, it does not add
+    EXPECT_EQ(m_dao->allBookItems()->size(), items);
+    EXPECT_EQ(m_dao->allLocations()->size(), locations);
+    EXPECT_EQ(m_dao->allCombinations()->size(), combinations);
+    EXPECT_EQ(m_dao->allSubtitles()->size(), subtitles);
+    EXPECT_EQ(m_dao->allImages().size(), pictures);
+    EXPECT_EQ(m_dao->getCombinationByVerticalId(0, 0)->rule->id, 12);
+
+    m_dao->clearLocations();
+    EXPECT_FALSE(m_dao->allLocations().has_value());
+    EXPECT_FALSE(m_dao->allBookItems().has_value());
+    EXPECT_FALSE(m_dao->allSubtitles().has_value());
+    // Combinations outlive their rules without pointing at a new one.
+    ASSERT_TRUE(m_dao->createLocation(object(R"({"name": "New", "bookitems": [{"id": 777}]})")));
+    const auto combination = m_dao->getCombinationByVerticalId(0, 0);
+    ASSERT_TRUE(combination.has_value());
+    EXPECT_FALSE(combination->rule.has_value());
+    m_dao->clearCombinations();
+    EXPECT_FALSE(m_dao->allCombinations().has_value());
+    EXPECT_FALSE(m_dao->allHorizontals().has_value());
+}
+
+TEST_F(DatabaseDAOTest, SearchIgnoresCaseAcrossScriptsAndTreatsWildcardsLiterally)
+{
+    ASSERT_TRUE(m_dao->createLocation(object(R"({"name": "A", "bookitems": [
+        {"id": 5, "title_stroke": "The Ball is lost", "text_stroke": "Search for three minutes", "title_match": "Match title"},
+        {"id": 2, "title_stroke": "ÜBUNG on the tee", "text_stroke": "100% sure", "text_match": "ball in match play"},
+        {"id": 9, "title_stroke": "Under_score", "text_stroke": "", "title_match": ""},
+        {"id": 7, "text_stroke": "Another BALL"}]})")));
+    auto ids = [&](const QString &text, DatabaseDAO::SearchFields fields) {
+        std::vector<qint64> found;
+        for (const rules::BookItem &item : m_dao->searchBookItems(text, fields))
+            found.push_back(item.id.value_or(-1));
+        return found;
+    };
+    const auto stroke = DatabaseDAO::TitleStroke | DatabaseDAO::TextStroke;
+    const auto match = DatabaseDAO::TitleMatch | DatabaseDAO::TextMatch;
+    EXPECT_EQ(ids("ball", stroke), (std::vector<qint64>{5, 7}));
+    EXPECT_EQ(ids("BALL", match), (std::vector<qint64>{2}));
+    EXPECT_EQ(ids("ball", stroke | match), (std::vector<qint64>{2, 5, 7}));
+    EXPECT_EQ(ids("übung", stroke), (std::vector<qint64>{2}));
+    EXPECT_EQ(ids("%", stroke), (std::vector<qint64>{2}));
+    EXPECT_EQ(ids("_", stroke), (std::vector<qint64>{9}));
+    EXPECT_EQ(ids("b%l", stroke), (std::vector<qint64>{}));
+    EXPECT_EQ(ids("' OR 1=1 --", stroke), (std::vector<qint64>{}));
+    // An empty text matches every present field, also an empty one; the
+    // feed's converters make every title and text present.
+    EXPECT_EQ(ids("", DatabaseDAO::TitleMatch), (std::vector<qint64>{2, 5, 7, 9}));
+
+    // The search sees later writes.
+    ASSERT_TRUE(m_dao->createLocation(object(R"({"name": "B", "bookitems": [{"id": 1, "title_stroke": "ball"}]})")));
+    EXPECT_EQ(ids("ball", stroke), (std::vector<qint64>{1, 5, 7}));
+    // Found items are whole values.
+    const auto found = m_dao->searchBookItems("lost", stroke);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].location->name, "A");
+}
+
+TEST_F(DatabaseDAOTest, SearchSeesWritesOfAnotherConnection)
+{
+    EXPECT_TRUE(m_dao->searchBookItems("ball", DatabaseDAO::TitleStroke).empty());
+    {
+        auto other = RulesStore::open(m_store->path());
+        DatabaseDAO writer(other);
+        ASSERT_TRUE(writer.createLocation(object(R"({"name": "A", "bookitems": [{"id": 1, "title_stroke": "Ball"}]})")));
+    }
+    EXPECT_EQ(m_dao->searchBookItems("ball", DatabaseDAO::TitleStroke).size(), 1u);
+}
+
+TEST_F(DatabaseDAOTest, ShowErrorWritesBothValues)
+{
+    ConsoleCapture console;
+    DatabaseDAO::showError("12", "13");
+    EXPECT_EQ(console.lines(), QStringList{"Error occured : old[12] - new[13]"});
+}

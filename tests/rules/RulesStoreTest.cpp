@@ -1,0 +1,123 @@
+#include "TestSandbox.h"
+
+#include "DatabaseDAO.h"
+#include "RulesStore.h"
+#include "RulesTestSupport.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include <sqlite3.h>
+
+using namespace rulestest;
+
+class RulesStoreTest : public TestSandbox
+{
+protected:
+    QString path() const { return documents() + "/QuarnSuite_3_1.sqlite"; }
+
+    // Runs SQL on the file outside the store class.
+    void rawExec(const char *sql)
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &db), SQLITE_OK);
+        char *error = nullptr;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+        sqlite3_free(error);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK) << sql;
+    }
+
+    // A refused file: logged, storeless, reads find nothing, writes fail
+    // with an error report, and the file is left exactly as it was.
+    void expectRefused(const QString &reason)
+    {
+        const QByteArray before = fileBytes(path());
+        ConsoleCapture console;
+        auto store = RulesStore::open(path());
+        EXPECT_FALSE(store->isOpen());
+        ASSERT_FALSE(console.lines().isEmpty());
+        EXPECT_TRUE(console.lines().first().startsWith("Core Data Error: ")) << console.lines().first().toStdString();
+        EXPECT_TRUE(console.contains(reason)) << console.lines().join("\n").toStdString();
+
+        DatabaseDAO dao(store);
+        EXPECT_FALSE(dao.allLocations().has_value());
+        EXPECT_FALSE(dao.bookItemForId(1).has_value());
+        EXPECT_TRUE(dao.searchBookItems("a", DatabaseDAO::TitleStroke).empty());
+        EXPECT_TRUE(dao.allImages().isEmpty());
+        EXPECT_FALSE(dao.createLocation(object(R"({"name": "x"})")));
+        EXPECT_FALSE(dao.createCombination(object(R"({"result": 1})")).has_value());
+        dao.clearLocations();
+        EXPECT_TRUE(console.contains("ERROR: "));
+        store.reset();
+        EXPECT_EQ(fileBytes(path()), before);
+        EXPECT_FALSE(QFileInfo::exists(path() + "-journal"));
+    }
+};
+
+TEST_F(RulesStoreTest, MissingOrEmptyFileIsCreatedWithTheSchema)
+{
+    {
+        auto store = RulesStore::open(path());
+        ASSERT_TRUE(store->isOpen());
+        EXPECT_EQ(store->contentVersion(), 0);
+    }
+    writeFile(documents() + "/empty.sqlite", QByteArray());
+    auto empty = RulesStore::open(documents() + "/empty.sqlite");
+    EXPECT_TRUE(empty->isOpen());
+    // Reopening finds the same schema version.
+    auto again = RulesStore::open(path());
+    ASSERT_TRUE(again->isOpen());
+    EXPECT_TRUE(again->setContentVersion(4));
+    EXPECT_EQ(RulesStore::contentVersionOfFile(path()), 4);
+}
+
+TEST_F(RulesStoreTest, CorruptFileIsRefused)
+{
+    writeFile(path(), QByteArray("this is not a database, just some bytes of text").repeated(100));
+    expectRefused("file is not a database");
+    EXPECT_FALSE(RulesStore::contentVersionOfFile(path()).has_value());
+}
+
+TEST_F(RulesStoreTest, NewerSchemaIsRefused)
+{
+    buildStore(path(), QJsonArray{object(R"({"name": "A", "bookitems": [{"id": 1}]})")}, 3);
+    rawExec("PRAGMA user_version = 2");
+    expectRefused("schema version 2");
+}
+
+TEST_F(RulesStoreTest, ForeignDatabaseIsRefused)
+{
+    rawExec("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT); INSERT INTO notes (text) VALUES ('mine')");
+    expectRefused("unknown tables");
+}
+
+TEST_F(RulesStoreTest, StoreWithMissingTableIsRefused)
+{
+    buildStore(path(), QJsonArray{}, 1);
+    rawExec("DROP TABLE combination");
+    expectRefused("missing table combination");
+}
+
+TEST_F(RulesStoreTest, FailedSaveRollsBackTheWholeLocation)
+{
+    auto store = RulesStore::open(path());
+    ASSERT_TRUE(store->isOpen());
+    DatabaseDAO dao(store);
+    // A second connection holds the write lock, so the save cannot finish.
+    sqlite3 *blocker = nullptr;
+    ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &blocker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(blocker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(blocker, 0);
+    {
+        ConsoleCapture console;
+        EXPECT_FALSE(dao.createLocation(object(R"({"name": "A", "bookitems": [{"id": 1}]})")));
+        EXPECT_TRUE(console.contains("ERROR: "));
+    }
+    sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(blocker);
+    EXPECT_FALSE(dao.allLocations().has_value());
+    EXPECT_FALSE(dao.allBookItems().has_value());
+    EXPECT_TRUE(dao.createLocation(object(R"({"name": "A", "bookitems": [{"id": 1}]})")));
+    EXPECT_EQ(dao.allBookItems()->size(), 1u);
+}
