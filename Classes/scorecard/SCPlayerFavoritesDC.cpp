@@ -1,7 +1,7 @@
 #include "SCPlayerFavoritesDC.h"
 
 #include "SCPlayerName.h"
-#include "SCSingleton.h"
+#include "SharedInstance.h"
 
 SCPlayerFavoritesDC::SCPlayerFavoritesDC()
     : SCListStore(QStringLiteral("favoredPeoples"), QStringLiteral("name"), true)
@@ -11,7 +11,8 @@ SCPlayerFavoritesDC::SCPlayerFavoritesDC()
 
 SCPlayerFavoritesDC &SCPlayerFavoritesDC::sharedInstanceOf()
 {
-    return SCSingleton<SCPlayerFavoritesDC>::instance();
+    static SharedInstance<SCPlayerFavoritesDC> shared;
+    return shared.get([] { return std::make_unique<SCPlayerFavoritesDC>(); });
 }
 
 ZRDataItem::Ptr SCPlayerFavoritesDC::favoriteNamed(const QString &name) const

@@ -1,6 +1,6 @@
 #include "SCRoundArchiveDC.h"
 
-#include "SCSingleton.h"
+#include "SharedInstance.h"
 
 SCRoundArchiveDC::SCRoundArchiveDC()
     : SCListStore(QStringLiteral("gameArchive"), QStringLiteral("ObjectId"), false)
@@ -10,7 +10,8 @@ SCRoundArchiveDC::SCRoundArchiveDC()
 
 SCRoundArchiveDC &SCRoundArchiveDC::sharedInstanceOf()
 {
-    return SCSingleton<SCRoundArchiveDC>::instance();
+    static SharedInstance<SCRoundArchiveDC> shared;
+    return shared.get([] { return std::make_unique<SCRoundArchiveDC>(); });
 }
 
 void SCRoundArchiveDC::load()

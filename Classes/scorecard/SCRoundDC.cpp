@@ -1,12 +1,14 @@
 #include "SCRoundDC.h"
 
+#include "Localization.h"
 #include "SCPlayerName.h"
 #include "SCRoundArchiveDC.h"
-#include "SCSingleton.h"
+#include "SharedInstance.h"
 #include "ZRFileUtility.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +71,8 @@ SCRoundDC::SCRoundDC()
 
 SCRoundDC &SCRoundDC::sharedInstanceOf()
 {
-    return SCSingleton<SCRoundDC>::instance();
+    static SharedInstance<SCRoundDC> shared;
+    return shared.get([] { return std::make_unique<SCRoundDC>(); });
 }
 
 // ---- life of the round ----
@@ -633,10 +636,15 @@ void SCRoundDC::getPointsFromGame()
 
 QString SCRoundDC::localized(const QString &key)
 {
-    return key;
+    // A key without a translation shows as nothing, never as the key.
+    const QString text = Localization::text(key);
+    return text == key ? QString() : text;
 }
 
 QString SCRoundDC::dateText(const QDateTime &moment)
 {
-    return moment.toString(Qt::ISODate);
+    // The archive list shows the day in the language's own layout: the
+    // pattern and the locale come from the localisation tables.
+    const QLocale locale(localized(QStringLiteral("123-Locale")));
+    return locale.toString(moment.toLocalTime(), localized(QStringLiteral("124-DateFormat")));
 }

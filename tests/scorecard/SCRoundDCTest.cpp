@@ -1,6 +1,7 @@
 #include "SCRoundDC.h"
 
 #include "CourseFixture.h"
+#include "Localization.h"
 #include "SCRoundArchiveDC.h"
 #include "SingletonRegistry.h"
 #include "TestSandbox.h"
@@ -200,6 +201,7 @@ TEST_F(SCRoundDCTest, RoundIsFoundAgainAfterARelaunch)
     // Scoring goes on where it stopped.
     r.changeBruttoValue(6, 0, 1);
     EXPECT_EQ(r.getTotalPointsForPlayerAtIndex(0), 9);
+    EXPECT_EQ(relaunch().getTotalPointsForPlayerAtIndex(0), 9) << "every entry is saved at once";
 }
 
 TEST_F(SCRoundDCTest, RefreshedCourseFileDoesNotShiftSavedScores)
@@ -349,6 +351,8 @@ TEST_F(SCRoundDCTest, FinishingDeletesTheRoundFile)
 
 TEST_F(SCRoundDCTest, ArchivingCopiesTheRoundAndAddsItToTheArchive)
 {
+    Localization::shared().setOverlay({ { QStringLiteral("123-Locale"), QStringLiteral("de_DE") },
+        { QStringLiteral("124-DateFormat"), QStringLiteral("dd.MM.yyyy") } });
     playSomeHoles();
     round().archiveWithScorecard(QStringLiteral("1700000000"));
 
@@ -370,9 +374,39 @@ TEST_F(SCRoundDCTest, ArchivingCopiesTheRoundAndAddsItToTheArchive)
     EXPECT_EQ(record->stringProperty(QStringLiteral("$scorecardImageId$")), QStringLiteral("1700000000"));
     EXPECT_EQ(record->dateProperty(QStringLiteral("$addedDate$")),
         copy->dateProperty(QStringLiteral("$scorecardDate$")));
-    EXPECT_FALSE(record->stringProperty(QStringLiteral("info")).isEmpty());
+    EXPECT_EQ(record->stringProperty(QStringLiteral("info")),
+        record->dateProperty(QStringLiteral("$addedDate$"))
+            .toLocalTime()
+            .toString(QStringLiteral("dd.MM.yyyy")));
 
     round().finishRound();
     SingletonRegistry::resetAll();
     EXPECT_EQ(SCRoundArchiveDC::sharedInstanceOf().numberOfRecords(), 1);
+}
+
+TEST_F(SCRoundDCTest, TextsComeFromTheLocalisationTables)
+{
+    Localization::shared().setOverlay(
+        { { QStringLiteral("HINTERE_ABSCHLAEGE_HERREN"), QStringLiteral("Back tees") },
+            { QStringLiteral("VORDERE_ABSCHLAEGE_DAMEN"), QString() },
+            { QStringLiteral("110-TextPar"), QStringLiteral("Par") },
+            { QStringLiteral("111-TextBogey"), QString() },
+            { QStringLiteral("86-TextGestrichen"), QStringLiteral("Struck") } });
+    playSomeHoles();
+    writeScorecard(QStringLiteral("102"),
+        { tee(QStringLiteral("HINTERE_ABSCHLAEGE_HERREN"), QStringLiteral("White"), holes(18, 1, 18)),
+            tee(QStringLiteral("NO_SUCH_TEE_KEY"), QStringLiteral("White"), holes(18, 1, 18)) });
+    SCRoundDC &r = round();
+    EXPECT_EQ(r.availableDeductions(), (QStringList { QStringLiteral("Back tees"), QString() }));
+    r.changeBruttoValue(4, 1, 1); // Ben: par 4
+    r.changeBruttoValue(5, 1, 4); // Ben: bogey on a par 4
+    EXPECT_EQ(r.pointTextForPlayerAtIndex(1, 1), QStringLiteral("Par"));
+    EXPECT_EQ(r.pointTextForPlayerAtIndex(1, 4), QString()) << "empty translation";
+    EXPECT_EQ(r.pointTextForPlayerAtIndex(0, 2), QStringLiteral("Struck"));
+    EXPECT_EQ(r.pointTextForPlayerAtIndex(1, 5), QString()) << "nothing entered";
+    EXPECT_EQ(r.pointTextForPlayerAtIndex(1, 18), QStringLiteral("-")) << "out of range";
+
+    r.addCourse(courseRecord(QStringLiteral("102"), kClub, QStringLiteral("Other")));
+    EXPECT_EQ(r.availableDeductions(), (QStringList { QStringLiteral("Back tees"), QString() }))
+        << "untranslated key";
 }
