@@ -16,19 +16,23 @@
 
 namespace {
 
-const QString kDefaultFolder = QStringLiteral("data");
-const QString kDefaultExtension = QStringLiteral("data");
+// Functions, not global objects: records may be made during static
+// initialisation of other files.
+QString defaultFolder()
+{
+    return QStringLiteral("data");
+}
+
+QString defaultExtension()
+{
+    return QStringLiteral("data");
+}
+
 constexpr const char *kTopKey = "211067";
 constexpr const char *kElementsKey = "ItemElements";
 constexpr const char *kChildrenKey = "ItemChildrens";
 
-const bool s_registered = KeyedUnarchiver::registerClass(
-    QStringLiteral("ZRDataItem"), [](KeyedUnarchiver &unarchiver) -> std::shared_ptr<KeyedArchivable> {
-        auto item = ZRDataItem::create();
-        if (!item->decodeFromArchive(unarchiver))
-            return nullptr;
-        return item;
-    });
+const bool s_registered = ZRDataItem::registerArchiveClass<ZRDataItem>(QStringLiteral("ZRDataItem"));
 
 // One writer per file: two threads saving the same file take turns, and
 // each encodes and writes inside its turn, so an older snapshot can never
@@ -57,9 +61,8 @@ bool isSafeFolder(const QString &folder)
     if (folder.isEmpty() || folder.contains(u'\\') || folder.contains(QChar(0)) || folder.startsWith(u'/'))
         return false;
     const QStringList parts = folder.split(u'/');
-    return std::none_of(parts.begin(), parts.end(), [](const QString &part) {
-        return part == QStringLiteral("..") || part == QStringLiteral(".");
-    });
+    return std::none_of(parts.begin(), parts.end(),
+        [](const QString &part) { return part == QStringLiteral("..") || part == QStringLiteral("."); });
 }
 
 QString recordPath(const QString &name, const QString &extension, const QString &folder)
@@ -158,18 +161,19 @@ bool boolOf(const QVariant &value)
 QString rectText(const QRectF &rect)
 {
     return QStringLiteral("{{%1, %2}, {%3, %4}}")
-        .arg(NumberText::shortest(rect.x()), NumberText::shortest(rect.y()), NumberText::shortest(rect.width()),
-             NumberText::shortest(rect.height()));
+        .arg(NumberText::shortest(rect.x()), NumberText::shortest(rect.y()),
+            NumberText::shortest(rect.width()), NumberText::shortest(rect.height()));
 }
 
 // Reads "{{x, y}, {w, h}}" leniently: the numbers in order, missing ones 0.
 QRectF rectFromText(QStringView text)
 {
-    double numbers[4] = {0, 0, 0, 0};
+    double numbers[4] = { 0, 0, 0, 0 };
     int count = 0;
     qsizetype start = -1;
     for (qsizetype i = 0; i <= text.size() && count < 4; ++i) {
-        const bool separator = i == text.size() || text.at(i) == u'{' || text.at(i) == u'}' || text.at(i) == u',';
+        const bool separator
+            = i == text.size() || text.at(i) == u'{' || text.at(i) == u'}' || text.at(i) == u',';
         if (!separator) {
             if (start < 0)
                 start = i;
@@ -188,7 +192,7 @@ QRectF rectFromText(QStringView text)
 } // namespace
 
 ZRDataItem::ZRDataItem()
-    : m_folder(kDefaultFolder)
+    : m_folder(defaultFolder())
 {
     (void)s_registered;
 }
@@ -204,12 +208,12 @@ ZRDataItem::Ptr ZRDataItem::create()
 
 ZRDataItem::Ptr ZRDataItem::load(const QString &name)
 {
-    return load(name, kDefaultFolder);
+    return load(name, defaultFolder());
 }
 
 ZRDataItem::Ptr ZRDataItem::load(const QString &name, const QString &folder)
 {
-    return load(name, kDefaultExtension, folder);
+    return load(name, defaultExtension(), folder);
 }
 
 ZRDataItem::Ptr ZRDataItem::load(const QString &name, const QString &extension, const QString &folder)
@@ -236,7 +240,7 @@ ZRDataItem::Ptr ZRDataItem::load(const QString &name, const QString &extension, 
 
 bool ZRDataItem::save(const QString &name)
 {
-    return save(name, kDefaultExtension);
+    return save(name, defaultExtension());
 }
 
 bool ZRDataItem::save(const QString &name, const QString &extension)
@@ -435,11 +439,11 @@ int ZRDataItem::uniqueId() const
 
 // Children
 
-template <typename Change>
-bool ZRDataItem::changeChildren(Change change)
+template <typename Change> bool ZRDataItem::changeChildren(Change change)
 {
     std::lock_guard guard(m_mutex);
-    auto list = m_children ? std::make_shared<std::vector<Ptr>>(*m_children) : std::make_shared<std::vector<Ptr>>();
+    auto list
+        = m_children ? std::make_shared<std::vector<Ptr>>(*m_children) : std::make_shared<std::vector<Ptr>>();
     if (!change(*list))
         return false;
     m_children = std::move(list);
@@ -548,7 +552,8 @@ ZRDataItem::Ptr ZRDataItem::childrenWithProperty(const QString &key, const QStri
     return nullptr;
 }
 
-std::optional<ZRDataItem::List> ZRDataItem::childrensForProperty(const QString &key, const QString &value) const
+std::optional<ZRDataItem::List> ZRDataItem::childrensForProperty(
+    const QString &key, const QString &value) const
 {
     ChildList list;
     {
@@ -597,11 +602,11 @@ void ZRDataItem::sortChildrenBy(const QString &key, int type)
     switch (type) {
     case 1:
         std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto &a, const auto &b) { return a.first.toLongLong() < b.first.toLongLong(); });
+            [](const auto &a, const auto &b) { return a.first.toLongLong() < b.first.toLongLong(); });
         break;
     case 2:
         std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto &a, const auto &b) { return a.first.toFloat() > b.first.toFloat(); });
+            [](const auto &a, const auto &b) { return a.first.toFloat() > b.first.toFloat(); });
         break;
     case 3:
         // Newest first; records without a date go last.
@@ -616,7 +621,7 @@ void ZRDataItem::sortChildrenBy(const QString &key, int type)
         });
         break;
     default: {
-        QCollator collator{QLocale()};
+        QCollator collator { QLocale() };
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         std::stable_sort(keyed.begin(), keyed.end(), [&collator](const auto &a, const auto &b) {
             return collator.compare(a.first.toString(), b.first.toString()) < 0;
@@ -657,11 +662,14 @@ void ZRDataItem::setFolder(const QString &folder)
 
 // Hooks and diagnostics
 
-void ZRDataItem::elementsChanged(const QString &, int) {}
+void ZRDataItem::elementsChanged(const QString &, int)
+{ }
 
-void ZRDataItem::childsChangedWithContext(int) {}
+void ZRDataItem::childsChangedWithContext(int)
+{ }
 
-void ZRDataItem::dump(bool) {}
+void ZRDataItem::dump(bool)
+{ }
 
 void ZRDataItem::dump(int level, int maxLevel)
 {
@@ -674,7 +682,8 @@ void ZRDataItem::dump(int level, int maxLevel)
     }
     const QString indent(level * 2, u' ');
     Console::log(QStringLiteral("%1record: %2 properties, %3 children")
-                     .arg(indent, NumberText::fromInt(elements.size()), NumberText::fromInt(list ? qint64(list->size()) : 0)));
+                     .arg(indent, NumberText::fromInt(elements.size()),
+                         NumberText::fromInt(list ? qint64(list->size()) : 0)));
     for (auto it = elements.cbegin(); it != elements.cend(); ++it) {
         QString value = textOf(*it);
         if (value.size() > 80)
@@ -698,8 +707,9 @@ QString ZRDataItem::toXML() const
         elements = m_elements;
         list = m_children;
     }
-    const QString type = elements.contains(QStringLiteral("type")) ? textOf(elements.value(QStringLiteral("type")))
-                                                                   : QString();
+    const QString type = elements.contains(QStringLiteral("type"))
+        ? textOf(elements.value(QStringLiteral("type")))
+        : QString();
     QString xml = QStringLiteral("<%1>\n").arg(type);
     if (elements.size() > 1) {
         xml += QStringLiteral("<attributes>\n");
@@ -726,7 +736,7 @@ QString ZRDataItem::toXML() const
 
 QStringList ZRDataItem::archiveClasses() const
 {
-    return {QStringLiteral("ZRDataItem"), QStringLiteral("NSObject")};
+    return { QStringLiteral("ZRDataItem"), QStringLiteral("NSObject") };
 }
 
 void ZRDataItem::encodeWithArchiver(KeyedArchiver &archiver) const

@@ -119,14 +119,22 @@ public:
     QStringList archiveClasses() const override;
     void encodeWithArchiver(KeyedArchiver &archiver) const override;
     // Fills a new record from an archived one; false when the fields do not
-    // fit. Subclasses registered under their own class name use it too.
+    // fit.
     bool decodeFromArchive(KeyedUnarchiver &unarchiver);
+    // Lets files name a record class: objects archived under className are
+    // decoded as T (made by T::create()).
+    template <typename T> static bool registerArchiveClass(const QString &className)
+    {
+        return KeyedUnarchiver::registerClass(className, [](KeyedUnarchiver &unarchiver) {
+            auto item = T::create();
+            return item->decodeFromArchive(unarchiver) ? std::shared_ptr<KeyedArchivable>(item) : nullptr;
+        });
+    }
 
 private:
     using ChildList = std::shared_ptr<const std::vector<Ptr>>;
     bool saveToPath(const QString &path);
-    template <typename Change>
-    bool changeChildren(Change change);
+    template <typename Change> bool changeChildren(Change change);
 
     mutable std::recursive_mutex m_mutex;
     std::weak_ptr<ZRDataItem> m_parent;

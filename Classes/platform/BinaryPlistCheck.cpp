@@ -23,8 +23,7 @@ public:
     explicit Walker(const QByteArray &data)
         : m_bytes(reinterpret_cast<const unsigned char *>(data.constData()))
         , m_size(uint64_t(data.size()))
-    {
-    }
+    { }
 
     bool run(int maxDepth, QString &problem)
     {
@@ -77,7 +76,7 @@ public:
                     if (stack.size() >= size_t(maxDepth))
                         return fail(problem, QStringLiteral("the property list nests too deeply"));
                     state[object] = 1;
-                    stack.push_back({object, refsAt, refCount, 0, 0, 0});
+                    stack.push_back({ object, refsAt, refCount, 0, 0, 0 });
                     return true;
                 }
             }
@@ -93,7 +92,8 @@ public:
         while (!stack.empty()) {
             Frame &frame = stack.back();
             if (frame.next < frame.refCount) {
-                const uint64_t child = readBigEndian(m_bytes + frame.refsAt + frame.next * m_refSize, m_refSize);
+                const uint64_t child
+                    = readBigEndian(m_bytes + frame.refsAt + frame.next * m_refSize, m_refSize);
                 ++frame.next;
                 if (child >= m_count)
                     return fail(problem, QStringLiteral("a reference points outside the property list"));
@@ -124,10 +124,7 @@ public:
     }
 
 private:
-    static uint64_t saturatingAdd(uint64_t a, uint64_t b)
-    {
-        return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-    }
+    static uint64_t saturatingAdd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
     static bool fail(QString &problem, const QString &reason)
     {

@@ -27,11 +27,16 @@ enum class ValueClass { None, String, Data, Date, Array, Dictionary, Null };
 ValueClass valueClassFor(const char *name)
 {
     static const std::unordered_map<std::string, ValueClass> table = {
-        {"NSString", ValueClass::String},       {"NSMutableString", ValueClass::String},
-        {"NSData", ValueClass::Data},           {"NSMutableData", ValueClass::Data},
-        {"NSDate", ValueClass::Date},           {"NSArray", ValueClass::Array},
-        {"NSMutableArray", ValueClass::Array},  {"NSDictionary", ValueClass::Dictionary},
-        {"NSMutableDictionary", ValueClass::Dictionary}, {"NSNull", ValueClass::Null},
+        { "NSString", ValueClass::String },
+        { "NSMutableString", ValueClass::String },
+        { "NSData", ValueClass::Data },
+        { "NSMutableData", ValueClass::Data },
+        { "NSDate", ValueClass::Date },
+        { "NSArray", ValueClass::Array },
+        { "NSMutableArray", ValueClass::Array },
+        { "NSDictionary", ValueClass::Dictionary },
+        { "NSMutableDictionary", ValueClass::Dictionary },
+        { "NSNull", ValueClass::Null },
     };
     const auto it = table.find(name);
     return it == table.end() ? ValueClass::None : it->second;
@@ -39,38 +44,38 @@ ValueClass valueClassFor(const char *name)
 
 const QStringList &stringClasses(KeyedArchiver::Form form)
 {
-    static const QStringList immutable = {QStringLiteral("NSString"), QStringLiteral("NSObject")};
-    static const QStringList mutableForm = {QStringLiteral("NSMutableString"), QStringLiteral("NSString"),
-                                            QStringLiteral("NSObject")};
+    static const QStringList immutable = { QStringLiteral("NSString"), QStringLiteral("NSObject") };
+    static const QStringList mutableForm
+        = { QStringLiteral("NSMutableString"), QStringLiteral("NSString"), QStringLiteral("NSObject") };
     return form == KeyedArchiver::Form::Mutable ? mutableForm : immutable;
 }
 
 const QStringList &dataClasses()
 {
-    static const QStringList classes = {QStringLiteral("NSMutableData"), QStringLiteral("NSData"),
-                                        QStringLiteral("NSObject")};
+    static const QStringList classes
+        = { QStringLiteral("NSMutableData"), QStringLiteral("NSData"), QStringLiteral("NSObject") };
     return classes;
 }
 
 const QStringList &dateClasses()
 {
-    static const QStringList classes = {QStringLiteral("NSDate"), QStringLiteral("NSObject")};
+    static const QStringList classes = { QStringLiteral("NSDate"), QStringLiteral("NSObject") };
     return classes;
 }
 
 const QStringList &arrayClasses(KeyedArchiver::Form form)
 {
-    static const QStringList immutable = {QStringLiteral("NSArray"), QStringLiteral("NSObject")};
-    static const QStringList mutableForm = {QStringLiteral("NSMutableArray"), QStringLiteral("NSArray"),
-                                            QStringLiteral("NSObject")};
+    static const QStringList immutable = { QStringLiteral("NSArray"), QStringLiteral("NSObject") };
+    static const QStringList mutableForm
+        = { QStringLiteral("NSMutableArray"), QStringLiteral("NSArray"), QStringLiteral("NSObject") };
     return form == KeyedArchiver::Form::Mutable ? mutableForm : immutable;
 }
 
 const QStringList &dictionaryClasses(KeyedArchiver::Form form)
 {
-    static const QStringList immutable = {QStringLiteral("NSDictionary"), QStringLiteral("NSObject")};
-    static const QStringList mutableForm = {QStringLiteral("NSMutableDictionary"), QStringLiteral("NSDictionary"),
-                                            QStringLiteral("NSObject")};
+    static const QStringList immutable = { QStringLiteral("NSDictionary"), QStringLiteral("NSObject") };
+    static const QStringList mutableForm = { QStringLiteral("NSMutableDictionary"),
+        QStringLiteral("NSDictionary"), QStringLiteral("NSObject") };
     return form == KeyedArchiver::Form::Mutable ? mutableForm : immutable;
 }
 
@@ -111,7 +116,7 @@ struct KeyedArchiver::Private
     QHash<QString, uint64_t> classes;
     std::unordered_map<const KeyedArchivable *, uint64_t> objectUids;
     std::unordered_map<qint64, uint64_t> integers;
-    uint64_t boolUids[2] = {0, 0};
+    uint64_t boolUids[2] = { 0, 0 };
     std::vector<plist_t> current; // dictionaries of the objects being encoded
     plist_t top = nullptr;
     bool finished = false;
@@ -208,7 +213,7 @@ uint64_t KeyedArchiver::Private::value(const QVariant &value, Form form)
         const uint64_t uid = append(nullptr);
         plist_t dict = classed(dateClasses());
         plist_dict_set_item(dict, "NS.time",
-                            plist_new_real(double(date.toMSecsSinceEpoch()) / 1000.0 - kReferenceDateOffset));
+            plist_new_real(double(date.toMSecsSinceEpoch()) / 1000.0 - kReferenceDateOffset));
         objects[uid] = dict;
         return uid;
     }
@@ -359,7 +364,7 @@ uint64_t KeyedArchiver::reference(const KeyedArchivable *object)
     d->current.pop_back();
     QStringList chain = object->archiveClasses();
     if (chain.isEmpty())
-        chain = {QStringLiteral("NSObject")};
+        chain = { QStringLiteral("NSObject") };
     plist_dict_set_item(dict, "$class", plist_new_uid(d->classReference(chain)));
     d->objects[uid] = dict;
     return uid;
@@ -435,6 +440,8 @@ struct KeyedUnarchiver::Private
     QVariant valueAt(uint64_t uid);
     QVariant plainValue(plist_t node);
     QVariant classedValue(plist_t dict);
+    // The plain value a string or data object wraps.
+    QVariant wrappedValue(plist_t dict, const char *key, plist_type type);
     std::shared_ptr<KeyedArchivable> objectAt(uint64_t uid);
     std::optional<std::vector<std::shared_ptr<KeyedArchivable>>> objectArrayAt(uint64_t uid);
     bool uidList(plist_t dict, const char *key, std::vector<uint64_t> &uids);
@@ -535,28 +542,26 @@ QVariant KeyedUnarchiver::Private::plainValue(plist_t node)
     }
 }
 
+QVariant KeyedUnarchiver::Private::wrappedValue(plist_t dict, const char *key, plist_type type)
+{
+    plist_t node = plist_dict_get_item(dict, key);
+    if (!node || plist_get_node_type(node) != type) {
+        fail(QStringLiteral("an archived %1 is missing").arg(QString::fromLatin1(key)));
+        return QVariant();
+    }
+    return plainValue(node);
+}
+
 QVariant KeyedUnarchiver::Private::classedValue(plist_t dict)
 {
     const std::vector<const char *> chain = classChain(dict);
     if (!valid)
         return QVariant();
     switch (valueClassOf(chain)) {
-    case ValueClass::String: {
-        plist_t text = plist_dict_get_item(dict, "NS.string");
-        if (!text || plist_get_node_type(text) != PLIST_STRING) {
-            fail(QStringLiteral("a string object has no text"));
-            return QVariant();
-        }
-        return plainValue(text);
-    }
-    case ValueClass::Data: {
-        plist_t bytes = plist_dict_get_item(dict, "NS.data");
-        if (!bytes || plist_get_node_type(bytes) != PLIST_DATA) {
-            fail(QStringLiteral("a data object has no bytes"));
-            return QVariant();
-        }
-        return plainValue(bytes);
-    }
+    case ValueClass::String:
+        return wrappedValue(dict, "NS.string", PLIST_STRING);
+    case ValueClass::Data:
+        return wrappedValue(dict, "NS.data", PLIST_DATA);
     case ValueClass::Date: {
         plist_t time = plist_dict_get_item(dict, "NS.time");
         double seconds = 0;
@@ -706,7 +711,8 @@ std::shared_ptr<KeyedArchivable> KeyedUnarchiver::Private::objectAt(uint64_t uid
     current.pop_back();
     --depth;
     if (!object && valid)
-        fail(QStringLiteral("an object of class %1 could not be decoded").arg(QString::fromUtf8(chain.front())));
+        fail(QStringLiteral("an object of class %1 could not be decoded")
+                 .arg(QString::fromUtf8(chain.front())));
     if (!valid)
         return nullptr;
     states[uid] = Done;
@@ -714,7 +720,8 @@ std::shared_ptr<KeyedArchivable> KeyedUnarchiver::Private::objectAt(uint64_t uid
     return object;
 }
 
-std::optional<std::vector<std::shared_ptr<KeyedArchivable>>> KeyedUnarchiver::Private::objectArrayAt(uint64_t uid)
+std::optional<std::vector<std::shared_ptr<KeyedArchivable>>> KeyedUnarchiver::Private::objectArrayAt(
+    uint64_t uid)
 {
     if (!valid || uid == 0)
         return std::nullopt;
@@ -916,7 +923,8 @@ std::shared_ptr<KeyedArchivable> KeyedUnarchiver::decodeObject(const char *key)
     return d->objectAt(uid);
 }
 
-std::optional<std::vector<std::shared_ptr<KeyedArchivable>>> KeyedUnarchiver::decodeObjectArray(const char *key)
+std::optional<std::vector<std::shared_ptr<KeyedArchivable>>> KeyedUnarchiver::decodeObjectArray(
+    const char *key)
 {
     if (!d->valid || d->current.empty())
         return std::nullopt;
