@@ -9,19 +9,19 @@
 
 #include <cmath>
 
-// The folded search texts of every rule item, in id order. Built on the first
-// search and kept until the store changes, so a search on every key press
-// needs no pass over the store's text.
+// Every rule item of a store in id order, with the folded texts the search
+// looks in. Built on the first use and kept until the store changes, so a
+// search on every key press needs no pass over the store.
 class BookItemTextIndex
 {
 public:
     struct Entry
     {
-        qint64 pk = 0;
         QString fields[4]; // title_stroke, text_stroke, title_match, text_match
         quint8 present = 0; // bit i: field i is not NULL
     };
-    std::vector<Entry> entries;
+    std::vector<rules::BookItem> items;
+    std::vector<Entry> entries; // one per item
 };
 
 namespace {
@@ -241,10 +241,10 @@ std::optional<rules::Location> DatabaseDAO::locationByName(const QString &name)
 
 std::optional<std::vector<rules::BookItem>> DatabaseDAO::allBookItems()
 {
-    std::vector<rules::BookItem> items = loadBookItems("1", [](Statement &) {});
-    if (items.empty())
+    const auto index = textIndex();
+    if (!index || index->items.empty())
         return std::nullopt;
-    return items;
+    return index->items;
 }
 
 std::optional<rules::BookItem> DatabaseDAO::bookItemForId(qint64 id)
@@ -420,21 +420,22 @@ std::shared_ptr<const BookItemTextIndex> DatabaseDAO::textIndex()
     if (auto index = m_context->textIndex(stamp))
         return index;
     auto index = std::make_shared<BookItemTextIndex>();
-    Statement st = m_context->prepare(
-        "SELECT pk, title_stroke, text_stroke, title_match, text_match FROM bookitem ORDER BY id, pk");
-    while (st.next()) {
-        BookItemTextIndex::Entry entry;
-        entry.pk = st.int64(0);
+    bool failed = false;
+    index->items = loadBookItems("1", [](Statement &) {}, &failed);
+    if (failed)
+        return nullptr;
+    index->entries.resize(index->items.size());
+    for (size_t i = 0; i < index->items.size(); ++i) {
+        const rules::BookItem &item = index->items[i];
+        const QString *fields[4] = {&item.title_stroke, &item.text_stroke, &item.title_match, &item.text_match};
+        BookItemTextIndex::Entry &entry = index->entries[i];
         for (int field = 0; field < 4; ++field) {
-            if (!st.isNull(field + 1)) {
+            if (!fields[field]->isNull()) {
                 entry.present |= quint8(1u << field);
-                entry.fields[field] = st.text(field + 1).toCaseFolded();
+                entry.fields[field] = fields[field]->toCaseFolded();
             }
         }
-        index->entries.push_back(std::move(entry));
     }
-    if (st.failed())
-        return nullptr;
     m_context->setTextIndex(index, stamp);
     return index;
 }
@@ -446,20 +447,18 @@ std::vector<rules::BookItem> DatabaseDAO::searchBookItems(const QString &text, S
         return {};
     const QString needle = text.toCaseFolded();
     const quint8 wanted = quint8(fields.toInt());
-    std::vector<qint64> matches;
-    for (const BookItemTextIndex::Entry &entry : index->entries) {
+    std::vector<rules::BookItem> found;
+    for (size_t i = 0; i < index->entries.size(); ++i) {
+        const BookItemTextIndex::Entry &entry = index->entries[i];
         const quint8 candidates = entry.present & wanted;
         for (int field = 0; field < 4; ++field) {
             if ((candidates & (1u << field)) && entry.fields[field].contains(needle, Qt::CaseSensitive)) {
-                matches.push_back(entry.pk);
+                found.push_back(index->items[i]);
                 break;
             }
         }
     }
-    if (matches.empty())
-        return {};
-    const QByteArray pks = pkList(matches);
-    return loadBookItems("b.pk IN (SELECT value FROM json_each(?1))", [&](Statement &st) { st.bind(1, pks); });
+    return found;
 }
 
 // ---- writes -----------------------------------------------------------------
