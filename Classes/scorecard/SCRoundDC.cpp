@@ -188,11 +188,7 @@ void SCRoundDC::save()
 
 void SCRoundDC::loadScorecard()
 {
-    const ZRDataItem::Ptr chosen = course();
-    m_scorecard = chosen
-        ? ZRDataItem::load(
-            QStringLiteral("scorecard-") + chosen->stringProperty(QStringLiteral("id")), kDataFolder)
-        : nullptr;
+    m_scorecard = loadCourseFile(QStringLiteral("scorecard-"), QStringLiteral("id"));
     QStringList lengths;
     if (m_scorecard && m_scorecard->numberOfChilds() > 0) {
         for (const ZRDataItem::Ptr &hole : m_scorecard->childrenAtIndex(0)->children())
@@ -203,18 +199,22 @@ void SCRoundDC::loadScorecard()
 
 void SCRoundDC::loadClub()
 {
-    const ZRDataItem::Ptr chosen = course();
-    m_club = chosen ? ZRDataItem::load(
-                 QStringLiteral("club-") + chosen->stringProperty(QStringLiteral("$clubid$")), kDataFolder)
-                    : nullptr;
+    m_club = loadCourseFile(QStringLiteral("club-"), QStringLiteral("$clubid$"));
 }
 
 void SCRoundDC::loadGps()
 {
+    m_gps = loadCourseFile(QStringLiteral("xdata-"), QStringLiteral("id"));
+}
+
+ZRDataItem::Ptr SCRoundDC::loadCourseFile(const QString &prefix, const QString &idKey) const
+{
     const ZRDataItem::Ptr chosen = course();
-    m_gps = chosen ? ZRDataItem::load(
-                QStringLiteral("xdata-") + chosen->stringProperty(QStringLiteral("id")), kDataFolder)
-                   : nullptr;
+    if (!chosen)
+        return nullptr;
+    // The record layer refuses ids that would name a path.
+    const QString id = chosen->stringProperty(idKey);
+    return ZRDataItem::load(prefix + id, kDataFolder);
 }
 
 void SCRoundDC::ensureHolders()

@@ -104,6 +104,7 @@ private:
     void loadScorecard();
     void loadClub();
     void loadGps();
+    ZRDataItem::Ptr loadCourseFile(const QString &prefix, const QString &idKey) const;
     void ensureHolders();
     ZRDataItem::Ptr coursesHolder() const;
     ZRDataItem::Ptr playersHolder() const;
