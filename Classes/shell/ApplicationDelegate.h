@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QUrl>
+
+class QObject;
+
+// What the application tells its delegate, in the order the phone does:
+// didFinishLaunching, then didBecomeActive; willResignActive then
+// didEnterBackground; willEnterForeground then didBecomeActive;
+// willTerminate once at the end.
+class ApplicationDelegate
+{
+public:
+    virtual ~ApplicationDelegate() = default;
+
+    virtual bool didFinishLaunching() { return true; }
+    virtual void didBecomeActive() { }
+    virtual void willResignActive() { }
+    virtual void didEnterBackground() { }
+    virtual void willEnterForeground() { }
+    virtual void willTerminate() { }
+
+    virtual bool openURL(const QUrl &url) { return false; }
+
+    // Orientation mask bits as the platform gives them: 2 portrait,
+    // 30 every orientation.
+    virtual unsigned supportedOrientations(QObject *window) { return 2; }
+};
