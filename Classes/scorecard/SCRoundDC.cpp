@@ -281,12 +281,12 @@ ZRDataItem::Ptr SCRoundDC::gpsInfoForHole(qint64 hole) const
 {
     const ZRDataItem::Ptr list = m_gps && m_gps->numberOfChilds() > 0 ? m_gps->childrenAtIndex(0) : nullptr;
     if (!list) {
-        SCScoring::logFailure(QStringLiteral("NSRangeException"));
+        SCScoring::logFailure(QStringLiteral("IndexOutOfRange"));
         return nullptr;
     }
     const ZRDataItem::Ptr info = childAt(list->children(), hole - 1);
     if (!info)
-        SCScoring::logFailure(QStringLiteral("NSRangeException"));
+        SCScoring::logFailure(QStringLiteral("IndexOutOfRange"));
     return info;
 }
 
@@ -304,7 +304,7 @@ ZRDataItem::Ptr SCRoundDC::deductionAtIndex(qint64 index) const
 {
     const ZRDataItem::Ptr tee = childAt(scorecardData(), index);
     if (!tee)
-        SCScoring::logFailure(QStringLiteral("NSRangeException"));
+        SCScoring::logFailure(QStringLiteral("IndexOutOfRange"));
     return tee;
 }
 
@@ -334,7 +334,7 @@ QColor SCRoundDC::deductionColorForPlayerWithIndex(qint64 player) const
 {
     const ZRDataItem::Ptr record = childAt(players(), player);
     if (!record) {
-        SCScoring::logFailure(QStringLiteral("NSRangeException"));
+        SCScoring::logFailure(QStringLiteral("IndexOutOfRange"));
         return QColor(Qt::white);
     }
     return deductionColorWithIndex(record->integerProperty(kDeductionIndex));
@@ -346,11 +346,11 @@ ZRDataItem::Ptr SCRoundDC::infoOfHoleWithProperty(const QString &teeName, qint64
         if (tee->stringProperty(QStringLiteral("property")) == teeName) {
             const ZRDataItem::Ptr info = childAt(tee->children(), hole - 1);
             if (!info)
-                SCScoring::logFailure(QStringLiteral("NSRangeException"));
+                SCScoring::logFailure(QStringLiteral("IndexOutOfRange"));
             return info;
         }
     }
-    SCScoring::logFailure(QStringLiteral("NSRangeException"));
+    SCScoring::logFailure(QStringLiteral("IndexOutOfRange"));
     return nullptr;
 }
 

@@ -204,7 +204,7 @@ QString textForVorgabwert(float strokes)
     if (n == 0 || std::isnan(n))
         return QString();
     if (std::fabs(n) > 10) {
-        logFailure(QStringLiteral("NSRangeException"));
+        logFailure(QStringLiteral("IndexOutOfRange"));
         return QString();
     }
     const QString marks = QStringLiteral("//////////").left(int(std::fabs(n)));
@@ -280,14 +280,14 @@ bool readPointsText(const QString &text, PointsTable &table, qint64 players, con
             // read: 12.3 comes back as the nearest float.
             for (double *field : doubles) {
                 if (next >= values.size()) {
-                    logFailure(QStringLiteral("NSRangeException"));
+                    logFailure(QStringLiteral("IndexOutOfRange"));
                     return false;
                 }
                 *field = double(NumberText::floatValue(values.at(next++)));
             }
             for (qint64 *field : integers) {
                 if (next >= values.size()) {
-                    logFailure(QStringLiteral("NSRangeException"));
+                    logFailure(QStringLiteral("IndexOutOfRange"));
                     return false;
                 }
                 *field = NumberText::intValue(values.at(next++));
