@@ -3,7 +3,7 @@
 #include "Console.h"
 #include "RulesYearManager.h"
 #include "Sandbox.h"
-#include "SingletonRegistry.h"
+#include "SharedInstance.h"
 #include "UserDefaults.h"
 
 #include <QFile>
@@ -12,19 +12,6 @@
 #include <filesystem>
 
 namespace {
-
-struct FactoryHolder
-{
-    std::mutex mutex;
-    std::unique_ptr<DatabaseFactory> instance;
-    bool registered = false;
-};
-
-FactoryHolder &holder()
-{
-    static FactoryHolder instance;
-    return instance;
-}
 
 // Copies a packaged store into place: through a temporary file renamed over
 // the target, so the working copy is never half written. The copy must be
@@ -56,18 +43,8 @@ void logUnavailableImport(int module, int language, const QString &, DatabaseFac
 
 DatabaseFactory &DatabaseFactory::sharedInstance()
 {
-    FactoryHolder &h = holder();
-    std::lock_guard lock(h.mutex);
-    if (!h.registered) {
-        h.registered = true;
-        SingletonRegistry::registerReset([] {
-            std::lock_guard resetLock(holder().mutex);
-            holder().instance.reset();
-        });
-    }
-    if (!h.instance)
-        h.instance.reset(new DatabaseFactory);
-    return *h.instance;
+    static SharedInstance<DatabaseFactory> shared;
+    return shared.get([] { return std::unique_ptr<DatabaseFactory>(new DatabaseFactory); });
 }
 
 DatabaseFactory::DatabaseFactory()
