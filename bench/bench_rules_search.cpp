@@ -21,14 +21,13 @@ namespace {
 
 constexpr int kLocations = 15;
 constexpr int kRulesPerLocation = 100; // 1,500 rules
-constexpr int kPicturesPerRule = 4;    // 6,000 pictures
+constexpr int kPicturesPerRule = 4; // 6,000 pictures
 
-const char *const kWords[] = {
-    "ball",   "stroke", "player", "green",   "bunker", "relief", "penalty", "area",   "club",    "course",
-    "flag",   "hole",   "marker", "drop",    "lift",   "clean",  "replace", "stance", "swing",   "lie",
-    "water",  "tree",   "path",   "sand",    "rough",  "fairway", "tee",    "line",   "play",    "opponent",
-    "match",  "score",  "card",   "referee", "ruling", "embedded", "lost",  "search", "minutes", "stake",
-    "Ästhetik", "Grün", "spielen", "Übung",  "caddie", "equipment", "damage", "repair", "loose",  "impediment"};
+const char *const kWords[] = { "ball", "stroke", "player", "green", "bunker", "relief", "penalty", "area",
+    "club", "course", "flag", "hole", "marker", "drop", "lift", "clean", "replace", "stance", "swing", "lie",
+    "water", "tree", "path", "sand", "rough", "fairway", "tee", "line", "play", "opponent", "match", "score",
+    "card", "referee", "ruling", "embedded", "lost", "search", "minutes", "stake", "Ästhetik", "Grün",
+    "spielen", "Übung", "caddie", "equipment", "damage", "repair", "loose", "impediment" };
 
 QString sentence(QRandomGenerator &random, int words)
 {
@@ -56,27 +55,21 @@ struct Fixture
             for (int r = 0; r < kRulesPerLocation; ++r, ++id) {
                 QJsonArray pictures[4];
                 for (int p = 0; p < kPicturesPerRule; ++p) {
-                    pictures[p % 4].append(QJsonObject{{"filename", QStringLiteral("pic_%1_%2.png").arg(id).arg(p)},
-                                                       {"desc", sentence(random, 6)},
-                                                       {"interval", 3},
-                                                       {"ordering", p}});
+                    pictures[p % 4].append(
+                        QJsonObject { { "filename", QStringLiteral("pic_%1_%2.png").arg(id).arg(p) },
+                            { "desc", sentence(random, 6) }, { "interval", 3 }, { "ordering", p } });
                 }
                 // One rule in fifty names the rare word.
                 const QString rare = id % 50 == 0 ? QStringLiteral(" Play a provisional ball.") : QString();
-                items.append(QJsonObject{{"id", id},
-                                         {"title_stroke", sentence(random, 6)},
-                                         {"text_stroke", sentence(random, 120) + rare},
-                                         {"title_match", sentence(random, 6)},
-                                         {"text_match", sentence(random, 120)},
-                                         {"subtitle", QJsonObject{{"id", QString::number(r % 7)}, {"label", "Section"}}},
-                                         {"smallimages_stroke", pictures[0]},
-                                         {"bigimages_stroke", pictures[1]},
-                                         {"smallimages_match", pictures[2]},
-                                         {"bigimages_match", pictures[3]}});
+                items.append(QJsonObject { { "id", id }, { "title_stroke", sentence(random, 6) },
+                    { "text_stroke", sentence(random, 120) + rare }, { "title_match", sentence(random, 6) },
+                    { "text_match", sentence(random, 120) },
+                    { "subtitle", QJsonObject { { "id", QString::number(r % 7) }, { "label", "Section" } } },
+                    { "smallimages_stroke", pictures[0] }, { "bigimages_stroke", pictures[1] },
+                    { "smallimages_match", pictures[2] }, { "bigimages_match", pictures[3] } });
             }
-            dao.createLocation(QJsonObject{{"name", QStringLiteral("Location %1").arg(l)},
-                                           {"label", QStringLiteral("Location %1").arg(l)},
-                                           {"bookitems", items}});
+            dao.createLocation(QJsonObject { { "name", QStringLiteral("Location %1").arg(l) },
+                { "label", QStringLiteral("Location %1").arg(l) }, { "bookitems", items } });
         }
     }
 };
@@ -87,11 +80,11 @@ Fixture &fixture()
     return instance;
 }
 
-const DatabaseDAO::SearchFields kMatchPlayFields =
-    DatabaseDAO::TitleMatch | DatabaseDAO::TextMatch | DatabaseDAO::TitleStroke | DatabaseDAO::TextStroke;
+const DatabaseDAO::SearchFields kMatchPlayFields
+    = DatabaseDAO::TitleMatch | DatabaseDAO::TextMatch | DatabaseDAO::TitleStroke | DatabaseDAO::TextStroke;
 
 // A one-word query that few rules hold, and a three-letter one that many do.
-const char *const kQueries[] = {"Provisional", "bal"};
+const char *const kQueries[] = { "Provisional", "bal" };
 
 void BM_RuleSearch(benchmark::State &state)
 {
@@ -132,9 +125,9 @@ void BM_RawSqliteScan(benchmark::State &state)
     sqlite3_open_v2(fixture().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db,
-                       "SELECT pk FROM bookitem WHERE title_stroke LIKE ?1 OR text_stroke LIKE ?1"
-                       " OR title_match LIKE ?1 OR text_match LIKE ?1 ORDER BY id",
-                       -1, &stmt, nullptr);
+        "SELECT pk FROM bookitem WHERE title_stroke LIKE ?1 OR text_stroke LIKE ?1"
+        " OR title_match LIKE ?1 OR text_match LIKE ?1 ORDER BY id",
+        -1, &stmt, nullptr);
     const QByteArray pattern = "%" + QByteArray(kQueries[state.range(0)]) + "%";
     int found = 0;
     for (auto _ : state) {

@@ -28,24 +28,27 @@ namespace {
 
 using Statement = RulesStore::Statement;
 
-const char *const kSetKeys[] = {"smallimages_stroke", "bigimages_stroke", "smallimages_match", "bigimages_match"};
-const rules::ImageSet kSets[] = {rules::ImageSet::StrokeSmall, rules::ImageSet::StrokeBig, rules::ImageSet::MatchSmall,
-                                 rules::ImageSet::MatchBig};
+const char *const kSetKeys[]
+    = { "smallimages_stroke", "bigimages_stroke", "smallimages_match", "bigimages_match" };
+const rules::ImageSet kSets[] = { rules::ImageSet::StrokeSmall, rules::ImageSet::StrokeBig,
+    rules::ImageSet::MatchSmall, rules::ImageSet::MatchBig };
 
 constexpr int kHorizontalAxis = 1;
 constexpr int kVerticalAxis = 2;
 
-const QByteArray kBookItemColumns =
-    "SELECT b.pk, b.id, b.ordering_id, b.stroke_only, b.title_stroke, b.text_stroke, b.title_match, b.text_match,"
-    " b.text_stroke_image, b.text_match_image, b.iconfile, b.gametype,"
-    " l.pk, l.name, l.label, l.backgroundcolor, l.iconfile, s.pk, s.id, s.label"
-    " FROM bookitem b LEFT JOIN location l ON l.pk = b.location_pk LEFT JOIN subtitle s ON s.pk = b.subtitle_pk"
-    " WHERE ";
+const QByteArray kBookItemColumns
+    = "SELECT b.pk, b.id, b.ordering_id, b.stroke_only, b.title_stroke, b.text_stroke, b.title_match, "
+      "b.text_match,"
+      " b.text_stroke_image, b.text_match_image, b.iconfile, b.gametype,"
+      " l.pk, l.name, l.label, l.backgroundcolor, l.iconfile, s.pk, s.id, s.label"
+      " FROM bookitem b LEFT JOIN location l ON l.pk = b.location_pk LEFT JOIN subtitle s ON s.pk = "
+      "b.subtitle_pk"
+      " WHERE ";
 
-const QByteArray kCombinationColumns =
-    "SELECT c.pk, c.result, c.rule_pk, h.pk, h.id, h.label, h.filename, v.pk, v.id, v.label, v.filename"
-    " FROM combination c LEFT JOIN reliefitem h ON h.pk = c.horizontal_pk"
-    " LEFT JOIN reliefitem v ON v.pk = c.vertical_pk ";
+const QByteArray kCombinationColumns
+    = "SELECT c.pk, c.result, c.rule_pk, h.pk, h.id, h.label, h.filename, v.pk, v.id, v.label, v.filename"
+      " FROM combination c LEFT JOIN reliefitem h ON h.pk = c.horizontal_pk"
+      " LEFT JOIN reliefitem v ON v.pk = c.vertical_pk ";
 
 rules::Location locationFrom(const Statement &st, int first)
 {
@@ -104,7 +107,8 @@ bool isPresent(const QJsonValue &value)
 
 void reportRejectedName(const QString &name)
 {
-    RulesStore::reportError(QStringLiteral("Rejected content file name \"%1\": not a bare file name.").arg(name));
+    RulesStore::reportError(
+        QStringLiteral("Rejected content file name \"%1\": not a bare file name.").arg(name));
 }
 
 // A feed file name checked before it is stored: a text that is not a bare
@@ -122,8 +126,7 @@ QJsonValue checkedFileName(const QJsonValue &value, const QJsonValue &fallback)
 
 DatabaseDAO::DatabaseDAO(std::shared_ptr<RulesStore> context)
     : m_context(std::move(context))
-{
-}
+{ }
 
 // ---- converters -------------------------------------------------------------
 
@@ -142,18 +145,19 @@ QJsonValue DatabaseDAO::safeIntNumberFrom(const QJsonValue &value)
 bool DatabaseDAO::isBaseFileName(const QString &name)
 {
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && !name.contains(QLatin1String(".."));
+        && !name.contains(QLatin1String(".."));
 }
 
 // ---- reads ------------------------------------------------------------------
 
-std::vector<rules::BookItem> DatabaseDAO::loadBookItems(const char *where,
-                                                        const std::function<void(Statement &)> &bind, bool *failed)
+std::vector<rules::BookItem> DatabaseDAO::loadBookItems(
+    const char *where, const std::function<void(Statement &)> &bind, bool *failed)
 {
     std::vector<rules::BookItem> items;
     if (failed)
         *failed = true;
-    Statement st = m_context->prepare(QByteArray(kBookItemColumns + where + " ORDER BY b.id, b.pk").constData());
+    Statement st
+        = m_context->prepare(QByteArray(kBookItemColumns + where + " ORDER BY b.id, b.pk").constData());
     if (!st.isValid())
         return items;
     bind(st);
@@ -175,7 +179,7 @@ std::vector<rules::BookItem> DatabaseDAO::loadBookItems(const char *where,
         if (!st.isNull(12))
             item.location = locationFrom(st, 12);
         if (!st.isNull(17)) {
-            item.subtitle = rules::Subtitle{st.int64(17), st.text(18), st.text(19)};
+            item.subtitle = rules::Subtitle { st.int64(17), st.text(18), st.text(19) };
         }
         byPk.insert(item.pk, items.size());
         items.push_back(std::move(item));
@@ -188,12 +192,12 @@ std::vector<rules::BookItem> DatabaseDAO::loadBookItems(const char *where,
         return items;
     }
 
-    Statement images = m_context->prepare(
-        QByteArray("SELECT i.bookitem_pk, i.pk, i.kind, i.filename, i.\"desc\", i.interval, i.ordering FROM image i"
-                   " WHERE i.bookitem_pk IN (SELECT b.pk FROM bookitem b WHERE ")
-            .append(where)
-            .append(") ORDER BY i.bookitem_pk, i.pk")
-            .constData());
+    Statement images = m_context->prepare(QByteArray(
+        "SELECT i.bookitem_pk, i.pk, i.kind, i.filename, i.\"desc\", i.interval, i.ordering FROM image i"
+        " WHERE i.bookitem_pk IN (SELECT b.pk FROM bookitem b WHERE ")
+                                              .append(where)
+                                              .append(") ORDER BY i.bookitem_pk, i.pk")
+                                              .constData());
     if (!images.isValid())
         return {};
     bind(images);
@@ -220,7 +224,8 @@ std::vector<rules::BookItem> DatabaseDAO::loadBookItems(const char *where,
 
 std::optional<std::vector<rules::Location>> DatabaseDAO::allLocations()
 {
-    Statement st = m_context->prepare("SELECT pk, name, label, backgroundcolor, iconfile FROM location ORDER BY pk");
+    Statement st
+        = m_context->prepare("SELECT pk, name, label, backgroundcolor, iconfile FROM location ORDER BY pk");
     std::vector<rules::Location> locations;
     while (st.next())
         locations.push_back(locationFrom(st, 0));
@@ -231,8 +236,8 @@ std::optional<std::vector<rules::Location>> DatabaseDAO::allLocations()
 
 std::optional<rules::Location> DatabaseDAO::locationByName(const QString &name)
 {
-    Statement st = m_context->prepare(
-        "SELECT pk, name, label, backgroundcolor, iconfile FROM location WHERE name IS ?1 ORDER BY pk LIMIT 1");
+    Statement st = m_context->prepare("SELECT pk, name, label, backgroundcolor, iconfile FROM location WHERE "
+                                      "name IS ?1 ORDER BY pk LIMIT 1");
     st.bind(1, name);
     if (st.next())
         return locationFrom(st, 0);
@@ -274,7 +279,7 @@ std::optional<std::vector<rules::Subtitle>> DatabaseDAO::allSubtitles()
     Statement st = m_context->prepare("SELECT pk, id, label FROM subtitle ORDER BY id, pk");
     std::vector<rules::Subtitle> subtitles;
     while (st.next())
-        subtitles.push_back(rules::Subtitle{st.int64(0), st.text(1), st.text(2)});
+        subtitles.push_back(rules::Subtitle { st.int64(0), st.text(1), st.text(2) });
     if (subtitles.empty() || st.failed())
         return std::nullopt;
     return subtitles;
@@ -282,16 +287,18 @@ std::optional<std::vector<rules::Subtitle>> DatabaseDAO::allSubtitles()
 
 std::optional<rules::Subtitle> DatabaseDAO::subTitleForId(const QString &id)
 {
-    Statement st = m_context->prepare("SELECT pk, id, label FROM subtitle WHERE id IS ?1 ORDER BY pk LIMIT 1");
+    Statement st
+        = m_context->prepare("SELECT pk, id, label FROM subtitle WHERE id IS ?1 ORDER BY pk LIMIT 1");
     st.bind(1, id);
     if (st.next())
-        return rules::Subtitle{st.int64(0), st.text(1), st.text(2)};
+        return rules::Subtitle { st.int64(0), st.text(1), st.text(2) };
     return std::nullopt;
 }
 
 std::optional<std::vector<rules::QuickReliefItem>> DatabaseDAO::reliefItems(bool isHorizontal)
 {
-    Statement st = m_context->prepare("SELECT pk, id, label, filename FROM reliefitem WHERE axis = ?1 ORDER BY pk");
+    Statement st
+        = m_context->prepare("SELECT pk, id, label, filename FROM reliefitem WHERE axis = ?1 ORDER BY pk");
     st.bind(1, qint64(isHorizontal ? kHorizontalAxis : kVerticalAxis));
     std::vector<rules::QuickReliefItem> items;
     while (st.next())
@@ -351,8 +358,8 @@ std::optional<std::vector<rules::Combination>> DatabaseDAO::loadCombinations(
     }
     if (!rulePks.empty()) {
         const QByteArray pks = pkList(rulePks);
-        std::vector<rules::BookItem> items = loadBookItems("b.pk IN (SELECT value FROM json_each(?1))",
-                                                           [&](Statement &st) { st.bind(1, pks); });
+        std::vector<rules::BookItem> items = loadBookItems(
+            "b.pk IN (SELECT value FROM json_each(?1))", [&](Statement &st) { st.bind(1, pks); });
         QHash<qint64, const rules::BookItem *> byPk;
         for (const rules::BookItem &item : items)
             byPk.insert(item.pk, &item);
@@ -374,12 +381,14 @@ std::optional<std::vector<rules::Combination>> DatabaseDAO::allCombinations()
     return combinations;
 }
 
-std::optional<rules::Combination> DatabaseDAO::getCombinationByVerticalId(qint64 verticalId, qint64 horizontalId)
+std::optional<rules::Combination> DatabaseDAO::getCombinationByVerticalId(
+    qint64 verticalId, qint64 horizontalId)
 {
-    auto combinations = loadCombinations("WHERE v.id = ?1 AND h.id = ?2 ORDER BY c.pk LIMIT 1", [&](Statement &st) {
-        st.bind(1, verticalId);
-        st.bind(2, horizontalId);
-    });
+    auto combinations
+        = loadCombinations("WHERE v.id = ?1 AND h.id = ?2 ORDER BY c.pk LIMIT 1", [&](Statement &st) {
+              st.bind(1, verticalId);
+              st.bind(2, horizontalId);
+          });
     if (!combinations || combinations->empty())
         return std::nullopt;
     return std::move(combinations->front());
@@ -390,19 +399,21 @@ std::optional<rules::Button> DatabaseDAO::buttonForId(qint64 id)
     Statement st = m_context->prepare("SELECT pk, id, label FROM button WHERE id = ?1 ORDER BY pk LIMIT 1");
     st.bind(1, id);
     if (st.next())
-        return rules::Button{st.int64(0), st.text(1), st.text(2)};
+        return rules::Button { st.int64(0), st.text(1), st.text(2) };
     return std::nullopt;
 }
 
 QStringList DatabaseDAO::allImages()
 {
+    // These names are fetched as files: an empty name (an item without an
+    // icon) names none.
     QStringList names;
     const char *const queries[] = {
-        "SELECT filename FROM image WHERE filename IS NOT NULL ORDER BY kind, pk",
-        "SELECT iconfile FROM location WHERE iconfile IS NOT NULL ORDER BY pk",
-        "SELECT iconfile FROM bookitem WHERE iconfile IS NOT NULL ORDER BY pk",
-        "SELECT filename FROM reliefitem WHERE axis = 2 AND filename IS NOT NULL ORDER BY pk",
-        "SELECT filename FROM reliefitem WHERE axis = 1 AND filename IS NOT NULL ORDER BY pk",
+        "SELECT filename FROM image WHERE filename <> '' ORDER BY kind, pk",
+        "SELECT iconfile FROM location WHERE iconfile <> '' ORDER BY pk",
+        "SELECT iconfile FROM bookitem WHERE iconfile <> '' ORDER BY pk",
+        "SELECT filename FROM reliefitem WHERE axis = 2 AND filename <> '' ORDER BY pk",
+        "SELECT filename FROM reliefitem WHERE axis = 1 AND filename <> '' ORDER BY pk",
     };
     for (const char *sql : queries) {
         Statement st = m_context->prepare(sql);
@@ -421,13 +432,15 @@ std::shared_ptr<const BookItemTextIndex> DatabaseDAO::textIndex()
         return index;
     auto index = std::make_shared<BookItemTextIndex>();
     bool failed = false;
-    index->items = loadBookItems("1", [](Statement &) {}, &failed);
+    index->items = loadBookItems(
+        "1", [](Statement &) {}, &failed);
     if (failed)
         return nullptr;
     index->entries.resize(index->items.size());
     for (size_t i = 0; i < index->items.size(); ++i) {
         const rules::BookItem &item = index->items[i];
-        const QString *fields[4] = {&item.title_stroke, &item.text_stroke, &item.title_match, &item.text_match};
+        const QString *fields[4]
+            = { &item.title_stroke, &item.text_stroke, &item.title_match, &item.text_match };
         BookItemTextIndex::Entry &entry = index->entries[i];
         for (int field = 0; field < 4; ++field) {
             if (!fields[field]->isNull()) {
@@ -475,8 +488,9 @@ bool DatabaseDAO::createLocation(const QJsonValue &value)
         Statement st = m_context->prepare(
             "INSERT INTO location (backgroundcolor, iconfile, label, name) VALUES (?1, ?2, ?3, ?4)");
         st.bind(1, safeStringFrom(location.value(QLatin1String("backgroundcolor"))));
-        st.bind(2, checkedFileName(QJsonValue(safeStringFrom(location.value(QLatin1String("iconfile")))),
-                                   QJsonValue(QLatin1String(""))));
+        st.bind(2,
+            checkedFileName(QJsonValue(safeStringFrom(location.value(QLatin1String("iconfile")))),
+                QJsonValue(QLatin1String(""))));
         st.bind(3, safeStringFrom(location.value(QLatin1String("label"))));
         st.bind(4, safeStringFrom(location.value(QLatin1String("name"))));
         if (!st.run())
@@ -527,8 +541,9 @@ std::optional<qint64> DatabaseDAO::insertBookItem(const QJsonObject &item, qint6
         st.bind(5, safeStringFrom(item.value(QLatin1String("text_match"))));
         st.bind(6, item.value(QLatin1String("text_stroke_image")));
         st.bind(7, item.value(QLatin1String("text_match_image")));
-        st.bind(8, checkedFileName(QJsonValue(safeStringFrom(item.value(QLatin1String("iconfile")))),
-                                   QJsonValue(QLatin1String(""))));
+        st.bind(8,
+            checkedFileName(QJsonValue(safeStringFrom(item.value(QLatin1String("iconfile")))),
+                QJsonValue(QLatin1String(""))));
         st.bind(9, safeIntNumberFrom(item.value(QLatin1String("stroke_only"))));
         st.bind(10, locationPk);
         st.bind(11, safeIntNumberFrom(item.value(QLatin1String("ordering_id"))));
@@ -576,7 +591,8 @@ std::optional<qint64> DatabaseDAO::insertBookItem(const QJsonObject &item, qint6
     return itemPk;
 }
 
-std::optional<rules::BookItem> DatabaseDAO::createBookItem(const QJsonObject &item, const rules::Location &location)
+std::optional<rules::BookItem> DatabaseDAO::createBookItem(
+    const QJsonObject &item, const rules::Location &location)
 {
     const std::optional<qint64> pk = insertBookItem(item, location.pk);
     if (!pk)
@@ -598,7 +614,7 @@ std::optional<rules::Subtitle> DatabaseDAO::createSubTitle(const QJsonValue &sub
     Statement st = m_context->prepare("SELECT pk, id, label FROM subtitle WHERE pk = ?1");
     st.bind(1, *pk);
     if (st.next())
-        return rules::Subtitle{st.int64(0), st.text(1), st.text(2)};
+        return rules::Subtitle { st.int64(0), st.text(1), st.text(2) };
     return std::nullopt;
 }
 
@@ -609,7 +625,8 @@ std::optional<qint64> DatabaseDAO::insertReliefItem(const QJsonObject &axisItem,
     {
         // An axis item is made once per id; later ones with that id keep
         // the first label and picture.
-        Statement st = m_context->prepare("SELECT pk FROM reliefitem WHERE axis = ?1 AND id IS ?2 ORDER BY pk LIMIT 1");
+        Statement st = m_context->prepare(
+            "SELECT pk FROM reliefitem WHERE axis = ?1 AND id IS ?2 ORDER BY pk LIMIT 1");
         st.bind(1, axis);
         st.bind(2, id);
         if (st.next())
@@ -617,7 +634,8 @@ std::optional<qint64> DatabaseDAO::insertReliefItem(const QJsonObject &axisItem,
         if (st.failed())
             return std::nullopt;
     }
-    Statement st = m_context->prepare("INSERT INTO reliefitem (axis, id, filename, label) VALUES (?1, ?2, ?3, ?4)");
+    Statement st
+        = m_context->prepare("INSERT INTO reliefitem (axis, id, filename, label) VALUES (?1, ?2, ?3, ?4)");
     st.bind(1, axis);
     st.bind(2, id);
     st.bind(3, checkedFileName(axisItem.value(QLatin1String("filename")), QJsonValue(QJsonValue::Null)));
@@ -627,7 +645,8 @@ std::optional<qint64> DatabaseDAO::insertReliefItem(const QJsonObject &axisItem,
     return m_context->lastInsertRowId();
 }
 
-std::optional<rules::QuickReliefItem> DatabaseDAO::createReliefItem(const QJsonObject &axisItem, bool isHorizontal)
+std::optional<rules::QuickReliefItem> DatabaseDAO::createReliefItem(
+    const QJsonObject &axisItem, bool isHorizontal)
 {
     RulesStore::Transaction transaction(*m_context);
     if (!transaction.isActive())
@@ -697,7 +716,7 @@ std::optional<rules::Button> DatabaseDAO::createButton(const QString &key, const
     const qint64 pk = m_context->lastInsertRowId();
     if (!transaction.commit())
         return std::nullopt;
-    return rules::Button{pk, key.isNull() ? QLatin1String("") : key, value};
+    return rules::Button { pk, key.isNull() ? QLatin1String("") : key, value };
 }
 
 void DatabaseDAO::clearLocations()
@@ -705,7 +724,8 @@ void DatabaseDAO::clearLocations()
     RulesStore::Transaction transaction(*m_context);
     if (!transaction.isActive())
         return;
-    for (const char *sql : {"DELETE FROM location", "DELETE FROM bookitem", "DELETE FROM subtitle", "DELETE FROM image"})
+    for (const char *sql :
+        { "DELETE FROM location", "DELETE FROM bookitem", "DELETE FROM subtitle", "DELETE FROM image" })
         m_context->exec(sql);
     transaction.commit();
 }
@@ -715,7 +735,7 @@ void DatabaseDAO::clearCombinations()
     RulesStore::Transaction transaction(*m_context);
     if (!transaction.isActive())
         return;
-    for (const char *sql : {"DELETE FROM combination", "DELETE FROM reliefitem"})
+    for (const char *sql : { "DELETE FROM combination", "DELETE FROM reliefitem" })
         m_context->exec(sql);
     transaction.commit();
 }

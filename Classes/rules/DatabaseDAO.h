@@ -87,14 +87,14 @@ public:
     static void showError(const QString &oldValue, const QString &newValue);
 
 private:
-    std::vector<rules::BookItem> loadBookItems(const char *where, const std::function<void(RulesStore::Statement &)> &bind,
-                                               bool *failed = nullptr);
+    std::vector<rules::BookItem> loadBookItems(
+        const char *where, const std::function<void(RulesStore::Statement &)> &bind, bool *failed = nullptr);
     std::optional<qint64> insertBookItem(const QJsonObject &item, qint64 locationPk);
     std::optional<qint64> insertSubtitle(const QJsonValue &subtitle);
     std::optional<qint64> insertReliefItem(const QJsonObject &axisItem, bool isHorizontal);
     std::optional<std::vector<rules::QuickReliefItem>> reliefItems(bool isHorizontal);
-    std::optional<std::vector<rules::Combination>> loadCombinations(const char *sql,
-                                                                   const std::function<void(RulesStore::Statement &)> &bind);
+    std::optional<std::vector<rules::Combination>> loadCombinations(
+        const char *sql, const std::function<void(RulesStore::Statement &)> &bind);
     std::shared_ptr<const BookItemTextIndex> textIndex();
 
     std::shared_ptr<RulesStore> m_context;

@@ -22,7 +22,8 @@ bool copyStore(const QString &source, const QString &target)
     QFile::remove(temporary);
     if (!QFile::copy(source, temporary))
         return false;
-    QFile::setPermissions(temporary, QFile::permissions(temporary) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    QFile::setPermissions(
+        temporary, QFile::permissions(temporary) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
     std::error_code error;
     std::filesystem::rename(temporary.toStdString(), target.toStdString(), error);
     if (error) {
@@ -49,8 +50,7 @@ DatabaseFactory &DatabaseFactory::sharedInstance()
 
 DatabaseFactory::DatabaseFactory()
     : m_importStarter(logUnavailableImport)
-{
-}
+{ }
 
 QString DatabaseFactory::importKey(int module, int language)
 {
@@ -97,8 +97,8 @@ QString DatabaseFactory::getDbNameForModule(int module)
     // Without a selection the rules open the 2023 edition, the one the
     // launch selects.
     const QString edition = RulesYearManager::selectedRulesYear() == RulesYearManager::kEdition2019
-                                ? QStringLiteral("2019")
-                                : QStringLiteral("2023");
+        ? QStringLiteral("2019")
+        : QStringLiteral("2023");
     return QStringLiteral("QuarnSuite_%1_%2_%3.sqlite").arg(module).arg(language).arg(edition);
 }
 
@@ -153,10 +153,13 @@ void DatabaseFactory::syncPackagedCopy(int module)
     // transaction beside it.
     if (!packaged || !working || *working >= *packaged)
         return;
-    if (QFileInfo::exists(target + QStringLiteral("-journal")) || QFileInfo::exists(target + QStringLiteral("-wal")))
+    if (QFileInfo::exists(target + QStringLiteral("-journal"))
+        || QFileInfo::exists(target + QStringLiteral("-wal")))
         return;
     if (copyStore(package, target))
-        Console::log(QStringLiteral("Updated %1 to content version %2").arg(QFileInfo(target).fileName()).arg(*packaged));
+        Console::log(QStringLiteral("Updated %1 to content version %2")
+                         .arg(QFileInfo(target).fileName())
+                         .arg(*packaged));
 }
 
 // ---- opening --------------------------------------------------------------

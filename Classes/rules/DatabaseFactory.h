@@ -67,8 +67,8 @@ public:
     // Starts the legacy XML import of a module and language, writing
     // into the store file at storePath, through a connection and a thread of
     // its own.
-    using LegacyImportStarter = std::function<void(int module, int language, const QString &storePath,
-                                                   DatabaseFactoryMessageProtocol *delegate)>;
+    using LegacyImportStarter = std::function<void(
+        int module, int language, const QString &storePath, DatabaseFactoryMessageProtocol *delegate)>;
     void setLegacyImportStarter(LegacyImportStarter starter);
 
 private:

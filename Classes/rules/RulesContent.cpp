@@ -38,7 +38,7 @@ std::vector<Image> BookItem::getSortedImagesByNameForSet(ImageSet set, int modul
         // store's own sorting.
         std::stable_sort(sorted.begin(), sorted.end(), [](const Image &a, const Image &b) {
             return a.ordering.value_or(std::numeric_limits<qint64>::min())
-                   < b.ordering.value_or(std::numeric_limits<qint64>::min());
+                < b.ordering.value_or(std::numeric_limits<qint64>::min());
         });
     }
     return sorted;

@@ -41,8 +41,8 @@ const char *const kSchema[] = {
     "CREATE INDEX IF NOT EXISTS combination_axes ON combination(vertical_pk, horizontal_pk)",
 };
 
-const char *const kRequiredTables[] = {"location", "subtitle", "bookitem", "image",
-                                       "button",   "reliefitem", "combination", "metadata"};
+const char *const kRequiredTables[]
+    = { "location", "subtitle", "bookitem", "image", "button", "reliefitem", "combination", "metadata" };
 
 QString fromUtf8(const unsigned char *text, int bytes)
 {
@@ -65,8 +65,7 @@ QString errorText(sqlite3 *db)
 
 RulesStore::RulesStore(const QString &path)
     : m_path(path)
-{
-}
+{ }
 
 RulesStore::~RulesStore()
 {
@@ -100,9 +99,8 @@ bool RulesStore::openFile(QString *error, QString *reason)
 {
     *error = QStringLiteral("The content store could not be opened.");
     const QByteArray file = m_path.toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &m_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(
+        file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         *reason = errorText(m_db);
         return false;
@@ -115,8 +113,8 @@ bool RulesStore::openFile(QString *error, QString *reason)
     QSet<QString> tables;
     {
         sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &stmt,
-                               nullptr)
+        if (sqlite3_prepare_v2(
+                m_db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &stmt, nullptr)
             != SQLITE_OK) {
             *reason = errorText(m_db);
             sqlite3_finalize(stmt);
@@ -146,7 +144,8 @@ bool RulesStore::openFile(QString *error, QString *reason)
 
     if (version > SchemaVersion) {
         *error = QStringLiteral("The content store was written by a newer version of the app.");
-        *reason = QStringLiteral("schema version %1, this app reads up to %2").arg(version).arg(SchemaVersion);
+        *reason
+            = QStringLiteral("schema version %1, this app reads up to %2").arg(version).arg(SchemaVersion);
         return false;
     }
     if (version == 0) {
@@ -202,10 +201,11 @@ std::optional<qint64> RulesStore::contentVersionOfFile(const QString &path)
     sqlite3 *db = nullptr;
     const QByteArray file = path.toUtf8();
     std::optional<qint64> version;
-    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+        == SQLITE_OK) {
         sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM metadata WHERE key = 'content_version'", -1, &stmt,
-                               nullptr)
+        if (sqlite3_prepare_v2(
+                db, "SELECT value FROM metadata WHERE key = 'content_version'", -1, &stmt, nullptr)
             == SQLITE_OK) {
             const int step = sqlite3_step(stmt);
             if (step == SQLITE_ROW)
@@ -318,16 +318,14 @@ RulesStore::Statement::Statement(RulesStore *store, sqlite3_stmt *stmt, bool own
     : m_store(store)
     , m_stmt(stmt)
     , m_owned(owned)
-{
-}
+{ }
 
 RulesStore::Statement::Statement(Statement &&other) noexcept
     : m_store(std::exchange(other.m_store, nullptr))
     , m_stmt(std::exchange(other.m_stmt, nullptr))
     , m_owned(other.m_owned)
     , m_failed(other.m_failed)
-{
-}
+{ }
 
 RulesStore::Statement &RulesStore::Statement::operator=(Statement &&other) noexcept
 {
@@ -426,8 +424,7 @@ bool RulesStore::Statement::run()
 {
     if (!m_stmt)
         return false;
-    while (next()) {
-    }
+    while (next()) { }
     return !m_failed;
 }
 

@@ -6,7 +6,7 @@
 
 void RulesYearManager::registerDefaults()
 {
-    UserDefaults::standard().registerDefaults(QVariantMap{{kRule2023Key, true}});
+    UserDefaults::standard().registerDefaults(QVariantMap { { kRule2023Key, true } });
 }
 
 bool RulesYearManager::rule2023IsActive()

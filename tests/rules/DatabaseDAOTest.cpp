@@ -35,20 +35,21 @@ TEST(DatabaseDAOConverters, SafeStringAndSafeIntNumber)
         QJsonValue number;
     };
     const Case cases[] = {
-        {QJsonValue(QStringLiteral("12")), QStringLiteral("12"), QJsonValue(12)},
-        {QJsonValue(QStringLiteral(" 7 apples")), QStringLiteral(" 7 apples"), QJsonValue(7)},
-        {QJsonValue(QStringLiteral("-3")), QStringLiteral("-3"), QJsonValue(-3)},
-        {QJsonValue(QStringLiteral("none")), QStringLiteral("none"), QJsonValue(0)},
-        {QJsonValue(QStringLiteral("")), QStringLiteral(""), QJsonValue(0)},
-        {QJsonValue(5), QStringLiteral(""), QJsonValue(5)},
-        {QJsonValue(2.5), QStringLiteral(""), QJsonValue(2.5)},
-        {QJsonValue(true), QStringLiteral(""), QJsonValue(true)},
-        {QJsonValue(QJsonArray{1}), QStringLiteral(""), QJsonValue(QJsonArray{1})},
-        {QJsonValue(QJsonValue::Null), QStringLiteral(""), QJsonValue(QJsonValue::Null)},
-        {QJsonValue(QJsonValue::Undefined), QStringLiteral(""), QJsonValue(QJsonValue::Undefined)},
+        { QJsonValue(QStringLiteral("12")), QStringLiteral("12"), QJsonValue(12) },
+        { QJsonValue(QStringLiteral(" 7 apples")), QStringLiteral(" 7 apples"), QJsonValue(7) },
+        { QJsonValue(QStringLiteral("-3")), QStringLiteral("-3"), QJsonValue(-3) },
+        { QJsonValue(QStringLiteral("none")), QStringLiteral("none"), QJsonValue(0) },
+        { QJsonValue(QStringLiteral("")), QStringLiteral(""), QJsonValue(0) },
+        { QJsonValue(5), QStringLiteral(""), QJsonValue(5) },
+        { QJsonValue(2.5), QStringLiteral(""), QJsonValue(2.5) },
+        { QJsonValue(true), QStringLiteral(""), QJsonValue(true) },
+        { QJsonValue(QJsonArray { 1 }), QStringLiteral(""), QJsonValue(QJsonArray { 1 }) },
+        { QJsonValue(QJsonValue::Null), QStringLiteral(""), QJsonValue(QJsonValue::Null) },
+        { QJsonValue(QJsonValue::Undefined), QStringLiteral(""), QJsonValue(QJsonValue::Undefined) },
     };
     for (const Case &c : cases) {
-        const QString label = QString::fromUtf8(QJsonDocument(QJsonArray{c.input}).toJson(QJsonDocument::Compact));
+        const QString label
+            = QString::fromUtf8(QJsonDocument(QJsonArray { c.input }).toJson(QJsonDocument::Compact));
         EXPECT_EQ(DatabaseDAO::safeStringFrom(c.input), c.text) << label.toStdString();
         EXPECT_FALSE(DatabaseDAO::safeStringFrom(c.input).isNull()) << label.toStdString();
         EXPECT_EQ(DatabaseDAO::safeIntNumberFrom(c.input), c.number) << label.toStdString();
@@ -57,9 +58,9 @@ TEST(DatabaseDAOConverters, SafeStringAndSafeIntNumber)
 
 TEST(DatabaseDAOConverters, OnlyBareFileNamesAreAccepted)
 {
-    for (const char *name : {"big_048-4L.png", "icon.png", "noextension", "a.b.c.png"})
+    for (const char *name : { "big_048-4L.png", "icon.png", "noextension", "a.b.c.png" })
         EXPECT_TRUE(DatabaseDAO::isBaseFileName(QString::fromUtf8(name))) << name;
-    for (const char *name : {"../secret.png", "dir/pic.png", "/etc/passwd", "..\\x.png", "a\\b.png", ".."})
+    for (const char *name : { "../secret.png", "dir/pic.png", "/etc/passwd", "..\\x.png", "a\\b.png", ".." })
         EXPECT_FALSE(DatabaseDAO::isBaseFileName(QString::fromUtf8(name))) << name;
 }
 
@@ -72,7 +73,7 @@ TEST_F(DatabaseDAOTest, EmptyStoreGivesNothingForAllReadsButEmptyListsElsewhere)
     EXPECT_FALSE(m_dao->allVerticals().has_value());
     EXPECT_FALSE(m_dao->allCombinations().has_value());
     EXPECT_TRUE(m_dao->allImages().isEmpty());
-    EXPECT_TRUE(m_dao->bookItemsForLocation(rules::Location{}).empty());
+    EXPECT_TRUE(m_dao->bookItemsForLocation(rules::Location {}).empty());
     EXPECT_FALSE(m_dao->bookItemForId(1).has_value());
     EXPECT_FALSE(m_dao->locationByName(QStringLiteral("x")).has_value());
 }
@@ -153,7 +154,7 @@ TEST_F(DatabaseDAOTest, EveryRuleItemGetsItsOwnSubtitleAndSubtitlesSortAsText)
     QStringList ids;
     for (const rules::Subtitle &subtitle : *subtitles)
         ids << subtitle.id;
-    EXPECT_EQ(ids, (QStringList{"07", "10", "2", "2"}));
+    EXPECT_EQ(ids, (QStringList { "07", "10", "2", "2" }));
     EXPECT_NE(m_dao->bookItemForId(1)->subtitle->pk, m_dao->bookItemForId(3)->subtitle->pk);
     EXPECT_EQ(m_dao->subTitleForId(QStringLiteral("10"))->label, "Ten");
 }
@@ -169,7 +170,7 @@ TEST_F(DatabaseDAOTest, BookItemsSortByIdAndPicturesKeepTheirSetOrder)
     std::vector<qint64> ids;
     for (const rules::BookItem &item : *items)
         ids.push_back(item.id.value_or(-1));
-    EXPECT_EQ(ids, (std::vector<qint64>{4, 17, 30}));
+    EXPECT_EQ(ids, (std::vector<qint64> { 4, 17, 30 }));
 
     const rules::BookItem &item = items->back();
     auto names = [](const std::vector<rules::Image> &images) {
@@ -178,14 +179,17 @@ TEST_F(DatabaseDAOTest, BookItemsSortByIdAndPicturesKeepTheirSetOrder)
             list << image.filename;
         return list;
     };
-    EXPECT_EQ(names(item.smallimages_stroke), (QStringList{"c.png", "a.png", "b.png"}));
-    EXPECT_EQ(names(item.getSortedImagesByNameForSet(ImageSet::StrokeSmall, 0)), (QStringList{"a.png", "b.png", "c.png"}));
-    EXPECT_EQ(names(item.getSortedImagesByNameForSet(ImageSet::StrokeSmall, 3)), (QStringList{"c.png", "b.png", "a.png"}));
+    EXPECT_EQ(names(item.smallimages_stroke), (QStringList { "c.png", "a.png", "b.png" }));
+    EXPECT_EQ(names(item.getSortedImagesByNameForSet(ImageSet::StrokeSmall, 0)),
+        (QStringList { "a.png", "b.png", "c.png" }));
+    EXPECT_EQ(names(item.getSortedImagesByNameForSet(ImageSet::StrokeSmall, 3)),
+        (QStringList { "c.png", "b.png", "a.png" }));
 }
 
 TEST_F(DatabaseDAOTest, CombinationsShareAxisItemsAndLookUpRulesWhenStored)
 {
-    ASSERT_TRUE(m_dao->createLocation(object(R"({"name": "A", "bookitems": [{"id": 12}, {"id": 20}, {"id": 21}]})")));
+    ASSERT_TRUE(
+        m_dao->createLocation(object(R"({"name": "A", "bookitems": [{"id": 12}, {"id": 20}, {"id": 21}]})")));
     const char *combinations[] = {
         R"({"vertical": {"id": 0, "label": "V0"}, "horizontal": {"id": 0, "label": "H0", "filename": "h0.png"}, "bookItemId": 12, "result": 1})",
         R"({"vertical": {"id": 0, "label": "V0"}, "horizontal": {"id": "1", "label": "H1"}, "bookItemId": "20", "result": 0})",
@@ -222,8 +226,9 @@ TEST_F(DatabaseDAOTest, CombinationsShareAxisItemsAndLookUpRulesWhenStored)
     EXPECT_FALSE(unknownRule->rule.has_value());
     EXPECT_FALSE(m_dao->getCombinationByVerticalId(0, 2).has_value());
 
-    EXPECT_EQ(first->toDictionary(), (QVariantMap{{"result", 1}}));
-    EXPECT_EQ(first->horizontal->toDictionary(), (QVariantMap{{"id", 0}, {"label", "H0"}, {"filename", "h0.png"}}));
+    EXPECT_EQ(first->toDictionary(), (QVariantMap { { "result", 1 } }));
+    EXPECT_EQ(first->horizontal->toDictionary(),
+        (QVariantMap { { "id", 0 }, { "label", "H0" }, { "filename", "h0.png" } }));
     EXPECT_EQ(m_dao->allCombinations()->size(), 5u);
 }
 
@@ -236,9 +241,12 @@ TEST_F(DatabaseDAOTest, ContentFileNamesThatArePathsAreRejected)
           "smallimages_stroke": [{"filename": "/etc/passwd"}]}]})")));
     ASSERT_TRUE(m_dao->createCombination(object(R"({"horizontal": {"id": 0, "filename": "x/../y.png"}})")));
 
-    EXPECT_EQ(m_dao->allImages(), (QStringList{"good.png", "", ""}));
+    // The rejected names are stored empty, and empty names are no files.
+    EXPECT_EQ(m_dao->allImages(), QStringList { "good.png" });
+    EXPECT_EQ(m_dao->bookItemForId(1)->iconfile, "");
     EXPECT_TRUE(m_dao->quickReliefItemById(0, true)->filename.isNull());
-    EXPECT_TRUE(console.contains(QStringLiteral("ERROR: Rejected content file name \"../../Documents/data/settings\"")));
+    EXPECT_TRUE(console.contains(
+        QStringLiteral("ERROR: Rejected content file name \"../../Documents/data/settings\"")));
 }
 
 TEST_F(DatabaseDAOTest, AllImagesListsPicturesThenIconsThenAxisPictures)
@@ -247,18 +255,20 @@ TEST_F(DatabaseDAOTest, AllImagesListsPicturesThenIconsThenAxisPictures)
         {"id": 1, "iconfile": "icon1.png",
          "bigimages_match": [{"filename": "bm.png"}], "smallimages_stroke": [{"filename": "ss.png"}],
          "bigimages_stroke": [{"filename": "bs.png"}], "smallimages_match": [{"filename": "sm.png"}]}]})")));
-    ASSERT_TRUE(m_dao->createCombination(object(R"({"horizontal": {"id": 0, "filename": "h.png"}, "vertical": {"id": 0, "filename": "v.png"}})")));
+    ASSERT_TRUE(m_dao->createCombination(object(
+        R"({"horizontal": {"id": 0, "filename": "h.png"}, "vertical": {"id": 0, "filename": "v.png"}})")));
     EXPECT_EQ(m_dao->allImages(),
-              (QStringList{"ss.png", "bs.png", "sm.png", "bm.png", "loc.png", "icon1.png", "v.png", "h.png"}));
+        (QStringList { "ss.png", "bs.png", "sm.png", "bm.png", "loc.png", "icon1.png", "v.png", "h.png" }));
 }
 
 TEST_F(DatabaseDAOTest, ClearAndRefillFromTheFeed)
 {
     // The packaged copy has the shape the realtime database sends.
-    const QJsonObject feed = QJsonDocument::fromJson(fileBytes(Sandbox::resources() + "/pinlore-content.json"))
-                                 .object()
-                                 .value("2023")
-                                 .toObject();
+    const QJsonObject feed
+        = QJsonDocument::fromJson(fileBytes(Sandbox::resources() + "/pinlore-content.json"))
+              .object()
+              .value("2023")
+              .toObject();
     ASSERT_FALSE(feed.isEmpty());
     auto fill = [&] {
         m_dao->clearLocations();
@@ -311,21 +321,22 @@ TEST_F(DatabaseDAOTest, SearchIgnoresCaseAcrossScriptsAndTreatsWildcardsLiterall
     };
     const auto stroke = DatabaseDAO::TitleStroke | DatabaseDAO::TextStroke;
     const auto match = DatabaseDAO::TitleMatch | DatabaseDAO::TextMatch;
-    EXPECT_EQ(ids("ball", stroke), (std::vector<qint64>{5, 7}));
-    EXPECT_EQ(ids("BALL", match), (std::vector<qint64>{2}));
-    EXPECT_EQ(ids("ball", stroke | match), (std::vector<qint64>{2, 5, 7}));
-    EXPECT_EQ(ids("übung", stroke), (std::vector<qint64>{2}));
-    EXPECT_EQ(ids("%", stroke), (std::vector<qint64>{2}));
-    EXPECT_EQ(ids("_", stroke), (std::vector<qint64>{9}));
-    EXPECT_EQ(ids("b%l", stroke), (std::vector<qint64>{}));
-    EXPECT_EQ(ids("' OR 1=1 --", stroke), (std::vector<qint64>{}));
+    EXPECT_EQ(ids("ball", stroke), (std::vector<qint64> { 5, 7 }));
+    EXPECT_EQ(ids("BALL", match), (std::vector<qint64> { 2 }));
+    EXPECT_EQ(ids("ball", stroke | match), (std::vector<qint64> { 2, 5, 7 }));
+    EXPECT_EQ(ids("übung", stroke), (std::vector<qint64> { 2 }));
+    EXPECT_EQ(ids("%", stroke), (std::vector<qint64> { 2 }));
+    EXPECT_EQ(ids("_", stroke), (std::vector<qint64> { 9 }));
+    EXPECT_EQ(ids("b%l", stroke), (std::vector<qint64> {}));
+    EXPECT_EQ(ids("' OR 1=1 --", stroke), (std::vector<qint64> {}));
     // An empty text matches every present field, also an empty one; the
     // feed's converters make every title and text present.
-    EXPECT_EQ(ids("", DatabaseDAO::TitleMatch), (std::vector<qint64>{2, 5, 7, 9}));
+    EXPECT_EQ(ids("", DatabaseDAO::TitleMatch), (std::vector<qint64> { 2, 5, 7, 9 }));
 
     // The search sees later writes.
-    ASSERT_TRUE(m_dao->createLocation(object(R"({"name": "B", "bookitems": [{"id": 1, "title_stroke": "ball"}]})")));
-    EXPECT_EQ(ids("ball", stroke), (std::vector<qint64>{1, 5, 7}));
+    ASSERT_TRUE(
+        m_dao->createLocation(object(R"({"name": "B", "bookitems": [{"id": 1, "title_stroke": "ball"}]})")));
+    EXPECT_EQ(ids("ball", stroke), (std::vector<qint64> { 1, 5, 7 }));
     // Found items are whole values.
     const auto found = m_dao->searchBookItems("lost", stroke);
     ASSERT_EQ(found.size(), 1u);
@@ -338,7 +349,8 @@ TEST_F(DatabaseDAOTest, SearchSeesWritesOfAnotherConnection)
     {
         auto other = RulesStore::open(m_store->path());
         DatabaseDAO writer(other);
-        ASSERT_TRUE(writer.createLocation(object(R"({"name": "A", "bookitems": [{"id": 1, "title_stroke": "Ball"}]})")));
+        ASSERT_TRUE(writer.createLocation(
+            object(R"({"name": "A", "bookitems": [{"id": 1, "title_stroke": "Ball"}]})")));
     }
     EXPECT_EQ(m_dao->searchBookItems("ball", DatabaseDAO::TitleStroke).size(), 1u);
 }
@@ -347,5 +359,5 @@ TEST_F(DatabaseDAOTest, ShowErrorWritesBothValues)
 {
     ConsoleCapture console;
     DatabaseDAO::showError("12", "13");
-    EXPECT_EQ(console.lines(), QStringList{"Error occured : old[12] - new[13]"});
+    EXPECT_EQ(console.lines(), QStringList { "Error occured : old[12] - new[13]" });
 }

@@ -27,7 +27,8 @@ protected:
         RulesYearManager::registerDefaults();
         factory().setLegacyImportStarter(
             [this](int module, int language, const QString &path, DatabaseFactoryMessageProtocol *) {
-                m_imports.append(QStringLiteral("%1/%2 %3").arg(module).arg(language).arg(QFileInfo(path).fileName()));
+                m_imports.append(
+                    QStringLiteral("%1/%2 %3").arg(module).arg(language).arg(QFileInfo(path).fileName()));
             });
     }
 
@@ -42,12 +43,12 @@ protected:
     void package(const QString &name, const char *locationName, qint64 version)
     {
         QFile::remove(m_package + "/" + name);
-        buildStore(m_package + "/" + name, QJsonArray{locationObject(locationName)}, version);
+        buildStore(m_package + "/" + name, QJsonArray { locationObject(locationName) }, version);
     }
 
     static QJsonObject locationObject(const char *name)
     {
-        return QJsonObject{{"name", name}, {"bookitems", QJsonArray{QJsonObject{{"id", 1}}}}};
+        return QJsonObject { { "name", name }, { "bookitems", QJsonArray { QJsonObject { { "id", 1 } } } } };
     }
 
     QStringList locationNames(int module)
@@ -96,13 +97,13 @@ TEST_F(DatabaseFactoryTest, TipsAreCopiedIntoDocumentsOnceAndTheCopyIsKept)
     open(3);
     EXPECT_TRUE(QFileInfo(documents() + "/QuarnSuite_3_3.sqlite").isFile());
     EXPECT_EQ(factory().managedObjectContextForModule(3)->path(), documents() + "/QuarnSuite_3_3.sqlite");
-    EXPECT_EQ(locationNames(3), QStringList{"Etiquette"});
+    EXPECT_EQ(locationNames(3), QStringList { "Etiquette" });
     EXPECT_TRUE(console.contains("File Present"));
 
     // The working copy is what is opened and kept.
     ASSERT_TRUE(factory().getDaoForModule(3)->createLocation(locationObject("Local")));
     open(3);
-    EXPECT_EQ(locationNames(3), (QStringList{"Etiquette", "Local"}));
+    EXPECT_EQ(locationNames(3), (QStringList { "Etiquette", "Local" }));
     EXPECT_TRUE(m_imports.isEmpty());
     EXPECT_FALSE(UserDefaults::standard().boolForKey("XMLForModuleParsed_3_3"));
 }
@@ -111,16 +112,16 @@ TEST_F(DatabaseFactoryTest, OlderWorkingCopyIsReplacedByNewerPackagedContent)
 {
     package("QuarnSuite_3_1.sqlite", "Old", 1);
     open(3);
-    EXPECT_EQ(locationNames(3), QStringList{"Old"});
+    EXPECT_EQ(locationNames(3), QStringList { "Old" });
 
     package("QuarnSuite_3_1.sqlite", "Same version", 1);
     open(3);
-    EXPECT_EQ(locationNames(3), QStringList{"Old"});
+    EXPECT_EQ(locationNames(3), QStringList { "Old" });
 
     package("QuarnSuite_3_1.sqlite", "New", 2);
     ConsoleCapture console;
     open(3);
-    EXPECT_EQ(locationNames(3), QStringList{"New"});
+    EXPECT_EQ(locationNames(3), QStringList { "New" });
     EXPECT_TRUE(console.contains("Updated QuarnSuite_3_1.sqlite to content version 2"));
 }
 
@@ -134,7 +135,7 @@ TEST_F(DatabaseFactoryTest, CorruptWorkingCopyLeavesTheModuleEmptyAndTouchesNoth
     ConsoleCapture console;
     open(3);
     EXPECT_TRUE(locationNames(3).isEmpty());
-    EXPECT_TRUE(factory().getDaoForModule(3)->bookItemsForLocation(rules::Location{}).empty());
+    EXPECT_TRUE(factory().getDaoForModule(3)->bookItemsForLocation(rules::Location {}).empty());
     EXPECT_TRUE(console.contains("Core Data Error: "));
     EXPECT_EQ(fileBytes(documents() + "/QuarnSuite_3_1.sqlite"), garbage);
     EXPECT_EQ(fileBytes(documents() + "/notes.txt"), "the user's own file");
@@ -146,8 +147,9 @@ TEST_F(DatabaseFactoryTest, Edition2019IsCopiedFromThePackageWhile2023IsAvailabl
     RulesYearManager::setSelectedRulesYear(1);
     ASSERT_TRUE(RulesYearManager::rule2023IsActive());
     open(0);
-    EXPECT_EQ(factory().managedObjectContextForModule(0)->path(), documents() + "/QuarnSuite_0_1_2019.sqlite");
-    EXPECT_EQ(locationNames(0), QStringList{"Rules2019"});
+    EXPECT_EQ(
+        factory().managedObjectContextForModule(0)->path(), documents() + "/QuarnSuite_0_1_2019.sqlite");
+    EXPECT_EQ(locationNames(0), QStringList { "Rules2019" });
     EXPECT_TRUE(m_imports.isEmpty());
 }
 
@@ -157,19 +159,20 @@ TEST_F(DatabaseFactoryTest, Edition2023StartsEmptyAndStartsTheImportOnce)
     open(0);
     EXPECT_TRUE(QFileInfo(documents() + "/QuarnSuite_0_1_2023.sqlite").isFile());
     EXPECT_TRUE(locationNames(0).isEmpty());
-    EXPECT_EQ(m_imports, QStringList{"0/1 QuarnSuite_0_1_2023.sqlite"});
+    EXPECT_EQ(m_imports, QStringList { "0/1 QuarnSuite_0_1_2023.sqlite" });
     EXPECT_TRUE(UserDefaults::standard().boolForKey("XMLForModuleParsed_0_1"));
 
     // The feed fills the store; later openings find it and import nothing.
     ASSERT_TRUE(factory().getDaoForModule(0)->createLocation(locationObject("Feed")));
     open(0);
-    EXPECT_EQ(locationNames(0), QStringList{"Feed"});
+    EXPECT_EQ(locationNames(0), QStringList { "Feed" });
     EXPECT_EQ(m_imports.size(), 1);
 
     // The other edition is another file.
     RulesYearManager::setSelectedRulesYear(1);
     open(0);
-    EXPECT_EQ(factory().managedObjectContextForModule(0)->path(), documents() + "/QuarnSuite_0_1_2019.sqlite");
+    EXPECT_EQ(
+        factory().managedObjectContextForModule(0)->path(), documents() + "/QuarnSuite_0_1_2019.sqlite");
     EXPECT_TRUE(locationNames(0).isEmpty());
     EXPECT_EQ(m_imports.size(), 1); // the key is per module and language
 }
@@ -178,7 +181,7 @@ TEST_F(DatabaseFactoryTest, TipsMissingFromThePackageStartTheImport)
 {
     factory().setLanguageProvider([](int) { return 5; });
     open(3);
-    EXPECT_EQ(m_imports, QStringList{"3/5 QuarnSuite_3_5.sqlite"});
+    EXPECT_EQ(m_imports, QStringList { "3/5 QuarnSuite_3_5.sqlite" });
     EXPECT_TRUE(UserDefaults::standard().boolForKey("XMLForModuleParsed_3_5"));
 }
 
@@ -198,6 +201,6 @@ TEST_F(DatabaseFactoryTest, ClearKeepsContextsUntilTheModuleIsReopened)
 
     factory().changeDBForModule(0, nullptr);
     EXPECT_EQ(factory().getDaoForModule(0)->managedObjectContext()->path(),
-              documents() + "/QuarnSuite_0_1_2019.sqlite");
+        documents() + "/QuarnSuite_0_1_2019.sqlite");
     EXPECT_EQ(dao->managedObjectContext()->path(), documents() + "/QuarnSuite_0_1_2019.sqlite");
 }

@@ -37,7 +37,8 @@ protected:
         auto store = RulesStore::open(path());
         EXPECT_FALSE(store->isOpen());
         ASSERT_FALSE(console.lines().isEmpty());
-        EXPECT_TRUE(console.lines().first().startsWith("Core Data Error: ")) << console.lines().first().toStdString();
+        EXPECT_TRUE(console.lines().first().startsWith("Core Data Error: "))
+            << console.lines().first().toStdString();
         EXPECT_TRUE(console.contains(reason)) << console.lines().join("\n").toStdString();
 
         DatabaseDAO dao(store);
@@ -81,20 +82,21 @@ TEST_F(RulesStoreTest, CorruptFileIsRefused)
 
 TEST_F(RulesStoreTest, NewerSchemaIsRefused)
 {
-    buildStore(path(), QJsonArray{object(R"({"name": "A", "bookitems": [{"id": 1}]})")}, 3);
+    buildStore(path(), QJsonArray { object(R"({"name": "A", "bookitems": [{"id": 1}]})") }, 3);
     rawExec("PRAGMA user_version = 2");
     expectRefused("schema version 2");
 }
 
 TEST_F(RulesStoreTest, ForeignDatabaseIsRefused)
 {
-    rawExec("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT); INSERT INTO notes (text) VALUES ('mine')");
+    rawExec(
+        "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT); INSERT INTO notes (text) VALUES ('mine')");
     expectRefused("unknown tables");
 }
 
 TEST_F(RulesStoreTest, StoreWithMissingTableIsRefused)
 {
-    buildStore(path(), QJsonArray{}, 1);
+    buildStore(path(), QJsonArray {}, 1);
     rawExec("DROP TABLE combination");
     expectRefused("missing table combination");
 }

@@ -16,18 +16,19 @@ TEST(RulesYearManagerNames, RetinaNameRule)
         const char *retina;
     };
     const Case cases[] = {
-        {"big_048-4L.png", "big_048-4L@3x.png"},
-        {"a.png", "a@3x.png"},
-        {"icon.jpeg", "icon.@3x.jpeg"}, // four characters go, whatever the extension
-        {"pic.p", "p@3x.p"},
-        {"abcde", "a@3x."},
-        {"ab.c", "ab.c@3x.c"}, // four characters or fewer keep them all
-        {"abcd", "abcd@3x."},
-        {"", "@3x."},
-        {"Ü_ä.png", "Ü_ä@3x.png"},
+        { "big_048-4L.png", "big_048-4L@3x.png" },
+        { "a.png", "a@3x.png" },
+        { "icon.jpeg", "icon.@3x.jpeg" }, // four characters go, whatever the extension
+        { "pic.p", "p@3x.p" },
+        { "abcde", "a@3x." },
+        { "ab.c", "ab.c@3x.c" }, // four characters or fewer keep them all
+        { "abcd", "abcd@3x." },
+        { "", "@3x." },
+        { "Ü_ä.png", "Ü_ä@3x.png" },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(RulesYearManager::retinaImageName(QString::fromUtf8(c.name)), QString::fromUtf8(c.retina)) << c.name;
+        EXPECT_EQ(RulesYearManager::retinaImageName(QString::fromUtf8(c.name)), QString::fromUtf8(c.retina))
+            << c.name;
 }
 
 TEST(RulesYearManagerNames, TipsKeepTheirNames)

@@ -48,7 +48,7 @@ TEST_F(SampleContentTest, EveryPackagedStoreOpensWithContent)
         int edition;
         int language;
     };
-    for (const Store &s : {Store{3, 0, 1}, Store{3, 0, 3}, Store{0, 1, 1}, Store{0, 1, 3}}) {
+    for (const Store &s : { Store { 3, 0, 1 }, Store { 3, 0, 3 }, Store { 0, 1, 1 }, Store { 0, 1, 3 } }) {
         SCOPED_TRACE(testing::Message() << "module " << s.module << " language " << s.language);
         RulesYearManager::setSelectedRulesYear(s.edition);
         const auto dao = open(s.module, s.language);
@@ -79,18 +79,18 @@ TEST_F(SampleContentTest, RuleBook2019CoversTheScreensCases)
     std::vector<qint64> ids;
     for (const rules::BookItem &item : dao->bookItemsForLocation(*green))
         ids.push_back(*item.id);
-    EXPECT_EQ(ids, (std::vector<qint64>{12, 13, 14, 15}));
+    EXPECT_EQ(ids, (std::vector<qint64> { 12, 13, 14, 15 }));
 
     const auto tee = dao->bookItemsForLocation(locations->at(0));
     std::vector<std::optional<qint64>> orderingIds;
     for (const rules::BookItem &item : tee)
         orderingIds.push_back(item.ordering_id);
-    EXPECT_EQ(orderingIds, (std::vector<std::optional<qint64>>{2, std::nullopt, 0, 3}));
+    EXPECT_EQ(orderingIds, (std::vector<std::optional<qint64>> { 2, std::nullopt, 0, 3 }));
 
     const auto rule3 = dao->bookItemForId(3);
     ASSERT_TRUE(rule3.has_value());
     EXPECT_EQ(names(rule3->getSortedImagesByNameForSet(rules::ImageSet::StrokeSmall, 0)),
-              (QStringList{"small_003-1.png", "small_003-2.png"}));
+        (QStringList { "small_003-1.png", "small_003-2.png" }));
     ASSERT_EQ(rule3->bigimages_stroke.size(), 3u);
     EXPECT_EQ(rule3->bigimages_stroke[1].desc, "A bent shaft\nand a new grip");
     EXPECT_EQ(rule3->bigimages_stroke[2].interval, 7);
@@ -127,7 +127,7 @@ TEST_F(SampleContentTest, TipsTakePictureOrderFromOrderingAndFollowTheLanguage)
     const auto tip = english->bookItemForId(101);
     ASSERT_TRUE(tip.has_value());
     EXPECT_EQ(names(tip->getSortedImagesByNameForSet(rules::ImageSet::StrokeSmall, 3)),
-              (QStringList{"tip_101_c.png", "tip_101_b.png", "tip_101_a.png"}));
+        (QStringList { "tip_101_c.png", "tip_101_b.png", "tip_101_a.png" }));
     const QString englishLabel = english->allLocations()->front().label;
 
     const auto german = open(3, 3);
@@ -140,8 +140,11 @@ TEST_F(SampleContentTest, RuleBook2023IsFilledFromThePackagedFeed)
     RulesYearManager::setSelectedRulesYear(2);
     const auto dao = open(0, 1);
     ASSERT_FALSE(dao->allLocations().has_value());
-    const QJsonObject feed =
-        QJsonDocument::fromJson(fileBytes(Sandbox::resources() + "/pinlore-content.json")).object().value("2023").toObject();
+    const QJsonObject feed
+        = QJsonDocument::fromJson(fileBytes(Sandbox::resources() + "/pinlore-content.json"))
+              .object()
+              .value("2023")
+              .toObject();
     for (const QJsonValue location : feed.value("Locations").toArray())
         ASSERT_TRUE(dao->createLocation(location));
     for (const QJsonValue combination : feed.value("Combinations").toArray())

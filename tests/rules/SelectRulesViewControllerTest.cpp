@@ -18,7 +18,9 @@ protected:
         actions.removeObserver = [this] { m_calls << "removeObserver"; };
         actions.prepareCachedFiles = [this] { m_calls << "prepareCachedFiles"; };
         actions.pushRulesHome = [this](int module) {
-            m_calls << QStringLiteral("push %1 edition %2").arg(module).arg(RulesYearManager::selectedRulesYear());
+            m_calls << QStringLiteral("push %1 edition %2")
+                           .arg(module)
+                           .arg(RulesYearManager::selectedRulesYear());
         };
         m_screen = std::make_unique<SelectRulesViewController>(actions);
         m_screen->viewDidLoad();
@@ -41,7 +43,8 @@ TEST_F(SelectRulesViewControllerTest, TheButtonNamed2019ChoosesThe2023Edition)
     m_screen->rule2019Button()->click();
     EXPECT_EQ(RulesYearManager::selectedRulesYear(), 2);
     EXPECT_TRUE(RulesYearManager::rule2019IsActive());
-    EXPECT_EQ(m_calls, (QStringList{"locale", "removeObserver", "prepareCachedFiles", "push 0 edition 2"}));
+    EXPECT_EQ(
+        m_calls, (QStringList { "locale", "removeObserver", "prepareCachedFiles", "push 0 edition 2" }));
 }
 
 TEST_F(SelectRulesViewControllerTest, TheOtherButtonChoosesThe2019EditionAndClearsTheFlag)
@@ -50,5 +53,5 @@ TEST_F(SelectRulesViewControllerTest, TheOtherButtonChoosesThe2019EditionAndClea
     m_screen->currentRuleButton()->click();
     EXPECT_EQ(RulesYearManager::selectedRulesYear(), 1);
     EXPECT_FALSE(RulesYearManager::rule2019IsActive());
-    EXPECT_EQ(m_calls, (QStringList{"locale", "removeObserver", "push 0 edition 1"}));
+    EXPECT_EQ(m_calls, (QStringList { "locale", "removeObserver", "push 0 edition 1" }));
 }

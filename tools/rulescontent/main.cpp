@@ -33,7 +33,7 @@ int main(int argc, char **argv)
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (!document.isObject()) {
         std::fprintf(stderr, "%s: %s at offset %d\n", argv[1], qPrintable(parseError.errorString()),
-                     int(parseError.offset));
+            int(parseError.offset));
         return 1;
     }
     const QJsonObject content = document.object();

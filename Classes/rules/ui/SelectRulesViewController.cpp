@@ -22,8 +22,9 @@ SelectRulesViewController::SelectRulesViewController(Actions actions, QWidget *p
     layout->addWidget(m_rule2019Button);
     layout->addWidget(m_currentRuleButton);
     layout->addStretch();
-    for (QPushButton *button : {m_rule2019Button, m_currentRuleButton}) {
-        QObject::connect(button, &QPushButton::clicked, m_view, [this, button] { OnRuleButtonPressed(button); });
+    for (QPushButton *button : { m_rule2019Button, m_currentRuleButton }) {
+        QObject::connect(
+            button, &QPushButton::clicked, m_view, [this, button] { OnRuleButtonPressed(button); });
     }
 }
 
@@ -46,8 +47,8 @@ void SelectRulesViewController::viewWillAppear()
 
 void SelectRulesViewController::updateLocalizableStrings()
 {
-    m_rule2019Button->setText(QStringLiteral("%1 %2").arg(Localization::text(QStringLiteral("2436-LabelVersion")),
-                                                          QStringLiteral("2023")));
+    m_rule2019Button->setText(QStringLiteral("%1 %2").arg(
+        Localization::text(QStringLiteral("2436-LabelVersion")), QStringLiteral("2023")));
 }
 
 void SelectRulesViewController::resetRulesSelectionState()
