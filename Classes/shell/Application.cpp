@@ -4,10 +4,48 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
 
 namespace {
 
 Application *s_shared = nullptr;
+
+// SIGINT and SIGTERM end the event loop like a normal quit, so that the
+// delegate hears willTerminate. The handler only writes to a pipe; the event
+// loop reads it.
+int s_quitPipe[2] = { -1, -1 };
+
+extern "C" void onQuitSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(s_quitPipe[1], &byte, 1);
+}
+
+void quitOnSignals(QCoreApplication &app)
+{
+    static std::once_flag once;
+    std::call_once(once, [&app] {
+        if (::pipe2(s_quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        auto *notifier = new QSocketNotifier(s_quitPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+            char byte = 0;
+            while (::read(s_quitPipe[0], &byte, 1) > 0) { }
+            QCoreApplication::quit();
+        });
+        struct sigaction action = {};
+        action.sa_handler = onQuitSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGINT, &action, nullptr);
+        ::sigaction(SIGTERM, &action, nullptr);
+    });
+}
 
 } // namespace
 
@@ -39,6 +77,7 @@ int Application::run(QCoreApplication &app, const DelegateFactory &factory)
             &Application::applicationStateChanged);
     }
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &application, &Application::terminate);
+    quitOnSignals(app);
     // Work queued before the event loop existed runs on its first turns.
     MainQueue::wake();
     application.finishLaunching();

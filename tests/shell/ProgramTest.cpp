@@ -1,0 +1,56 @@
+#include "TestSandbox.h"
+
+#include "PropertyList.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+// The real program, started headless in its own sandbox, then asked to quit
+// the way a session ends it (SIGTERM).
+class ProgramTest : public TestSandbox
+{
+};
+
+TEST_F(ProgramTest, StartsHeadlessAndQuitsCleanly)
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/../Classes/pinlore";
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "program not built at " << program.toStdString();
+
+    const QString home = root() + "/home";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY" })
+        environment.remove(name);
+    environment.insert("LANG", "sv_SE.UTF-8");
+    environment.insert("PINLORE_HOME", home);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+
+    const QString settingsFile = home + "/Documents/data/settings.data";
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (
+        !QFileInfo::exists(settingsFile) && elapsed.elapsed() < 30000 && process.state() == QProcess::Running)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFileInfo::exists(settingsFile)) << process.readAllStandardError().toStdString();
+
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+
+    const QVariantMap defaults = PropertyList::read(home + "/Library/Preferences/defaults.plist").toMap();
+    EXPECT_EQ(defaults.value("AppleLanguages"), QVariant(QVariantList { "sv" }));
+    EXPECT_EQ(defaults.value("unit_preference"), QVariant(qint64(1)));
+    EXPECT_EQ(defaults.value("previous_unit_preference"), QVariant(qint64(1)));
+    EXPECT_TRUE(QFileInfo(home + "/Documents/archive").isDir());
+    const QVariantMap archive = PropertyList::read(settingsFile).toMap();
+    EXPECT_EQ(archive.value("$archiver"), "NSKeyedArchiver");
+    EXPECT_TRUE(archive.value("$top").toMap().contains("211067"));
+}
