@@ -5,10 +5,40 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <clocale>
 #include <cstdlib>
 #include <limits>
 
+#include <locale.h>
+
 namespace {
+
+// libplist writes and reads the reals of XML property lists through the C
+// library, which follows the process locale (Qt sets it from the
+// environment): under a German locale 47.5 would become "47,5" and read back
+// as 47. The C numeric locale is switched in for this thread only.
+class CNumericLocale
+{
+public:
+    CNumericLocale()
+        : m_c(newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE)))
+        , m_previous(m_c ? uselocale(m_c) : nullptr)
+    {
+    }
+    ~CNumericLocale()
+    {
+        if (m_c) {
+            uselocale(m_previous);
+            freelocale(m_c);
+        }
+    }
+    CNumericLocale(const CNumericLocale &) = delete;
+    CNumericLocale &operator=(const CNumericLocale &) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_previous;
+};
 
 plist_t newString(const QString &text)
 {
@@ -56,10 +86,12 @@ QByteArray exported(const QVariant &value, bool binary)
         return {};
     char *buffer = nullptr;
     uint32_t length = 0;
-    if (binary)
+    if (binary) {
         plist_to_bin(root, &buffer, &length);
-    else
+    } else {
+        CNumericLocale cLocale;
         plist_to_xml(root, &buffer, &length);
+    }
     plist_free(root);
     QByteArray result(buffer, buffer ? static_cast<qsizetype>(length) : 0);
     if (binary)
@@ -206,7 +238,10 @@ QVariant PropertyList::fromData(const QByteArray &data)
     if (data.isEmpty() || data.size() > std::numeric_limits<uint32_t>::max())
         return {};
     plist_t root = nullptr;
-    plist_from_memory(data.constData(), static_cast<uint32_t>(data.size()), &root);
+    {
+        CNumericLocale cLocale;
+        plist_from_memory(data.constData(), static_cast<uint32_t>(data.size()), &root);
+    }
     if (!root)
         return {};
     QVariant result = fromNode(root);
