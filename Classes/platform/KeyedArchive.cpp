@@ -1,12 +1,11 @@
 #include "KeyedArchive.h"
 
-#include "BinaryPlistCheck.h"
+#include "BinaryPlistReader.h"
+#include "BinaryPlistWriter.h"
 #include "Console.h"
 
 #include <QDateTime>
 #include <QHash>
-
-#include <plist/plist.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -24,22 +23,21 @@ constexpr int kMaxDepth = 256;
 
 enum class ValueClass { None, String, Data, Date, Array, Dictionary, Null };
 
-ValueClass valueClassFor(const char *name)
+ValueClass valueClassFor(const QString &name)
 {
-    static const std::unordered_map<std::string, ValueClass> table = {
-        { "NSString", ValueClass::String },
-        { "NSMutableString", ValueClass::String },
-        { "NSData", ValueClass::Data },
-        { "NSMutableData", ValueClass::Data },
-        { "NSDate", ValueClass::Date },
-        { "NSArray", ValueClass::Array },
-        { "NSMutableArray", ValueClass::Array },
-        { "NSDictionary", ValueClass::Dictionary },
-        { "NSMutableDictionary", ValueClass::Dictionary },
-        { "NSNull", ValueClass::Null },
+    static const QHash<QString, ValueClass> table = {
+        { QStringLiteral("NSString"), ValueClass::String },
+        { QStringLiteral("NSMutableString"), ValueClass::String },
+        { QStringLiteral("NSData"), ValueClass::Data },
+        { QStringLiteral("NSMutableData"), ValueClass::Data },
+        { QStringLiteral("NSDate"), ValueClass::Date },
+        { QStringLiteral("NSArray"), ValueClass::Array },
+        { QStringLiteral("NSMutableArray"), ValueClass::Array },
+        { QStringLiteral("NSDictionary"), ValueClass::Dictionary },
+        { QStringLiteral("NSMutableDictionary"), ValueClass::Dictionary },
+        { QStringLiteral("NSNull"), ValueClass::Null },
     };
-    const auto it = table.find(name);
-    return it == table.end() ? ValueClass::None : it->second;
+    return table.value(name, ValueClass::None);
 }
 
 const QStringList &stringClasses(KeyedArchiver::Form form)
@@ -99,40 +97,49 @@ KeyedUnarchiver::Factory factoryFor(const QString &name)
     return it == r.factories.end() ? KeyedUnarchiver::Factory() : it->second;
 }
 
-plist_t newUtf8String(const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return plist_new_string(utf8.constData());
-}
-
 } // namespace
 
 // Encoding
 
 struct KeyedArchiver::Private
 {
-    std::vector<plist_t> objects; // index = UID; 0 is "$null"
+    using Ref = BinaryPlistWriter::Ref;
+    static constexpr Ref kPending = UINT32_MAX;
+
+    struct Frame
+    {
+        std::vector<Ref> keys;
+        std::vector<Ref> values;
+    };
+
+    BinaryPlistWriter writer;
+    std::vector<Ref> objects; // index = UID; 0 is "$null"
     QHash<QString, uint64_t> strings;
     QHash<QString, uint64_t> classes;
     std::unordered_map<const KeyedArchivable *, uint64_t> objectUids;
     std::unordered_map<qint64, uint64_t> integers;
     uint64_t boolUids[2] = { 0, 0 };
-    std::vector<plist_t> current; // dictionaries of the objects being encoded
-    plist_t top = nullptr;
+    // Fields of the objects being encoded, innermost last; frames are kept
+    // for reuse, depth says how many are in use.
+    std::vector<Frame> frames;
+    size_t depth = 0;
+    Frame top;
     bool finished = false;
 
-    uint64_t append(plist_t node)
+    uint64_t append(Ref ref)
     {
-        objects.push_back(node);
+        objects.push_back(ref);
         return objects.size() - 1;
     }
+
+    Ref uid(uint64_t value) { return writer.addUid(value); }
 
     uint64_t string(const QString &text)
     {
         const auto it = strings.constFind(text);
         if (it != strings.constEnd())
             return *it;
-        const uint64_t uid = append(newUtf8String(text));
+        const uint64_t uid = append(writer.addString(text));
         strings.insert(text, uid);
         return uid;
     }
@@ -143,27 +150,78 @@ struct KeyedArchiver::Private
         const auto it = classes.constFind(name);
         if (it != classes.constEnd())
             return *it;
-        plist_t dict = plist_new_dict();
-        plist_t list = plist_new_array();
+        std::vector<Ref> names;
+        names.reserve(size_t(chain.size()));
         for (const QString &entry : chain)
-            plist_array_append_item(list, newUtf8String(entry));
-        plist_dict_set_item(dict, "$classes", list);
-        plist_dict_set_item(dict, "$classname", newUtf8String(name));
-        const uint64_t uid = append(dict);
+            names.push_back(writer.addString(entry));
+        const Ref keys[] = { writer.addString("$classes"), writer.addString("$classname") };
+        const Ref values[] = { writer.addArray(names), writer.addString(name) };
+        const uint64_t uid = append(writer.addDict(keys, values));
         classes.insert(name, uid);
         return uid;
     }
 
-    // A dictionary object of a value class, with its "$class" already set.
-    plist_t classed(const QStringList &chain)
+    // A value-class object: "$class" and one field.
+    uint64_t classed(const QStringList &chain, const char *key, Ref value)
     {
-        plist_t dict = plist_new_dict();
-        plist_dict_set_item(dict, "$class", plist_new_uid(classReference(chain)));
-        return dict;
+        const Ref keys[] = { writer.addString("$class"), writer.addString(key) };
+        const Ref values[] = { uid(classReference(chain)), value };
+        return append(writer.addDict(keys, values));
+    }
+
+    Frame &beginFrame()
+    {
+        if (frames.size() <= depth)
+            frames.emplace_back();
+        Frame &frame = frames[depth++];
+        frame.keys.clear();
+        frame.values.clear();
+        return frame;
+    }
+
+    void setField(Frame &frame, const char *key, uint64_t value)
+    {
+        frame.keys.push_back(writer.addString(key));
+        frame.values.push_back(uid(value));
     }
 
     uint64_t value(const QVariant &value, Form form);
+    uint64_t list(const QVariantList &list, Form form);
+    template <typename Map> uint64_t map(const Map &map, Form form);
 };
+
+uint64_t KeyedArchiver::Private::list(const QVariantList &list, Form form)
+{
+    // The container's UID comes before its entries', as the platform does.
+    const uint64_t uid = append(kPending);
+    std::vector<Ref> refs;
+    refs.reserve(size_t(list.size()));
+    for (const QVariant &entry : list)
+        refs.push_back(this->uid(value(entry, Form::Immutable)));
+    const Ref keys[] = { writer.addString("$class"), writer.addString("NS.objects") };
+    const Ref values[] = { this->uid(classReference(arrayClasses(form))), writer.addArray(refs) };
+    objects[uid] = writer.addDict(keys, values);
+    return uid;
+}
+
+template <typename Map> uint64_t KeyedArchiver::Private::map(const Map &map, Form form)
+{
+    const uint64_t uid = append(kPending);
+    std::vector<Ref> keyRefs;
+    std::vector<Ref> valueRefs;
+    keyRefs.reserve(size_t(map.size()));
+    valueRefs.reserve(size_t(map.size()));
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        keyRefs.push_back(this->uid(string(it.key())));
+        valueRefs.push_back(this->uid(value(it.value(), Form::Immutable)));
+    }
+    const Ref keys[]
+        = { writer.addString("$class"), writer.addString("NS.keys"), writer.addString("NS.objects") };
+    const Ref values[] = { this->uid(classReference(dictionaryClasses(form))), writer.addArray(keyRefs),
+        writer.addArray(valueRefs) };
+    objects[uid] = writer.addDict(keys, values);
+    return uid;
+}
 
 uint64_t KeyedArchiver::Private::value(const QVariant &value, Form form)
 {
@@ -171,20 +229,15 @@ uint64_t KeyedArchiver::Private::value(const QVariant &value, Form form)
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
         return 0;
-    case QMetaType::QString: {
+    case QMetaType::QString:
         if (form == Form::Immutable)
-            return string(value.toString());
-        const uint64_t uid = append(nullptr);
-        plist_t dict = classed(stringClasses(form));
-        plist_dict_set_item(dict, "NS.string", newUtf8String(value.toString()));
-        objects[uid] = dict;
-        return uid;
-    }
+            return string(*static_cast<const QString *>(value.constData()));
+        return classed(stringClasses(form), "NS.string", writer.addString(value.toString()));
     case QMetaType::Bool: {
         const bool flag = value.toBool();
         uint64_t &uid = boolUids[flag ? 1 : 0];
         if (uid == 0)
-            uid = append(plist_new_bool(flag));
+            uid = append(writer.addBool(flag));
         return uid;
     }
     case QMetaType::Int:
@@ -199,71 +252,33 @@ uint64_t KeyedArchiver::Private::value(const QVariant &value, Form form)
         const auto it = integers.find(number);
         if (it != integers.end())
             return it->second;
-        const uint64_t uid = append(plist_new_uint(static_cast<uint64_t>(number)));
+        const uint64_t uid = append(writer.addInteger(number));
         integers.emplace(number, uid);
         return uid;
     }
     case QMetaType::Double:
     case QMetaType::Float:
-        return append(plist_new_real(value.toDouble()));
+        return append(writer.addReal(value.toDouble()));
     case QMetaType::QDateTime: {
         const QDateTime date = value.toDateTime();
         if (!date.isValid())
             return 0;
-        const uint64_t uid = append(nullptr);
-        plist_t dict = classed(dateClasses());
-        plist_dict_set_item(dict, "NS.time",
-            plist_new_real(double(date.toMSecsSinceEpoch()) / 1000.0 - kReferenceDateOffset));
-        objects[uid] = dict;
-        return uid;
+        return classed(dateClasses(), "NS.time",
+            writer.addReal(double(date.toMSecsSinceEpoch()) / 1000.0 - kReferenceDateOffset));
     }
     case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        plist_t data = plist_new_data(bytes.constData(), uint64_t(bytes.size()));
+        const Ref data = writer.addData(*static_cast<const QByteArray *>(value.constData()));
         if (form == Form::Immutable)
             return append(data);
-        const uint64_t uid = append(nullptr);
-        plist_t dict = classed(dataClasses());
-        plist_dict_set_item(dict, "NS.data", data);
-        objects[uid] = dict;
-        return uid;
+        return classed(dataClasses(), "NS.data", data);
     }
     case QMetaType::QStringList:
-    case QMetaType::QVariantList: {
-        const QVariantList list = value.toList();
-        const uint64_t uid = append(nullptr);
-        plist_t refs = plist_new_array();
-        for (const QVariant &entry : list)
-            plist_array_append_item(refs, plist_new_uid(this->value(entry, Form::Immutable)));
-        plist_t dict = classed(arrayClasses(form));
-        plist_dict_set_item(dict, "NS.objects", refs);
-        objects[uid] = dict;
-        return uid;
-    }
+    case QMetaType::QVariantList:
+        return list(value.toList(), form);
     case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash: {
-        const uint64_t uid = append(nullptr);
-        plist_t keys = plist_new_array();
-        plist_t refs = plist_new_array();
-        auto add = [&](const QString &key, const QVariant &entry) {
-            plist_array_append_item(keys, plist_new_uid(string(key)));
-            plist_array_append_item(refs, plist_new_uid(this->value(entry, Form::Immutable)));
-        };
-        if (value.typeId() == QMetaType::QVariantMap) {
-            const QVariantMap map = value.toMap();
-            for (auto it = map.cbegin(); it != map.cend(); ++it)
-                add(it.key(), it.value());
-        } else {
-            const QVariantHash hash = value.toHash();
-            for (auto it = hash.cbegin(); it != hash.cend(); ++it)
-                add(it.key(), it.value());
-        }
-        plist_t dict = classed(dictionaryClasses(form));
-        plist_dict_set_item(dict, "NS.keys", keys);
-        plist_dict_set_item(dict, "NS.objects", refs);
-        objects[uid] = dict;
-        return uid;
-    }
+        return map(*static_cast<const QVariantMap *>(value.constData()), form);
+    case QMetaType::QVariantHash:
+        return map(*static_cast<const QVariantHash *>(value.constData()), form);
     default:
         Console::log(QStringLiteral("KeyedArchiver: a value of type %1 cannot be archived; written as none")
                          .arg(QString::fromLatin1(value.typeName())));
@@ -275,33 +290,25 @@ KeyedArchiver::KeyedArchiver()
     : d(std::make_unique<Private>())
 {
     d->objects.reserve(64);
-    d->append(plist_new_string("$null"));
-    d->top = plist_new_dict();
+    d->append(d->writer.addString("$null"));
 }
 
-KeyedArchiver::~KeyedArchiver()
-{
-    if (d->finished)
-        return;
-    for (plist_t node : d->objects) {
-        if (node)
-            plist_free(node);
-    }
-    plist_free(d->top);
-}
+KeyedArchiver::~KeyedArchiver() = default;
 
 void KeyedArchiver::encodeRootObject(const char *key, const KeyedArchivable *object)
 {
     if (d->finished)
         return;
-    plist_dict_set_item(d->top, key, plist_new_uid(reference(object)));
+    const uint64_t uid = reference(object);
+    d->setField(d->top, key, uid);
 }
 
 void KeyedArchiver::encodeRootValue(const char *key, const QVariant &value, Form form)
 {
     if (d->finished)
         return;
-    plist_dict_set_item(d->top, key, plist_new_uid(d->value(value, form)));
+    const uint64_t uid = d->value(value, form);
+    d->setField(d->top, key, uid);
 }
 
 QByteArray KeyedArchiver::finish()
@@ -309,42 +316,28 @@ QByteArray KeyedArchiver::finish()
     if (d->finished)
         return QByteArray();
     d->finished = true;
-    plist_t root = plist_new_dict();
-    plist_dict_set_item(root, "$version", plist_new_uint(kArchiveVersion));
-    plist_dict_set_item(root, "$archiver", plist_new_string("NSKeyedArchiver"));
-    plist_dict_set_item(root, "$top", d->top);
-    plist_t objects = plist_new_array();
-    for (plist_t node : d->objects)
-        plist_array_append_item(objects, node ? node : plist_new_string("$null"));
-    plist_dict_set_item(root, "$objects", objects);
-    d->objects.clear();
-    d->top = nullptr;
-
-    char *bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    plist_free(root);
-    if (!bytes)
-        return QByteArray();
-    QByteArray result(bytes, qsizetype(length));
-    free(bytes);
-    return result;
+    BinaryPlistWriter &w = d->writer;
+    const Private::Ref keys[]
+        = { w.addString("$version"), w.addString("$archiver"), w.addString("$top"), w.addString("$objects") };
+    const Private::Ref values[] = { w.addInteger(qint64(kArchiveVersion)), w.addString("NSKeyedArchiver"),
+        w.addDict(d->top.keys, d->top.values), w.addArray(d->objects) };
+    return w.finish(w.addDict(keys, values));
 }
 
 void KeyedArchiver::encodeValue(const char *key, const QVariant &value, Form form)
 {
-    if (d->current.empty())
+    if (d->depth == 0)
         return;
     const uint64_t uid = d->value(value, form);
-    plist_dict_set_item(d->current.back(), key, plist_new_uid(uid));
+    d->setField(d->frames[d->depth - 1], key, uid);
 }
 
 void KeyedArchiver::encodeObject(const char *key, const KeyedArchivable *object)
 {
-    if (d->current.empty())
+    if (d->depth == 0)
         return;
     const uint64_t uid = reference(object);
-    plist_dict_set_item(d->current.back(), key, plist_new_uid(uid));
+    d->setField(d->frames[d->depth - 1], key, uid);
 }
 
 uint64_t KeyedArchiver::reference(const KeyedArchivable *object)
@@ -356,47 +349,65 @@ uint64_t KeyedArchiver::reference(const KeyedArchivable *object)
         return it->second;
     // The UID is taken before the fields, as the platform does, so an object
     // that refers back to itself gets its own UID.
-    const uint64_t uid = d->append(nullptr);
+    const uint64_t uid = d->append(Private::kPending);
     d->objectUids.emplace(object, uid);
-    plist_t dict = plist_new_dict();
-    d->current.push_back(dict);
+    d->beginFrame();
     object->encodeWithArchiver(*this);
-    d->current.pop_back();
     QStringList chain = object->archiveClasses();
     if (chain.isEmpty())
         chain = { QStringLiteral("NSObject") };
-    plist_dict_set_item(dict, "$class", plist_new_uid(d->classReference(chain)));
-    d->objects[uid] = dict;
+    const uint64_t classUid = d->classReference(chain);
+    Private::Frame &frame = d->frames[d->depth - 1];
+    frame.keys.push_back(d->writer.addString("$class"));
+    frame.values.push_back(d->uid(classUid));
+    d->objects[uid] = d->writer.addDict(frame.keys, frame.values);
+    --d->depth;
     return uid;
 }
 
 void KeyedArchiver::encodeReferenceArray(const char *key, const std::vector<uint64_t> &uids, Form form)
 {
-    if (d->current.empty())
+    if (d->depth == 0)
         return;
-    plist_t refs = plist_new_array();
+    std::vector<Private::Ref> refs;
+    refs.reserve(uids.size());
     for (uint64_t uid : uids)
-        plist_array_append_item(refs, plist_new_uid(uid));
-    plist_t dict = d->classed(arrayClasses(form));
-    plist_dict_set_item(dict, "NS.objects", refs);
-    const uint64_t uid = d->append(dict);
-    plist_dict_set_item(d->current.back(), key, plist_new_uid(uid));
+        refs.push_back(d->uid(uid));
+    const Private::Ref keys[] = { d->writer.addString("$class"), d->writer.addString("NS.objects") };
+    const Private::Ref values[] = { d->uid(d->classReference(arrayClasses(form))), d->writer.addArray(refs) };
+    const uint64_t uid = d->append(d->writer.addDict(keys, values));
+    d->setField(d->frames[d->depth - 1], key, uid);
 }
 
 // Decoding
 
 struct KeyedUnarchiver::Private
 {
+    using Ref = BinaryPlistReader::Ref;
+    using Type = BinaryPlistReader::Type;
     enum State : uint8_t { Fresh, Busy, Done };
 
+    // What a class description names, worked out once per description.
+    struct ClassInfo
+    {
+        QString name;
+        ValueClass valueClass = ValueClass::None;
+        KeyedUnarchiver::Factory factory;
+    };
+
+    explicit Private(const QByteArray &data)
+        : reader(data)
+    { }
+
     KeyedUnarchiver *q = nullptr;
-    plist_t root = nullptr;
-    plist_t top = nullptr;
-    std::vector<plist_t> objects;
+    BinaryPlistReader reader;
+    Ref top = BinaryPlistReader::npos;
+    std::vector<Ref> objects; // index = UID
     std::vector<State> states;
     std::vector<std::shared_ptr<KeyedArchivable>> decodedObjects;
     std::vector<QVariant> decodedValues;
-    std::vector<plist_t> current;
+    std::unordered_map<uint64_t, ClassInfo> classes;
+    std::vector<Ref> current; // dictionaries of the objects being decoded
     QString error;
     bool valid = false;
     int depth = 0;
@@ -408,14 +419,14 @@ struct KeyedUnarchiver::Private
         valid = false;
     }
 
-    // The UID a field holds; false (and the archive failed) otherwise.
-    bool uidOf(plist_t node, uint64_t &uid)
+    // The archive UID a field holds; false (and the archive failed) when it
+    // is no UID or points outside the archive.
+    bool uidOf(Ref field, uint64_t &uid)
     {
-        if (!node || plist_get_node_type(node) != PLIST_UID) {
+        if (field == BinaryPlistReader::npos || !reader.uid(field, uid)) {
             fail(QStringLiteral("a reference is not a UID"));
             return false;
         }
-        plist_get_uid_val(node, &uid);
         if (uid >= objects.size()) {
             fail(QStringLiteral("a UID points outside the archive"));
             return false;
@@ -423,154 +434,162 @@ struct KeyedUnarchiver::Private
         return true;
     }
 
-    // The class name chain of an archived object: "$classname" first, then
-    // "$classes". Empty (and the archive failed) when it is missing.
-    std::vector<const char *> classChain(plist_t dict);
-
-    ValueClass valueClassOf(const std::vector<const char *> &chain)
+    bool enter()
     {
-        for (const char *name : chain) {
-            const ValueClass kind = valueClassFor(name);
-            if (kind != ValueClass::None)
-                return kind;
+        if (++depth > kMaxDepth) {
+            fail(QStringLiteral("the archive nests too deeply"));
+            return false;
         }
-        return ValueClass::None;
+        return true;
     }
 
-    QVariant valueAt(uint64_t uid);
-    QVariant plainValue(plist_t node);
-    QVariant classedValue(plist_t dict);
+    const ClassInfo *classOf(Ref dict);
+    QVariant plainValue(Ref node);
+    QVariant classedValue(Ref dict);
     // The plain value a string or data object wraps.
-    QVariant wrappedValue(plist_t dict, const char *key, plist_type type);
+    QVariant wrappedValue(Ref dict, const char *key, Type type);
+    QVariant valueAt(uint64_t uid);
     std::shared_ptr<KeyedArchivable> objectAt(uint64_t uid);
     std::optional<std::vector<std::shared_ptr<KeyedArchivable>>> objectArrayAt(uint64_t uid);
-    bool uidList(plist_t dict, const char *key, std::vector<uint64_t> &uids);
+    bool uidList(Ref dict, const char *key, std::vector<uint64_t> &uids);
+    Ref field(const char *key) const
+    {
+        return current.empty() ? BinaryPlistReader::npos : reader.dictValue(current.back(), key);
+    }
 };
 
-std::vector<const char *> KeyedUnarchiver::Private::classChain(plist_t dict)
+const KeyedUnarchiver::Private::ClassInfo *KeyedUnarchiver::Private::classOf(Ref dict)
 {
-    std::vector<const char *> chain;
     uint64_t classUid = 0;
-    if (!uidOf(plist_dict_get_item(dict, "$class"), classUid))
-        return chain;
-    plist_t info = objects[classUid];
-    if (plist_get_node_type(info) != PLIST_DICT) {
-        fail(QStringLiteral("a class description is not a dictionary"));
-        return chain;
+    if (!uidOf(reader.dictValue(dict, "$class"), classUid))
+        return nullptr;
+    const auto known = classes.find(classUid);
+    if (known != classes.end())
+        return &known->second;
+
+    const Ref info = objects[classUid];
+    QString name;
+    if (reader.type(info) != Type::Dict || !reader.string(reader.dictValue(info, "$classname"), name)) {
+        fail(QStringLiteral("a damaged class description"));
+        return nullptr;
     }
-    plist_t name = plist_dict_get_item(info, "$classname");
-    if (!name || plist_get_node_type(name) != PLIST_STRING) {
-        fail(QStringLiteral("a class description has no name"));
-        return chain;
+    // "$classname" first, then the "$classes" chain.
+    QStringList chain { name };
+    const Ref list = reader.dictValue(info, "$classes");
+    const uint64_t count = reader.arraySize(list);
+    for (uint64_t i = 0; i < count; ++i) {
+        QString entry;
+        if (reader.string(reader.arrayEntry(list, i), entry))
+            chain.append(entry);
     }
-    uint64_t length = 0;
-    chain.push_back(plist_get_string_ptr(name, &length));
-    plist_t classes = plist_dict_get_item(info, "$classes");
-    if (classes && plist_get_node_type(classes) == PLIST_ARRAY) {
-        const uint32_t count = plist_array_get_size(classes);
-        for (uint32_t i = 0; i < count; ++i) {
-            plist_t entry = plist_array_get_item(classes, i);
-            if (entry && plist_get_node_type(entry) == PLIST_STRING)
-                chain.push_back(plist_get_string_ptr(entry, &length));
+    ClassInfo result;
+    result.name = name;
+    for (const QString &entry : chain) {
+        result.valueClass = valueClassFor(entry);
+        if (result.valueClass != ValueClass::None)
+            break;
+    }
+    if (result.valueClass == ValueClass::None) {
+        for (const QString &entry : chain) {
+            result.factory = factoryFor(entry);
+            if (result.factory)
+                break;
         }
     }
-    return chain;
+    return &classes.emplace(classUid, std::move(result)).first->second;
 }
 
-bool KeyedUnarchiver::Private::uidList(plist_t dict, const char *key, std::vector<uint64_t> &uids)
+bool KeyedUnarchiver::Private::uidList(Ref dict, const char *key, std::vector<uint64_t> &uids)
 {
-    plist_t list = plist_dict_get_item(dict, key);
-    if (!list || plist_get_node_type(list) != PLIST_ARRAY) {
+    std::vector<Ref> entries;
+    const Ref list = reader.dictValue(dict, key);
+    if (list == BinaryPlistReader::npos || reader.type(list) != Type::Array
+        || !reader.arrayEntries(list, entries)) {
         fail(QStringLiteral("%1 is missing").arg(QString::fromLatin1(key)));
         return false;
     }
-    const uint32_t count = plist_array_get_size(list);
-    uids.reserve(count);
-    plist_array_iter iter = nullptr;
-    plist_array_new_iter(list, &iter);
-    plist_t entry = nullptr;
-    bool ok = true;
-    for (uint32_t i = 0; i < count && ok; ++i) {
-        plist_array_next_item(list, iter, &entry);
-        uint64_t uid = 0;
-        ok = uidOf(entry, uid);
-        if (ok)
-            uids.push_back(uid);
+    uids.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!uidOf(entries[i], uids[i]))
+            return false;
     }
-    free(iter);
-    return ok;
+    return true;
 }
 
-QVariant KeyedUnarchiver::Private::plainValue(plist_t node)
+QVariant KeyedUnarchiver::Private::plainValue(Ref node)
 {
-    switch (plist_get_node_type(node)) {
-    case PLIST_STRING: {
-        uint64_t length = 0;
-        const char *text = plist_get_string_ptr(node, &length);
-        return QString::fromUtf8(text, qsizetype(length));
+    switch (reader.type(node)) {
+    case Type::String: {
+        QString text;
+        if (reader.string(node, text))
+            return text;
+        break;
     }
-    case PLIST_BOOLEAN: {
-        uint8_t flag = 0;
-        plist_get_bool_val(node, &flag);
-        return bool(flag);
+    case Type::Bool: {
+        bool flag = false;
+        if (reader.boolValue(node, flag))
+            return flag;
+        break;
     }
-    case PLIST_UINT: {
-        uint64_t number = 0;
-        plist_get_uint_val(node, &number);
-        return qint64(number);
+    case Type::Integer: {
+        qint64 number = 0;
+        if (reader.integer(node, number))
+            return number;
+        break;
     }
-    case PLIST_REAL: {
+    case Type::Real: {
         double number = 0;
-        plist_get_real_val(node, &number);
-        return number;
+        if (reader.real(node, number))
+            return number;
+        break;
     }
-    case PLIST_DATA: {
-        uint64_t length = 0;
-        const char *bytes = plist_get_data_ptr(node, &length);
-        return QByteArray(bytes, qsizetype(length));
+    case Type::Data: {
+        QByteArray bytes;
+        if (reader.data(node, bytes))
+            return bytes;
+        break;
     }
-    case PLIST_DATE: {
-        int32_t sec = 0;
-        int32_t usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        const qint64 msecs = (qint64(sec) + qint64(kReferenceDateOffset)) * 1000 + usec / 1000;
-        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    case Type::Date: {
+        double seconds = 0;
+        if (reader.real(node, seconds) && std::isfinite(seconds) && std::fabs(seconds) < 8.0e12)
+            return QDateTime::fromMSecsSinceEpoch(
+                qint64(std::round((seconds + kReferenceDateOffset) * 1000.0)), Qt::UTC);
+        break;
     }
     default:
-        fail(QStringLiteral("an archived value has an unexpected type"));
-        return QVariant();
+        break;
     }
+    fail(QStringLiteral("an archived value has an unexpected type"));
+    return QVariant();
 }
 
-QVariant KeyedUnarchiver::Private::wrappedValue(plist_t dict, const char *key, plist_type type)
+QVariant KeyedUnarchiver::Private::wrappedValue(Ref dict, const char *key, Type type)
 {
-    plist_t node = plist_dict_get_item(dict, key);
-    if (!node || plist_get_node_type(node) != type) {
+    const Ref node = reader.dictValue(dict, key);
+    if (node == BinaryPlistReader::npos || reader.type(node) != type) {
         fail(QStringLiteral("an archived %1 is missing").arg(QString::fromLatin1(key)));
         return QVariant();
     }
     return plainValue(node);
 }
 
-QVariant KeyedUnarchiver::Private::classedValue(plist_t dict)
+QVariant KeyedUnarchiver::Private::classedValue(Ref dict)
 {
-    const std::vector<const char *> chain = classChain(dict);
-    if (!valid)
+    const ClassInfo *info = classOf(dict);
+    if (!info)
         return QVariant();
-    switch (valueClassOf(chain)) {
+    switch (info->valueClass) {
     case ValueClass::String:
-        return wrappedValue(dict, "NS.string", PLIST_STRING);
+        return wrappedValue(dict, "NS.string", Type::String);
     case ValueClass::Data:
-        return wrappedValue(dict, "NS.data", PLIST_DATA);
+        return wrappedValue(dict, "NS.data", Type::Data);
     case ValueClass::Date: {
-        plist_t time = plist_dict_get_item(dict, "NS.time");
+        const Ref time = reader.dictValue(dict, "NS.time");
         double seconds = 0;
-        if (time && plist_get_node_type(time) == PLIST_REAL) {
-            plist_get_real_val(time, &seconds);
-        } else if (time && plist_get_node_type(time) == PLIST_UINT) {
-            uint64_t whole = 0;
-            plist_get_uint_val(time, &whole);
-            seconds = double(qint64(whole));
+        qint64 whole = 0;
+        if (reader.real(time, seconds)) {
+        } else if (reader.integer(time, whole)) {
+            seconds = double(whole);
         } else {
             fail(QStringLiteral("a date object has no time"));
             return QVariant();
@@ -602,7 +621,7 @@ QVariant KeyedUnarchiver::Private::classedValue(plist_t dict)
         if (!uidList(dict, "NS.keys", keys) || !uidList(dict, "NS.objects", values))
             return QVariant();
         if (keys.size() != values.size()) {
-            fail(QStringLiteral("a dictionary has as many keys as values"));
+            fail(QStringLiteral("a dictionary has not as many keys as values"));
             return QVariant();
         }
         QVariantMap map;
@@ -617,7 +636,9 @@ QVariant KeyedUnarchiver::Private::classedValue(plist_t dict)
             QVariant entry = valueAt(values[i]);
             if (!valid)
                 return QVariant();
-            map.insert(key.toString(), std::move(entry));
+            // Archives list keys in order as often as not; the hint makes
+            // that case cheap.
+            map.insert(map.cend(), key.toString(), std::move(entry));
         }
         return map;
     }
@@ -626,8 +647,7 @@ QVariant KeyedUnarchiver::Private::classedValue(plist_t dict)
     case ValueClass::None:
         break;
     }
-    fail(QStringLiteral("an object of class %1 where a value was expected")
-             .arg(QString::fromUtf8(chain.empty() ? "?" : chain.front())));
+    fail(QStringLiteral("an object of class %1 where a value was expected").arg(info->name));
     return QVariant();
 }
 
@@ -645,14 +665,11 @@ QVariant KeyedUnarchiver::Private::valueAt(uint64_t uid)
         fail(QStringLiteral("the archive refers to itself in a cycle"));
         return QVariant();
     }
-    plist_t node = objects[uid];
-    const plist_type type = plist_get_node_type(node);
+    const Ref node = objects[uid];
     QVariant result;
-    if (type == PLIST_DICT) {
-        if (++depth > kMaxDepth) {
-            fail(QStringLiteral("the archive nests too deeply"));
+    if (reader.type(node) == Type::Dict) {
+        if (!enter())
             return QVariant();
-        }
         states[uid] = Busy;
         result = classedValue(node);
         --depth;
@@ -683,36 +700,28 @@ std::shared_ptr<KeyedArchivable> KeyedUnarchiver::Private::objectAt(uint64_t uid
         fail(QStringLiteral("the archive refers to itself in a cycle"));
         return nullptr;
     }
-    plist_t node = objects[uid];
-    if (plist_get_node_type(node) != PLIST_DICT) {
+    const Ref node = objects[uid];
+    if (reader.type(node) != Type::Dict) {
         fail(QStringLiteral("a value where an object was expected"));
         return nullptr;
     }
-    const std::vector<const char *> chain = classChain(node);
-    if (!valid)
+    const ClassInfo *info = classOf(node);
+    if (!info)
         return nullptr;
-    KeyedUnarchiver::Factory factory;
-    for (const char *name : chain) {
-        factory = factoryFor(QString::fromUtf8(name));
-        if (factory)
-            break;
-    }
-    if (!factory) {
-        fail(QStringLiteral("unknown class %1").arg(QString::fromUtf8(chain.front())));
+    if (!info->factory) {
+        fail(info->valueClass == ValueClass::None ? QStringLiteral("unknown class %1").arg(info->name)
+                                                  : QStringLiteral("a value where an object was expected"));
         return nullptr;
     }
-    if (++depth > kMaxDepth) {
-        fail(QStringLiteral("the archive nests too deeply"));
+    if (!enter())
         return nullptr;
-    }
     states[uid] = Busy;
     current.push_back(node);
-    std::shared_ptr<KeyedArchivable> object = factory(*q);
+    std::shared_ptr<KeyedArchivable> object = info->factory(*q);
     current.pop_back();
     --depth;
     if (!object && valid)
-        fail(QStringLiteral("an object of class %1 could not be decoded")
-                 .arg(QString::fromUtf8(chain.front())));
+        fail(QStringLiteral("an object of class %1 could not be decoded").arg(info->name));
     if (!valid)
         return nullptr;
     states[uid] = Done;
@@ -733,25 +742,17 @@ std::optional<std::vector<std::shared_ptr<KeyedArchivable>>> KeyedUnarchiver::Pr
         fail(QStringLiteral("the archive refers to itself in a cycle"));
         return std::nullopt;
     }
-    plist_t node = objects[uid];
-    if (plist_get_node_type(node) != PLIST_DICT) {
-        fail(QStringLiteral("an array of objects is not an archived array"));
-        return std::nullopt;
-    }
-    const std::vector<const char *> chain = classChain(node);
+    const Ref node = objects[uid];
+    const ClassInfo *info = reader.type(node) == Type::Dict ? classOf(node) : nullptr;
     if (!valid)
         return std::nullopt;
-    if (valueClassOf(chain) != ValueClass::Array) {
+    if (!info || info->valueClass != ValueClass::Array) {
         fail(QStringLiteral("an array of objects is not an archived array"));
         return std::nullopt;
     }
     std::vector<uint64_t> uids;
-    if (!uidList(node, "NS.objects", uids))
+    if (!uidList(node, "NS.objects", uids) || !enter())
         return std::nullopt;
-    if (++depth > kMaxDepth) {
-        fail(QStringLiteral("the archive nests too deeply"));
-        return std::nullopt;
-    }
     // Busy while its entries decode, so an array inside itself is a cycle;
     // a shared array is decoded again for each owner.
     const State before = states[uid];
@@ -774,61 +775,41 @@ std::optional<std::vector<std::shared_ptr<KeyedArchivable>>> KeyedUnarchiver::Pr
 }
 
 KeyedUnarchiver::KeyedUnarchiver(const QByteArray &data)
-    : d(std::make_unique<Private>())
+    : d(std::make_unique<Private>(data))
 {
     d->q = this;
-    // libplist follows nesting by recursion without a limit, so the shape of
-    // the file is checked first.
-    QString problem;
-    if (!BinaryPlistCheck::isSafe(data, kMaxDepth * 4, &problem)) {
-        d->error = problem;
+    const BinaryPlistReader &reader = d->reader;
+    const BinaryPlistReader::Ref root = reader.top();
+    if (!reader.isValid() || reader.type(root) != BinaryPlistReader::Type::Dict) {
+        d->error = QStringLiteral("not a binary property list");
         return;
     }
-    plist_from_bin(data.constData(), uint32_t(data.size()), &d->root);
-    if (!d->root || plist_get_node_type(d->root) != PLIST_DICT) {
-        d->error = QStringLiteral("not a property list");
-        return;
-    }
-    plist_t archiver = plist_dict_get_item(d->root, "$archiver");
-    if (!archiver || plist_get_node_type(archiver) != PLIST_STRING
-        || plist_string_val_compare(archiver, "NSKeyedArchiver") != 0) {
+    if (!reader.stringEquals(reader.dictValue(root, "$archiver"), "NSKeyedArchiver")) {
         d->error = QStringLiteral("not a keyed archive");
         return;
     }
-    d->top = plist_dict_get_item(d->root, "$top");
-    plist_t objects = plist_dict_get_item(d->root, "$objects");
-    if (!d->top || plist_get_node_type(d->top) != PLIST_DICT || !objects
-        || plist_get_node_type(objects) != PLIST_ARRAY) {
+    d->top = reader.dictValue(root, "$top");
+    const BinaryPlistReader::Ref objects = reader.dictValue(root, "$objects");
+    if (reader.type(d->top) != BinaryPlistReader::Type::Dict
+        || reader.type(objects) != BinaryPlistReader::Type::Array
+        || !reader.arrayEntries(objects, d->objects)) {
         d->error = QStringLiteral("a keyed archive without $top or $objects");
         return;
     }
-    const uint32_t count = plist_array_get_size(objects);
-    d->objects.reserve(count);
-    plist_array_iter iter = nullptr;
-    plist_array_new_iter(objects, &iter);
-    for (uint32_t i = 0; i < count; ++i) {
-        plist_t node = nullptr;
-        plist_array_next_item(objects, iter, &node);
-        if (!node)
-            break;
-        d->objects.push_back(node);
+    for (BinaryPlistReader::Ref object : d->objects) {
+        if (object == BinaryPlistReader::npos) {
+            d->error = QStringLiteral("damaged object list");
+            return;
+        }
     }
-    free(iter);
-    if (d->objects.size() != count) {
-        d->error = QStringLiteral("damaged object list");
-        return;
-    }
+    const size_t count = d->objects.size();
     d->states.assign(count, Private::Fresh);
     d->decodedObjects.resize(count);
     d->decodedValues.resize(count);
     d->valid = true;
 }
 
-KeyedUnarchiver::~KeyedUnarchiver()
-{
-    if (d->root)
-        plist_free(d->root);
-}
+KeyedUnarchiver::~KeyedUnarchiver() = default;
 
 bool KeyedUnarchiver::registerClass(const QString &className, Factory factory)
 {
@@ -858,7 +839,7 @@ std::shared_ptr<KeyedArchivable> KeyedUnarchiver::decodeRootObject(const char *k
     if (!d->valid)
         return nullptr;
     uint64_t uid = 0;
-    if (!d->uidOf(plist_dict_get_item(d->top, key), uid))
+    if (!d->uidOf(d->reader.dictValue(d->top, key), uid))
         return nullptr;
     auto object = d->objectAt(uid);
     return d->valid ? object : nullptr;
@@ -869,7 +850,7 @@ QVariant KeyedUnarchiver::decodeRootValue(const char *key)
     if (!d->valid)
         return QVariant();
     uint64_t uid = 0;
-    if (!d->uidOf(plist_dict_get_item(d->top, key), uid))
+    if (!d->uidOf(d->reader.dictValue(d->top, key), uid))
         return QVariant();
     QVariant value = d->valueAt(uid);
     return d->valid ? value : QVariant();
@@ -877,45 +858,48 @@ QVariant KeyedUnarchiver::decodeRootValue(const char *key)
 
 bool KeyedUnarchiver::containsKey(const char *key) const
 {
-    return !d->current.empty() && plist_dict_get_item(d->current.back(), key) != nullptr;
+    return d->field(key) != BinaryPlistReader::npos;
 }
 
 bool KeyedUnarchiver::isNull(const char *key) const
 {
-    if (d->current.empty())
-        return true;
-    plist_t node = plist_dict_get_item(d->current.back(), key);
-    return !node || (plist_get_node_type(node) == PLIST_UID && plist_uid_val_compare(node, 0) == 0);
+    const BinaryPlistReader::Ref node = d->field(key);
+    uint64_t uid = 0;
+    return node == BinaryPlistReader::npos || (d->reader.uid(node, uid) && uid == 0);
 }
 
 QVariant KeyedUnarchiver::decodeValue(const char *key)
 {
-    if (!d->valid || d->current.empty())
+    if (!d->valid)
         return QVariant();
-    plist_t node = plist_dict_get_item(d->current.back(), key);
-    if (!node)
+    const BinaryPlistReader::Ref node = d->field(key);
+    if (node == BinaryPlistReader::npos)
         return QVariant();
     // Scalars the platform encodes inline (integers, booleans, reals, bytes)
     // sit in the object's own dictionary; everything else is a reference.
-    if (plist_get_node_type(node) != PLIST_UID) {
-        if (plist_get_node_type(node) == PLIST_DICT || plist_get_node_type(node) == PLIST_ARRAY) {
-            d->fail(QStringLiteral("a field holds a container instead of a reference"));
+    switch (d->reader.type(node)) {
+    case BinaryPlistReader::Type::Uid: {
+        uint64_t uid = 0;
+        if (!d->uidOf(node, uid))
             return QVariant();
-        }
+        return d->valueAt(uid);
+    }
+    case BinaryPlistReader::Type::Array:
+    case BinaryPlistReader::Type::Set:
+    case BinaryPlistReader::Type::Dict:
+        d->fail(QStringLiteral("a field holds a container instead of a reference"));
+        return QVariant();
+    default:
         return d->plainValue(node);
     }
-    uint64_t uid = 0;
-    if (!d->uidOf(node, uid))
-        return QVariant();
-    return d->valueAt(uid);
 }
 
 std::shared_ptr<KeyedArchivable> KeyedUnarchiver::decodeObject(const char *key)
 {
-    if (!d->valid || d->current.empty())
+    if (!d->valid)
         return nullptr;
-    plist_t node = plist_dict_get_item(d->current.back(), key);
-    if (!node)
+    const BinaryPlistReader::Ref node = d->field(key);
+    if (node == BinaryPlistReader::npos)
         return nullptr;
     uint64_t uid = 0;
     if (!d->uidOf(node, uid))
@@ -926,10 +910,10 @@ std::shared_ptr<KeyedArchivable> KeyedUnarchiver::decodeObject(const char *key)
 std::optional<std::vector<std::shared_ptr<KeyedArchivable>>> KeyedUnarchiver::decodeObjectArray(
     const char *key)
 {
-    if (!d->valid || d->current.empty())
+    if (!d->valid)
         return std::nullopt;
-    plist_t node = plist_dict_get_item(d->current.back(), key);
-    if (!node)
+    const BinaryPlistReader::Ref node = d->field(key);
+    if (node == BinaryPlistReader::npos)
         return std::nullopt;
     uint64_t uid = 0;
     if (!d->uidOf(node, uid))

@@ -1,4 +1,6 @@
 #include "KeyedArchive.h"
+#include "BinaryPlistReader.h"
+#include "BinaryPlistWriter.h"
 #include "TestSandbox.h"
 
 #include <QDateTime>
@@ -524,32 +526,203 @@ TEST(KeyedArchiveTest, FilesThatAreNoKeyedArchiveDecodeAsNone)
     }
 }
 
-TEST(KeyedArchiveTest, HostileBinaryShapesAreRefusedBeforeParsing)
+TEST(BinaryPlistTest, WriterOutputReadsBackInLibplistAndInTheReader)
 {
-    // Each would make a recursive parser overflow its stack or run without end.
-    std::vector<QByteArray> deep;
-    for (quint32 i = 0; i < 200000; ++i)
-        deep.push_back(QByteArray("\xA1") + ref(i + 1));
-    deep.push_back(QByteArray("\x50")); // an empty string ends the chain
+    BinaryPlistWriter writer;
+    const QString accented = QStringLiteral("Ærø – 日本");
+    const QString longAscii(40, u'x');
+    std::vector<BinaryPlistWriter::Ref> numbers;
+    for (int i = 0; i < 20; ++i)
+        numbers.push_back(writer.addInteger(i * 1000));
+    const QByteArray bytes(300, '\x7f');
+    const char *names[] = { "s", "long", "neg", "big", "r", "b", "d", "u", "a" };
+    const BinaryPlistWriter::Ref values[] = {
+        writer.addString(accented),
+        writer.addString(longAscii),
+        writer.addInteger(-5),
+        writer.addInteger(qint64(1) << 40),
+        writer.addReal(0.25),
+        writer.addBool(true),
+        writer.addData(bytes),
+        writer.addUid(300),
+        writer.addArray(numbers),
+    };
+    std::vector<BinaryPlistWriter::Ref> keys;
+    for (const char *name : names)
+        keys.push_back(writer.addString(name));
+    const QByteArray file = writer.finish(writer.addDict(keys, values));
 
-    std::vector<QByteArray> selfRef = { QByteArray("\xA1") + ref(0) };
+    Plist plist(file);
+    ASSERT_NE(plist.node, nullptr);
+    EXPECT_EQ(stringValue(plist_dict_get_item(plist.node, "s")), accented);
+    EXPECT_EQ(stringValue(plist_dict_get_item(plist.node, "long")), longAscii);
+    uint64_t number = 0;
+    plist_get_uint_val(plist_dict_get_item(plist.node, "neg"), &number);
+    EXPECT_EQ(qint64(number), -5);
+    plist_get_uint_val(plist_dict_get_item(plist.node, "big"), &number);
+    EXPECT_EQ(number, uint64_t(1) << 40);
+    double real = 0;
+    plist_get_real_val(plist_dict_get_item(plist.node, "r"), &real);
+    EXPECT_EQ(real, 0.25);
+    EXPECT_TRUE(plist_bool_val_is_true(plist_dict_get_item(plist.node, "b")));
+    uint64_t length = 0;
+    const char *data = plist_get_data_ptr(plist_dict_get_item(plist.node, "d"), &length);
+    EXPECT_EQ(QByteArray(data, qsizetype(length)), bytes);
+    EXPECT_EQ(uidValue(plist_dict_get_item(plist.node, "u")), 300u);
+    plist_t array = plist_dict_get_item(plist.node, "a");
+    ASSERT_EQ(plist_array_get_size(array), 20u);
+    plist_get_uint_val(plist_array_get_item(array, 19), &number);
+    EXPECT_EQ(number, 19000u);
 
-    // Sixty arrays each holding the next one twice: 2^60 nodes once expanded.
-    std::vector<QByteArray> expanding;
-    for (quint32 i = 0; i < 60; ++i)
-        expanding.push_back(QByteArray("\xA2") + ref(i + 1) + ref(i + 1));
-    expanding.push_back(QByteArray("\x50"));
+    BinaryPlistReader reader(file);
+    ASSERT_TRUE(reader.isValid());
+    QString text;
+    ASSERT_TRUE(reader.string(reader.dictValue(reader.top(), "s"), text));
+    EXPECT_EQ(text, accented);
+    qint64 integer = 0;
+    ASSERT_TRUE(reader.integer(reader.dictValue(reader.top(), "neg"), integer));
+    EXPECT_EQ(integer, -5);
+    EXPECT_EQ(reader.arraySize(reader.dictValue(reader.top(), "a")), 20u);
+    EXPECT_EQ(reader.dictValue(reader.top(), "missing"), BinaryPlistReader::npos);
+}
 
-    std::vector<QByteArray> badRef = { QByteArray("\xA1") + ref(5) };
+TEST(BinaryPlistTest, ReaderReadsWhatLibplistWrites)
+{
+    plist_t root = Crafted::dict({ { "ascii", plist_new_string("plain text longer than fifteen") },
+        { "utf", plist_new_string("Søndervig – 日本") }, { "small", plist_new_uint(7) },
+        { "large", plist_new_uint(uint64_t(1) << 50) }, { "negative", plist_new_uint(uint64_t(-42)) },
+        { "real", plist_new_real(-1.5) }, { "flag", plist_new_bool(0) },
+        { "bytes", plist_new_data("\0\1\2", 3) }, { "uid", plist_new_uid(70000) },
+        { "list", Crafted::array({ plist_new_string("a"), plist_new_string("b") }) } });
+    char *raw = nullptr;
+    uint32_t size = 0;
+    plist_to_bin(root, &raw, &size);
+    plist_free(root);
+    const QByteArray file(raw, qsizetype(size));
+    free(raw);
 
-    for (const auto &[name, objects] :
-        std::vector<std::pair<const char *, std::vector<QByteArray>>> { { "deep", deep }, { "self", selfRef },
-            { "expanding", expanding }, { "bad reference", badRef } }) {
-        SCOPED_TRACE(name);
-        KeyedUnarchiver unarchiver(rawBinaryPlist(objects));
-        EXPECT_FALSE(unarchiver.isValid());
-        EXPECT_FALSE(unarchiver.error().isEmpty());
+    BinaryPlistReader reader(file);
+    ASSERT_TRUE(reader.isValid());
+    const auto at = [&](const char *key) { return reader.dictValue(reader.top(), key); };
+    QString text;
+    EXPECT_TRUE(reader.string(at("ascii"), text));
+    EXPECT_EQ(text, QStringLiteral("plain text longer than fifteen"));
+    EXPECT_TRUE(reader.string(at("utf"), text));
+    EXPECT_EQ(text, QStringLiteral("Søndervig – 日本"));
+    qint64 integer = 0;
+    EXPECT_TRUE(reader.integer(at("small"), integer));
+    EXPECT_EQ(integer, 7);
+    EXPECT_TRUE(reader.integer(at("large"), integer));
+    EXPECT_EQ(integer, qint64(1) << 50);
+    EXPECT_TRUE(reader.integer(at("negative"), integer));
+    EXPECT_EQ(integer, -42);
+    double real = 0;
+    EXPECT_TRUE(reader.real(at("real"), real));
+    EXPECT_EQ(real, -1.5);
+    bool flag = true;
+    EXPECT_TRUE(reader.boolValue(at("flag"), flag));
+    EXPECT_FALSE(flag);
+    QByteArray bytes;
+    EXPECT_TRUE(reader.data(at("bytes"), bytes));
+    EXPECT_EQ(bytes, QByteArray("\0\1\2", 3));
+    uint64_t uid = 0;
+    EXPECT_TRUE(reader.uid(at("uid"), uid));
+    EXPECT_EQ(uid, 70000u);
+    EXPECT_TRUE(reader.string(reader.arrayEntry(at("list"), 1), text));
+    EXPECT_EQ(text, QStringLiteral("b"));
+    // Asking for the wrong kind answers no.
+    EXPECT_FALSE(reader.integer(at("ascii"), integer));
+    EXPECT_FALSE(reader.string(at("small"), text));
+    EXPECT_EQ(reader.arraySize(at("ascii")), 0u);
+}
+
+TEST(BinaryPlistTest, DamagedTablesReadAsNothing)
+{
+    const QByteArray good = rawBinaryPlist({ QByteArray("\xA2") + ref(1) + ref(2),
+        QByteArray("\x53"
+                   "abc"),
+        QByteArray("\x11\x01\x00", 3) });
+    {
+        BinaryPlistReader reader(good);
+        ASSERT_TRUE(reader.isValid());
+        QString text;
+        EXPECT_TRUE(reader.string(reader.arrayEntry(0, 0), text));
+        qint64 number = 0;
+        EXPECT_TRUE(reader.integer(reader.arrayEntry(0, 1), number));
+        EXPECT_EQ(number, 256);
     }
+    auto withTrailerByte = [&good](int fromEnd, char value) {
+        QByteArray bytes = good;
+        bytes[bytes.size() - fromEnd] = value;
+        return bytes;
+    };
+    // Trailer: 6 unused, offset size, reference size, count (8), top (8), table offset (8).
+    const std::vector<std::pair<const char *, QByteArray>> broken = {
+        { "offset size 0", withTrailerByte(26, 0) },
+        { "reference size 9", withTrailerByte(25, 9) },
+        { "count past the table", withTrailerByte(17, 50) },
+        { "top outside", withTrailerByte(9, 7) },
+        { "table past the end", withTrailerByte(1, char(0xF0)) },
+        { "no header", QByteArray("bplist01") + good.mid(8) },
+        { "too short", good.left(39) },
+    };
+    for (const auto &[name, bytes] : broken) {
+        SCOPED_TRACE(name);
+        BinaryPlistReader reader(bytes);
+        EXPECT_FALSE(reader.isValid());
+        EXPECT_EQ(reader.type(0), BinaryPlistReader::Type::Invalid);
+        EXPECT_EQ(reader.arrayEntry(0, 0), BinaryPlistReader::npos);
+    }
+
+    // Objects that claim more than the file holds.
+    const std::vector<std::pair<const char *, QByteArray>> objects = {
+        { "huge array", QByteArray("\xAF\x13\x00\x00\x01\x00\x00\x00\x00\x00", 10) + ref(0) },
+        { "bad count marker", QByteArray("\xAF\x2F") + ref(0) },
+        { "long text",
+            QByteArray("\x5F\x10\xFF"
+                       "abc") },
+        { "reference outside", QByteArray("\xA1") + ref(9) },
+        { "unknown marker", QByteArray("\xF0") },
+        { "short real", QByteArray("\x23\x00", 2) },
+    };
+    for (const auto &[name, object] : objects) {
+        SCOPED_TRACE(name);
+        BinaryPlistReader reader(rawBinaryPlist({ object }));
+        ASSERT_TRUE(reader.isValid());
+        QString text;
+        double real = 0;
+        std::vector<BinaryPlistReader::Ref> entries;
+        EXPECT_FALSE(reader.string(0, text));
+        EXPECT_FALSE(reader.real(0, real));
+        EXPECT_EQ(reader.arrayEntry(0, 0), BinaryPlistReader::npos);
+        if (reader.arrayEntries(0, entries)) {
+            for (auto entry : entries)
+                EXPECT_EQ(entry, BinaryPlistReader::npos);
+        }
+    }
+}
+
+TEST(KeyedArchiveTest, ObjectListThatHoldsItselfFails)
+{
+    // {"$archiver": "NSKeyedArchiver", "$top": {"root": UID 1}, "$objects": [the list itself, the list
+    // itself]}
+    const QByteArray file = rawBinaryPlist({
+        QByteArray("\xD3") + ref(1) + ref(2) + ref(3) + ref(4) + ref(5) + ref(6),
+        QByteArray("\x59$archiver"),
+        QByteArray("\x54$top"),
+        QByteArray("\x58$objects"),
+        QByteArray("\x5F\x10\x0F"
+                   "NSKeyedArchiver"),
+        QByteArray("\xD1") + ref(7) + ref(8),
+        QByteArray("\xA2") + ref(6) + ref(6),
+        QByteArray("\x54root"),
+        QByteArray("\x80\x01"),
+    });
+    KeyedUnarchiver unarchiver(file);
+    ASSERT_TRUE(unarchiver.isValid()) << unarchiver.error().toStdString();
+    EXPECT_EQ(unarchiver.decodeRootObject("root"), nullptr);
+    EXPECT_FALSE(unarchiver.decodeRootValue("root").isValid());
+    EXPECT_FALSE(unarchiver.isValid());
 }
 
 TEST(KeyedArchiveTest, TruncatedAndCorruptedArchivesNeverCrash)

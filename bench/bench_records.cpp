@@ -1,0 +1,277 @@
+// Saving and loading a record tree of about 2,000 records (a big club with
+// its courses, tees and holes) as a keyed archive, next to libplist's own
+// binary encode and decode of the same tree as a plain property list.
+
+#include "KeyedArchive.h"
+#include "NumberText.h"
+#include "Sandbox.h"
+#include "ZRDataItem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <plist/plist.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kCourses = 20;
+constexpr int kTeesPerCourse = 5;
+constexpr int kHoles = 18;
+
+ZRDataItem::Ptr makeClub()
+{
+    static const char *colors[] = { "white", "yellow", "blue", "red", "orange" };
+    auto club = ZRDataItem::create();
+    club->addStringProperty(QStringLiteral("type"), QStringLiteral("club"));
+    club->addIntegerProperty(QStringLiteral("id"), 4711);
+    club->addStringProperty(QStringLiteral("name"), QStringLiteral("Søndervig Golfklub"));
+    club->addStringProperty(QStringLiteral("street"), QStringLiteral("Klitvejen 12"));
+    club->addStringProperty(QStringLiteral("city"), QStringLiteral("Ringkøbing"));
+    club->addStringProperty(QStringLiteral("zip"), QStringLiteral("6950"));
+    club->addStringProperty(QStringLiteral("country"), QStringLiteral("DK"));
+    club->addStringProperty(QStringLiteral("phone"), QStringLiteral("+45 97 33 00 00"));
+    club->addStringProperty(QStringLiteral("email"), QStringLiteral("info@example.org"));
+    club->addStringProperty(QStringLiteral("www"), QStringLiteral("https://example.org/golf"));
+    club->addDoubleProperty(QStringLiteral("latitude"), 56.0512345);
+    club->addDoubleProperty(QStringLiteral("longitude"), 8.1234567);
+    club->addBooleanProperty(QStringLiteral("$favorite$"), true);
+    club->addDateProperty(QStringLiteral("$lastUpdate$"), QDateTime::fromSecsSinceEpoch(1715934615, Qt::UTC));
+    club->addObjectProperty(QStringLiteral("logo"), QByteArray(4096, '\x5A'));
+    for (int c = 0; c < kCourses; ++c) {
+        auto course = ZRDataItem::create();
+        course->addStringProperty(QStringLiteral("type"), QStringLiteral("course"));
+        course->addIntegerProperty(QStringLiteral("id"), 10000 + c);
+        course->addIntegerProperty(QStringLiteral("$clubid$"), 4711);
+        course->addStringProperty(QStringLiteral("name"), QStringLiteral("Course %1").arg(c));
+        course->addIntegerProperty(QStringLiteral("holes"), kHoles);
+        course->addIntegerProperty(QStringLiteral("par"), 72);
+        course->addStringProperty(
+            QStringLiteral("description"), QStringLiteral("A links course along the dunes, open all year."));
+        course->addBooleanProperty(QStringLiteral("isNine"), false);
+        for (int t = 0; t < kTeesPerCourse; ++t) {
+            auto tee = ZRDataItem::create();
+            tee->addStringProperty(QStringLiteral("type"), QStringLiteral("tee"));
+            tee->addIntegerProperty(QStringLiteral("id"), 100000 + c * 10 + t);
+            tee->addStringProperty(QStringLiteral("color"), QString::fromLatin1(colors[t]));
+            tee->addStringProperty(
+                QStringLiteral("gender"), t < 3 ? QStringLiteral("M") : QStringLiteral("F"));
+            tee->addDoubleProperty(QStringLiteral("courseRating"), 71.2 + t * 0.4);
+            tee->addIntegerProperty(QStringLiteral("slope"), 120 + t * 3);
+            tee->addIntegerProperty(QStringLiteral("par"), 72);
+            tee->addIntegerProperty(QStringLiteral("length"), 6100 - t * 250);
+            for (int h = 0; h < kHoles; ++h) {
+                auto hole = ZRDataItem::create();
+                hole->addStringProperty(QStringLiteral("type"), QStringLiteral("hole"));
+                hole->addIntegerProperty(QStringLiteral("number"), h + 1);
+                hole->addIntegerProperty(QStringLiteral("par"), 3 + (h % 3));
+                hole->addIntegerProperty(QStringLiteral("hcp"), (h * 7) % 18 + 1);
+                hole->addIntegerProperty(QStringLiteral("length"), 150 + (h * 37 + t * 11) % 400);
+                hole->addDoubleProperty(QStringLiteral("greenLat"), 56.05 + h * 0.0013);
+                hole->addDoubleProperty(QStringLiteral("greenLon"), 8.12 + h * 0.0017);
+                hole->addStringProperty(QStringLiteral("$tee$"), QString::fromLatin1(colors[t]));
+                tee->addChild(hole);
+            }
+            course->addChild(tee);
+        }
+        club->addChild(course);
+    }
+    return club;
+}
+
+// The same tree as a plain property list: each record a dictionary of its
+// properties and its children.
+plist_t plainValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return plist_new_bool(value.toBool());
+    case QMetaType::QDateTime:
+        return plist_new_real(double(value.toDateTime().toSecsSinceEpoch()) - 978307200.0);
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return plist_new_data(bytes.constData(), uint64_t(bytes.size()));
+    }
+    default:
+        return plist_new_string(value.toString().toUtf8().constData());
+    }
+}
+
+plist_t plainTree(const ZRDataItem::Ptr &item)
+{
+    plist_t elements = plist_new_dict();
+    const QVariantMap map = item->getElements();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        plist_dict_set_item(elements, it.key().toUtf8().constData(), plainValue(it.value()));
+    plist_t children = plist_new_array();
+    for (const auto &child : item->children())
+        plist_array_append_item(children, plainTree(child));
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(dict, "ItemElements", elements);
+    plist_dict_set_item(dict, "ItemChildrens", children);
+    return dict;
+}
+
+int countRecords(const ZRDataItem::Ptr &item)
+{
+    int count = 1;
+    for (const auto &child : item->children())
+        count += countRecords(child);
+    return count;
+}
+
+const ZRDataItem::Ptr &club()
+{
+    static const ZRDataItem::Ptr tree = makeClub();
+    return tree;
+}
+
+QByteArray archiveBytes()
+{
+    KeyedArchiver archiver;
+    archiver.encodeRootObject("211067", club().get());
+    return archiver.finish();
+}
+
+void BM_ArchiveEncode(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QByteArray bytes = archiveBytes();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["records"] = countRecords(club());
+    state.counters["bytes"] = double(archiveBytes().size());
+}
+BENCHMARK(BM_ArchiveEncode)->Unit(benchmark::kMillisecond);
+
+void BM_LibplistToBin(benchmark::State &state)
+{
+    plist_t tree = plainTree(club());
+    uint32_t size = 0;
+    for (auto _ : state) {
+        char *bytes = nullptr;
+        plist_to_bin(tree, &bytes, &size);
+        benchmark::DoNotOptimize(bytes);
+        free(bytes);
+    }
+    state.counters["bytes"] = double(size);
+    plist_free(tree);
+}
+BENCHMARK(BM_LibplistToBin)->Unit(benchmark::kMillisecond);
+
+void BM_ArchiveDecode(benchmark::State &state)
+{
+    const QByteArray bytes = archiveBytes();
+    for (auto _ : state) {
+        KeyedUnarchiver unarchiver(bytes);
+        auto root = unarchiver.decodeRootObject("211067");
+        if (!root)
+            state.SkipWithError("the archive did not decode");
+        benchmark::DoNotOptimize(root.get());
+    }
+}
+BENCHMARK(BM_ArchiveDecode)->Unit(benchmark::kMillisecond);
+
+void BM_LibplistFromBin(benchmark::State &state)
+{
+    plist_t tree = plainTree(club());
+    char *raw = nullptr;
+    uint32_t size = 0;
+    plist_to_bin(tree, &raw, &size);
+    plist_free(tree);
+    for (auto _ : state) {
+        plist_t parsed = nullptr;
+        plist_from_bin(raw, size, &parsed);
+        benchmark::DoNotOptimize(parsed);
+        plist_free(parsed);
+    }
+    free(raw);
+}
+BENCHMARK(BM_LibplistFromBin)->Unit(benchmark::kMillisecond);
+
+// The whole path a store takes: encode and write atomically, read and decode.
+void BM_RecordSave(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!club()->save(QStringLiteral("club-bench")))
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_RecordSave)->Unit(benchmark::kMillisecond);
+
+void BM_RecordLoad(benchmark::State &state)
+{
+    club()->save(QStringLiteral("club-bench"));
+    for (auto _ : state) {
+        auto loaded = ZRDataItem::load(QStringLiteral("club-bench"));
+        if (!loaded)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(loaded.get());
+    }
+}
+BENCHMARK(BM_RecordLoad)->Unit(benchmark::kMillisecond);
+
+// Prints the usual table, then how the archive compares with libplist.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        printRatio("encode", "BM_ArchiveEncode", "BM_LibplistToBin");
+        printRatio("decode", "BM_ArchiveDecode", "BM_LibplistFromBin");
+        printRatio("save+load", "BM_RecordSave", "BM_LibplistToBin", "BM_RecordLoad", "BM_LibplistFromBin");
+    }
+
+private:
+    void printRatio(const char *what, const std::string &ours, const std::string &theirs,
+        const std::string &ours2 = {}, const std::string &theirs2 = {})
+    {
+        if (!m_times.count(ours) || !m_times.count(theirs))
+            return;
+        double a = m_times[ours];
+        double b = m_times[theirs];
+        if (!ours2.empty()) {
+            if (!m_times.count(ours2) || !m_times.count(theirs2))
+                return;
+            a += m_times[ours2];
+            b += m_times[theirs2];
+        }
+        std::printf("keyed archive %-9s %8.3f ms   libplist raw %8.3f ms   ratio %.2fx\n", what, a, b, a / b);
+    }
+
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir sandbox;
+    Sandbox::setRoot(sandbox.path());
+    Sandbox::createStandardFolders();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
