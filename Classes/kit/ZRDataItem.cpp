@@ -231,7 +231,9 @@ ZRDataItem::Ptr ZRDataItem::load(const QString &name, const QString &extension, 
     auto item = std::dynamic_pointer_cast<ZRDataItem>(unarchiver.decodeRootObject(kTopKey));
     if (!item || !unarchiver.isValid()) {
         Console::log(QStringLiteral("Cannot read record file '%1': %2")
-                         .arg(path, item ? unarchiver.error() : unarchiver.error()));
+                         .arg(path,
+                             unarchiver.isValid() ? QStringLiteral("the top object is not a record")
+                                                  : unarchiver.error()));
         return nullptr;
     }
     item->setFolder(folder);
@@ -588,7 +590,7 @@ void ZRDataItem::sortChildrenBy(const QString &key, int type)
             sortKey = child->integerProperty(key);
             break;
         case 2:
-            sortKey = child->objectProperty(key).isNull() ? 0.0f : floatOf(child->objectProperty(key));
+            sortKey = floatOf(child->objectProperty(key));
             break;
         case 3:
             sortKey = child->dateProperty(key);

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <plist/plist.h>
+
 #include <atomic>
 #include <clocale>
 #include <thread>
@@ -47,6 +49,41 @@ QStringList valuesOf(const ZRDataItem::List &list, const QString &key)
 QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec), Qt::UTC);
+}
+
+// What "ItemChildrens" of the top record holds, read with libplist: -1 for
+// the null reference, else the number of entries of the archived array; -2
+// when the file is not laid out as expected.
+int archivedChildCount(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -2;
+    const QByteArray bytes = file.readAll();
+    plist_t root = nullptr;
+    plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
+    if (!root)
+        return -2;
+    auto uidOf = [](plist_t node) {
+        uint64_t value = UINT64_MAX;
+        if (node && plist_get_node_type(node) == PLIST_UID)
+            plist_get_uid_val(node, &value);
+        return value;
+    };
+    plist_t objects = plist_dict_get_item(root, "$objects");
+    plist_t top = plist_array_get_item(
+        objects, uint32_t(uidOf(plist_dict_get_item(plist_dict_get_item(root, "$top"), "211067"))));
+    int result = -2;
+    const uint64_t children = uidOf(plist_dict_get_item(top, "ItemChildrens"));
+    if (children == 0) {
+        result = -1;
+    } else if (children != UINT64_MAX) {
+        plist_t list = plist_dict_get_item(plist_array_get_item(objects, uint32_t(children)), "NS.objects");
+        if (list && plist_get_node_type(list) == PLIST_ARRAY)
+            result = int(plist_array_get_size(list));
+    }
+    plist_free(root);
+    return result;
 }
 
 } // namespace
@@ -424,21 +461,17 @@ TEST_F(ZRDataItemTest, ChildListThatWasOnlyReadIsSavedAsAnEmptyList)
     ASSERT_TRUE(untouched->save(QStringLiteral("untouched")));
     ASSERT_TRUE(read->save(QStringLiteral("read")));
 
-    // The difference survives the file: one loads without a list, the other
-    // with an empty one, and each saves back the same way.
+    EXPECT_EQ(archivedChildCount(documents() + QStringLiteral("/data/untouched.data")), -1);
+    EXPECT_EQ(archivedChildCount(documents() + QStringLiteral("/data/read.data")), 0);
+
+    // The difference survives loading and saving again.
     auto untouchedBack = ZRDataItem::load(QStringLiteral("untouched"));
     auto readBack = ZRDataItem::load(QStringLiteral("read"));
     ASSERT_TRUE(untouchedBack && readBack);
     ASSERT_TRUE(untouchedBack->save(QStringLiteral("untouched2")));
     ASSERT_TRUE(readBack->save(QStringLiteral("read2")));
-    auto fileOf = [this](const QString &name) {
-        QFile f(documents() + QStringLiteral("/data/") + name + QStringLiteral(".data"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    EXPECT_EQ(fileOf(QStringLiteral("untouched")), fileOf(QStringLiteral("untouched2")));
-    EXPECT_EQ(fileOf(QStringLiteral("read")), fileOf(QStringLiteral("read2")));
-    EXPECT_NE(fileOf(QStringLiteral("untouched")), fileOf(QStringLiteral("read")));
-    // The archive itself is checked in the keyed-archive tests.
+    EXPECT_EQ(archivedChildCount(documents() + QStringLiteral("/data/untouched2.data")), -1);
+    EXPECT_EQ(archivedChildCount(documents() + QStringLiteral("/data/read2.data")), 0);
 }
 
 TEST_F(ZRDataItemTest, RecordFromAnotherArchiverLoads)
