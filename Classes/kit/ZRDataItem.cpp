@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "NumberText.h"
 #include "Sandbox.h"
+#include "VariantValue.h"
 
 #include <QCollator>
 #include <QDir>
@@ -100,62 +101,6 @@ QString textOf(const QVariant &value)
     default:
         return QString();
     }
-}
-
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-qint64 integerOf(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QString)
-        return NumberText::integerValue(value.toString());
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-        const double v = value.toDouble();
-        if (!(v == v))
-            return 0;
-        if (v >= 9.2e18)
-            return std::numeric_limits<qint64>::max();
-        if (v <= -9.2e18)
-            return std::numeric_limits<qint64>::min();
-        return static_cast<qint64>(v);
-    }
-    return isNumber(value) ? value.toLongLong() : 0;
-}
-
-double doubleOf(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QString)
-        return NumberText::doubleValue(value.toString());
-    return isNumber(value) ? value.toDouble() : 0.0;
-}
-
-float floatOf(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QString)
-        return NumberText::floatValue(value.toString());
-    return isNumber(value) ? static_cast<float>(value.toDouble()) : 0.0f;
-}
-
-bool boolOf(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QString)
-        return NumberText::boolValue(value.toString());
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-        return value.toDouble() != 0.0;
-    return isNumber(value) ? value.toLongLong() != 0 : false;
 }
 
 QString rectText(const QRectF &rect)
@@ -367,19 +312,19 @@ QString ZRDataItem::stringProperty(const QString &key) const
 qint64 ZRDataItem::integerProperty(const QString &key) const
 {
     std::lock_guard guard(m_mutex);
-    return integerOf(m_elements.value(key));
+    return VariantValue::integerValue(m_elements.value(key));
 }
 
 double ZRDataItem::doubleProperty(const QString &key) const
 {
     std::lock_guard guard(m_mutex);
-    return doubleOf(m_elements.value(key));
+    return VariantValue::doubleValue(m_elements.value(key));
 }
 
 bool ZRDataItem::booleanProperty(const QString &key) const
 {
     std::lock_guard guard(m_mutex);
-    return boolOf(m_elements.value(key));
+    return VariantValue::boolValue(m_elements.value(key));
 }
 
 QDateTime ZRDataItem::dateProperty(const QString &key) const
@@ -435,7 +380,7 @@ int ZRDataItem::uniqueId() const
     const QVariant value = m_elements.value(QStringLiteral("id"));
     if (value.typeId() == QMetaType::QString)
         return NumberText::intValue(value.toString());
-    const qint64 v = integerOf(value);
+    const qint64 v = VariantValue::integerValue(value);
     return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
@@ -590,7 +535,7 @@ void ZRDataItem::sortChildrenBy(const QString &key, int type)
             sortKey = child->integerProperty(key);
             break;
         case 2:
-            sortKey = floatOf(child->objectProperty(key));
+            sortKey = VariantValue::floatValue(child->objectProperty(key));
             break;
         case 3:
             sortKey = child->dateProperty(key);
