@@ -7,21 +7,27 @@
 #include <QHash>
 #include <QJsonArray>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
-// Every rule item of a store in id order, with the folded texts the search
-// looks in. Built on the first use and kept until the store changes, so a
-// search on every key press needs no pass over the store.
+// The folded texts the search looks in, for every rule item of a store in
+// id order. Built on the first use from the text columns alone and kept
+// until the store changes, so a search on every key press needs no pass
+// over the store. Whole items (with their pictures) are read only when a
+// search or a read hands them out, and are then kept too.
 class BookItemTextIndex
 {
 public:
     struct Entry
     {
+        qint64 pk = 0;
         QString fields[4]; // title_stroke, text_stroke, title_match, text_match
         quint8 present = 0; // bit i: field i is not NULL
     };
-    std::vector<rules::BookItem> items;
-    std::vector<Entry> entries; // one per item
+    std::vector<Entry> entries;
+    std::vector<std::optional<rules::BookItem>> items; // one per entry, read on demand
 };
 
 namespace {
@@ -72,6 +78,75 @@ rules::QuickReliefItem reliefItemFrom(const Statement &st, int first, bool horiz
     return item;
 }
 
+// The WHERE clause that takes every rule item.
+const char *const kEveryBookItem = "1";
+
+const QByteArray kImageColumns
+    = "SELECT i.bookitem_pk, i.pk, i.kind, i.filename, i.\"desc\", i.interval, i.ordering FROM image i ";
+
+// Reads the rows of kBookItemColumns. The few locations and subtitles are
+// read once and shared by their items.
+class BookItemRows
+{
+public:
+    rules::BookItem read(const Statement &st)
+    {
+        rules::BookItem item;
+        item.pk = st.int64(0);
+        item.id = st.integer(1);
+        item.ordering_id = st.integer(2);
+        item.stroke_only = st.integer(3);
+        item.title_stroke = st.text(4);
+        item.text_stroke = st.text(5);
+        item.title_match = st.text(6);
+        item.text_match = st.text(7);
+        item.text_stroke_image = st.text(8);
+        item.text_match_image = st.text(9);
+        item.iconfile = st.text(10);
+        item.gametype = st.text(11);
+        if (!st.isNull(12)) {
+            auto found = m_locations.constFind(st.int64(12));
+            if (found == m_locations.constEnd())
+                found = m_locations.insert(st.int64(12), locationFrom(st, 12));
+            item.location = *found;
+        }
+        if (!st.isNull(17)) {
+            auto found = m_subtitles.constFind(st.int64(17));
+            if (found == m_subtitles.constEnd())
+                found = m_subtitles.insert(
+                    st.int64(17), rules::Subtitle { st.int64(17), st.text(18), st.text(19) });
+            item.subtitle = *found;
+        }
+        return item;
+    }
+
+private:
+    QHash<qint64, rules::Location> m_locations;
+    QHash<qint64, rules::Subtitle> m_subtitles;
+};
+
+// Adds the rows of kImageColumns to the items that byPk names (by position);
+// rows of other items and of unknown kinds are skipped. Each set keeps the
+// rows' order. False when reading failed.
+bool addImages(Statement &images, const QHash<qint64, size_t> &byPk, std::vector<rules::BookItem> &items)
+{
+    while (images.next()) {
+        const auto found = byPk.constFind(images.int64(0));
+        const qint64 kind = images.int64(2);
+        if (found == byPk.constEnd() || kind < 1 || kind > 4)
+            continue;
+        rules::Image image;
+        image.pk = images.int64(1);
+        image.kind = rules::ImageSet(kind);
+        image.filename = images.text(3);
+        image.desc = images.text(4);
+        image.interval = images.integer(5);
+        image.ordering = images.integer(6);
+        items[*found].images(image.kind).push_back(std::move(image));
+    }
+    return !images.failed();
+}
+
 QByteArray pkList(const std::vector<qint64> &pks)
 {
     QByteArray json = "[";
@@ -81,6 +156,83 @@ QByteArray pkList(const std::vector<qint64> &pks)
         json += QByteArray::number(pks[i]);
     }
     return json + ']';
+}
+
+// Latin-1 letters folded once through Qt's tables; 0 where a letter does not
+// fold to a single character.
+const std::array<char16_t, 128> &latin1Folds()
+{
+    static const std::array<char16_t, 128> folds = [] {
+        std::array<char16_t, 128> table {};
+        for (char16_t c = 0x80; c < 0x100; ++c) {
+            const QString folded = QString(QChar(c)).toCaseFolded();
+            table[c - 0x80] = folded.size() == 1 ? char16_t(folded.at(0).unicode()) : 0;
+        }
+        return table;
+    }();
+    return folds;
+}
+
+// The same text as QString::toCaseFolded, many times faster on text that is
+// mostly ASCII, and folded in place when the text is not shared. Folding
+// maps each character on its own, so ASCII (four characters at a time) and
+// Latin-1 are folded here and only runs of other characters go through Qt.
+QString foldedCase(QString text)
+{
+    constexpr qsizetype kBlock = 16;
+    const qsizetype size = text.size();
+    if (size == 0)
+        return text;
+    char16_t *chars = reinterpret_cast<char16_t *>(text.data());
+    const auto asciiFolded = [](char16_t c) { return char16_t(c - u'A') < 26u ? char16_t(c + 0x20) : c; };
+    const std::array<char16_t, 128> &latin1 = latin1Folds();
+    qsizetype i = 0;
+    while (i < size) {
+        if (size - i >= kBlock) {
+            // Four characters at a time in a 64-bit word while all are ASCII:
+            // a lane below 0x80 gets bit 7 from +0x3F when >= 'A' and from
+            // +0x25 when > 'Z', without carrying into the next lane.
+            quint64 words[kBlock / 4];
+            std::memcpy(words, chars + i, sizeof words);
+            quint64 seen = 0;
+            for (quint64 word : words)
+                seen |= word;
+            if (!(seen & 0xFF80FF80FF80FF80ull)) {
+                for (quint64 &word : words) {
+                    const quint64 upper = (word + 0x003F003F003F003Full) & ~(word + 0x0025002500250025ull)
+                        & 0x0080008000800080ull;
+                    word |= upper >> 2;
+                }
+                std::memcpy(chars + i, words, sizeof words);
+                i += kBlock;
+                continue;
+            }
+        }
+        const qsizetype blockEnd = std::min(i + kBlock, size);
+        while (i < blockEnd) {
+            const char16_t c = chars[i];
+            if (c < 0x80) {
+                chars[i++] = asciiFolded(c);
+            } else if (c < 0x100 && latin1[c - 0x80]) {
+                chars[i++] = latin1[c - 0x80];
+            } else {
+                qsizetype end = i + 1;
+                while (end < size && chars[end] >= 0x100)
+                    ++end;
+                const QString raw = QString::fromRawData(reinterpret_cast<const QChar *>(chars + i), end - i);
+                const QString run = raw.toCaseFolded();
+                if (run.size() != end - i) {
+                    // A character folds to several: the rest cannot stay in place.
+                    return QStringView(chars, i).toString()
+                        + QStringView(chars + i, size - i).toString().toCaseFolded();
+                }
+                if (run.constData() != reinterpret_cast<const QChar *>(chars + i))
+                    std::copy_n(reinterpret_cast<const char16_t *>(run.utf16()), end - i, chars + i);
+                i = end;
+            }
+        }
+    }
+    return text;
 }
 
 // The integer a feed value names, the way a number object answers intValue.
@@ -161,28 +313,11 @@ std::vector<rules::BookItem> DatabaseDAO::loadBookItems(
     if (!st.isValid())
         return items;
     bind(st);
+    BookItemRows rows;
     QHash<qint64, size_t> byPk;
     while (st.next()) {
-        rules::BookItem item;
-        item.pk = st.int64(0);
-        item.id = st.integer(1);
-        item.ordering_id = st.integer(2);
-        item.stroke_only = st.integer(3);
-        item.title_stroke = st.text(4);
-        item.text_stroke = st.text(5);
-        item.title_match = st.text(6);
-        item.text_match = st.text(7);
-        item.text_stroke_image = st.text(8);
-        item.text_match_image = st.text(9);
-        item.iconfile = st.text(10);
-        item.gametype = st.text(11);
-        if (!st.isNull(12))
-            item.location = locationFrom(st, 12);
-        if (!st.isNull(17)) {
-            item.subtitle = rules::Subtitle { st.int64(17), st.text(18), st.text(19) };
-        }
-        byPk.insert(item.pk, items.size());
-        items.push_back(std::move(item));
+        byPk.insert(st.int64(0), items.size());
+        items.push_back(rows.read(st));
     }
     if (st.failed())
         return {};
@@ -192,30 +327,17 @@ std::vector<rules::BookItem> DatabaseDAO::loadBookItems(
         return items;
     }
 
-    Statement images = m_context->prepare(QByteArray(
-        "SELECT i.bookitem_pk, i.pk, i.kind, i.filename, i.\"desc\", i.interval, i.ordering FROM image i"
-        " WHERE i.bookitem_pk IN (SELECT b.pk FROM bookitem b WHERE ")
-                                              .append(where)
-                                              .append(") ORDER BY i.bookitem_pk, i.pk")
-                                              .constData());
+    // Every item's pictures come from one pass over the table; the order
+    // within an item is all that matters.
+    const QByteArray imageSql = qstrcmp(where, kEveryBookItem) == 0
+        ? kImageColumns + "ORDER BY i.pk"
+        : kImageColumns + "WHERE i.bookitem_pk IN (SELECT b.pk FROM bookitem b WHERE " + where
+            + ") ORDER BY i.bookitem_pk, i.pk";
+    Statement images = m_context->prepare(imageSql.constData());
     if (!images.isValid())
         return {};
     bind(images);
-    while (images.next()) {
-        const auto found = byPk.constFind(images.int64(0));
-        const qint64 kind = images.int64(2);
-        if (found == byPk.constEnd() || kind < 1 || kind > 4)
-            continue;
-        rules::Image image;
-        image.pk = images.int64(1);
-        image.kind = rules::ImageSet(kind);
-        image.filename = images.text(3);
-        image.desc = images.text(4);
-        image.interval = images.integer(5);
-        image.ordering = images.integer(6);
-        items[*found].images(image.kind).push_back(std::move(image));
-    }
-    if (images.failed())
+    if (!addImages(images, byPk, items))
         return {};
     if (failed)
         *failed = false;
@@ -247,9 +369,15 @@ std::optional<rules::Location> DatabaseDAO::locationByName(const QString &name)
 std::optional<std::vector<rules::BookItem>> DatabaseDAO::allBookItems()
 {
     const auto index = textIndex();
-    if (!index || index->items.empty())
+    if (!index || index->entries.empty())
         return std::nullopt;
-    return index->items;
+    std::vector<size_t> positions(index->entries.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = i;
+    auto items = indexedBookItems(*index, positions);
+    if (!items || items->empty())
+        return std::nullopt;
+    return items;
 }
 
 std::optional<rules::BookItem> DatabaseDAO::bookItemForId(qint64 id)
@@ -425,32 +553,80 @@ QStringList DatabaseDAO::allImages()
 
 // ---- search -----------------------------------------------------------------
 
-std::shared_ptr<const BookItemTextIndex> DatabaseDAO::textIndex()
+std::shared_ptr<BookItemTextIndex> DatabaseDAO::textIndex()
 {
     const qint64 stamp = m_context->changeStamp();
     if (auto index = m_context->textIndex(stamp))
         return index;
     auto index = std::make_shared<BookItemTextIndex>();
-    bool failed = false;
-    index->items = loadBookItems(
-        "1", [](Statement &) {}, &failed);
-    if (failed)
+    Statement st = m_context->prepare(
+        "SELECT pk, title_stroke, text_stroke, title_match, text_match FROM bookitem ORDER BY id, pk");
+    if (!st.isValid())
         return nullptr;
-    index->entries.resize(index->items.size());
-    for (size_t i = 0; i < index->items.size(); ++i) {
-        const rules::BookItem &item = index->items[i];
-        const QString *fields[4]
-            = { &item.title_stroke, &item.text_stroke, &item.title_match, &item.text_match };
-        BookItemTextIndex::Entry &entry = index->entries[i];
+    while (st.next()) {
+        BookItemTextIndex::Entry &entry = index->entries.emplace_back();
+        entry.pk = st.int64(0);
         for (int field = 0; field < 4; ++field) {
-            if (!fields[field]->isNull()) {
+            if (!st.isNull(field + 1)) {
                 entry.present |= quint8(1u << field);
-                entry.fields[field] = fields[field]->toCaseFolded();
+                entry.fields[field] = foldedCase(st.text(field + 1));
             }
         }
     }
+    if (st.failed())
+        return nullptr;
+    index->items.resize(index->entries.size());
     m_context->setTextIndex(index, stamp);
     return index;
+}
+
+std::optional<std::vector<rules::BookItem>> DatabaseDAO::indexedBookItems(
+    BookItemTextIndex &index, const std::vector<size_t> &positions)
+{
+    // Read the items not read yet in one query: all of them when many are
+    // wanted (one pass over the store costs less than picking), else those
+    // named.
+    QHash<qint64, size_t> missing;
+    for (size_t position : positions) {
+        if (!index.items[position])
+            missing.insert(index.entries[position].pk, position);
+    }
+    if (!missing.isEmpty()) {
+        bool failed = false;
+        std::vector<rules::BookItem> loaded;
+        if (size_t(missing.size()) * 4 > index.entries.size()) {
+            for (size_t position = 0; position < index.entries.size(); ++position) {
+                if (!index.items[position])
+                    missing.insert(index.entries[position].pk, position);
+            }
+            loaded = loadBookItems(
+                kEveryBookItem, [](Statement &) {}, &failed);
+        } else {
+            std::vector<qint64> pks;
+            pks.reserve(missing.size());
+            for (auto it = missing.constBegin(); it != missing.constEnd(); ++it)
+                pks.push_back(it.key());
+            const QByteArray list = pkList(pks);
+            loaded = loadBookItems(
+                "b.pk IN (SELECT value FROM json_each(?1))", [&](Statement &st) { st.bind(1, list); },
+                &failed);
+        }
+        if (failed)
+            return std::nullopt;
+        for (rules::BookItem &item : loaded) {
+            const auto found = missing.constFind(item.pk);
+            if (found != missing.constEnd())
+                index.items[*found] = std::move(item);
+        }
+    }
+    std::vector<rules::BookItem> items;
+    items.reserve(positions.size());
+    for (size_t position : positions) {
+        // An item another connection removed meanwhile is left out.
+        if (index.items[position])
+            items.push_back(*index.items[position]);
+    }
+    return items;
 }
 
 std::vector<rules::BookItem> DatabaseDAO::searchBookItems(const QString &text, SearchFields fields)
@@ -458,20 +634,20 @@ std::vector<rules::BookItem> DatabaseDAO::searchBookItems(const QString &text, S
     const auto index = textIndex();
     if (!index)
         return {};
-    const QString needle = text.toCaseFolded();
+    const QString needle = foldedCase(text);
     const quint8 wanted = quint8(fields.toInt());
-    std::vector<rules::BookItem> found;
+    std::vector<size_t> hits;
     for (size_t i = 0; i < index->entries.size(); ++i) {
         const BookItemTextIndex::Entry &entry = index->entries[i];
         const quint8 candidates = entry.present & wanted;
         for (int field = 0; field < 4; ++field) {
             if ((candidates & (1u << field)) && entry.fields[field].contains(needle, Qt::CaseSensitive)) {
-                found.push_back(index->items[i]);
+                hits.push_back(i);
                 break;
             }
         }
     }
-    return found;
+    return indexedBookItems(*index, hits).value_or(std::vector<rules::BookItem> {});
 }
 
 // ---- writes -----------------------------------------------------------------

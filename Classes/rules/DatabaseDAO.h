@@ -95,7 +95,11 @@ private:
     std::optional<std::vector<rules::QuickReliefItem>> reliefItems(bool isHorizontal);
     std::optional<std::vector<rules::Combination>> loadCombinations(
         const char *sql, const std::function<void(RulesStore::Statement &)> &bind);
-    std::shared_ptr<const BookItemTextIndex> textIndex();
+    std::shared_ptr<BookItemTextIndex> textIndex();
+    // The whole items at these index positions, in that order; nothing when
+    // a read failed.
+    std::optional<std::vector<rules::BookItem>> indexedBookItems(
+        BookItemTextIndex &index, const std::vector<size_t> &positions);
 
     std::shared_ptr<RulesStore> m_context;
 };

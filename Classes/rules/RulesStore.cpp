@@ -303,12 +303,12 @@ qint64 RulesStore::changeStamp()
     return (m_localChanges << 32) ^ dataVersion;
 }
 
-std::shared_ptr<const BookItemTextIndex> RulesStore::textIndex(qint64 stamp) const
+std::shared_ptr<BookItemTextIndex> RulesStore::textIndex(qint64 stamp) const
 {
     return stamp == m_textIndexStamp ? m_textIndex : nullptr;
 }
 
-void RulesStore::setTextIndex(std::shared_ptr<const BookItemTextIndex> index, qint64 stamp)
+void RulesStore::setTextIndex(std::shared_ptr<BookItemTextIndex> index, qint64 stamp)
 {
     m_textIndex = std::move(index);
     m_textIndexStamp = stamp;

@@ -126,8 +126,8 @@ public:
 
     // Derived search data kept by the content access, valid for one
     // changeStamp().
-    std::shared_ptr<const BookItemTextIndex> textIndex(qint64 stamp) const;
-    void setTextIndex(std::shared_ptr<const BookItemTextIndex> index, qint64 stamp);
+    std::shared_ptr<BookItemTextIndex> textIndex(qint64 stamp) const;
+    void setTextIndex(std::shared_ptr<BookItemTextIndex> index, qint64 stamp);
 
 private:
     explicit RulesStore(const QString &path);
@@ -141,6 +141,6 @@ private:
     QHash<QByteArray, sqlite3_stmt *> m_statements;
     int m_savepointDepth = 0;
     qint64 m_localChanges = 0;
-    std::shared_ptr<const BookItemTextIndex> m_textIndex;
+    std::shared_ptr<BookItemTextIndex> m_textIndex;
     qint64 m_textIndexStamp = -1;
 };

@@ -343,6 +343,85 @@ TEST_F(DatabaseDAOTest, SearchIgnoresCaseAcrossScriptsAndTreatsWildcardsLiterall
     EXPECT_EQ(found[0].location->name, "A");
 }
 
+TEST_F(DatabaseDAOTest, SearchFoldsCaseExactlyLikeQt)
+{
+    // Long texts (ASCII is folded in blocks) with other characters at many
+    // offsets, and characters whose folding leaves Latin-1 or the BMP.
+    const QStringList texts = {
+        QStringLiteral("THE QUICK BROWN FOX JUMPS @ THE [LAZY] DOG `{}` AGAIN AND AGAIN"),
+        QStringLiteral("Ärger über GRÜNE Übung: ÄÖÜ äöü ß ẞ ÿ Ÿ µ Μ and more ASCII after it"),
+        QStringLiteral("ΣΊΣΥΦΟΣ σίσυφος ς \u212Aelvin \u017Fong İstanbul ıi ﬁne ŉ done"),
+        QStringLiteral("Deseret \U00010400\U00010428 mixed \U0001E900 and Cherokee \u13A0\uAB70 end"),
+        QStringLiteral("x") + QString(31, QLatin1Char('A')) + QStringLiteral("É")
+            + QString(15, QLatin1Char('Z')),
+    };
+    QJsonArray items;
+    for (int i = 0; i < texts.size(); ++i)
+        items.append(QJsonObject { { "id", i }, { "title_stroke", texts[i] } });
+    ASSERT_TRUE(m_dao->createLocation(QJsonObject { { "name", "A" }, { "bookitems", items } }));
+
+    const QStringList needles = { "the [lazy]", "@", "`", "[", "{", "a again", "ärger über grüne", "ÄÖÜ ÄÖÜ",
+        "ss", "ß", "ÿ ÿ", "μ μ", "σίσυφος σίσυφος", "Σ", "kelvin", "\u212A", "song", "i̇stanbul", "ISTANBUL",
+        "fine", "\U00010428\U00010428", "\U0001E922", "\uAB70\uAB70", "aé", "Aɛ", "éz", "zzz" };
+    for (const QString &needle : needles) {
+        std::vector<qint64> expected;
+        for (int i = 0; i < texts.size(); ++i) {
+            if (texts[i].toCaseFolded().contains(needle.toCaseFolded()))
+                expected.push_back(i);
+        }
+        std::vector<qint64> found;
+        for (const rules::BookItem &item : m_dao->searchBookItems(needle, DatabaseDAO::TitleStroke))
+            found.push_back(item.id.value_or(-1));
+        EXPECT_EQ(found, expected) << needle.toStdString();
+    }
+}
+
+TEST_F(DatabaseDAOTest, SearchAndReadsHandOutWholeItemsWhateverReadComesFirst)
+{
+    QJsonArray items;
+    for (int id = 1; id <= 8; ++id) {
+        items.append(QJsonObject { { "id", id }, { "title_stroke", id == 3 ? "needle" : "hay" },
+            { "smallimages_stroke",
+                QJsonArray { QJsonObject { { "filename", QStringLiteral("%1b.png").arg(id) } },
+                    QJsonObject { { "filename", QStringLiteral("%1a.png").arg(id) } } } },
+            { "bigimages_match",
+                QJsonArray { QJsonObject { { "filename", QStringLiteral("%1c.png").arg(id) } } } } });
+    }
+    ASSERT_TRUE(m_dao->createLocation(QJsonObject { { "name", "A" }, { "bookitems", items } }));
+    auto expectWhole = [](const rules::BookItem &item) {
+        const QString id = QString::number(item.id.value_or(-1));
+        ASSERT_EQ(item.smallimages_stroke.size(), 2u) << id.toStdString();
+        EXPECT_EQ(item.smallimages_stroke[0].filename, id + "b.png");
+        EXPECT_EQ(item.smallimages_stroke[1].filename, id + "a.png");
+        ASSERT_EQ(item.bigimages_match.size(), 1u);
+        EXPECT_EQ(item.bigimages_match[0].filename, id + "c.png");
+        EXPECT_TRUE(item.bigimages_stroke.empty());
+        EXPECT_EQ(item.location->name, "A");
+    };
+    // A few items first, then all of them, then a few again; and the other
+    // way round on a reopened store.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            m_store = RulesStore::open(m_store->path());
+            m_dao = std::make_unique<DatabaseDAO>(m_store);
+            for (const rules::BookItem &item : m_dao->searchBookItems("hay", DatabaseDAO::TitleStroke))
+                expectWhole(item);
+        }
+        const auto few = m_dao->searchBookItems("NEEDLE", DatabaseDAO::TitleStroke);
+        ASSERT_EQ(few.size(), 1u);
+        EXPECT_EQ(few[0].id, 3);
+        expectWhole(few[0]);
+        const auto all = m_dao->allBookItems();
+        ASSERT_TRUE(all.has_value());
+        ASSERT_EQ(all->size(), 8u);
+        for (size_t i = 0; i < all->size(); ++i) {
+            EXPECT_EQ((*all)[i].id, qint64(i + 1));
+            expectWhole((*all)[i]);
+        }
+        expectWhole(m_dao->searchBookItems("needle", DatabaseDAO::TitleStroke).at(0));
+    }
+}
+
 TEST_F(DatabaseDAOTest, SearchSeesWritesOfAnotherConnection)
 {
     EXPECT_TRUE(m_dao->searchBookItems("ball", DatabaseDAO::TitleStroke).empty());
