@@ -72,6 +72,10 @@ bool ZRLogging::isLoggingEnabled()
 void ZRLogging::start(bool stampFileName)
 {
     enableLogging();
+    // A log that is off asks nothing of the device (no console texts about a
+    // missing network interface).
+    if (!isLoggingEnabled())
+        return;
     // Read before taking the lock: finding the device's address may take a moment.
     const QString bundle = Bundle::bundleIdentifier();
     const QString device = UIDevice::currentDevice().uniqueGlobalDeviceIdentifierMacAddress();

@@ -1,5 +1,6 @@
 #include "ZRLogging.h"
 #include "Clock.h"
+#include "DeviceInfo.h"
 #include "PackageFixture.h"
 #include "StringMD5.h"
 #include "ZRFileUtility.h"
@@ -58,9 +59,17 @@ protected:
 
 TEST_F(ZRLoggingTest, StaysOffWithoutThePackageSettingButCountsErrors)
 {
+    // A device without a hardware address: a log that stays off must not
+    // go looking for one (that prints an interface error).
+    DeviceFacts device = DeviceInfo::current();
+    device.macAddress.clear();
+    device.macInterface = QStringLiteral("no-such-if0");
+    DeviceInfo::setCurrent(device);
     for (const QVariant &setting : { QVariant(), QVariant(false) }) {
         useLogging(setting);
+        ConsoleCapture console;
         ZRLogging::start(true);
+        EXPECT_TRUE(console.lines().isEmpty()) << console.lines().join(u'\n').toStdString();
         EXPECT_FALSE(ZRLogging::isLoggingEnabled());
         EXPECT_TRUE(ZRLogging::pathOfLogFile().isNull());
         ZRLogging::log(QStringLiteral("info"));
