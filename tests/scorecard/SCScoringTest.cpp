@@ -80,6 +80,9 @@ TEST(SCScoring, PlayingHandicap)
         { "plus handicap", -2.0, 125, 71.9, 72, true, -2 },
         { "scratch", 0, 140, 72, 72, true, 0 },
         { "course rating above par", 36.0, 131, 74.2, 72, true, 44 },
+        // 33.9 x 110/113 - 5.5 is 27.4999... in one fused step; a separate
+        // multiply and add would round the product up to 27.5 and play 28.
+        { "fused multiply-add decides the half", 33.9, 110, 66.5, 72, true, 27 },
         // A tee without ratings: neutral slope and par as rating, so the
         // handicap index is played as it is instead of a plus-72.
         { "no ratings, 18 holes", 18.4, 0, 0, 72, true, 18 },
