@@ -4,6 +4,7 @@
 #include "RulesYearManager.h"
 #include "SelectRulesViewController.h"
 
+#include <QPointer>
 #include <QStringList>
 
 class SelectRulesViewControllerTest : public TestSandbox
@@ -54,4 +55,18 @@ TEST_F(SelectRulesViewControllerTest, TheOtherButtonChoosesThe2019EditionAndClea
     EXPECT_EQ(RulesYearManager::selectedRulesYear(), 1);
     EXPECT_FALSE(RulesYearManager::rule2019IsActive());
     EXPECT_EQ(m_calls, (QStringList { "locale", "removeObserver", "push 0 edition 1" }));
+}
+
+TEST_F(SelectRulesViewControllerTest, ButtonsOfAViewThatOutlivesItsScreenDoNothing)
+{
+    QWidget parent;
+    SelectRulesViewController::Actions actions;
+    actions.pushRulesHome = [this](int) { m_calls << "push"; };
+    auto screen = std::make_unique<SelectRulesViewController>(actions, &parent);
+    QPointer<QPushButton> button = screen->rule2019Button();
+    screen.reset();
+    ASSERT_TRUE(button); // the parent still owns the view
+    button->click();
+    EXPECT_EQ(RulesYearManager::selectedRulesYear(), 0);
+    EXPECT_FALSE(m_calls.contains("push"));
 }

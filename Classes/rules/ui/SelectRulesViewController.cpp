@@ -30,8 +30,16 @@ SelectRulesViewController::SelectRulesViewController(Actions actions, QWidget *p
 
 SelectRulesViewController::~SelectRulesViewController()
 {
-    if (m_view && !m_view->parent())
+    if (!m_view)
+        return;
+    if (!m_view->parent()) {
         delete m_view;
+        return;
+    }
+    // The view lives on in its parent: its buttons must no longer call into
+    // this controller.
+    for (QPushButton *button : { m_rule2019Button, m_currentRuleButton })
+        QObject::disconnect(button, &QPushButton::clicked, m_view, nullptr);
 }
 
 void SelectRulesViewController::viewDidLoad()
