@@ -5,6 +5,7 @@
 #include "SharedInstance.h"
 #include "UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,24 +24,37 @@ bool isPlainTag(const QString &language)
     return pattern.match(language).hasMatch();
 }
 
-QHash<QString, QString> loadTable(const QString &language)
+void mergeTableFile(const QString &path, QHash<QString, QString> &table)
 {
-    QHash<QString, QString> table;
-    QFile file(Sandbox::resources() + QStringLiteral("/Localization/") + language + QStringLiteral(".json"));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return table;
+        return;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (!document.isObject()) {
         Console::log(QStringLiteral("Localization table not readable: %1 (%2)")
                          .arg(file.fileName(), error.errorString()));
-        return table;
+        return;
     }
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it.value().isString())
             table.insert(it.key(), it.value().toString());
     }
+}
+
+// A language's texts: the main table <language>.json, then every module's
+// own table in <language>/*.json, so that each subsystem keeps its texts in
+// a file of its own. Module tables are read in name order.
+QHash<QString, QString> loadTable(const QString &language)
+{
+    QHash<QString, QString> table;
+    const QString folder = Sandbox::resources() + QStringLiteral("/Localization/");
+    mergeTableFile(folder + language + QStringLiteral(".json"), table);
+    const QDir moduleFolder(folder + language);
+    const QStringList moduleTables = moduleFolder.entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
+    for (const QString &name : moduleTables)
+        mergeTableFile(moduleFolder.filePath(name), table);
     return table;
 }
 

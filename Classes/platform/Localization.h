@@ -7,7 +7,8 @@
 #include <mutex>
 
 // Texts shown to the user, by key, from the packaged tables
-// Resources/Localization/<language>.json (one JSON object of key -> text).
+// Resources/Localization/<language>.json (one JSON object of key -> text),
+// joined by the modules' own tables in Resources/Localization/<language>/.
 // A lookup tries the overlay (translations received at run time), then the
 // app language's table, then English, then gives the key itself. An entry
 // that is present but empty gives the empty text.

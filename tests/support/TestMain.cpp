@@ -1,19 +1,22 @@
 #include <gtest/gtest.h>
 
+#ifdef PINLORE_TEST_WIDGETS
 #include <QApplication>
-
-#include <clocale>
-#include <cstdlib>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 int main(int argc, char **argv)
 {
-    // Widgets need a platform; tests never need a display.
+    // Screens need a platform; tests never need a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // QApplication sets the C library's locale from the environment; keep
-    // it, so that a test run under a German locale shows any code that still
-    // formats numbers through the C library.
+    TestApplication app(argc, argv);
+    // The application object sets the C library's locale from the
+    // environment; keep it, so that a test run under a German locale shows
+    // any code that still formats numbers through the C library.
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
