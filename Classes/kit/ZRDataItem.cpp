@@ -182,16 +182,26 @@ ZRDataItem::Ptr ZRDataItem::load(const QString &name, const QString &extension, 
     const QByteArray data = file.readAll();
     file.close();
 
-    KeyedUnarchiver unarchiver(data);
-    auto item = std::dynamic_pointer_cast<ZRDataItem>(unarchiver.decodeRootObject(kTopKey));
-    if (!item || !unarchiver.isValid()) {
-        Console::log(QStringLiteral("Cannot read record file '%1': %2")
-                         .arg(path,
-                             unarchiver.isValid() ? QStringLiteral("the top object is not a record")
-                                                  : unarchiver.error()));
+    QString error;
+    const Ptr item = fromData(data, &error);
+    if (!item) {
+        Console::log(QStringLiteral("Cannot read record file '%1': %2").arg(path, error));
         return nullptr;
     }
     item->setFolder(folder);
+    return item;
+}
+
+ZRDataItem::Ptr ZRDataItem::fromData(const QByteArray &data, QString *error)
+{
+    KeyedUnarchiver unarchiver(data);
+    auto item = std::dynamic_pointer_cast<ZRDataItem>(unarchiver.decodeRootObject(kTopKey));
+    if (!item || !unarchiver.isValid()) {
+        if (error)
+            *error = unarchiver.isValid() ? QStringLiteral("the top object is not a record")
+                                          : unarchiver.error();
+        return nullptr;
+    }
     return item;
 }
 

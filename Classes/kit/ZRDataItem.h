@@ -47,6 +47,9 @@ public:
     static Ptr load(const QString &name);
     static Ptr load(const QString &name, const QString &folder);
     static Ptr load(const QString &name, const QString &extension, const QString &folder);
+    // The record tree in the bytes of a record file; none, and the reason
+    // when asked, when they are not one.
+    static Ptr fromData(const QByteArray &data, QString *error = nullptr);
     // Writes this record and everything below it into the record's folder
     // (which must exist), replacing the file atomically. False on failure,
     // which is logged with the file and the reason (FileFailure). The
