@@ -163,15 +163,18 @@ TEST_F(ZRDataItemTest, TypedSettersStoreTheirFormAndAnnounceTheirContext)
 
 TEST_F(ZRDataItemTest, NumbersAreWrittenWithADotUnderEveryLocale)
 {
-    const std::string before = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE"))
-        GTEST_SKIP() << "no German locale installed";
-    auto item = ZRDataItem::create();
-    item->addDoubleProperty(QStringLiteral("hcp"), 47.5);
-    item->addObjectProperty(QStringLiteral("text"), QStringLiteral("12.75"));
-    const QString stored = item->stringProperty(QStringLiteral("hcp"));
-    const double read = item->doubleProperty(QStringLiteral("text"));
-    std::setlocale(LC_ALL, before.c_str());
+    QString stored;
+    double read = 0;
+    {
+        const GermanLocale german;
+        if (!german.active())
+            GTEST_SKIP() << GermanLocale::missingReason();
+        auto item = ZRDataItem::create();
+        item->addDoubleProperty(QStringLiteral("hcp"), 47.5);
+        item->addObjectProperty(QStringLiteral("text"), QStringLiteral("12.75"));
+        stored = item->stringProperty(QStringLiteral("hcp"));
+        read = item->doubleProperty(QStringLiteral("text"));
+    }
     EXPECT_EQ(stored, QStringLiteral("47.500000"));
     EXPECT_EQ(read, 12.75);
 }
