@@ -561,11 +561,15 @@ TEST_F(ZRDataItemTest, DiagnosticsRenderTheTree)
     course->addStringProperty(QStringLiteral("note"), QString(100, u'x'));
     auto hole = ZRDataItem::create();
     hole->addStringProperty(QStringLiteral("type"), QStringLiteral("hole"));
+    // A value that would close its element and open another one.
+    hole->addStringProperty(QStringLiteral("hint"), QStringLiteral("</hint><par>3 & \"4\""));
     course->addChild(hole);
 
     EXPECT_EQ(course->toXML(),
         QStringLiteral("<course>\n<attributes>\n<name>Old Links</name>\n<note>") + QString(100, u'x')
-            + QStringLiteral("</note>\n</attributes>\n<childs>\n<hole>\n</hole>\n</childs>\n</course>\n"));
+            + QStringLiteral("</note>\n</attributes>\n<childs>\n<hole>\n<attributes>\n"
+                             "<hint>&lt;/hint&gt;&lt;par&gt;3 &amp; &quot;4&quot;</hint>\n"
+                             "</attributes>\n</hole>\n</childs>\n</course>\n"));
 
     ConsoleCapture console;
     course->dump(0, 0);
@@ -573,5 +577,5 @@ TEST_F(ZRDataItemTest, DiagnosticsRenderTheTree)
     EXPECT_TRUE(console.contains(QString(80, u'x') + QStringLiteral("...")));
     EXPECT_FALSE(console.contains(QString(81, u'x')));
     course->dump(0, 1);
-    EXPECT_EQ(console.lines().size(), 4 + 4 + 2);
+    EXPECT_EQ(console.lines().size(), 4 + 4 + 3);
 }
