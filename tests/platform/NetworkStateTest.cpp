@@ -49,32 +49,6 @@ TEST_F(NetworkStateTest, LevelsFromSystemNetworkInformation)
     }
 }
 
-// Sets or clears $PINLORE_NETWORK_LEVEL for one test.
-class EnvironmentLevel
-{
-public:
-    explicit EnvironmentLevel(const char *value)
-        : m_had(qEnvironmentVariableIsSet("PINLORE_NETWORK_LEVEL"))
-        , m_previous(qgetenv("PINLORE_NETWORK_LEVEL"))
-    {
-        if (value)
-            qputenv("PINLORE_NETWORK_LEVEL", value);
-        else
-            qunsetenv("PINLORE_NETWORK_LEVEL");
-    }
-    ~EnvironmentLevel()
-    {
-        if (m_had)
-            qputenv("PINLORE_NETWORK_LEVEL", m_previous);
-        else
-            qunsetenv("PINLORE_NETWORK_LEVEL");
-    }
-
-private:
-    bool m_had;
-    QByteArray m_previous;
-};
-
 TEST_F(NetworkStateTest, ResetTakesTheLevelFromTheEnvironmentOrTheSystem)
 {
     struct Case
@@ -85,7 +59,7 @@ TEST_F(NetworkStateTest, ResetTakesTheLevelFromTheEnvironmentOrTheSystem)
     const Case cases[] = { { "2", 2 }, { "0", 0 }, { "4", std::nullopt }, { "wifi", std::nullopt },
         { nullptr, std::nullopt } };
     for (const Case &c : cases) {
-        const EnvironmentLevel environment(c.environment);
+        const ScopedEnvironment environment("PINLORE_NETWORK_LEVEL", c.environment);
         NetworkState::setForcedLevel(1);
         SingletonRegistry::resetAll();
         EXPECT_EQ(NetworkState::level(), c.level ? *c.level : NetworkState::systemLevel())
@@ -95,7 +69,7 @@ TEST_F(NetworkStateTest, ResetTakesTheLevelFromTheEnvironmentOrTheSystem)
 
 TEST_F(NetworkStateTest, WorkerThreadsReadTheMainThreadsSnapshot)
 {
-    const EnvironmentLevel environment(nullptr);
+    const ScopedEnvironment environment("PINLORE_NETWORK_LEVEL", nullptr);
     NetworkState::setForcedLevel(std::nullopt);
     const int seenByMain = NetworkState::level();
     int seenByWorker = -1;

@@ -86,3 +86,22 @@ const char *GermanLocale::missingReason()
            "ignore the locale's decimal comma; generate it with scripts/test-locale.sh (needs root "
            "for locale-gen)";
 }
+
+ScopedEnvironment::ScopedEnvironment(const char *name, const char *value)
+    : m_name(name)
+    , m_had(qEnvironmentVariableIsSet(name))
+    , m_previous(qgetenv(name))
+{
+    if (value)
+        qputenv(name, value);
+    else
+        qunsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (m_had)
+        qputenv(m_name, m_previous);
+    else
+        qunsetenv(m_name);
+}
