@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppConfig.h"
+
 #include <QString>
 
 // Where mail goes: the SMTP server of the settings ("mail" section of
@@ -8,13 +10,20 @@
 struct MailSettings
 {
     // "smtps://host:465" or "smtp://host:587"; empty: no server.
+    static inline const ConfigKey kServer { "mail", "server", "" };
+    static inline const ConfigKey kUsername { "mail", "username", "" };
+    static inline const ConfigKey kPassword { "mail", "password", "" };
+    static inline const ConfigKey kFrom { "mail", "from", "pinlore@localhost" };
+    // A CA file to trust besides the system's (test certificates).
+    static inline const ConfigKey kCaFile { "mail", "ca_file", "" };
+    // Off: the app behaves as a device without mail set up.
+    static inline const ConfigKey kEnabled { "mail", "enabled", "yes" };
+
     QString server;
     QString username;
     QString password; // never logged
     QString from;
-    // A CA file to trust besides the system's (test certificates).
     QString caFile;
-    // Off: the app behaves as a device without mail set up.
     bool enabled = true;
 
     static MailSettings current();

@@ -1,5 +1,6 @@
 #include "MailComposer.h"
 
+#include "AppConfig.h"
 #include "MailReader.h"
 #include "MailSettings.h"
 #include "SafeFileName.h"
@@ -148,8 +149,9 @@ TEST_F(MailComposerTest, SettingsComeFromTheConfigFileAndTheEnvironment)
         QSettings conf(Sandbox::library() + QStringLiteral("/pinlore.conf"), QSettings::IniFormat);
         conf.setValue(QStringLiteral("mail/server"), QStringLiteral("smtps://mail.example.org:465"));
         conf.setValue(QStringLiteral("mail/from"), QStringLiteral("app@example.org"));
-        conf.setValue(QStringLiteral("mail/enabled"), QStringLiteral("false"));
+        conf.setValue(QStringLiteral("mail/enabled"), QStringLiteral("no"));
     }
+    AppConfig::shared().reload();
     MailSettings s = MailSettings::current();
     EXPECT_EQ(s.server, QStringLiteral("smtps://mail.example.org:465"));
     EXPECT_EQ(s.from, QStringLiteral("app@example.org"));

@@ -1,5 +1,7 @@
 #include "MailComposeDialog.h"
 
+#include "AppConfig.h"
+
 #include "MailReader.h"
 #include "Sandbox.h"
 #include "SmtpSink.h"
@@ -38,6 +40,8 @@ protected:
         QSettings conf(Sandbox::library() + QStringLiteral("/pinlore.conf"), QSettings::IniFormat);
         conf.setValue(QStringLiteral("mail/server"), server);
         conf.setValue(QStringLiteral("mail/from"), QStringLiteral("scores@pinlore.example"));
+        conf.sync();
+        AppConfig::shared().reload();
     }
 
     static MailMessage message()
