@@ -1,27 +1,15 @@
 #include "SCDocGenetatorHelper.h"
 
+#include "SCScoring.h"
+
 #include <QUrl>
 
 #include <utility>
 
 QString SCDocGenetatorHelper::hexColorForName(const QString &name)
 {
-    static const std::pair<const char *, const char *> kColours[] = {
-        { "yellow", "#FFEA59" },
-        { "black", "#8D8C8C" },
-        { "white", "#FFFFFF" },
-        { "blue", "#75A5E7" },
-        { "red", "#DF5E5E" },
-        { "orange", "#EC7E26" },
-        { "gold", "#F0D186" },
-        { "green", "#66FF99" },
-        { "rose", "#FF99FF" },
-    };
-    const QString lower = name.toLower();
-    for (const auto &[colour, value] : kColours)
-        if (lower == QLatin1String(colour))
-            return QString::fromLatin1(value);
-    return QStringLiteral("#FFFFFF");
+    // The round's tee palette, so the documents and the sheet agree.
+    return SCScoring::colorForName(name).name(QColor::HexRgb).toUpper();
 }
 
 QString SCDocGenetatorHelper::replaceSpacialCharacter(const QString &text)
@@ -159,7 +147,7 @@ QString SCDocGenetatorHelper::getPlayerDefaultBGColorText(const QString &text)
 
 QString SCDocGenetatorHelper::safeImageSource(const QString &url)
 {
-    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
     if (!parsed.isValid() || parsed.scheme() != QLatin1String("https") || parsed.host().isEmpty())
         return {};
     return escapeHtml(parsed.toString(QUrl::FullyEncoded));
