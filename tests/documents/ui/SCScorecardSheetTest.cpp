@@ -3,6 +3,7 @@
 #include "DocumentRounds.h"
 #include "DocumentTestSupport.h"
 #include "SCScorecardSheetView.h"
+#include "ScreenShot.h"
 
 #include <QPainter>
 
@@ -67,9 +68,8 @@ TEST_F(SCScorecardSheetTest, OnePlayerAndNineHoles)
     EXPECT_EQ(SCScorecardSheet::forPlayer(model, 1, signature).size(), QSize(425, 605));
 
     SCScorecardSheetView view(one);
-    view.show();
-    const QImage shot = view.grab().toImage();
-    ASSERT_TRUE(shot.save(screenshotsDir() + QStringLiteral("/ScorecardSheet_1Player.png")));
+    EXPECT_EQ(view.sizeHint(), QSize(425, 605));
+    ASSERT_FALSE(ScreenShot::save(&view, QStringLiteral("ScorecardSheet_1Player")).isEmpty());
     const QImage image = one.renderImage();
     EXPECT_EQ(QColor(image.pixel(45 + 175, 254 + 20 * 8)).name().toUpper(),
         QStringLiteral("#8D8C8C")); // struck 9th
