@@ -1,5 +1,9 @@
 #include "SCListStore.h"
 
+#include "Console.h"
+#include "ZRFileUtility.h"
+#include "ZRLogging.h"
+
 namespace {
 const QString kSortOrder = QStringLiteral("sortOrder");
 const QString kIsDeleted = QStringLiteral("isDeleted");
@@ -21,7 +25,14 @@ void SCListStore::load()
 
 bool SCListStore::save()
 {
-    return m_data->save(m_fileName);
+    if (m_data->save(m_fileName))
+        return true;
+    // The list in memory is still right; say which file fell behind.
+    const QString message = QStringLiteral("Could not save '%1/%2/%3.data': the file could not be written")
+                                .arg(ZRFileUtility::basePath(), kDataFolder, m_fileName);
+    Console::log(message);
+    ZRLogging::error(message);
+    return false;
 }
 
 void SCListStore::notifyConsumer()
