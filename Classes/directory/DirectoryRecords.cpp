@@ -104,8 +104,12 @@ QString DirectoryRecords::joinedIds(const ZRDataItem::Ptr &root)
 {
     QStringList ids;
     if (root) {
-        for (const ZRDataItem::Ptr &child : root->children())
-            ids.append(child->stringProperty(kId));
+        for (const ZRDataItem::Ptr &child : root->children()) {
+            const QString id = child->stringProperty(kId);
+            // Later readers make file names of these.
+            if (isValidId(id))
+                ids.append(id);
+        }
     }
     return ids.join(QLatin1Char(','));
 }
@@ -116,12 +120,14 @@ bool DirectoryRecords::isMetric(const ZRDataItem::Ptr &course)
     return unit.isEmpty() || unit == QStringLiteral("meter");
 }
 
-std::optional<DirectoryRecords::GeoPoint> DirectoryRecords::gpsPoint(const ZRDataItem::Ptr &hole, const QString &which)
+std::optional<DirectoryRecords::GeoPoint> DirectoryRecords::gpsPoint(
+    const ZRDataItem::Ptr &hole, const QString &which)
 {
     if (!hole)
         return std::nullopt;
     const double latitude = NumberText::doubleValue(hole->stringProperty(QStringLiteral("lat_gps_") + which));
-    const double longitude = NumberText::doubleValue(hole->stringProperty(QStringLiteral("long_gps_") + which));
+    const double longitude
+        = NumberText::doubleValue(hole->stringProperty(QStringLiteral("long_gps_") + which));
     if (latitude == 0 || longitude == 0)
         return std::nullopt;
     return GeoPoint { latitude, longitude };

@@ -40,7 +40,7 @@ public:
     // Deletes the file when it exists (a missing file is no error here).
     static void removeFileIfPresent(const QString &path);
 
-    // The ids of the root's children joined with "," (the club's
+    // The valid ids of the root's children joined with "," (the club's
     // "childIds"); the empty text when there are none.
     static QString joinedIds(const ZRDataItem::Ptr &root);
 

@@ -96,7 +96,8 @@ void SCClubFavoritesDC::updateClubData(const ZRDataItem::Ptr &club)
 
 void SCClubFavoritesDC::getUpdatesOfClub(const QString &clubId)
 {
-    const ZRDataItem::Ptr reply = ServerRequest::sharedInstanceOf().getListOfClubsByID(clubId, kRefreshModule);
+    const ZRDataItem::Ptr reply
+        = ServerRequest::sharedInstanceOf().getListOfClubsByID(clubId, kRefreshModule);
     if (!reply)
         return;
     for (const ZRDataItem::Ptr &club : reply->children())

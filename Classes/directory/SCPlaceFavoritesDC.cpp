@@ -91,11 +91,14 @@ bool SCPlaceFavoritesDC::deleteRecord(const ZRDataItem::Ptr &course)
     const QString courseId = course->stringProperty(kId);
     // Only a checked id names files, so a strange id touches none.
     if (DirectoryRecords::isValidId(courseId)) {
-        ZRFileUtility::deleteFile(DirectoryRecords::recordFilePath(DirectoryRecords::scorecardFileName(courseId)));
-        ZRFileUtility::deleteFile(DirectoryRecords::recordFilePath(DirectoryRecords::xdataFileName(courseId)));
+        ZRFileUtility::deleteFile(
+            DirectoryRecords::recordFilePath(DirectoryRecords::scorecardFileName(courseId)));
+        ZRFileUtility::deleteFile(
+            DirectoryRecords::recordFilePath(DirectoryRecords::xdataFileName(courseId)));
     } else {
-        Console::log(QStringLiteral("Deleting a course whose id is not a plain number ('%1'): no files touched")
-                         .arg(courseId));
+        Console::log(
+            QStringLiteral("Deleting a course whose id is not a plain number ('%1'): no files touched")
+                .arg(courseId));
     }
     const ZRDataItem::Ptr stored = m_data->childrenWithProperty(kId, courseId);
     return SCListStore::deleteRecord(stored ? stored : course);
@@ -144,7 +147,8 @@ void SCPlaceFavoritesDC::performUpdateAll()
         if (m_cancelled)
             return;
         if (!DirectoryRecords::isValidId(clubId)) {
-            Console::log(QStringLiteral("Refresh skips a club with an id that is not a plain number: '%1'").arg(clubId));
+            Console::log(QStringLiteral("Refresh skips a club with an id that is not a plain number: '%1'")
+                             .arg(clubId));
             continue;
         }
         refreshClub(clubId);
@@ -162,16 +166,20 @@ void SCPlaceFavoritesDC::refreshClub(const QString &clubId)
     const ZRDataItem::Ptr clubReply = server.getListOfClubsByID(clubId, kRefreshModule);
     const ZRDataItem::Ptr courses = server.getCoursesForClub(clubId, kRefreshModule);
 
-    // A failed courses request says nothing about the courses: keep the
-    // ids the favourite has.
-    QString childIds;
-    if (!MainQueue::sync([&] {
-            childIds = courses ? DirectoryRecords::joinedIds(courses)
-                               : clubs.getClubData(clubId)->stringProperty(kChildIds);
-        }))
+    // A failed or empty courses reply (or one without a usable id) says
+    // nothing about the courses: the favourite keeps the ids it has.
+    QString childIds = DirectoryRecords::joinedIds(courses);
+    if (childIds.isEmpty()
+        && !MainQueue::sync([&] { childIds = clubs.getClubData(clubId)->stringProperty(kChildIds); }))
         return; // the app is going away
     const QString clubFile = DirectoryRecords::clubFileName(clubId);
-    const ZRDataItem::Ptr club = hasRecords(clubReply) ? clubReply->childrenAtIndex(0) : nullptr;
+    // Only a record of the club asked for may become its file.
+    ZRDataItem::Ptr club = hasRecords(clubReply) ? clubReply->childrenAtIndex(0) : nullptr;
+    if (club && club->stringProperty(kId) != clubId) {
+        Console::log(QStringLiteral("Refresh ignores a reply for club '%1' that names club '%2'")
+                         .arg(clubId, club->stringProperty(kId)));
+        club.reset();
+    }
     if (club) {
         club->addStringProperty(kChildIds, childIds);
         DirectoryRecords::saveRecord(club, clubFile);
@@ -182,14 +190,15 @@ void SCPlaceFavoritesDC::refreshClub(const QString &clubId)
         clubs.updateClubData(favourite);
     });
 
-    if (courses) {
+    if (hasRecords(courses)) {
         for (const ZRDataItem::Ptr &course : courses->children()) {
             if (m_cancelled)
                 return;
             const QString courseId = course->stringProperty(kId);
             if (!DirectoryRecords::isValidId(courseId)) {
-                Console::log(QStringLiteral("Refresh skips a course with an id that is not a plain number: '%1'")
-                                 .arg(courseId));
+                Console::log(
+                    QStringLiteral("Refresh skips a course with an id that is not a plain number: '%1'")
+                        .arg(courseId));
                 continue;
             }
             course->addStringProperty(kClubId, clubId);

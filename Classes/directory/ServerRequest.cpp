@@ -81,12 +81,14 @@ ZRDataItem::Ptr ServerRequest::getCoursesForClub(const QString &clubId, int modu
 
 ZRDataItem::Ptr ServerRequest::getScorecardForCourse(const QString &courseId) const
 {
-    return fetch(QStringLiteral("ws/golfCourses-Meter-Par-HC.php"), { { QStringLiteral("golf_courses_id"), courseId } });
+    return fetch(QStringLiteral("ws/golfCourses-Meter-Par-HC.php"),
+        { { QStringLiteral("golf_courses_id"), courseId } });
 }
 
 ZRDataItem::Ptr ServerRequest::getGPSForCourse(const QString &courseId) const
 {
-    return fetch(QStringLiteral("ws/golfCoursesHolesGPS.php"), { { QStringLiteral("golf_courses_id"), courseId } });
+    return fetch(
+        QStringLiteral("ws/golfCoursesHolesGPS.php"), { { QStringLiteral("golf_courses_id"), courseId } });
 }
 
 ZRDataItem::Ptr ServerRequest::getListOfNearestClubs(float longitude, float latitude, int module) const
@@ -109,7 +111,8 @@ void ServerRequest::getListOfCountires(const ListCompletion &completion) const
 
 void ServerRequest::getListOfRegionForCountry(const QString &country, const ListCompletion &completion) const
 {
-    fetchList(QStringLiteral("api/getRegionList.php"), { { QStringLiteral("sCountryName"), country } }, completion);
+    fetchList(
+        QStringLiteral("api/getRegionList.php"), { { QStringLiteral("sCountryName"), country } }, completion);
 }
 
 void ServerRequest::getListOfClubForCountry(

@@ -38,7 +38,8 @@ public:
     void getListOfCountires(const ListCompletion &completion) const;
     void getListOfRegionForCountry(const QString &country, const ListCompletion &completion) const;
     // The region is sent only when it is not empty.
-    void getListOfClubForCountry(const QString &country, const QString &region, const ListCompletion &completion) const;
+    void getListOfClubForCountry(
+        const QString &country, const QString &region, const ListCompletion &completion) const;
 
     // Reply helpers.
     static bool success(const ZRDataItem::Ptr &reply);
