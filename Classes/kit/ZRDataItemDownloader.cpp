@@ -135,7 +135,7 @@ ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(
         long code = response.status;
         if (description.isEmpty())
             description = response.isSuccess() ? QStringLiteral("The reply was empty")
-                                                : QStringLiteral("HTTP status %1").arg(response.status);
+                                               : QStringLiteral("HTTP status %1").arg(response.status);
         report(QStringLiteral("Data was not downloaded: %1").arg(address));
         report(QStringLiteral("Reason: %1 (%2)").arg(description).arg(code));
         if (reason)
@@ -150,7 +150,8 @@ ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(
     return reader.data();
 }
 
-ZRDataItem::Ptr ZRDataItemDownloader::download(const QString &address, const Processor &processor, int timeoutSeconds)
+ZRDataItem::Ptr ZRDataItemDownloader::download(
+    const QString &address, const Processor &processor, int timeoutSeconds)
 {
     return downloadWithReason(address, processor, timeoutSeconds, nullptr);
 }

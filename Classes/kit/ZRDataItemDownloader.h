@@ -48,13 +48,15 @@ public:
     // A transport failure, a status other than 2xx or an empty body is a
     // failed download ("Data was not downloaded"), never data; a body that
     // does not parse gives none with "Data was not parsed properly".
-    static ZRDataItem::Ptr download(const QString &address, const Processor &processor, int timeoutSeconds = 60);
+    static ZRDataItem::Ptr download(
+        const QString &address, const Processor &processor, int timeoutSeconds = 60);
     // The same on a worker thread of its own; the completion runs there.
-    static void download(const QString &address, const Processor &processor, Completion completion,
-        int timeoutSeconds = 60);
+    static void download(
+        const QString &address, const Processor &processor, Completion completion, int timeoutSeconds = 60);
 
 protected:
-    void startOfElement(const QString &name, const Attributes &attributes, const QString &originalTag) override;
+    void startOfElement(
+        const QString &name, const Attributes &attributes, const QString &originalTag) override;
     void endOfElement(const QString &name) override;
     QString validateElement(const QString &name) override;
 

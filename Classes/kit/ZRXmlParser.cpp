@@ -1,6 +1,7 @@
 #include "ZRXmlParser.h"
 
 #include "Console.h"
+#include "HttpClient.h"
 #include "ZRFileUtility.h"
 #include "ZRLogging.h"
 
@@ -47,6 +48,18 @@ bool ZRXmlParser::parseContentOfFileInDocuments(const QString &name)
 bool ZRXmlParser::parseWithContentOfUrl(const QString &address)
 {
     const QUrl url(address);
+    if (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) {
+        const HttpResponse response = HttpClient::get(url);
+        if (!response.isSuccess()) {
+            fail(QStringLiteral("Cannot read '%1': %2")
+                     .arg(address,
+                         response.error.isEmpty() ? QStringLiteral("HTTP status %1").arg(response.status)
+                                                  : response.error),
+                0, 0);
+            return false;
+        }
+        return run(response.body);
+    }
     return runFile(url.isLocalFile() ? url.toLocalFile() : address);
 }
 
@@ -143,10 +156,14 @@ bool ZRXmlParser::xmlPathEndsWith(const QStringList &names) const
     return true;
 }
 
-void ZRXmlParser::parserWillStart() { }
-void ZRXmlParser::parserIsFinished(bool) { }
-void ZRXmlParser::startOfElement(const QString &, const Attributes &, const QString &) { }
-void ZRXmlParser::endOfElement(const QString &) { }
+void ZRXmlParser::parserWillStart()
+{ }
+void ZRXmlParser::parserIsFinished(bool)
+{ }
+void ZRXmlParser::startOfElement(const QString &, const Attributes &, const QString &)
+{ }
+void ZRXmlParser::endOfElement(const QString &)
+{ }
 
 QString ZRXmlParser::validateElement(const QString &name)
 {

@@ -34,7 +34,8 @@ public:
     // that cannot be read fails like a parse error.
     bool parseContentOfFileInBundle(const QString &name);
     bool parseContentOfFileInDocuments(const QString &name);
-    // A local file path or file: address. No hooks.
+    // A local file path, a file: address or an http(s) address (one GET on
+    // the calling thread, so not the main thread). No hooks.
     bool parseWithContentOfUrl(const QString &address);
 
     bool isParsingFailed() const { return m_parsingError; }
@@ -56,7 +57,8 @@ protected:
     // validateElement() renamed it, else a null text.
     virtual void parserWillStart();
     virtual void parserIsFinished(bool failed);
-    virtual void startOfElement(const QString &name, const Attributes &attributes, const QString &originalTag);
+    virtual void startOfElement(
+        const QString &name, const Attributes &attributes, const QString &originalTag);
     virtual void endOfElement(const QString &name);
     virtual QString validateElement(const QString &name);
 
