@@ -1,6 +1,6 @@
+#include "ZRXmlParser.h"
 #include "TestSandbox.h"
 #include "ZRDataItemDownloader.h"
-#include "ZRXmlParser.h"
 
 #include "Sandbox.h"
 
@@ -31,7 +31,8 @@ protected:
     {
         events << QStringLiteral("finished:%1").arg(failed ? "failed" : "ok");
     }
-    void startOfElement(const QString &name, const Attributes &attributes, const QString &originalTag) override
+    void startOfElement(
+        const QString &name, const Attributes &attributes, const QString &originalTag) override
     {
         QString event = QStringLiteral("start:") + name;
         if (!originalTag.isNull())
@@ -69,7 +70,8 @@ const QByteArray kTwoItems = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
 } // namespace
 
 class ZRXmlParserTest : public TestSandbox
-{ };
+{
+};
 
 TEST_F(ZRXmlParserTest, ItemsBecomeChildrenWithTheirLeafElementsAndText)
 {
@@ -98,7 +100,8 @@ TEST_F(ZRXmlParserTest, TextOfAnItemWithChildrenIsWhatFollowsTheLastChildStart)
 
 TEST_F(ZRXmlParserTest, ClashingNamesAreNumberedUpToOneThousand)
 {
-    const ZRDataItem::Ptr clash = parse(R"(<container><item code="1"><code>2</code><code>3</code></item></container>)");
+    const ZRDataItem::Ptr clash
+        = parse(R"(<container><item code="1"><code>2</code><code>3</code></item></container>)");
     ASSERT_TRUE(clash);
     const ZRDataItem::Ptr item = clash->childrenAtIndex(0);
     EXPECT_EQ(item->stringProperty("code"), "1");
@@ -137,7 +140,8 @@ TEST_F(ZRXmlParserTest, RootIsTheFirstContainerOrChannelAtAnyDepth)
 {
     // An RSS channel counts as the root; the second container does not
     // replace the first.
-    const ZRDataItem::Ptr rss = parse("<rss><channel><title>T</title><item><id>7</id></item></channel></rss>");
+    const ZRDataItem::Ptr rss
+        = parse("<rss><channel><title>T</title><item><id>7</id></item></channel></rss>");
     ASSERT_TRUE(rss);
     EXPECT_EQ(rss->stringProperty("title"), "T");
     EXPECT_EQ(rss->numberOfChilds(), 1);
@@ -176,7 +180,8 @@ TEST_F(ZRXmlParserTest, RenamedElementsKeepTheirTag)
             return QStringLiteral("container");
         return name;
     };
-    const ZRDataItem::Ptr root = parse("<feed><message><id>5</id></message><item><id>6</id></item></feed>", rename);
+    const ZRDataItem::Ptr root
+        = parse("<feed><message><id>5</id></message><item><id>6</id></item></feed>", rename);
     ASSERT_TRUE(root);
     ASSERT_EQ(root->numberOfChilds(), 2);
     EXPECT_EQ(root->childrenAtIndex(0)->stringProperty("$tag$"), "message");
@@ -205,8 +210,9 @@ TEST_F(ZRXmlParserTest, BrokenOrHostileXmlGivesNoneWithThePosition)
         { "truncated", "<container><item><id>10", 1 },
         { "empty", "", 0 },
         { "not XML", "<html><body>500 Internal Server Error</body>", 0 },
-        { "internal entities", "<!DOCTYPE c [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"
-                               "<container>&b;</container>",
+        { "internal entities",
+            "<!DOCTYPE c [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"
+            "<container>&b;</container>",
             0 },
         { "external entity", "<!DOCTYPE c SYSTEM \"file:///etc/passwd\"><container>&x;</container>", 0 },
         { "undeclared entity", "<container><item>&secret;</item></container>", 0 },
@@ -237,8 +243,8 @@ TEST_F(ZRXmlParserTest, ReaderReportsEventsStackAndRenames)
     parser.renameMessage = true;
     ASSERT_TRUE(parser.parseWithData("<container><message kind=\"a\"><id>4</id></message></container>"));
     EXPECT_EQ(parser.events,
-        (QStringList { "start:container", "start:item(message) kind=a", "start:id", "end:id[4]", "end:item[4]",
-            "end:container[4]" }));
+        (QStringList { "start:container", "start:item(message) kind=a", "start:id", "end:id[4]",
+            "end:item[4]", "end:container[4]" }));
     EXPECT_TRUE(parser.pathSeen);
     EXPECT_TRUE(parser.elementStack().isEmpty());
     EXPECT_FALSE(parser.isParsingFailed());
@@ -304,7 +310,8 @@ TEST_F(ZRXmlParserTest, FilesAreReadWithHooksAndFailuresNamed)
     EXPECT_FALSE(ZRDataItemDownloader::load(broken.fileName(), {}));
     EXPECT_TRUE(console.contains("Data was not parsed properly: " + broken.fileName()));
 
-    const ZRDataItem::Ptr text = ZRDataItemDownloader::parseWithContent(QString::fromUtf8("<container><item><c>Zürich</c></item></container>"), {});
+    const ZRDataItem::Ptr text = ZRDataItemDownloader::parseWithContent(
+        QString::fromUtf8("<container><item><c>Zürich</c></item></container>"), {});
     ASSERT_TRUE(text);
     EXPECT_EQ(text->childrenAtIndex(0)->stringProperty("c"), QString::fromUtf8("Zürich"));
 }
