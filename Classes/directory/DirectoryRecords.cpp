@@ -4,10 +4,7 @@
 #include "DirectoryKeys.h"
 #include "NumberText.h"
 #include "ZRFileUtility.h"
-#include "ZRLogging.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 using namespace DirectoryKeys;
@@ -15,12 +12,6 @@ using namespace DirectoryKeys;
 namespace {
 
 constexpr int kMaxIdDigits = 18;
-
-void report(const QString &message)
-{
-    Console::log(message);
-    ZRLogging::error(message);
-}
 
 QString checkedName(const QString &prefix, const QString &id)
 {
@@ -81,17 +72,8 @@ bool DirectoryRecords::saveRecord(const ZRDataItem::Ptr &record, const QString &
     if (!record || fileName.isEmpty())
         return false;
     record->setFolder(kDataFolder);
-    if (record->save(fileName))
-        return true;
-    const QString path = recordFilePath(fileName);
-    const QFileInfo folder(dataFolderPath());
-    QString reason = QStringLiteral("the file could not be written");
-    if (!folder.isDir())
-        reason = QStringLiteral("the folder is missing");
-    else if (!folder.isWritable())
-        reason = QStringLiteral("the folder is not writable");
-    report(QStringLiteral("Could not save '%1': %2").arg(path, reason));
-    return false;
+    // The record layer writes atomically and logs a failure with its reason.
+    return record->save(fileName);
 }
 
 void DirectoryRecords::removeFileIfPresent(const QString &path)

@@ -42,15 +42,14 @@ void SCClubFavoritesDC::load()
 
 bool SCClubFavoritesDC::hasSameId(const ZRDataItem::Ptr &club) const
 {
-    return club && m_data->childrenWithProperty(kId, club->stringProperty(kId)) != nullptr;
+    return club && data()->childrenWithProperty(kId, club->stringProperty(kId)) != nullptr;
 }
 
 bool SCClubFavoritesDC::addRecord(const ZRDataItem::Ptr &club)
 {
     if (!club || hasSameId(club))
         return false;
-    insertRecord(club, kFullOfficialName, 0);
-    return true;
+    return insertRecord(club, kFullOfficialName, 0);
 }
 
 bool SCClubFavoritesDC::deleteRecord(const ZRDataItem::Ptr &club)
@@ -63,13 +62,13 @@ bool SCClubFavoritesDC::deleteRecord(const ZRDataItem::Ptr &club)
         if (course->stringProperty(kClubId) == clubId)
             places.deleteRecord(course);
     }
-    const ZRDataItem::Ptr stored = m_data->childrenWithProperty(kId, clubId);
+    const ZRDataItem::Ptr stored = data()->childrenWithProperty(kId, clubId);
     return SCListStore::deleteRecord(stored ? stored : club);
 }
 
 ZRDataItem::Ptr SCClubFavoritesDC::getClubData(const QString &clubId) const
 {
-    const ZRDataItem::Ptr stored = m_data->childrenWithProperty(kId, clubId);
+    const ZRDataItem::Ptr stored = data()->childrenWithProperty(kId, clubId);
     return stored ? stored : ZRDataItem::create();
 }
 
@@ -79,16 +78,16 @@ void SCClubFavoritesDC::updateClubData(const ZRDataItem::Ptr &club)
         return;
     const QString clubId = club->stringProperty(kId);
     {
-        std::lock_guard lock(m_data->lock());
-        const ZRDataItem::List list = m_data->children();
+        std::lock_guard lock(data()->lock());
+        const ZRDataItem::List list = data()->children();
         const auto found = std::find_if(list.begin(), list.end(),
             [&](const ZRDataItem::Ptr &stored) { return stored->stringProperty(kId) == clubId; });
         if (found == list.end())
             return;
         if (*found != club) {
             const int index = int(found - list.begin());
-            m_data->removeChildAtIndex(index);
-            m_data->addChild(club, index);
+            data()->removeChildAtIndex(index);
+            data()->addChild(club, index);
         }
     }
     save();
@@ -114,7 +113,7 @@ QStringList SCClubFavoritesDC::clubIds() const
 {
     QStringList ids;
     onMain([&] {
-        for (const ZRDataItem::Ptr &club : m_data->children())
+        for (const ZRDataItem::Ptr &club : data()->children())
             ids.append(club->stringProperty(kId));
     });
     return ids;

@@ -27,7 +27,7 @@ public:
     // ordered it; NO when the id is listed.
     bool addRecord(const ZRDataItem::Ptr &club) override;
     // Removes the club's favourite courses (and their files), then the club;
-    // always YES.
+    // NO when it was not listed or the file could not be written.
     bool deleteRecord(const ZRDataItem::Ptr &club) override;
     bool hasSameId(const ZRDataItem::Ptr &club) const;
 

@@ -64,7 +64,7 @@ SCPlaceFavoritesDC &SCPlaceFavoritesDC::sharedInstanceOf()
 
 bool SCPlaceFavoritesDC::hasSameId(const ZRDataItem::Ptr &course) const
 {
-    return course && m_data->childrenWithProperty(kId, course->stringProperty(kId)) != nullptr;
+    return course && data()->childrenWithProperty(kId, course->stringProperty(kId)) != nullptr;
 }
 
 bool SCPlaceFavoritesDC::addRecord(const ZRDataItem::Ptr &course)
@@ -72,16 +72,16 @@ bool SCPlaceFavoritesDC::addRecord(const ZRDataItem::Ptr &course)
     if (!course)
         return false;
     {
-        std::lock_guard lock(m_data->lock());
+        std::lock_guard lock(data()->lock());
         if (hasSameId(course))
             return false;
-        m_data->addChild(course);
-        if (m_data->integerProperty(kSortOrder) != 1)
-            m_data->sortChildrenBy(kName, 0);
+        data()->addChild(course);
+        if (data()->integerProperty(kSortOrder) != 1)
+            data()->sortChildrenBy(kName, 0);
     }
-    save();
+    const bool saved = save();
     notifyConsumer();
-    return true;
+    return saved;
 }
 
 bool SCPlaceFavoritesDC::deleteRecord(const ZRDataItem::Ptr &course)
@@ -100,7 +100,7 @@ bool SCPlaceFavoritesDC::deleteRecord(const ZRDataItem::Ptr &course)
             QStringLiteral("Deleting a course whose id is not a plain number ('%1'): no files touched")
                 .arg(courseId));
     }
-    const ZRDataItem::Ptr stored = m_data->childrenWithProperty(kId, courseId);
+    const ZRDataItem::Ptr stored = data()->childrenWithProperty(kId, courseId);
     return SCListStore::deleteRecord(stored ? stored : course);
 }
 
@@ -108,10 +108,10 @@ void SCPlaceFavoritesDC::replaceEntryWithId(const ZRDataItem::Ptr &course)
 {
     if (!course)
         return;
-    std::lock_guard lock(m_data->lock());
-    if (const ZRDataItem::Ptr stored = m_data->childrenWithProperty(kId, course->stringProperty(kId)))
-        m_data->removeChild(stored);
-    m_data->addChild(course);
+    std::lock_guard lock(data()->lock());
+    if (const ZRDataItem::Ptr stored = data()->childrenWithProperty(kId, course->stringProperty(kId)))
+        data()->removeChild(stored);
+    data()->addChild(course);
 }
 
 void SCPlaceFavoritesDC::autoUpdateAll()

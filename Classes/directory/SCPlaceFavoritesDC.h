@@ -29,9 +29,11 @@ public:
     // The one store, loaded when first asked for.
     static SCPlaceFavoritesDC &sharedInstanceOf();
 
-    // NO, changing nothing, when a course with this id is listed.
+    // NO, changing nothing, when a course with this id is listed (and NO
+    // when the file could not be written).
     bool addRecord(const ZRDataItem::Ptr &course) override;
-    // Removes the course (by id) with its two files; always YES.
+    // Removes the course (by id) with its two files; NO when it was not
+    // listed or the file could not be written.
     bool deleteRecord(const ZRDataItem::Ptr &course) override;
     bool hasSameId(const ZRDataItem::Ptr &course) const;
     // Puts the course at the end in place of the one with its id, under the

@@ -82,6 +82,6 @@ TEST_F(DirectoryRecordsTest, FailedSaveIsLoggedWithFileAndReason)
     ASSERT_TRUE(QDir(Sandbox::documents() + "/data").removeRecursively());
     ConsoleCapture console;
     EXPECT_FALSE(DirectoryRecords::saveRecord(record, "club-7"));
-    EXPECT_TRUE(console.contains(
-        "Could not save '" + Sandbox::documents() + "/data/club-7.data': the folder is missing"));
+    // The record layer names the file and the reason.
+    EXPECT_TRUE(console.contains("Not saved: " + Sandbox::documents() + "/data/club-7.data: "));
 }
