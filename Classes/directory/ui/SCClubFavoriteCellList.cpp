@@ -116,7 +116,7 @@ void SCClubFavoriteCellList::applySearchCellData(const ZRDataItem::Ptr &club)
 void SCClubFavoriteCellList::applyClubIcon(const QPixmap &picture)
 {
     m_clubLogo->setImage(picture);
-    Q_EMIT logoShown();
+    m_logoClubId = m_clubId;
 }
 
 void SCClubFavoriteCellList::loadLogo(const ZRDataItem::Ptr &club)

@@ -30,14 +30,12 @@ public:
     ImageView *clubLogo() const { return m_clubLogo; }
     Label *clubName() const { return m_clubName; }
     Label *clubStatus() const { return m_clubStatus; }
-    // The club whose logo the row waits for or shows.
+    // The club the row shows, and the club whose logo it shows: a reused
+    // row keeps the logo of its previous club until the new one arrives.
     QString clubId() const { return m_clubId; }
+    QString logoClubId() const { return m_logoClubId; }
 
     void prepareForReuse() override;
-
-Q_SIGNALS:
-    // The logo of the row's club is on screen (from any source).
-    void logoShown();
 
 protected:
     void layoutContent() override;
@@ -52,4 +50,5 @@ private:
     Label *m_clubName = nullptr;
     Label *m_clubStatus = nullptr;
     QString m_clubId;
+    QString m_logoClubId;
 };

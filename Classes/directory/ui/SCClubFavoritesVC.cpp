@@ -1,13 +1,12 @@
 #include "SCClubFavoritesVC.h"
 
+#include "ActivityIndicator.h"
 #include "AlertController.h"
 #include "BarButtonItem.h"
-#include "Button.h"
 #include "DirectoryKeys.h"
 #include "DirectoryRecords.h"
 #include "Fonts.h"
 #include "Image.h"
-#include "ImageView.h"
 #include "Label.h"
 #include "Localization.h"
 #include "NavigationController.h"
@@ -17,9 +16,10 @@
 #include "SCClubFavoritesDC.h"
 #include "SCPlaceFavoritesDC.h"
 #include "SCRoundDC.h"
+#include "ZRTableView.h"
 
 #include <QEvent>
-#include <QWidget>
+#include <QGridLayout>
 
 using namespace DirectoryKeys;
 
@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kUpdateButtonTag = 909;
 constexpr int kUpdateButtonHeight = 50;
+constexpr int kImageSide = 44;
 constexpr double kRowSpacing = 11.5;
 constexpr double kTurnSeconds = 0.8;
 const QString kCellIdentifier = QStringLiteral("SCClubFavoriteCellList");
@@ -44,7 +45,7 @@ bool sameClub(const QString &a, const QString &b)
 } // namespace
 
 SCClubFavoritesVC::SCClubFavoritesVC(QObject *parent)
-    : ViewController(parent)
+    : ZRDataTableViewController(parent)
     , m_store(SCClubFavoritesDC::sharedInstanceOf())
 { }
 
@@ -55,98 +56,69 @@ SCClubFavoritesVC::~SCClubFavoritesVC()
         m_store.setConsumer(nullptr);
 }
 
-void SCClubFavoritesVC::loadView()
+Button *SCClubFavoritesVC::updateButton()
 {
-    auto *root = new QWidget;
-    root->setObjectName(QStringLiteral("SCClubFavorites"));
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, QColor(30, 54, 81));
-    root->setPalette(palette);
+    view();
+    return m_updateButton;
+}
 
-    m_table = new TableView(root);
-    m_table->setBackgroundColor(Qt::transparent);
-    m_table->setSeparatorsVisible(false);
-    m_table->setRowHeight(int(SCClubFavoriteCellList::kRowHeight + kRowSpacing));
-
-    m_emptyLabel = new Label(root);
-    m_emptyLabel->setAlignment(Qt::AlignCenter);
-    m_emptyLabel->setTextColor(Qt::white);
-    m_emptyLabel->hide();
-
-    m_activity = new ActivityIndicator(ActivityIndicator::Style::WhiteLarge, root);
-    m_activity->setColor(Qt::white);
-    m_activity->setHidesWhenStopped(true);
-
-    m_updateButton = new Button(root);
-    m_updateButton->setProperty("tag", kUpdateButtonTag);
-    m_updateImage = new ImageView(Image::named(QStringLiteral("update-arrows")), m_updateButton);
-    m_updateImage->setContentMode(ImageView::ContentMode::Center);
-    root->installEventFilter(this);
-    setView(root);
+ImageView *SCClubFavoritesVC::updateImage()
+{
+    view();
+    return m_updateImage;
 }
 
 void SCClubFavoritesVC::viewDidLoad()
 {
-    m_emptyLabel->setText(Localization::text(QStringLiteral("281-NoEntries")));
-    m_table->setDataSource(this);
-    m_table->setDelegate(this);
+    ZRDataTableViewController::viewDidLoad();
+    view()->setObjectName(QStringLiteral("SCClubFavorites"));
+    emptyListInfo()->setText(Localization::text(QStringLiteral("281-NoEntries")));
+    tableView()->setBackgroundColor(Qt::transparent);
+    tableView()->setSeparatorsVisible(false);
+    tableView()->setRowHeight(int(SCClubFavoriteCellList::kRowHeight + kRowSpacing));
+
+    m_updateButton = new Button(view());
+    m_updateButton->setObjectName(QStringLiteral("btnUpdatePersonalList"));
+    m_updateButton->setProperty("tag", kUpdateButtonTag);
+    m_updateButton->setFixedHeight(kUpdateButtonHeight);
     m_updateButton->setFont(Fonts::named(QStringLiteral("HelveticaNeue"), 17));
     m_updateButton->setTitle(Localization::text(QStringLiteral("223-ButtonPersonalListUpdate")));
     m_updateButton->setBackgroundColor(QColor(255, 255, 255, int(0.9 * 255)));
     m_updateButton->setTitleColor(QColor(0, 122, 255));
+    m_updateImage = new ImageView(Image::named(QStringLiteral("update-arrows")), m_updateButton);
+    m_updateImage->setContentMode(ImageView::ContentMode::Center);
+    grid()->addWidget(m_updateButton, 2, 0);
     connect(m_updateButton, &Button::clicked, this, &SCClubFavoritesVC::reloadClubList);
-    navigationItem()->setRightBarButtonItem(new BarButtonItem(
-        Localization::text(QStringLiteral("306-ButtonEdit")), [this] { toggleEdit(); }, this));
-    layoutViews();
+    m_updateButton->installEventFilter(this);
+
+    auto *edit = new BarButtonItem(Localization::text(QStringLiteral("306-ButtonEdit")), {}, this);
+    edit->setAction([this, edit] { toggleEdit(edit); });
+    navigationItem()->setRightBarButtonItem(edit);
+}
+
+bool SCClubFavoritesVC::eventFilter(QObject *watched, QEvent *event)
+{
+    // The turning picture sits at the right of the title, at 90 % of the
+    // width.
+    if (watched == m_updateButton && event->type() == QEvent::Resize)
+        m_updateImage->setGeometry(int(m_updateButton->width() * 0.9) - kImageSide / 2,
+            (kUpdateButtonHeight - kImageSide) / 2, kImageSide, kImageSide);
+    return ZRDataTableViewController::eventFilter(watched, event);
 }
 
 void SCClubFavoritesVC::viewWillAppear(bool animated)
 {
     m_store.setConsumer(this);
-    ViewController::viewWillAppear(animated);
+    ZRDataTableViewController::viewWillAppear(animated);
     m_store.load();
-    m_table->reloadData();
-    showEmptyState(m_store.numberOfRecords() == 0);
-    layoutViews();
+    dataWasUpdated();
 }
 
 void SCClubFavoritesVC::viewWillDisappear(bool animated)
 {
     if (m_store.consumer() == this)
         m_store.setConsumer(nullptr);
-    ViewController::viewWillDisappear(animated);
-}
-
-bool SCClubFavoritesVC::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == view() && event->type() == QEvent::Resize)
-        layoutViews();
-    return ViewController::eventFilter(watched, event);
-}
-
-void SCClubFavoritesVC::layoutViews()
-{
-    if (!isViewLoaded())
-        return;
-    const QSize size = view()->size();
-    m_updateButton->setGeometry(0, size.height() - kUpdateButtonHeight, size.width(), kUpdateButtonHeight);
-    // The picture sits at the right of the title, at 90 % of the width.
-    m_updateImage->setGeometry(int(size.width() * 0.9) - 22, 3, 44, 44);
-    m_table->setGeometry(0, 0, size.width(), size.height() - kUpdateButtonHeight);
-    m_emptyLabel->setGeometry(0, 0, size.width(), size.height() - kUpdateButtonHeight);
-    m_activity->setGeometry((size.width() - 40) / 2, (size.height() - kUpdateButtonHeight - 40) / 2, 40, 40);
-}
-
-void SCClubFavoritesVC::showEmptyState(bool empty)
-{
-    m_emptyLabel->setVisible(empty);
-    m_table->setVisible(!empty);
-}
-
-int SCClubFavoritesVC::numberOfRows(TableView *)
-{
-    return m_store.numberOfRecords();
+    ZRDataTableViewController::viewWillDisappear(animated);
 }
 
 TableViewCell *SCClubFavoritesVC::cellForRow(TableView *table, int row)
@@ -158,11 +130,9 @@ TableViewCell *SCClubFavoritesVC::cellForRow(TableView *table, int row)
     return cell;
 }
 
-void SCClubFavoritesVC::didSelectRow(TableView *table, int row)
+void SCClubFavoritesVC::didSelectItem(int row)
 {
-    const ZRDataItem::Ptr club = m_store.recordAtIndex(row);
-    table->deselectRow(row);
-    if (club)
+    if (const ZRDataItem::Ptr club = m_store.recordAtIndex(row))
         Q_EMIT clubSelected(club, m_callingModule);
 }
 
@@ -182,8 +152,8 @@ void SCClubFavoritesVC::deleteClubAtRow(int row)
         auto *alert
             = new AlertController(QString(), Localization::text(QStringLiteral("1873-AlertClubRemoval")));
         alert->addAction(QStringLiteral("OK"), AlertAction::Style::Default);
-        presentViewController(alert, true);
-        m_table->setEditing(false, true);
+        alert->presentOnTop(true);
+        tableView()->setEditing(false, true);
         return;
     }
     // Only a checked id names files (see DirectoryRecords).
@@ -191,26 +161,22 @@ void SCClubFavoritesVC::deleteClubAtRow(int row)
         DirectoryRecords::recordFilePath(DirectoryRecords::clubFileName(clubId)));
     DirectoryRecords::removeFileIfPresent(DirectoryRecords::thumbnailPath(clubId));
     m_store.deleteRecord(club);
-    m_table->deleteRows({ row });
+    tableView()->deleteRows({ row });
     if (const ZRDataItem::Ptr roundClub = round.club();
         roundClub && sameClub(roundClub->stringProperty(kId), clubId))
         round.finishRound();
     if (m_store.numberOfRecords() == 0) {
         if (NavigationController *navigation = navigationController())
             navigation->popViewController(true);
-        showEmptyState(true);
+        emptyListInfo()->show();
+        tableView()->hide();
     }
 }
 
 void SCClubFavoritesVC::moveRow(int from, int to)
 {
     m_store.orderFavorites(from, to);
-    m_table->reloadData();
-}
-
-void SCClubFavoritesVC::toggleEdit()
-{
-    m_table->setEditing(!m_table->isEditing(), true);
+    tableView()->reloadData();
 }
 
 void SCClubFavoritesVC::reloadClubList()
@@ -221,27 +187,15 @@ void SCClubFavoritesVC::reloadClubList()
             this, kServerSyncDoneNotification, [this](const Notification &) { syncFinished(); });
     }
     SCPlaceFavoritesDC::sharedInstanceOf().updateAll();
-    m_activity->raise();
-    m_activity->startAnimating();
+    activity()->startAnimating();
     m_updateImage->rotate360WithDuration(kTurnSeconds, 0);
 }
 
 void SCClubFavoritesVC::syncFinished()
 {
     m_updating = false;
-    m_table->reloadData();
+    tableView()->reloadData();
     NotificationCenter::defaultCenter().removeObserver(this, kServerSyncDoneNotification);
-    m_activity->stopAnimating();
+    activity()->stopAnimating();
     m_updateImage->stopAllAnimations();
-}
-
-void SCClubFavoritesVC::setDataController(ZRDataController *)
-{ }
-
-void SCClubFavoritesVC::dataWasUpdated()
-{
-    if (!m_table)
-        return;
-    m_table->reloadData();
-    showEmptyState(m_store.numberOfRecords() == 0);
 }

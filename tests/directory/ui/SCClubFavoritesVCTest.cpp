@@ -1,8 +1,10 @@
 #include "SCClubFavoritesVC.h"
+#include "ActivityIndicator.h"
 #include "AlertController.h"
 #include "Animations.h"
 #include "DirectoryTestSupport.h"
 #include "Image.h"
+#include "Label.h"
 #include "Localization.h"
 #include "NavigationController.h"
 #include "SCClubFavoriteCellList.h"
@@ -12,6 +14,7 @@
 #include "ScreenShot.h"
 #include "ServerRequest.h"
 #include "Window.h"
+#include "ZRTableView.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -87,7 +90,7 @@ protected:
         auto allShown = [&] {
             for (int row = 0; row < screen->tableView()->rowCount(); ++row) {
                 auto *cell = qobject_cast<SCClubFavoriteCellList *>(screen->tableView()->cellForRow(row));
-                if (!cell || cell->clubLogo()->image().isNull())
+                if (!cell || cell->clubLogo()->image().isNull() || cell->logoClubId() != cell->clubId())
                     return false;
             }
             return true;
@@ -114,7 +117,7 @@ TEST_F(SCClubFavoritesVCTest, ListsTheClubsWithTheirLogosFromFileRecordOrAddress
 
     SCClubFavoritesVC *screen = show();
     ASSERT_EQ(screen->tableView()->rowCount(), 3);
-    EXPECT_FALSE(screen->emptyLabel()->isVisible());
+    EXPECT_FALSE(screen->emptyListInfo()->isVisible());
     EXPECT_EQ(screen->updateButton()->title(), Localization::text("223-ButtonPersonalListUpdate"));
     EXPECT_EQ(screen->updateButton()->property("tag").toInt(), 909);
     waitForLogos(screen);
@@ -148,7 +151,7 @@ TEST_F(SCClubFavoritesVCTest, TheClubOfARoundUnderWayIsNotDeleted)
     ASSERT_TRUE(round.hasStartedRound());
 
     SCClubFavoritesVC *screen = show();
-    screen->toggleEdit();
+    screen->toggleEdit(nullptr);
     EXPECT_TRUE(screen->tableView()->isEditing());
     screen->tableView()->commitDelete(0);
     QApplication::processEvents();
@@ -209,13 +212,13 @@ TEST_F(SCClubFavoritesVCTest, TheUpdateButtonRefreshesTheListAndShowsItRuns)
     ASSERT_TRUE(server().setFault(suite(), "slow", 0, 300, 1));
     screen->updateButton()->click();
     EXPECT_TRUE(screen->isUpdating());
-    EXPECT_TRUE(screen->activityIndicator()->isAnimating());
+    EXPECT_TRUE(screen->activity()->isAnimating());
     EXPECT_TRUE(screen->updateImage()->isAnimating());
     EXPECT_FALSE(ScreenShot::save(m_window, "SCClubFavoritesUpdating").isEmpty());
 
     EXPECT_EQ(waitForSync(), 1);
     EXPECT_FALSE(screen->isUpdating());
-    EXPECT_FALSE(screen->activityIndicator()->isAnimating());
+    EXPECT_FALSE(screen->activity()->isAnimating());
     EXPECT_FALSE(screen->updateImage()->isAnimating());
     EXPECT_EQ(endpointRequests().size(), 3 + 2);
     EXPECT_TRUE(QFile::exists(dataPath("club-1048.data")));
@@ -225,8 +228,8 @@ TEST_F(SCClubFavoritesVCTest, TheUpdateButtonRefreshesTheListAndShowsItRuns)
 TEST_F(SCClubFavoritesVCTest, AnEmptyListSaysSo)
 {
     SCClubFavoritesVC *screen = show();
-    EXPECT_TRUE(screen->emptyLabel()->isVisible());
-    EXPECT_EQ(screen->emptyLabel()->text(), Localization::text("281-NoEntries"));
+    EXPECT_TRUE(screen->emptyListInfo()->isVisible());
+    EXPECT_EQ(screen->emptyListInfo()->text(), Localization::text("281-NoEntries"));
     EXPECT_FALSE(screen->tableView()->isVisible());
     EXPECT_FALSE(ScreenShot::save(m_window, "SCClubFavoritesEmpty").isEmpty());
 }
