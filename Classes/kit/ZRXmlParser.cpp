@@ -11,6 +11,10 @@
 
 namespace {
 
+// Replies nest a few levels; a document nested without bound would build a
+// record chain too deep to release without exhausting the stack.
+constexpr int kMaxDepth = 256;
+
 void report(const QString &message)
 {
     Console::log(message);
@@ -93,6 +97,11 @@ bool ZRXmlParser::run(const QByteArray &data)
                 reader.columnNumber());
             return false;
         case QXmlStreamReader::StartElement: {
+            if (m_elementStack.size() >= kMaxDepth) {
+                fail(QStringLiteral("Elements nested deeper than %1 levels are not accepted").arg(kMaxDepth),
+                    reader.lineNumber(), reader.columnNumber());
+                return false;
+            }
             const QString tag = reader.qualifiedName().toString();
             const QString name = validateElement(tag);
             Attributes attributes;

@@ -12,8 +12,9 @@ class QXmlStreamReader;
 // The kit's event-driven XML reader. It keeps the names of the open
 // elements and the character data seen since the most recent element start,
 // lets a subclass rename elements and calls the subclass at every element
-// start and end. Document type declarations are refused and nothing outside
-// the given bytes is ever read; CDATA sections count as character data.
+// start and end. Document type declarations and elements nested deeper than
+// 256 levels are refused, and nothing outside the given bytes is ever read;
+// CDATA sections count as character data.
 //
 // A reader is used on one thread at a time; readers share nothing.
 class ZRXmlParser

@@ -216,6 +216,7 @@ TEST_F(ZRXmlParserTest, BrokenOrHostileXmlGivesNoneWithThePosition)
             0 },
         { "external entity", "<!DOCTYPE c SYSTEM \"file:///etc/passwd\"><container>&x;</container>", 0 },
         { "undeclared entity", "<container><item>&secret;</item></container>", 0 },
+        { "nested without bound", "<container>" + QByteArray("<item>").repeated(100000), 1 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -235,6 +236,23 @@ TEST_F(ZRXmlParserTest, BrokenOrHostileXmlGivesNoneWithThePosition)
         }
         EXPECT_TRUE(found);
     }
+}
+
+TEST_F(ZRXmlParserTest, NestingUpToTheLimitIsRead)
+{
+    // The container and 255 items: the deepest element is the 256th level.
+    const QByteArray deep = "<container>" + QByteArray("<item>").repeated(255)
+        + QByteArray("</item>").repeated(255) + "</container>";
+    const ZRDataItem::Ptr root = parse(deep);
+    ASSERT_TRUE(root);
+    int depth = 0;
+    for (ZRDataItem::Ptr item = root; item->numberOfChilds() > 0; item = item->childrenAtIndex(0))
+        ++depth;
+    EXPECT_EQ(depth, 255);
+    ConsoleCapture console;
+    EXPECT_FALSE(parse("<container>" + QByteArray("<item>").repeated(256)
+        + QByteArray("</item>").repeated(256) + "</container>"));
+    EXPECT_TRUE(console.contains("nested deeper than 256 levels"));
 }
 
 TEST_F(ZRXmlParserTest, ReaderReportsEventsStackAndRenames)
