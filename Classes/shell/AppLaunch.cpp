@@ -174,7 +174,7 @@ void AppLaunch::finishApplicationLaunch()
     }
 }
 
-void AppLaunch::doneWithUserId(const QString &userId)
+bool AppLaunch::storeUserId(const QString &userId)
 {
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setObject(userId, AppState::kUserEmailId);
@@ -182,21 +182,23 @@ void AppLaunch::doneWithUserId(const QString &userId)
     if (userId.isEmpty()) {
         // Nobody is logged in: the welcome screen stays.
         Console::log(QStringLiteral("Login reported without a user id; the launch does not run"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void AppLaunch::doneWithUserId(const QString &userId)
+{
+    if (!storeUserId(userId))
+        return;
     updateUserCountryAndLanguage();
     MainQueue::async([this] { performApplicationLaunch(); });
 }
 
 void AppLaunch::doneWithUserIdLogin(const QString &userId)
 {
-    UserDefaults &defaults = UserDefaults::standard();
-    defaults.setObject(userId, AppState::kUserEmailId);
-    defaults.synchronize();
-    if (userId.isEmpty()) {
-        Console::log(QStringLiteral("Login reported without a user id; the launch does not run"));
+    if (!storeUserId(userId))
         return;
-    }
     performApplicationLaunch();
     updateUserCountryAndLanguage();
 }

@@ -37,6 +37,8 @@ public:
     int launchCount() const { return m_launchCount; }
 
 private:
+    // Stores the id; false (and nothing else happens) when it is empty.
+    bool storeUserId(const QString &userId);
     void remoteConfigurationEnded();
     void finishApplicationLaunch();
 

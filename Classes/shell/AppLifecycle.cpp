@@ -64,7 +64,8 @@ void AppLifecycle::didReceiveLocalNotification(const QVariantMap &userInfo)
         SystemSound::shared().play(SystemSound::kVibrate);
 }
 
-bool AppLifecycle::openURL(const QUrl &url)
+bool AppLifecycle::openURL(const QString &address)
 {
-    return urlSchemes().contains(url.scheme(), Qt::CaseSensitive);
+    const qsizetype colon = address.indexOf(QLatin1Char(':'));
+    return colon > 0 && urlSchemes().contains(address.left(colon), Qt::CaseSensitive);
 }

@@ -26,7 +26,9 @@ public:
     static void applicationDidBecomeActive();
     // Plays the vibration when the user info's "V" is "YES".
     static void didReceiveLocalNotification(const QVariantMap &userInfo);
-    static bool openURL(const QUrl &url);
+    // YES when the address's scheme is one of the four, exactly (case
+    // sensitive, so the text is taken as given, not as a parsed URL).
+    static bool openURL(const QString &address);
 
     struct TimerTime
     {

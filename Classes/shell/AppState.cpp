@@ -4,12 +4,11 @@
 #include "Console.h"
 #include "DeviceInfo.h"
 #include "Localization.h"
-#include "PropertyList.h"
+#include "ProgramEntry.h"
 #include "SCRoundDC.h"
 #include "SharedInstance.h"
 #include "UIDevice.h"
 #include "UserDefaults.h"
-#include "VariantValue.h"
 #include "ZRDataItem.h"
 
 #include <QHash>
@@ -21,24 +20,6 @@ QString firstDeviceLanguage()
 {
     const QStringList languages = DeviceInfo::current().preferredLanguages;
     return languages.isEmpty() ? QString() : languages.first();
-}
-
-// The settings screen's default for the language entry (the entry whose
-// "Key" is "language_preference"); 0 when the package has none.
-qint64 bundleLanguageDefault()
-{
-    const QString path
-        = Bundle::pathForResource(QStringLiteral("Settings.bundle/Root"), QStringLiteral("plist"));
-    if (path.isEmpty())
-        return 0;
-    const QVariantList entries
-        = PropertyList::read(path).toMap().value(QStringLiteral("PreferenceSpecifiers")).toList();
-    for (const QVariant &entry : entries) {
-        const QVariantMap item = entry.toMap();
-        if (item.value(QStringLiteral("Key")).toString() == AppState::kLanguagePreference)
-            return VariantValue::integerValue(item.value(QStringLiteral("DefaultValue")));
-    }
-    return 0;
 }
 
 } // namespace
@@ -106,7 +87,8 @@ void AppState::registerLanguage()
             defaults.registerDefaults({ { kLanguagePreference, indexes.value(code) } });
         } else {
             // Registered, not stored: the settings screen shows its own default.
-            defaults.registerDefaults({ { kLanguagePreference, bundleLanguageDefault() } });
+            defaults.registerDefaults({ { kLanguagePreference,
+                ProgramEntry::settingsBundleDefault(QStringLiteral("Key"), kLanguagePreference) } });
         }
         defaults.synchronize();
     }

@@ -180,37 +180,51 @@ void FirebaseManager::fetchCombinations(Completion completion)
 
 void FirebaseManager::applyLocations(const QJsonValue &value)
 {
-    if (!value.isArray())
-        return;
-    const std::shared_ptr<DatabaseDAO> dao = rulesDao();
-    const QJsonArray list = value.toArray();
-    // An empty answer is more likely a fault of the service than a rule book
-    // without rules; the stored rules stay.
-    if (list.isEmpty() && storeHasLocations(*dao)) {
-        Console::log(QStringLiteral("Empty locations from the database ignored; the stored rules stay"));
-        return;
-    }
-    dao->clearLocations();
-    for (const QJsonValue &location : list) {
-        if (location.isObject())
-            dao->createLocation(location);
-    }
+    replaceContent(value, true);
 }
 
 void FirebaseManager::applyCombinations(const QJsonValue &value)
 {
-    if (!value.isArray())
-        return;
+    replaceContent(value, false);
+}
+
+void FirebaseManager::replaceContent(const QJsonValue &value, bool locations)
+{
     const std::shared_ptr<DatabaseDAO> dao = rulesDao();
-    const QJsonArray list = value.toArray();
-    if (list.isEmpty() && storeHasCombinations(*dao)) {
-        Console::log(QStringLiteral("Empty combinations from the database ignored; the stored ones stay"));
+    if (value.isUndefined()) {
+        // The service could not be read: an empty store takes the packaged
+        // copy, as offline.
+        if (locations ? !storeHasLocations(*dao) : !storeHasCombinations(*dao))
+            updatContentForEntityName(
+                locations ? QStringLiteral("Locations") : QStringLiteral("Combinations"));
         return;
     }
-    dao->clearCombinations();
-    for (const QJsonValue &combination : list) {
-        if (combination.isObject())
-            dao->createCombination(combination.toObject());
+    if (!value.isArray())
+        return;
+    const QJsonArray list = value.toArray();
+    // An empty answer is more likely a fault of the service than a rule book
+    // without rules; the stored content stays.
+    if (list.isEmpty() && (locations ? storeHasLocations(*dao) : storeHasCombinations(*dao))) {
+        Console::log(QStringLiteral("Empty %1 from the database ignored; the stored content stays")
+                         .arg(locations ? QStringLiteral("locations") : QStringLiteral("combinations")));
+        return;
+    }
+    replaceWith(*dao, list, locations);
+}
+
+void FirebaseManager::replaceWith(DatabaseDAO &dao, const QJsonArray &list, bool locations)
+{
+    if (locations)
+        dao.clearLocations();
+    else
+        dao.clearCombinations();
+    for (const QJsonValue &element : list) {
+        if (!element.isObject())
+            continue;
+        if (locations)
+            dao.createLocation(element);
+        else
+            dao.createCombination(element.toObject());
     }
 }
 
@@ -238,20 +252,7 @@ void FirebaseManager::updatContentForEntityName(const QString &name)
     const std::optional<QJsonObject> content = getLocalyJsonRulesContent();
     if (!content || !content->value(name).isArray())
         return;
-    const std::shared_ptr<DatabaseDAO> dao = rulesDao();
-    const bool combinations = name == QLatin1String("Combinations");
-    if (combinations)
-        dao->clearCombinations();
-    else
-        dao->clearLocations();
-    for (const QJsonValue &element : content->value(name).toArray()) {
-        if (!element.isObject())
-            continue;
-        if (combinations)
-            dao->createCombination(element.toObject());
-        else
-            dao->createLocation(element);
-    }
+    replaceWith(*rulesDao(), content->value(name).toArray(), name != QLatin1String("Combinations"));
 }
 
 QDateTime FirebaseManager::getLastUpdatedDateForFile(const QString &name)

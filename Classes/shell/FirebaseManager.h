@@ -15,6 +15,8 @@
 #include <vector>
 
 class CloudFileStore;
+class DatabaseDAO;
+class QJsonArray;
 class RemoteConfigClient;
 
 // The gateway to the cloud service: the remote configuration at start, the
@@ -85,6 +87,8 @@ private:
 
     void applyLocations(const QJsonValue &value);
     void applyCombinations(const QJsonValue &value);
+    void replaceContent(const QJsonValue &value, bool locations);
+    static void replaceWith(DatabaseDAO &dao, const QJsonArray &list, bool locations);
     std::optional<QString> download(const QString &remotePath, const QString &name, bool dateOnly);
 
     std::shared_ptr<RemoteConfigClient> m_remoteConfig;
