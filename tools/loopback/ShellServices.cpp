@@ -118,7 +118,9 @@ QString buildFolder()
     if (size <= 0)
         return QString();
     // <build>/tools/loopback/pinlore-loopback
-    return QFileInfo(QString::fromLocal8Bit(link, size)).absoluteDir().absoluteFilePath(QStringLiteral("../.."));
+    return QFileInfo(QString::fromLocal8Bit(link, size))
+        .absoluteDir()
+        .absoluteFilePath(QStringLiteral("../.."));
 }
 
 bool isSafePath(const QString &path)
@@ -185,7 +187,8 @@ void sendJson(httplib::Response &response, const QJsonValue &value)
 
 std::string putEvent(const QJsonValue &value)
 {
-    const QJsonObject put { { QStringLiteral("path"), QStringLiteral("/") }, { QStringLiteral("data"), value } };
+    const QJsonObject put { { QStringLiteral("path"), QStringLiteral("/") },
+        { QStringLiteral("data"), value } };
     return "event: put\ndata: " + QJsonDocument(put).toJson(QJsonDocument::Compact).toStdString() + "\n\n";
 }
 
@@ -210,7 +213,8 @@ void registerShell(httplib::Server &server, const LoopbackContext &context)
     });
 
     auto database = std::make_shared<Database>();
-    const QString sampleBook = QStringLiteral(PINLORE_LOOPBACK_DATA "/../../../Resources/pinlore-content.json");
+    const QString sampleBook
+        = QStringLiteral(PINLORE_LOOPBACK_DATA "/../../../Resources/pinlore-content.json");
     const QString ownBook = data + QStringLiteral("/content.json");
     const QJsonValue book = readJson(QFileInfo::exists(ownBook) ? ownBook : sampleBook);
     database->set(QStringLiteral("2023"), book.toObject().value(QStringLiteral("2023")));
@@ -218,7 +222,8 @@ void registerShell(httplib::Server &server, const LoopbackContext &context)
 
     server.Post("/db/_control/set", [database](const httplib::Request &request, httplib::Response &response) {
         const QString path = decoded(request.get_param_value("path"));
-        const QJsonDocument body = QJsonDocument::fromJson("[" + QByteArray::fromStdString(request.body) + "]");
+        const QJsonDocument body
+            = QJsonDocument::fromJson("[" + QByteArray::fromStdString(request.body) + "]");
         if (path.isEmpty() || !body.isArray() || body.array().size() != 1) {
             response.status = 400;
             return;
@@ -226,21 +231,23 @@ void registerShell(httplib::Server &server, const LoopbackContext &context)
         database->set(path, body.array().at(0));
         response.set_content("ok", "text/plain");
     });
-    server.Post("/db/_control/load", [database, data](const httplib::Request &request, httplib::Response &response) {
-        const QString path = decoded(request.get_param_value("path"));
-        const QString file = decoded(request.get_param_value("file"));
-        const QJsonValue value = isSafePath(file) ? readJson(data + QLatin1Char('/') + file) : QJsonValue::Undefined;
-        if (path.isEmpty() || !value.isObject()) {
-            response.status = 400;
-            return;
-        }
-        // The file holds the whole tree below the root; take the path's part.
-        QJsonValue part = value;
-        for (const QString &segment : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-            part = part.toObject().value(segment);
-        database->set(path, part.isUndefined() ? QJsonValue::Null : part);
-        response.set_content("ok", "text/plain");
-    });
+    server.Post(
+        "/db/_control/load", [database, data](const httplib::Request &request, httplib::Response &response) {
+            const QString path = decoded(request.get_param_value("path"));
+            const QString file = decoded(request.get_param_value("file"));
+            const QJsonValue value
+                = isSafePath(file) ? readJson(data + QLatin1Char('/') + file) : QJsonValue::Undefined;
+            if (path.isEmpty() || !value.isObject()) {
+                response.status = 400;
+                return;
+            }
+            // The file holds the whole tree below the root; take the path's part.
+            QJsonValue part = value;
+            for (const QString &segment : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+                part = part.toObject().value(segment);
+            database->set(path, part.isUndefined() ? QJsonValue::Null : part);
+            response.set_content("ok", "text/plain");
+        });
     server.Get(R"(/db/(.+)\.json)", [database](const httplib::Request &request, httplib::Response &response) {
         const QString path = decoded(request.matches[1]);
         if (request.get_header_value("Accept").find("text/event-stream") == std::string::npos) {
@@ -250,8 +257,8 @@ void registerShell(httplib::Server &server, const LoopbackContext &context)
         auto seen = std::make_shared<quint64>(~quint64(0));
         auto last = std::make_shared<QJsonValue>(QJsonValue::Undefined);
         response.set_header("Cache-Control", "no-cache");
-        response.set_chunked_content_provider("text/event-stream",
-            [database, path, seen, last](size_t, httplib::DataSink &sink) {
+        response.set_chunked_content_provider(
+            "text/event-stream", [database, path, seen, last](size_t, httplib::DataSink &sink) {
                 if (*seen != ~quint64(0))
                     *seen = database->wait(*seen, std::chrono::seconds(5));
                 else
@@ -271,39 +278,45 @@ void registerShell(httplib::Server &server, const LoopbackContext &context)
     auto storage = std::make_shared<Storage>();
     storage->dataFolder = data;
     storage->build = buildFolder();
-    server.Get(R"(/storage/meta/(.+))", [storage](const httplib::Request &request, httplib::Response &response) {
-        const QString path = decoded(request.matches[1]);
-        const QString file = storage->file(path);
-        if (file.isEmpty()) {
-            response.status = 404;
-            return;
-        }
-        sendJson(response, QJsonObject { { QStringLiteral("name"), path.section(QLatin1Char('/'), -1) },
-                               { QStringLiteral("size"), double(QFileInfo(file).size()) },
-                               { QStringLiteral("updated"), storage->updated(path).toString(Qt::ISODateWithMs) } });
-    });
-    server.Get(R"(/storage/url/(.+))", [storage, baseUrl](const httplib::Request &request, httplib::Response &response) {
-        const std::string raw = request.matches[1];
-        if (storage->file(decoded(raw)).isEmpty()) {
-            response.status = 404;
-            return;
-        }
-        sendJson(response, QJsonObject { { QStringLiteral("downloadUrl"),
-                               baseUrl + QStringLiteral("/storage/files/") + QString::fromStdString(raw) } });
-    });
-    server.Get(R"(/storage/files/(.+))", [storage](const httplib::Request &request, httplib::Response &response) {
-        const QString file = storage->file(decoded(request.matches[1]));
-        if (file.isEmpty()) {
-            response.status = 404;
-            return;
-        }
-        Loopback::sendFile(response, file, "application/octet-stream");
-    });
-    server.Post("/storage/_control/touch", [storage](const httplib::Request &request, httplib::Response &response) {
-        std::lock_guard lock(storage->mutex);
-        storage->touched[decoded(request.get_param_value("path"))] = QDateTime::currentDateTimeUtc();
-        response.set_content("ok", "text/plain");
-    });
+    server.Get(
+        R"(/storage/meta/(.+))", [storage](const httplib::Request &request, httplib::Response &response) {
+            const QString path = decoded(request.matches[1]);
+            const QString file = storage->file(path);
+            if (file.isEmpty()) {
+                response.status = 404;
+                return;
+            }
+            sendJson(response,
+                QJsonObject { { QStringLiteral("name"), path.section(QLatin1Char('/'), -1) },
+                    { QStringLiteral("size"), double(QFileInfo(file).size()) },
+                    { QStringLiteral("updated"), storage->updated(path).toString(Qt::ISODateWithMs) } });
+        });
+    server.Get(R"(/storage/url/(.+))",
+        [storage, baseUrl](const httplib::Request &request, httplib::Response &response) {
+            const std::string raw = request.matches[1];
+            if (storage->file(decoded(raw)).isEmpty()) {
+                response.status = 404;
+                return;
+            }
+            sendJson(response,
+                QJsonObject { { QStringLiteral("downloadUrl"),
+                    baseUrl + QStringLiteral("/storage/files/") + QString::fromStdString(raw) } });
+        });
+    server.Get(
+        R"(/storage/files/(.+))", [storage](const httplib::Request &request, httplib::Response &response) {
+            const QString file = storage->file(decoded(request.matches[1]));
+            if (file.isEmpty()) {
+                response.status = 404;
+                return;
+            }
+            Loopback::sendFile(response, file, "application/octet-stream");
+        });
+    server.Post(
+        "/storage/_control/touch", [storage](const httplib::Request &request, httplib::Response &response) {
+            std::lock_guard lock(storage->mutex);
+            storage->touched[decoded(request.get_param_value("path"))] = QDateTime::currentDateTimeUtc();
+            response.set_content("ok", "text/plain");
+        });
 
     server.Get(R"(/translations/([^/]+)/([a-z]{2})\.json)",
         [data](const httplib::Request &request, httplib::Response &response) {
@@ -312,7 +325,8 @@ void registerShell(httplib::Server &server, const LoopbackContext &context)
                 return;
             }
             Loopback::sendFile(response,
-                data + QStringLiteral("/translations/") + QString::fromStdString(request.matches[2]) + QStringLiteral(".json"),
+                data + QStringLiteral("/translations/") + QString::fromStdString(request.matches[2])
+                    + QStringLiteral(".json"),
                 "application/json");
         });
 }

@@ -32,7 +32,8 @@ void collect(const QJsonValue &value, QSet<QString> &names)
     } else if (value.isObject()) {
         const QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it) {
-            if ((it.key() == QLatin1String("filename") || it.key() == QLatin1String("iconfile")) && it.value().isString())
+            if ((it.key() == QLatin1String("filename") || it.key() == QLatin1String("iconfile"))
+                && it.value().isString())
                 names.insert(it.value().toString());
             else
                 collect(it.value(), names);
@@ -53,7 +54,8 @@ QByteArray draw(const QString &name, int size)
 {
     const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5);
     QImage image(size, size, QImage::Format_RGB32);
-    image.fill(QColor(40 + quint8(digest[0]) % 120, 90 + quint8(digest[1]) % 120, 60 + quint8(digest[2]) % 120));
+    image.fill(
+        QColor(40 + quint8(digest[0]) % 120, 90 + quint8(digest[1]) % 120, 60 + quint8(digest[2]) % 120));
     QPainter painter(&image);
     painter.setPen(Qt::white);
     QFont font = painter.font();
@@ -81,7 +83,10 @@ bool writeZip(const QString &path, const QString &folder, const QList<QPair<QStr
         // A fixed time keeps the archive the same from build to build.
         info.tmz_date = { 0, 0, 12, 1, 0, 2023 };
         const QByteArray entry = (folder + QLatin1Char('/') + name).toUtf8();
-        ok = ok && zipOpenNewFileInZip64(zip, entry.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0) == ZIP_OK
+        ok = ok
+            && zipOpenNewFileInZip64(
+                   zip, entry.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0)
+                == ZIP_OK
             && zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())) == ZIP_OK
             && zipCloseFileInZip(zip) == ZIP_OK;
     }
@@ -91,7 +96,6 @@ bool writeZip(const QString &path, const QString &folder, const QList<QPair<QStr
 }
 
 } // namespace
-
 
 int main(int argc, char **argv)
 {
@@ -120,7 +124,8 @@ int main(int argc, char **argv)
         normal.append({ name, draw(name, 64) });
         retina.append({ retinaName(name), draw(name, 192) });
     }
-    retina.append({ QStringLiteral("big_048-4L@3x_PORTRAIT.png"), draw(QStringLiteral("big_048-4L@3x_PORTRAIT.png"), 192) });
+    retina.append({ QStringLiteral("big_048-4L@3x_PORTRAIT.png"),
+        draw(QStringLiteral("big_048-4L@3x_PORTRAIT.png"), 192) });
     for (const auto &list : { normal, retina }) {
         for (const auto &[name, bytes] : list) {
             QFile file(pictures + QLatin1Char('/') + name);
@@ -132,7 +137,8 @@ int main(int argc, char **argv)
     }
     const QString resources = QString::fromLocal8Bit(argv[2]);
     if (!writeZip(resources + QStringLiteral("/normal_images.zip"), QStringLiteral("normal_images"), normal)
-        || !writeZip(resources + QStringLiteral("/retina_images.zip"), QStringLiteral("retina_images"), retina)) {
+        || !writeZip(
+            resources + QStringLiteral("/retina_images.zip"), QStringLiteral("retina_images"), retina)) {
         std::fprintf(stderr, "cannot write the picture archives in %s\n", argv[2]);
         return 1;
     }
