@@ -10,6 +10,8 @@
 #include "UserDefaults.h"
 
 #include <QFileInfo>
+
+#include <atomic>
 #include <QJsonArray>
 
 namespace {
@@ -241,4 +243,30 @@ TEST_F(PictureDownloadTest, NamesThatAreNotFileNamesAreRefused)
         EXPECT_FALSE(manager.downloadFileNow(FirebaseManager::RulePicture, name)) << name;
     EXPECT_TRUE(s_server->requestedPaths("/storage/").isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Sandbox::library() + "/escape.png"));
+}
+
+TEST_F(PictureDownloadTest, ManyPicturesCompleteOnceAfterAllEnded)
+{
+    FirebaseManager &manager = FirebaseManager::shared();
+    manager.configure();
+    bool emptyDone = false;
+    manager.downloadImages({}, [&] { emptyDone = true; });
+    EXPECT_TRUE(emptyDone);
+
+    std::atomic<int> completions { 0 };
+    manager.downloadImages({ "icon_012.png", "icon_013.png", "no_such_picture.png" }, [&] { ++completions; });
+    ASSERT_TRUE(waitFor([&] { return completions.load() == 1; }));
+    settle(200);
+    EXPECT_EQ(completions.load(), 1);
+    EXPECT_TRUE(QFileInfo::exists(Sandbox::caches() + "/icon_012.png"));
+    EXPECT_TRUE(QFileInfo::exists(Sandbox::caches() + "/icon_013.png"));
+    EXPECT_FALSE(QFileInfo::exists(Sandbox::caches() + "/no_such_picture.png"));
+}
+
+TEST_F(RemoteContentTest, ConnectionStateIsObserved)
+{
+    std::vector<bool> states;
+    FirebaseManager::shared().checkFirebaseConnectionWithCompletion([&](bool connected) { states.push_back(connected); });
+    ASSERT_TRUE(waitFor([&] { return !states.empty(); }));
+    EXPECT_EQ(states, std::vector<bool> { true });
 }

@@ -54,7 +54,8 @@ TEST_F(RunCommandTest, StoredUserReachesTheTabsWithTheRuleBookAndPicturesFromThe
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, {});
+    // Addresses arrive as arguments, as the desktop file passes them.
+    process.start(program, { "tarnwickgps://open", "Tarnwickgps://open" });
     ASSERT_TRUE(process.waitForStarted(10000));
 
     // Both archives fetched and unpacked, and the rule book stored.
@@ -74,6 +75,8 @@ TEST_F(RunCommandTest, StoredUserReachesTheTabsWithTheRuleBookAndPicturesFromThe
     ASSERT_TRUE(ready()) << output.toStdString();
     EXPECT_EQ(process.exitCode(), 0);
 
+    EXPECT_TRUE(output.contains("Address not handled: Tarnwickgps://open")) << output.toStdString();
+    EXPECT_FALSE(output.contains("Address not handled: tarnwickgps://open"));
     EXPECT_FALSE(server.requestedPaths("/config/config.json").isEmpty());
     EXPECT_FALSE(server.requestedPaths("/db/2023/Locations.json").isEmpty());
     EXPECT_TRUE(QFileInfo::exists(home + "/Library/Caches/big_048-4L@3x_PORTRAIT.png"));

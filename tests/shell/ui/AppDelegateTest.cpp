@@ -114,3 +114,18 @@ TEST_F(AppDelegateTest, SchemesFromTheCommandLineAreAcceptedAsGiven)
     EXPECT_TRUE(application.openURL("tarnwickscorecard://round"));
     EXPECT_FALSE(application.openURL("TarnwickScorecard://round"));
 }
+
+TEST_F(AppDelegateTest, TwoOverlaysAndOneHideLeaveOne)
+{
+    setCountry("DE");
+    Application application([] { return std::make_unique<AppDelegate>(); });
+    AppDelegate *delegate = start(application);
+    QWidget *view = delegate->window()->rootViewController()->view();
+    delegate->showLoadingView();
+    delegate->showLoadingView();
+    // Queued on the main queue: nothing yet in this turn.
+    EXPECT_TRUE(ProgressOverlay::overlaysOn(view).isEmpty());
+    delegate->hideLoadingView();
+    settle(100);
+    EXPECT_EQ(ProgressOverlay::overlaysOn(view).size(), 1);
+}
