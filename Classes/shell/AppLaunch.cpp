@@ -67,10 +67,10 @@ void AppLaunch::applicationDidFinishLaunching()
 
     FirebaseManager::shared().configure();
     std::shared_ptr<bool> ended = m_configEnded;
-    auto configEnded = [this, ended] {
+    auto configEnded = [this, ended, life = std::weak_ptr<int>(m_life)] {
         // Whichever comes first - the answer or the time-out - goes on; the
         // other changes nothing.
-        if (*ended)
+        if (*ended || life.expired())
             return;
         *ended = true;
         remoteConfigurationEnded();
@@ -150,7 +150,10 @@ void AppLaunch::performApplicationLaunch()
         m_screens.showStartNavigation();
         ShellServices::shared().ratingPrompt()->appLaunched(true);
     }
-    MainQueue::async([this] { finishApplicationLaunch(); });
+    MainQueue::async([this, life = std::weak_ptr<int>(m_life)] {
+        if (!life.expired())
+            finishApplicationLaunch();
+    });
 }
 
 void AppLaunch::finishApplicationLaunch()
@@ -161,9 +164,10 @@ void AppLaunch::finishApplicationLaunch()
         MainQueue::after(2.0, m_favouritesRefresh);
     if (RulesYearManager::rule2023IsActive()) {
         m_screens.showLoadingView();
-        FirebaseManager::shared().fetchLocationsWithCompletion([this] {
+        FirebaseManager::shared().fetchLocationsWithCompletion([this, life = std::weak_ptr<int>(m_life)] {
             SynchronizeManager::sharedManager().updateRulesImages();
-            m_screens.hideLoadingView();
+            if (!life.expired())
+                m_screens.hideLoadingView();
         });
     }
     NotificationCenter::defaultCenter().post(kModulesReadyNotification);
@@ -192,7 +196,10 @@ void AppLaunch::doneWithUserId(const QString &userId)
     if (!storeUserId(userId))
         return;
     updateUserCountryAndLanguage();
-    MainQueue::async([this] { performApplicationLaunch(); });
+    MainQueue::async([this, life = std::weak_ptr<int>(m_life)] {
+        if (!life.expired())
+            performApplicationLaunch();
+    });
 }
 
 void AppLaunch::doneWithUserIdLogin(const QString &userId)

@@ -47,6 +47,8 @@ private:
     // Shared with the fetch's completion and the time-out, which may come
     // after this object is gone.
     std::shared_ptr<bool> m_configEnded;
+    // Work queued for later is dropped once this object is gone.
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
     bool m_tabBarMade = false;
     int m_launchCount = 0;
 };

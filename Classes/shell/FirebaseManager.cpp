@@ -138,7 +138,9 @@ void FirebaseManager::fetchLocationsWithCompletion(Completion completion)
         return;
     }
     m_pendingLocations.push_back(std::move(completion));
-    auto arrived = [this](const QJsonValue &value) {
+    auto arrived = [this, life = std::weak_ptr<int>(m_life)](const QJsonValue &value) {
+        if (life.expired())
+            return;
         applyLocations(value);
         NotificationCenter::defaultCenter().post(kUpdateContentNotification);
         // Every caller waiting for content gets its completion once, after
@@ -165,7 +167,9 @@ void FirebaseManager::fetchCombinations(Completion completion)
         return;
     }
     m_pendingCombinations.push_back(std::move(completion));
-    auto arrived = [this](const QJsonValue &value) {
+    auto arrived = [this, life = std::weak_ptr<int>(m_life)](const QJsonValue &value) {
+        if (life.expired())
+            return;
         applyCombinations(value);
         NotificationCenter::defaultCenter().post(kUpdateCombinationsNotification);
         std::vector<Completion> waiting;

@@ -103,4 +103,6 @@ private:
     std::vector<RealtimeDatabase::Handle> m_connectionObservers;
 
     static std::mutex s_filesDateMutex;
+    // Answers that arrive after this object is gone are dropped.
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };

@@ -34,7 +34,9 @@ void LocalNotificationScheduler::schedule(
         generation = ++m_generation;
         m_pending[identifier] = generation;
     }
-    MainQueue::after(seconds, [this, identifier, generation, userInfo] {
+    MainQueue::after(seconds, [this, life = std::weak_ptr<int>(m_life), identifier, generation, userInfo] {
+        if (life.expired())
+            return;
         Handler handler;
         {
             std::lock_guard lock(m_mutex);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 // Local notifications inside the running app: a request fires once after
@@ -33,4 +34,6 @@ private:
     // identifier -> generation of the request that may still fire.
     std::map<QString, quint64> m_pending;
     quint64 m_generation = 0;
+    // Requests due after this object is gone are dropped.
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };

@@ -22,6 +22,12 @@ LokaliseManager &LokaliseManager::shared()
     return instance.get([] { return std::make_unique<LokaliseManager>(); });
 }
 
+LokaliseManager::~LokaliseManager()
+{
+    // Locale changes on their way use this object.
+    waitForPendingChanges();
+}
+
 void LokaliseManager::configureLokalise()
 {
     const AppConfig &config = AppConfig::shared();

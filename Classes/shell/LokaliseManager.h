@@ -18,6 +18,7 @@ public:
         = QStringLiteral("UpdateLokalisationNotification");
 
     static LokaliseManager &shared();
+    ~LokaliseManager();
 
     void configureLokalise();
     // Runs on a worker thread and posts the notification there when
