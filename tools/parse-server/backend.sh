@@ -2,9 +2,12 @@
 # Starts and stops Pinlore's account backend on loopback: a private PostgreSQL 15
 # cluster and parse-server on top of it, both bound to 127.0.0.1 only.
 #
-#   backend.sh start <dir> <port>   start (creating the cluster in <dir>/pg on first use)
+#   backend.sh start <dir> <port>   start (creating the cluster in <dir>/pg on first use);
+#                                   port 0 picks a free one (client.env tells which)
 #   backend.sh stop <dir>           stop both, by process id, with bounded waits
-#   backend.sh status <dir>         exit 0 when parse-server answers
+#   backend.sh fresh <dir> <port>   destroy, then start with a new cluster
+#   backend.sh destroy <dir>        stop, then remove <dir> with everything in it
+#   backend.sh status <dir>         exit 0 when parse-server is up
 #
 # <dir> holds the state: config.json (mode 0600, master key and database password),
 # client.env (what a client needs: application id, client key, server address),
@@ -26,7 +29,7 @@ die() {
 }
 
 usage() {
-  echo "usage: backend.sh start <dir> <port> | stop <dir> | status <dir>" >&2
+  echo "usage: backend.sh start|fresh <dir> <port> | stop|destroy|status <dir>" >&2
   exit 2
 }
 
@@ -81,10 +84,11 @@ json_field() { # file key
 
 start() {
   local dir="$1" port="$2"
-  [[ "$port" =~ ^[0-9]+$ ]] && [ "$port" -gt 0 ] && [ "$port" -lt 65536 ] || die "bad port: $port"
+  [[ "$port" =~ ^[0-9]+$ ]] && [ "$port" -lt 65536 ] || die "bad port: $port"
   [ -x "$pg_bin/initdb" ] || die "PostgreSQL 15 is missing ($pg_bin); run scripts/setup.sh"
   command -v node >/dev/null || die "node is missing; run scripts/setup.sh"
   [ -d "$here/node_modules/parse-server" ] || die "parse-server is not installed; run scripts/setup.sh (npm ci in tools/parse-server)"
+  [ "$port" -ne 0 ] || port="$(free_port)"
 
   mkdir -p "$dir"
   dir="$(cd "$dir" && pwd)"
@@ -206,6 +210,15 @@ stop() {
   fi
 }
 
+destroy() {
+  local dir="$1"
+  [ -e "$dir" ] || return 0
+  [ -f "$dir/secrets.json" ] || [ -f "$dir/config.json" ] || [ -z "$(ls -A "$dir")" ] ||
+    die "$dir does not look like a backend folder; not removing it"
+  stop "$dir"
+  rm -rf "$dir"
+}
+
 status() {
   local dir="$1"
   [ -f "$dir/server.pid" ] && alive "$(cat "$dir/server.pid")" && [ -f "$dir/ready" ]
@@ -214,6 +227,8 @@ status() {
 case "${1:-}" in
   start) [ $# -eq 3 ] || usage; start "$2" "$3" ;;
   stop) [ $# -eq 2 ] || usage; stop "$2" ;;
+  fresh) [ $# -eq 3 ] || usage; destroy "$2"; start "$2" "$3" ;;
+  destroy) [ $# -eq 2 ] || usage; destroy "$2" ;;
   status) [ $# -eq 2 ] || usage; status "$2" ;;
   *) usage ;;
 esac
