@@ -16,7 +16,7 @@ struct ParseConfiguration
     bool operator==(const ParseConfiguration &other) const = default;
 
     // The live account (every account operation) and the second account
-    // (help texts only), from pinlore.conf / PINLORE_PARSE_* settings.
+    // (help texts only), from pinlore.conf / PINLORE_BACKEND_* settings.
     static ParseConfiguration liveAccount();
     static ParseConfiguration contentAccount();
 };
@@ -26,13 +26,13 @@ struct ParseConfiguration
 // environment (the run script points the live account at the loopback
 // backend it starts).
 namespace ParseSettings {
-inline const ConfigKey kApplicationId{"parse", "application_id", "PLACEHOLDER_APPLICATION_ID"};
-inline const ConfigKey kClientKey{"parse", "client_key", "PLACEHOLDER_CLIENT_KEY"};
-inline const ConfigKey kServerUrl{"parse", "server_url", "https://parse.example.invalid/tarnwick-account"};
-inline const ConfigKey kContentApplicationId{"parse_content", "application_id", "PLACEHOLDER_APPLICATION_ID"};
-inline const ConfigKey kContentClientKey{"parse_content", "client_key", "PLACEHOLDER_CLIENT_KEY"};
+inline const ConfigKey kApplicationId{"backend", "application_id", "PLACEHOLDER_APPLICATION_ID"};
+inline const ConfigKey kClientKey{"backend", "client_key", "PLACEHOLDER_CLIENT_KEY"};
+inline const ConfigKey kServerUrl{"backend", "server_url", "https://parse.example.invalid/tarnwick-account"};
+inline const ConfigKey kContentApplicationId{"backend_content", "application_id", "PLACEHOLDER_APPLICATION_ID"};
+inline const ConfigKey kContentClientKey{"backend_content", "client_key", "PLACEHOLDER_CLIENT_KEY"};
 // The second account is a hosted service; its address is a setting too.
-inline const ConfigKey kContentServerUrl{"parse_content", "server_url", "https://parse-content.example.invalid/parse"};
+inline const ConfigKey kContentServerUrl{"backend_content", "server_url", "https://parse-content.example.invalid/parse"};
 // Seconds one request may take before it counts as failed.
-inline const ConfigKey kTimeoutSeconds{"parse", "timeout_seconds", "60"};
+inline const ConfigKey kTimeoutSeconds{"backend", "timeout_seconds", "60"};
 } // namespace ParseSettings

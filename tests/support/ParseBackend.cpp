@@ -103,11 +103,11 @@ bool ParseBackend::attach(const QString &dir)
             continue;
         const QByteArray name = line.left(equals);
         const QString value = QString::fromUtf8(line.mid(equals + 1)).trimmed();
-        if (name == "PINLORE_PARSE_APPLICATION_ID")
+        if (name == "PINLORE_BACKEND_APPLICATION_ID")
             m_applicationId = value;
-        else if (name == "PINLORE_PARSE_CLIENT_KEY")
+        else if (name == "PINLORE_BACKEND_CLIENT_KEY")
             m_clientKey = value;
-        else if (name == "PINLORE_PARSE_SERVER_URL")
+        else if (name == "PINLORE_BACKEND_SERVER_URL")
             m_serverUrl = value;
     }
     m_dir = dir;

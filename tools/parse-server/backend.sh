@@ -15,7 +15,7 @@
 # The master key is made anew at every start and never leaves config.json.
 # PostgreSQL refuses to run as root; as root the cluster runs as the unprivileged
 # "postgres" account (or "nobody" where that is missing).
-# Optional environment: PINLORE_PARSE_APPLICATION_ID and PINLORE_PARSE_CLIENT_KEY
+# Optional environment: PINLORE_BACKEND_APPLICATION_ID and PINLORE_BACKEND_CLIENT_KEY
 # fix the ids of a new state folder; PINLORE_BACKEND_WAIT the start time-out (s).
 set -euo pipefail
 
@@ -122,8 +122,8 @@ start() {
       die "initdb failed; see $dir/initdb.log"
     fi
     rm -f "$pgroot/pwfile"
-    local app_id="${PINLORE_PARSE_APPLICATION_ID:-$(random_hex 20)}"
-    local client_key="${PINLORE_PARSE_CLIENT_KEY:-$(random_hex 20)}"
+    local app_id="${PINLORE_BACKEND_APPLICATION_ID:-$(random_hex 20)}"
+    local client_key="${PINLORE_BACKEND_CLIENT_KEY:-$(random_hex 20)}"
     node -e 'require("fs").writeFileSync(process.argv[1], JSON.stringify({adminPassword:process.argv[2],dbPassword:process.argv[3],appId:process.argv[4],clientKey:process.argv[5]}), {mode:0o600});' \
       "$secrets" "$admin_password" "$db_password" "$app_id" "$client_key"
     touch "$dir/.new-cluster"
@@ -188,9 +188,9 @@ SQL
   fi
 
   cat >"$dir/client.env" <<EOF
-PINLORE_PARSE_APPLICATION_ID=$app_id
-PINLORE_PARSE_CLIENT_KEY=$client_key
-PINLORE_PARSE_SERVER_URL=http://127.0.0.1:$port/parse
+PINLORE_BACKEND_APPLICATION_ID=$app_id
+PINLORE_BACKEND_CLIENT_KEY=$client_key
+PINLORE_BACKEND_SERVER_URL=http://127.0.0.1:$port/parse
 EOF
   chmod 0644 "$dir/client.env"
   echo "parse-server on http://127.0.0.1:$port/parse (process $pid), PostgreSQL on 127.0.0.1:$pg_port"
