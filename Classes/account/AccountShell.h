@@ -2,6 +2,8 @@
 
 #include <memory>
 
+class UserInfoDelegate;
+
 // What the account screens ask of the app shell: the steps of a logout that
 // belong to the shell, and the country update after an e-mail change. The
 // application delegate installs its own; without one these steps do nothing.
@@ -13,9 +15,9 @@ public:
 
     // Stops the rule-picture download queue.
     virtual void cancelSync() = 0;
-    // A new welcome screen, with the application delegate as its delegate,
-    // as root of a new navigation stack that becomes the window's root.
-    virtual void showWelcomeScreen() = 0;
+    // The receiver of the user id once someone logs in again: the
+    // application delegate, given to the welcome screen a logout puts up.
+    virtual UserInfoDelegate *userInfoDelegate() = 0;
     // Fills in the user's country and language when the network is there.
     virtual void updateUserCountryAndLanguage() = 0;
 
