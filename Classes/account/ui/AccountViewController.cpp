@@ -7,6 +7,7 @@
 #include "MainQueue.h"
 #include "ParseService.h"
 #include "ProgressOverlay.h"
+#include "ViewControllerAlerts.h"
 #include "ZRNetworkUtility.h"
 
 #include <QLineEdit>
@@ -50,9 +51,11 @@ void AccountViewController::present(AlertController *alert)
 
 void AccountViewController::showOkAlertWithMessage(const QString &message, std::function<void()> handler)
 {
-    auto *alert = new AlertController(QString(), message);
-    alert->addAction(text(QStringLiteral("275-OK")), AlertAction::Style::Default, std::move(handler));
-    present(alert);
+    ViewControllerAlerts::showOkAlertWithMessage(this, message, std::move(handler));
+    ViewController *top = rootScreen();
+    while (top->presentedViewController())
+        top = top->presentedViewController();
+    m_alert = qobject_cast<AlertController *>(top);
 }
 
 void AccountViewController::showTitledAlert(const QString &titleKey, const QString &messageKey)
@@ -129,6 +132,8 @@ void AccountViewController::styleButton(Button *button, const QFont &font)
     button->setBackgroundColor(kButtonBackground);
     button->setTitleColor(kBlue);
     button->setFont(font);
+    // The layout asks again for the size the new font needs.
+    button->updateGeometry();
 }
 
 void AccountViewController::styleTextButton(Button *button, const QString &title, const QFont &font)
@@ -142,6 +147,7 @@ void AccountViewController::styleTextButton(Button *button, const QString &title
     // The pressed look: a dark veil behind the title.
     QObject::connect(button, &Button::pressed, button, [button] { button->setBackgroundColor(QColor(0, 0, 0, 77)); });
     QObject::connect(button, &Button::released, button, [button] { button->setBackgroundColor(Qt::transparent); });
+    button->updateGeometry();
 }
 
 void AccountViewController::styleField(QLineEdit *field, const QFont &font)

@@ -26,8 +26,7 @@ public:
     // The text of a key, or the empty text when it has none.
     static QString text(const QString &key);
 
-    // An alert without title whose message is the text unchanged and one
-    // "275-OK" button that runs the handler.
+    // The kit's one-button alert: no title, the text unchanged, "OK".
     void showOkAlertWithMessage(const QString &message, std::function<void()> handler = {});
     // An alert with a title and a message (keys) and one "275-OK" button.
     void showTitledAlert(const QString &titleKey, const QString &messageKey);

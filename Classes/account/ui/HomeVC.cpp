@@ -10,6 +10,7 @@
 #include "NavigationController.h"
 #include "UIDevice.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 HomeVC::HomeVC(QObject *parent)
@@ -67,7 +68,11 @@ void HomeVC::loadView()
     for (QWidget *widget : {static_cast<QWidget *>(m_lblForTarnwickUser), static_cast<QWidget *>(m_btnLogin)})
         column->addWidget(widget);
     column->addSpacing(18);
-    column->addWidget(m_whyRegisterButton, 0, Qt::AlignHCenter);
+    auto *whyRow = new QHBoxLayout;
+    whyRow->addStretch(1);
+    whyRow->addWidget(m_whyRegisterButton);
+    whyRow->addStretch(1);
+    column->addLayout(whyRow);
     column->addStretch(1);
     setView(view);
 }

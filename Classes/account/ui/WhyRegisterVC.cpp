@@ -97,6 +97,8 @@ void WhyRegisterVC::viewDidLoad()
         navigationItem()->setRightBarButtonItem(cancel);
     }
     const double fontSize = UIDevice::getFontSizeForCurrentScreenType();
+    // Rich text ignores a fractional pixel size; the default font carries it.
+    m_message->document()->setDefaultFont(Fonts::named(QStringLiteral("HelveticaNeue"), fontSize));
     m_message->setHtml(messageHtml(text(QStringLiteral("3932-TextWhySignUpMessageTarnwick")), fontSize));
     styleButton(m_next, Fonts::named(QStringLiteral("HelveticaNeue-Bold"), fontSize));
     m_next->setTitle(text(QStringLiteral("284-ButtonNext")));
