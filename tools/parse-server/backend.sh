@@ -95,6 +95,8 @@ start() {
   if [ -f "$dir/server.pid" ] && alive "$(cat "$dir/server.pid")"; then
     die "already running in $dir (process $(cat "$dir/server.pid"))"
   fi
+  # Whatever a run that ended badly left behind goes first.
+  stop "$dir"
   choose_pg_user
   if [ -n "$pg_user" ]; then
     # The cluster's account must reach <dir>/pg; nothing else in <dir> is readable to it.
