@@ -13,4 +13,7 @@ public:
         : TabBarController(parent)
     { }
     unsigned supportedOrientations() const { return 2; }
+
+protected:
+    void viewWillAppear(bool animated) override;
 };

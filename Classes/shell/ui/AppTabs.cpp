@@ -55,6 +55,9 @@ const QStringList &AppTabs::titleKeys()
 
 void AppTabs::applyResources(ViewController *screen, const QString &key)
 {
+    // Screens with a form of their own (the tips) were titled by their maker.
+    if (!screen->title().isEmpty())
+        return;
     if (auto *app = qobject_cast<AppViewController *>(screen)) {
         app->setResources(key);
         return;
@@ -120,6 +123,11 @@ QList<ViewController *> AppTabs::makeTabs()
 void AppTabs::install(TabBarController *tabs, const QList<ViewController *> &screens)
 {
     tabs->setViewControllers(screens);
+    styleMore(tabs);
+}
+
+void AppTabs::styleMore(TabBarController *tabs)
+{
     NavigationController *more = tabs->moreNavigationController();
     if (!more)
         return;

@@ -35,12 +35,16 @@ public:
     static QList<ViewController *> makeTabs();
     // Gives the screens to the tab bar and styles its "More" navigation.
     static void install(TabBarController *tabs, const QList<ViewController *> &screens);
+    // The "More" navigation's look and delegate (again: harmless); the app's
+    // tab bar also does this whenever it is about to appear.
+    static void styleMore(TabBarController *tabs);
     // The tab bar becomes the window's root with the tab selected; tab 1
     // also starts the scorecard's course choice.
     static void showModule(Window *window, TabBarController *tabs, int index);
     // The tab bar made last, or nullptr.
     static AppTabBarController *lastTabBar();
 
-    // Title, tab title and tab picture "<key>Icon" for any screen.
+    // Title, tab title and tab picture "<key>Icon" for a screen whose maker
+    // did not title it already.
     static void applyResources(ViewController *screen, const QString &key);
 };
