@@ -237,3 +237,38 @@ TEST_F(KitViewsTest, NoLogButtonWhileTheLogIsOff)
 }
 
 } // namespace
+
+#include "ZRButtonFactory.h"
+
+namespace {
+
+TEST_F(KitViewsTest, FactoryButtonsHaveTheirFramesTitlesAndPictures)
+{
+    std::unique_ptr<Button> black(ZRButtonFactory::blackButton(QRect(5, 6, 70, 30)));
+    EXPECT_EQ(black->geometry(), QRect(5, 6, 70, 30));
+    EXPECT_TRUE(black->title().isEmpty());
+    for (Button *made :
+        { ZRButtonFactory::redButton(), ZRButtonFactory::grayButton(), ZRButtonFactory::greenButton("Go") }) {
+        std::unique_ptr<Button> button(made);
+        EXPECT_EQ(button->geometry(), QRect(0, 0, 106, 40));
+        EXPECT_EQ(button->titleColor(), QColor(Qt::white));
+    }
+    std::unique_ptr<Button> green(ZRButtonFactory::greenButton("Go"));
+    EXPECT_EQ(green->title(), "Go");
+    std::unique_ptr<Button> blue(ZRButtonFactory::blueButton());
+    EXPECT_EQ(blue->title(), "Red");
+    int taps = 0;
+    std::unique_ptr<Button> dark(ZRButtonFactory::buttonWithTitle(
+        "T", [&] { ++taps; }, QRect(0, 0, 80, 40), "ZRButtonGreen.png", "ZRButtonGreenPressed.png",
+        "ZRButtonBlue.png", true));
+    EXPECT_EQ(dark->titleColor(), QColor(Qt::black));
+    dark->click();
+    EXPECT_EQ(taps, 1);
+    // The pictures exist: the stretched background is drawn.
+    QImage drawn(80, 40, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    dark->render(&drawn);
+    EXPECT_NE(drawn.pixelColor(3, 20).alpha(), 0);
+}
+
+} // namespace
