@@ -18,6 +18,9 @@ public:
     // The app's instance; its language is the first entry of the user
     // defaults' "AppleLanguages", read on first use.
     static Localization &shared();
+    // The user-defaults key of the app's language list; the program entry
+    // writes it before the first text is looked up.
+    static inline const QString kAppleLanguagesKey = QStringLiteral("AppleLanguages");
     // Shorthand for shared().localizedString(key).
     static QString text(const QString &key);
 

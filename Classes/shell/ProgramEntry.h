@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Localization.h"
+
 #include "DeviceInfo.h"
 
 #include <QString>
@@ -20,7 +22,7 @@ public:
     using SettingsProvider = std::function<std::shared_ptr<ZRSettings>()>;
 
     // Keys of the user defaults written or read here.
-    static inline const QString kAppleLanguages = QStringLiteral("AppleLanguages");
+    static inline const QString &kAppleLanguages = Localization::kAppleLanguagesKey;
     static inline const QString kLanguagePreference = QStringLiteral("language_preference");
     static inline const QString kUnitPreference = QStringLiteral("unit_preference");
     static inline const QString kPreviousUnitPreference = QStringLiteral("previous_unit_preference");
