@@ -2,6 +2,7 @@
 
 #include "BinaryPlistWriter.h"
 #include "Console.h"
+#include "FastStringHash.h"
 #include "KeyedArchivable.h"
 #include "KeyedArchiveFormat.h"
 
@@ -25,8 +26,8 @@ struct KeyedArchiver::Private
 
     BinaryPlistWriter writer;
     std::vector<Ref> objects; // index = UID; 0 is "$null"
-    QHash<QString, uint64_t> strings;
-    QHash<QString, uint64_t> classes;
+    std::unordered_map<QString, uint64_t, FastStringHash> strings;
+    std::unordered_map<QString, uint64_t, FastStringHash> classes;
     std::unordered_map<const KeyedArchivable *, uint64_t> objectUids;
     std::unordered_map<qint64, uint64_t> integers;
     uint64_t boolUids[2] = { 0, 0 };
@@ -47,20 +48,18 @@ struct KeyedArchiver::Private
 
     uint64_t string(const QString &text)
     {
-        const auto it = strings.constFind(text);
-        if (it != strings.constEnd())
-            return *it;
-        const uint64_t uid = append(writer.addString(text));
-        strings.insert(text, uid);
-        return uid;
+        const auto [it, added] = strings.try_emplace(text, 0);
+        if (added)
+            it->second = append(writer.addString(text));
+        return it->second;
     }
 
     uint64_t classReference(const QStringList &chain)
     {
         const QString &name = chain.first();
-        const auto it = classes.constFind(name);
-        if (it != classes.constEnd())
-            return *it;
+        const auto it = classes.find(name);
+        if (it != classes.end())
+            return it->second;
         std::vector<Ref> names;
         names.reserve(size_t(chain.size()));
         for (const QString &entry : chain)
@@ -68,7 +67,7 @@ struct KeyedArchiver::Private
         const Ref keys[] = { writer.addString("$classes"), writer.addString("$classname") };
         const Ref values[] = { writer.addArray(names), writer.addString(name) };
         const uint64_t uid = append(writer.addDict(keys, values));
-        classes.insert(name, uid);
+        classes.emplace(name, uid);
         return uid;
     }
 
