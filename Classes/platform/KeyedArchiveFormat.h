@@ -4,13 +4,16 @@
 // date epoch and the platform's value classes. Internal to the platform
 // library.
 
+#include "ExactDateTable.h"
 #include "KeyedArchiver.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace KeyedArchiveFormat {
 
@@ -20,6 +23,28 @@ inline constexpr double kReferenceDateOffset = 978307200.0;
 // Nesting the decoder follows before it gives up; far deeper than any real
 // record tree, far shallower than the stack allows.
 inline constexpr int kMaxDepth = 256;
+
+// The seconds since 2001 a date is written with: those it was read with,
+// when it came from an archive (see ExactDateTable).
+inline double archiveSeconds(qint64 msecs)
+{
+    const double plain = double(msecs) / 1000.0 - kReferenceDateOffset;
+    return ExactDateTable::exact(msecs).value_or(plain);
+}
+
+// The date for archived seconds, noting digits finer than a millisecond so
+// that writing the date back keeps them. None for a date out of range.
+inline std::optional<qint64> msecsOfArchiveSeconds(double seconds)
+{
+    const double msecs = std::round((seconds + kReferenceDateOffset) * 1000.0);
+    // Dates beyond what QDateTime holds are damage, not dates.
+    if (!std::isfinite(msecs) || std::fabs(msecs) > 8.0e15)
+        return std::nullopt;
+    const qint64 whole = qint64(msecs);
+    if (double(whole) / 1000.0 - kReferenceDateOffset != seconds)
+        ExactDateTable::note(whole, seconds);
+    return whole;
+}
 
 enum class ValueClass { None, String, Data, Date, Array, Dictionary, Null };
 

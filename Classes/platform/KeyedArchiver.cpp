@@ -2,6 +2,7 @@
 
 #include "BinaryPlistWriter.h"
 #include "Console.h"
+#include "ExactDateTable.h"
 #include "FastStringHash.h"
 #include "KeyedArchivable.h"
 #include "KeyedArchiveFormat.h"
@@ -173,8 +174,7 @@ uint64_t KeyedArchiver::Private::value(const QVariant &value, Form form)
         const QDateTime date = value.toDateTime();
         if (!date.isValid())
             return 0;
-        return classed(dateClasses(), "NS.time",
-            writer.addReal(double(date.toMSecsSinceEpoch()) / 1000.0 - kReferenceDateOffset));
+        return classed(dateClasses(), "NS.time", writer.addReal(archiveSeconds(date.toMSecsSinceEpoch())));
     }
     case QMetaType::QByteArray: {
         const Ref data = writer.addData(*static_cast<const QByteArray *>(value.constData()));

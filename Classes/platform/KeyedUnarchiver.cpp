@@ -250,13 +250,12 @@ QVariant KeyedUnarchiver::Private::classedValue(Ref dict)
             fail(QStringLiteral("a date object has no time"));
             return QVariant();
         }
-        const double msecs = std::round((seconds + kReferenceDateOffset) * 1000.0);
-        // Dates beyond what QDateTime holds are damage, not dates.
-        if (!std::isfinite(msecs) || std::fabs(msecs) > 8.0e15) {
+        const std::optional<qint64> msecs = msecsOfArchiveSeconds(seconds);
+        if (!msecs) {
             fail(QStringLiteral("a date is out of range"));
             return QVariant();
         }
-        return QDateTime::fromMSecsSinceEpoch(qint64(msecs), Qt::UTC);
+        return QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC);
     }
     case ValueClass::Array: {
         std::vector<uint64_t> uids;
