@@ -67,6 +67,10 @@ QString UIDevice::uniqueDeviceIdentifierMacAddress() const
 
 QString UIDevice::uniqueDeviceIdentifier() const
 {
+    // Looking and creating are one step, so that two threads asking at once
+    // cannot store two different identifiers.
+    static std::mutex creating;
+    std::lock_guard lock(creating);
     const QString stored = UUID();
     return stored.isEmpty() ? createUUID() : stored;
 }

@@ -17,6 +17,7 @@
 // integers, booleans and UIDs are written once. A keyed archive is a flat
 // table of tens of thousands of small objects, which a general tree writer
 // handles slowly; this one writes them in one pass.
+// Threads: one writer is used by one thread at a time.
 class BinaryPlistWriter
 {
 public:

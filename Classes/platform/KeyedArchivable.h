@@ -5,6 +5,8 @@
 class KeyedArchiver;
 
 // An object that writes itself into a keyed archive (see KeyedArchive.h).
+// Threads: encodeWithArchiver runs on the archiver's thread and must read
+// the object's state under the object's own lock.
 class KeyedArchivable
 {
 public:

@@ -12,6 +12,8 @@
 // A lookup tries the overlay (translations received at run time), then the
 // app language's table, then English, then gives the key itself. An entry
 // that is present but empty gives the empty text.
+// Threads: any thread; tables, overlay and language are guarded by the
+// instance's lock.
 class Localization
 {
 public:

@@ -16,6 +16,8 @@ class ZRSettings;
 // language of the whole run ("AppleLanguages") and the user's distance unit,
 // from the user defaults, the package's settings bundle and country list,
 // and the device's languages and locale country.
+// Threads: main thread, before the application object exists; it keeps no
+// state of its own.
 class ProgramEntry
 {
 public:
