@@ -12,4 +12,7 @@ cmake --build build --parallel "${PINLORE_JOBS:-$(nproc)}" --target pinlore
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
 fi
-exec ./build/Classes/pinlore "$@"
+# The outside services come from the loopback program (scripts/services.sh).
+source scripts/services.sh
+services_start
+./build/Classes/pinlore "$@"

@@ -13,6 +13,11 @@ int main(int argc, char **argv)
     // Screens need a platform; tests never need a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef PINLORE_TEST_WIDGETS
+    // Screen changes complete within the call that starts them.
+    if (qEnvironmentVariableIsEmpty("PINLORE_ANIMATIONS"))
+        qputenv("PINLORE_ANIMATIONS", "off");
+#endif
     TestApplication app(argc, argv);
     // The application object sets the C library's locale from the
     // environment; keep it, so that a test run under a German locale shows

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ViewController.h"
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+// One button of an alert.
+struct AlertAction
+{
+    enum class Style { Default, Cancel, Destructive };
+
+    QString title;
+    Style style = Style::Default;
+    std::function<void()> handler;
+};
+
+// A centred alert or a bottom action sheet, presented over the screen below
+// it (which stays appeared). Buttons are numbered in the order the platform
+// shows them:
+//   alert, two buttons:  side by side, the cancel button at the left (0);
+//   alert, otherwise:    stacked in the order added, the cancel button last;
+//   action sheet:        destructive buttons first, then the others in the
+//                        order added, the cancel button last.
+// A tap dismisses the alert, then runs that button's handler. Main thread
+// only.
+class AlertController : public ViewController
+{
+    Q_OBJECT
+
+public:
+    enum class Style { Alert, ActionSheet };
+
+    AlertController(
+        const QString &title, const QString &message, Style style = Style::Alert, QObject *parent = nullptr);
+
+    QString alertTitle() const { return m_title; }
+    QString message() const { return m_message; }
+    Style preferredStyle() const { return m_style; }
+
+    void addAction(const AlertAction &action);
+    void addAction(const QString &title, AlertAction::Style style, std::function<void()> handler = {});
+    // A text field shown under the message; configure sets it up.
+    void addTextField(const std::function<void(QLineEdit *)> &configure = {});
+    QList<QLineEdit *> textFields() const { return m_fields; }
+
+    // The buttons' titles in the platform's order (see above).
+    QStringList buttonTitles() const;
+    int buttonCount() const { return int(m_actions.size()); }
+    int cancelButtonIndex() const;
+    int destructiveButtonIndex() const;
+    // What tapping a button does; tests call it. Out-of-range indexes only
+    // dismiss.
+    void tapButton(int index, bool animated = true);
+    // Closes itself after the delay as if button 0 were tapped (a button-
+    // less alert just closes), unless it was closed before.
+    void dismissAfter(double seconds);
+
+    // Presents on the top-most screen of the key window; false when there
+    // is none or it refused.
+    bool presentOnTop(bool animated = true);
+
+Q_SIGNALS:
+    void buttonTapped(int index);
+
+protected:
+    void loadView() override;
+
+private:
+    QList<AlertAction> ordered() const;
+
+    QString m_title;
+    QString m_message;
+    Style m_style;
+    QList<AlertAction> m_actions;
+    QList<std::function<void(QLineEdit *)>> m_fieldSetups;
+    QList<QLineEdit *> m_fields;
+    bool m_done = false;
+};

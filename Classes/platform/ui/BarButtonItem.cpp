@@ -1,0 +1,143 @@
+#include "BarButtonItem.h"
+
+#include "Fonts.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+
+BarButtonItem::BarButtonItem(Kind kind, QObject *parent)
+    : QObject(parent)
+    , m_kind(kind)
+{ }
+
+BarButtonItem::BarButtonItem(const QString &title, std::function<void()> action, QObject *parent)
+    : QObject(parent)
+    , m_title(title)
+    , m_action(std::move(action))
+{ }
+
+BarButtonItem::BarButtonItem(const QPixmap &image, std::function<void()> action, QObject *parent)
+    : QObject(parent)
+    , m_image(image)
+    , m_action(std::move(action))
+{ }
+
+BarButtonItem *BarButtonItem::fixedSpace(double width, QObject *parent)
+{
+    auto *item = new BarButtonItem(Kind::FixedSpace, parent);
+    item->m_width = width;
+    return item;
+}
+
+BarButtonItem *BarButtonItem::flexibleSpace(QObject *parent)
+{
+    return new BarButtonItem(Kind::FlexibleSpace, parent);
+}
+
+BarButtonItem *BarButtonItem::customView(QWidget *view, QObject *parent)
+{
+    auto *item = new BarButtonItem(Kind::CustomView, parent);
+    item->m_view = view;
+    return item;
+}
+
+void BarButtonItem::setTitle(const QString &title)
+{
+    m_title = title;
+    Q_EMIT changed();
+}
+
+void BarButtonItem::setImage(const QPixmap &image)
+{
+    m_image = image;
+    Q_EMIT changed();
+}
+
+void BarButtonItem::setStyle(Style style)
+{
+    m_style = style;
+    Q_EMIT changed();
+}
+
+void BarButtonItem::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    Q_EMIT changed();
+}
+
+void BarButtonItem::trigger()
+{
+    if (!m_enabled)
+        return;
+    Q_EMIT triggered(this);
+    if (m_action)
+        m_action();
+}
+
+QWidget *BarButtonItem::makeWidget(const QColor &tint, QWidget *parent) const
+{
+    if (m_kind == Kind::CustomView)
+        return m_view;
+    if (m_kind != Kind::Button)
+        return nullptr;
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setEnabled(m_enabled);
+    button->setFont(m_style == Style::Done ? Fonts::boldSystem(17) : Fonts::system(17));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; border: none; background: transparent; padding: 0 6px; }"
+                       "QToolButton:disabled { color: rgba(128,128,128,160); }")
+            .arg(tint.name()));
+    if (!m_image.isNull()) {
+        button->setIcon(QIcon(m_image));
+        button->setIconSize(m_image.size().boundedTo(QSize(30, 30)));
+    }
+    if (!m_title.isEmpty())
+        button->setText(m_title);
+    button->setToolButtonStyle(m_image.isNull()
+            ? Qt::ToolButtonTextOnly
+            : (m_title.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon));
+    auto *self = const_cast<BarButtonItem *>(this);
+    QObject::connect(button, &QToolButton::clicked, self, [self] { self->trigger(); });
+    return button;
+}
+
+void BarButtonItem::fillRow(
+    QHBoxLayout *row, const QList<BarButtonItem *> &items, const QColor &tint, QWidget *parent)
+{
+    for (BarButtonItem *item : items) {
+        switch (item->kind()) {
+        case Kind::FixedSpace:
+            row->addSpacing(int(item->width()));
+            break;
+        case Kind::FlexibleSpace:
+            row->addStretch(1);
+            break;
+        case Kind::CustomView:
+            if (QWidget *view = item->view()) {
+                view->setProperty("pinloreCustomBarView", true);
+                row->addWidget(view);
+                view->show();
+            }
+            break;
+        case Kind::Button:
+            row->addWidget(item->makeWidget(tint, parent));
+            break;
+        }
+    }
+}
+
+void BarButtonItem::clearRow(QHBoxLayout *row)
+{
+    while (QLayoutItem *entry = row->takeAt(0)) {
+        if (QWidget *widget = entry->widget()) {
+            widget->hide();
+            if (widget->property("pinloreCustomBarView").toBool())
+                widget->setParent(nullptr);
+            else
+                widget->deleteLater();
+        }
+        delete entry;
+    }
+}

@@ -1,0 +1,130 @@
+#include "Button.h"
+
+#include "Fonts.h"
+#include "Image.h"
+
+#include <QPainter>
+
+Button::Button(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setFont(Fonts::system(15));
+    m_colors.insert(Normal, QColor(0, 122, 255));
+    m_colors.insert(Disabled, QColor(128, 128, 128));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void Button::setTitle(const QString &title, State state)
+{
+    m_titles.insert(state, title);
+    if (state == Normal)
+        setText(title);
+    updateGeometry();
+    update();
+}
+
+QString Button::title(State state) const
+{
+    return forState(m_titles, state);
+}
+
+void Button::setTitleColor(const QColor &color, State state)
+{
+    m_colors.insert(state, color);
+    update();
+}
+
+QColor Button::titleColor(State state) const
+{
+    return forState(m_colors, state);
+}
+
+void Button::setImage(const QPixmap &image, State state)
+{
+    m_images.insert(state, image);
+    updateGeometry();
+    update();
+}
+
+void Button::setBackgroundImage(const QPixmap &image, State state, int leftCap, int topCap)
+{
+    m_backgrounds.insert(state, image);
+    m_leftCap = leftCap;
+    m_topCap = topCap;
+    update();
+}
+
+void Button::setBackgroundColor(const QColor &color)
+{
+    m_background = color;
+    update();
+}
+
+void Button::setSelected(bool selected)
+{
+    m_selected = selected;
+    update();
+}
+
+Button::State Button::currentState() const
+{
+    if (!isEnabled())
+        return Disabled;
+    if (isDown())
+        return Highlighted;
+    if (m_selected)
+        return Selected;
+    return Normal;
+}
+
+QString Button::currentTitle() const
+{
+    return forState(m_titles, currentState());
+}
+
+QColor Button::currentTitleColor() const
+{
+    return forState(m_colors, currentState());
+}
+
+QSize Button::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const QPixmap image = forState(m_images, Normal);
+    const int width
+        = metrics.horizontalAdvance(title()) + image.deviceIndependentSize().toSize().width() + 16;
+    const int height = std::max(metrics.height(), image.deviceIndependentSize().toSize().height()) + 12;
+    return { width, height };
+}
+
+void Button::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_background.isValid())
+        painter.fillRect(rect(), m_background);
+    const State state = currentState();
+    const QPixmap background = forState(m_backgrounds, state);
+    if (!background.isNull())
+        Image::drawStretchable(painter, rect(), background, m_leftCap, m_topCap);
+    const QPixmap image = forState(m_images, state);
+    const QString text = forState(m_titles, state);
+    const QSize imageSize = image.isNull() ? QSize() : image.deviceIndependentSize().toSize();
+    const QFontMetrics metrics(font());
+    const int textWidth = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
+    const int total = imageSize.width() + textWidth + (imageSize.isValid() && textWidth ? 4 : 0);
+    int x = (width() - total) / 2;
+    if (!image.isNull()) {
+        painter.drawPixmap(QRect(QPoint(x, (height() - imageSize.height()) / 2), imageSize), image);
+        x += imageSize.width() + (textWidth ? 4 : 0);
+    }
+    if (!text.isEmpty()) {
+        painter.setPen(forState(m_colors, state));
+        painter.setFont(font());
+        // Elide against the room the button has: a text's drawn width can
+        // exceed its advance by its last glyph's overhang ("?", "t").
+        const QRect textRect(x, 0, width() - x, height());
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+            metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+    }
+}

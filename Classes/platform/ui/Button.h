@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QMap>
+#include <QPixmap>
+
+// A push button whose title, title colour, picture and background picture
+// are set per state (normal, highlighted while pressed, disabled, selected);
+// a state without its own value shows the normal one. Background pictures
+// stretch with fixed caps. clicked() is the touch-up-inside. Main thread only.
+class Button : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    enum State { Normal = 0, Highlighted = 1, Disabled = 2, Selected = 4 };
+
+    explicit Button(QWidget *parent = nullptr);
+
+    void setTitle(const QString &title, State state = Normal);
+    QString title(State state = Normal) const;
+    void setTitleColor(const QColor &color, State state = Normal);
+    QColor titleColor(State state = Normal) const;
+    void setImage(const QPixmap &image, State state = Normal);
+    void setBackgroundImage(const QPixmap &image, State state = Normal, int leftCap = 0, int topCap = 0);
+    void setBackgroundColor(const QColor &color);
+
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+
+    // The state shown now and what it shows.
+    State currentState() const;
+    QString currentTitle() const;
+    QColor currentTitleColor() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    template <typename T> T forState(const QMap<int, T> &map, State state) const
+    {
+        return map.contains(state) ? map.value(state) : map.value(Normal);
+    }
+
+    QMap<int, QString> m_titles;
+    QMap<int, QColor> m_colors;
+    QMap<int, QPixmap> m_images;
+    QMap<int, QPixmap> m_backgrounds;
+    int m_leftCap = 0;
+    int m_topCap = 0;
+    QColor m_background;
+    bool m_selected = false;
+};

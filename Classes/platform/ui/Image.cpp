@@ -1,0 +1,110 @@
+#include "Image.h"
+
+#include "Bundle.h"
+#include "Sandbox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPixmapCache>
+
+namespace {
+
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('/'))
+        && !name.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+QString packagedPath(const QString &name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    const bool hasType = suffix == QLatin1String("png") || suffix == QLatin1String("jpg");
+    for (const QString &folder : { QStringLiteral("Images/"), QString() }) {
+        if (hasType) {
+            const QString path = Bundle::pathForResource(folder + name);
+            if (!path.isEmpty())
+                return path;
+            continue;
+        }
+        for (const char *type : { "png", "jpg" }) {
+            const QString path = Bundle::pathForResource(folder + name, QLatin1String(type));
+            if (!path.isEmpty())
+                return path;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QPixmap Image::named(const QString &name)
+{
+    if (!isPlainName(name))
+        return {};
+    const QString path = packagedPath(name);
+    if (path.isEmpty())
+        return {};
+    QPixmap picture;
+    if (QPixmapCache::find(path, &picture))
+        return picture;
+    if (picture.load(path))
+        QPixmapCache::insert(path, picture);
+    return picture;
+}
+
+QPixmap Image::cached(const QString &name)
+{
+    if (!isPlainName(name))
+        return {};
+    // Cached files change when a download finishes, so they are read anew.
+    QPixmap picture;
+    picture.load(QDir(Sandbox::caches()).filePath(name));
+    return picture;
+}
+
+QPixmap Image::withColor(const QColor &color)
+{
+    QPixmap picture(1, 1);
+    picture.fill(color);
+    return picture;
+}
+
+QPixmap Image::tinted(const QPixmap &picture, const QColor &color)
+{
+    if (picture.isNull() || !color.isValid())
+        return picture;
+    QPixmap result(picture.size());
+    result.setDevicePixelRatio(picture.devicePixelRatio());
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.drawPixmap(0, 0, picture);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(result.rect(), color);
+    return result;
+}
+
+void Image::drawStretchable(
+    QPainter &painter, const QRect &target, const QPixmap &picture, int leftCap, int topCap)
+{
+    if (picture.isNull() || target.isEmpty())
+        return;
+    const int w = picture.width();
+    const int h = picture.height();
+    const int lc = std::clamp(leftCap, 0, w / 2);
+    const int tc = std::clamp(topCap, 0, h / 2);
+    // Columns and rows: left cap, stretched middle, right cap (same width).
+    const int srcX[] = { 0, lc, w - lc, w };
+    const int srcY[] = { 0, tc, h - tc, h };
+    const int dstX[] = { target.left(), target.left() + lc, target.right() + 1 - lc, target.right() + 1 };
+    const int dstY[] = { target.top(), target.top() + tc, target.bottom() + 1 - tc, target.bottom() + 1 };
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const QRect source(srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row]);
+            const QRect dest(dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]);
+            if (source.isEmpty() || dest.isEmpty())
+                continue;
+            painter.drawPixmap(dest, picture, source);
+        }
+    }
+}

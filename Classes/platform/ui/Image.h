@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QString>
+
+class QPainter;
+class QRect;
+
+// Pictures of the app package and the Caches folder. A packaged picture is
+// found by name as Resources/Images/<name>.png (or .jpg), else
+// Resources/<name>.png; the name may carry its extension. Main thread only
+// (QPixmap).
+class Image
+{
+public:
+    // A null pixmap when there is no such picture or it cannot be decoded.
+    static QPixmap named(const QString &name);
+    // The picture decoded from Caches/<name>; null when missing or not a
+    // picture. Names that would leave the folder are refused.
+    static QPixmap cached(const QString &name);
+    // One point filled with the colour.
+    static QPixmap withColor(const QColor &color);
+    // The picture drawn in one colour through its alpha, as bars show icons.
+    static QPixmap tinted(const QPixmap &picture, const QColor &color);
+    // Draws the picture stretched into the rectangle, keeping leftCap
+    // columns at each side and topCap rows at top and bottom unscaled (a cap
+    // of 0 stretches that direction whole).
+    static void drawStretchable(
+        QPainter &painter, const QRect &target, const QPixmap &picture, int leftCap, int topCap);
+};

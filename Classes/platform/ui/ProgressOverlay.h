@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class ActivityIndicator;
+class QLabel;
+
+// A translucent panel over a view with a spinner and an optional text, that
+// blocks touches while shown. Several may be stacked on one view; each hides
+// on its own. Main thread only.
+class ProgressOverlay : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // A new overlay covering the view, shown at once.
+    static ProgressOverlay *showOn(QWidget *view, const QString &text = QString());
+    // The overlays on the view, newest last.
+    static QList<ProgressOverlay *> overlaysOn(QWidget *view);
+
+    void setText(const QString &text);
+    // Removes the overlay (deleted later).
+    void hideOverlay();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    explicit ProgressOverlay(QWidget *view);
+
+    ActivityIndicator *m_spinner = nullptr;
+    QLabel *m_label = nullptr;
+};

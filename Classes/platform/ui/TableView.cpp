@@ -1,0 +1,244 @@
+#include "TableView.h"
+
+#include "TableViewCell.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+TableView::TableView(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setSingleStep(20);
+}
+
+TableView::~TableView() = default;
+
+void TableView::setDataSource(TableViewDataSource *dataSource)
+{
+    m_dataSource = dataSource;
+}
+
+void TableView::setRowHeight(int height)
+{
+    m_rowHeight = std::max(1, height);
+    reloadData();
+}
+
+void TableView::setBackgroundColor(const QColor &color)
+{
+    m_background = color;
+    viewport()->update();
+}
+
+void TableView::setSeparatorsVisible(bool visible)
+{
+    m_separators = visible;
+    for (const auto &cell : m_visible) {
+        if (cell)
+            cell->setSeparatorVisible(visible);
+    }
+}
+
+void TableView::reloadData()
+{
+    m_rowCount = m_dataSource ? std::max(0, m_dataSource->numberOfRows(this)) : 0;
+    const auto cells = m_visible;
+    m_visible.clear();
+    for (const auto &cell : cells)
+        recycle(cell);
+    if (m_selectedRow >= m_rowCount)
+        m_selectedRow = -1;
+    updateScrollRange();
+    layoutCells();
+}
+
+void TableView::deleteRows(const QList<int> &rows)
+{
+    QList<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end(), std::greater<int>());
+    for (int row : sorted) {
+        if (row < 0 || row >= m_rowCount)
+            continue;
+        if (auto cell = m_visible.take(row))
+            recycle(cell);
+        QMap<int, QPointer<TableViewCell>> shifted;
+        for (auto it = m_visible.begin(); it != m_visible.end(); ++it)
+            shifted.insert(it.key() > row ? it.key() - 1 : it.key(), it.value());
+        m_visible = shifted;
+        --m_rowCount;
+    }
+    m_selectedRow = -1;
+    updateScrollRange();
+    layoutCells();
+}
+
+void TableView::insertRows(const QList<int> &rows)
+{
+    Q_UNUSED(rows);
+    reloadData();
+}
+
+void TableView::setEditing(bool editing, bool animated)
+{
+    m_editing = editing;
+    for (auto it = m_visible.begin(); it != m_visible.end(); ++it) {
+        if (it.value())
+            it.value()->setEditing(editing, m_dataSource && m_dataSource->canEditRow(this, it.key()));
+    }
+}
+
+TableViewCell *TableView::dequeueReusableCell(const QString &identifier)
+{
+    auto &pool = m_reuse[identifier];
+    while (!pool.isEmpty()) {
+        QPointer<TableViewCell> cell = pool.takeLast();
+        if (cell) {
+            cell->prepareForReuse();
+            return cell;
+        }
+    }
+    return nullptr;
+}
+
+TableViewCell *TableView::cellForRow(int row) const
+{
+    return m_visible.value(row);
+}
+
+void TableView::scrollToRow(int row)
+{
+    if (row < 0 || row >= m_rowCount)
+        return;
+    verticalScrollBar()->setValue(row * m_rowHeight);
+}
+
+void TableView::deselectRow(int row, bool animated)
+{
+    if (m_selectedRow == row)
+        m_selectedRow = -1;
+    if (TableViewCell *cell = cellForRow(row))
+        cell->setHighlighted(false);
+}
+
+void TableView::tapRow(int row)
+{
+    if (row < 0 || row >= m_rowCount || m_editing)
+        return;
+    m_selectedRow = row;
+    if (TableViewCell *cell = cellForRow(row))
+        cell->setHighlighted(true);
+    if (m_delegate)
+        m_delegate->didSelectRow(this, row);
+}
+
+void TableView::commitDelete(int row)
+{
+    if (!m_dataSource || row < 0 || row >= m_rowCount || !m_dataSource->canEditRow(this, row))
+        return;
+    m_dataSource->commitDelete(this, row);
+}
+
+void TableView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+    layoutCells();
+}
+
+void TableView::scrollContentsBy(int, int)
+{
+    layoutCells();
+}
+
+bool TableView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Paint) {
+        QPainter painter(viewport());
+        paintBackground(painter, viewport()->rect());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TableView::paintBackground(QPainter &painter, const QRect &rect)
+{
+    if (m_background.alpha() > 0)
+        painter.fillRect(rect, m_background);
+}
+
+void TableView::updateScrollRange()
+{
+    const int content = m_rowCount * m_rowHeight;
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
+}
+
+void TableView::recycle(TableViewCell *cell)
+{
+    if (!cell)
+        return;
+    cell->hide();
+    cell->setRow(-1);
+    m_reuse[cell->reuseIdentifier()].append(cell);
+}
+
+TableViewCell *TableView::makeCell(int row)
+{
+    TableViewCell *cell = nullptr;
+    // The list may have shrunk since the last reload (a store changed on
+    // another thread): never ask for a row that is gone.
+    if (m_dataSource && row < m_dataSource->numberOfRows(this))
+        cell = m_dataSource->cellForRow(this, row);
+    if (!cell) {
+        cell = dequeueReusableCell(QStringLiteral("__empty"));
+        if (!cell)
+            cell = new TableViewCell(TableViewCell::Style::Default, QStringLiteral("__empty"));
+    }
+    if (cell->parentWidget() != viewport()) {
+        cell->setParent(viewport());
+        connect(cell, &TableViewCell::tapped, this, [this](TableViewCell *tapped) { tapRow(tapped->row()); });
+        connect(cell, &TableViewCell::deleteRequested, this,
+            [this](TableViewCell *tapped) { commitDelete(tapped->row()); });
+    }
+    cell->setRow(row);
+    cell->setSeparatorVisible(m_separators);
+    cell->setEditing(m_editing, m_dataSource && m_dataSource->canEditRow(this, row));
+    cell->setHighlighted(row == m_selectedRow);
+    return cell;
+}
+
+void TableView::layoutCells()
+{
+    const int offset = verticalScrollBar()->value();
+    const int height = viewport()->height();
+    const int width = viewport()->width();
+    const int first = m_rowCount > 0 ? std::clamp(offset / m_rowHeight, 0, m_rowCount - 1) : 0;
+    const int last = m_rowCount > 0
+        ? std::clamp((offset + std::max(height, 1) - 1) / m_rowHeight, 0, m_rowCount - 1)
+        : -1;
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
+        if (it.key() < first || it.key() > last || !it.value()) {
+            recycle(it.value());
+            it = m_visible.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int row = first; row <= last; ++row) {
+        QPointer<TableViewCell> cell = m_visible.value(row);
+        const bool fresh = !cell;
+        if (fresh) {
+            cell = makeCell(row);
+            m_visible.insert(row, cell);
+        }
+        cell->setGeometry(0, row * m_rowHeight - offset, width, m_rowHeight);
+        if (fresh)
+            cell->setNeedsLayout();
+        cell->show();
+    }
+    viewport()->update();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+
+class TableView;
+class TableViewCell;
+
+// What a table shows: one section of rows.
+class TableViewDataSource
+{
+public:
+    virtual ~TableViewDataSource() = default;
+    virtual int numberOfRows(TableView *table) = 0;
+    // A cell for the row, usually from table->dequeueReusableCell.
+    virtual TableViewCell *cellForRow(TableView *table, int row) = 0;
+    virtual bool canEditRow(TableView *table, int row) { return true; }
+    // The user confirmed deleting the row.
+    virtual void commitDelete(TableView *table, int row) { }
+};
+
+// What happens when the user taps a row.
+class TableViewDelegate
+{
+public:
+    virtual ~TableViewDelegate() = default;
+    virtual void didSelectRow(TableView *table, int row) { }
+};
+
+// A scrolling list of rows of one fixed height. Only the rows on screen have
+// cell widgets, handed out by the data source and reused. The row count is
+// read on reloadData and checked again before a cell is asked for, so a
+// store whose list shrank in the meantime never gets asked for a row that is
+// gone: the row shows an empty cell until the next reload. Data source and
+// delegate are not owned. Main thread only.
+class TableView : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit TableView(QWidget *parent = nullptr);
+    ~TableView() override;
+
+    void setDataSource(TableViewDataSource *dataSource);
+    TableViewDataSource *dataSource() const { return m_dataSource; }
+    void setDelegate(TableViewDelegate *delegate) { m_delegate = delegate; }
+    TableViewDelegate *delegate() const { return m_delegate; }
+
+    int rowHeight() const { return m_rowHeight; }
+    void setRowHeight(int height);
+    QColor backgroundColor() const { return m_background; }
+    void setBackgroundColor(const QColor &color);
+    void setSeparatorsVisible(bool visible);
+
+    void reloadData();
+    // Removes rows the data source already dropped, without asking it again.
+    void deleteRows(const QList<int> &rows);
+    void insertRows(const QList<int> &rows);
+
+    bool isEditing() const { return m_editing; }
+    void setEditing(bool editing, bool animated = false);
+
+    TableViewCell *dequeueReusableCell(const QString &identifier);
+    // The cell showing the row now, or nullptr.
+    TableViewCell *cellForRow(int row) const;
+    void scrollToRow(int row);
+
+    int selectedRow() const { return m_selectedRow; }
+    void deselectRow(int row, bool animated = false);
+
+    // What a tap and a confirmed delete do; tests call them directly.
+    void tapRow(int row);
+    void commitDelete(int row);
+    int rowCount() const { return m_rowCount; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent *event) override;
+    // Draws behind the rows; the default fills the background colour.
+    virtual void paintBackground(QPainter &painter, const QRect &rect);
+
+private:
+    void layoutCells();
+    void recycle(TableViewCell *cell);
+    TableViewCell *makeCell(int row);
+    void updateScrollRange();
+
+    TableViewDataSource *m_dataSource = nullptr;
+    TableViewDelegate *m_delegate = nullptr;
+    int m_rowHeight = 44;
+    int m_rowCount = 0;
+    int m_selectedRow = -1;
+    bool m_editing = false;
+    bool m_separators = true;
+    QColor m_background { Qt::white };
+    QMap<int, QPointer<TableViewCell>> m_visible;
+    QHash<QString, QList<QPointer<TableViewCell>>> m_reuse;
+};

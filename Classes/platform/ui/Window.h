@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class ViewController;
+
+// The phone-shaped top-level window (390 x 844 by default, resizable) that
+// shows one root screen; presented screens cover it. The last window made
+// key is the key window, from whose top-most screen alerts are presented.
+// Main thread only.
+class Window : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultWidth = 390;
+    static constexpr int kDefaultHeight = 844;
+
+    explicit Window(QWidget *parent = nullptr);
+    ~Window() override;
+
+    static Window *keyWindow();
+    void makeKey();
+    void makeKeyAndVisible();
+
+    ViewController *rootViewController() const { return m_root; }
+    // The old root disappears and the new one appears, in that order; the
+    // window adopts a root without a parent (and deletes it when replaced).
+    void setRootViewController(ViewController *root);
+    // The end of the chain of screens presented from the root, or the root.
+    ViewController *topMostViewController() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QPointer<ViewController> m_root;
+    QObject *m_owner = nullptr;
+};

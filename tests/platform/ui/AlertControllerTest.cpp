@@ -1,0 +1,73 @@
+#include "AlertController.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace {
+
+using Style = AlertAction::Style;
+
+struct IndexCase
+{
+    const char *name;
+    AlertController::Style style;
+    QList<QPair<QString, Style>> added;
+    QStringList shown;
+    int cancelIndex;
+    int destructiveIndex;
+};
+
+// The order in which the platform lists buttons, and so their indexes.
+TEST(AlertControllerTest, ButtonIndexesFollowThePlatformsOrder)
+{
+    const QList<IndexCase> cases {
+        { "two-button alert: cancel at the left", AlertController::Style::Alert,
+            { { "Go", Style::Default }, { "Stop", Style::Cancel } }, { "Stop", "Go" }, 0, -1 },
+        { "three-button alert: cancel last", AlertController::Style::Alert,
+            { { "Stop", Style::Cancel }, { "A", Style::Default }, { "B", Style::Default } },
+            { "A", "B", "Stop" }, 2, -1 },
+        { "two default buttons keep their order", AlertController::Style::Alert,
+            { { "Act", Style::Default }, { "Back", Style::Default } }, { "Act", "Back" }, -1, -1 },
+        { "yes/no sheet: destructive first, cancel last", AlertController::Style::ActionSheet,
+            { { "No", Style::Cancel }, { "Yes", Style::Destructive } }, { "Yes", "No" }, 1, 0 },
+        { "sheet with extra buttons", AlertController::Style::ActionSheet,
+            { { "No", Style::Cancel }, { "One", Style::Default }, { "Two", Style::Default } },
+            { "One", "Two", "No" }, 2, -1 },
+    };
+    for (const IndexCase &c : cases) {
+        AlertController alert("t", "m", c.style);
+        for (const auto &[title, style] : c.added)
+            alert.addAction(title, style);
+        EXPECT_EQ(alert.buttonTitles(), c.shown) << c.name;
+        EXPECT_EQ(alert.cancelButtonIndex(), c.cancelIndex) << c.name;
+        EXPECT_EQ(alert.destructiveButtonIndex(), c.destructiveIndex) << c.name;
+    }
+}
+
+TEST(AlertControllerTest, ATapRunsOnlyThatButtonsHandlerOnce)
+{
+    AlertController alert("t", "m", AlertController::Style::ActionSheet);
+    QStringList ran;
+    alert.addAction("No", Style::Cancel, [&] { ran << "No"; });
+    alert.addAction("Yes", Style::Destructive, [&] { ran << "Yes"; });
+    alert.tapButton(0);
+    alert.tapButton(1);
+    EXPECT_EQ(ran, QStringList { "Yes" });
+}
+
+TEST(AlertControllerTest, AnAutomaticAlertClosesItselfAfterItsDelay)
+{
+    AlertController alert("t", "m");
+    int taps = -2;
+    QObject::connect(&alert, &AlertController::buttonTapped, [&](int index) { taps = index; });
+    alert.dismissAfter(0.01);
+    for (int i = 0; i < 50 && taps == -2; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    EXPECT_EQ(taps, 0);
+}
+
+} // namespace

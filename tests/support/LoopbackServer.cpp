@@ -1,0 +1,123 @@
+#include "LoopbackServer.h"
+
+#include "HttpClient.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#ifndef PINLORE_BUILD_DIR
+#error "the test programs define PINLORE_BUILD_DIR"
+#endif
+
+LoopbackServer::~LoopbackServer()
+{
+    stop();
+}
+
+QString LoopbackServer::programPath()
+{
+    return QStringLiteral(PINLORE_BUILD_DIR "/tools/loopback/pinlore-loopback");
+}
+
+QString LoopbackServer::caFile()
+{
+    return QStringLiteral(PINLORE_BUILD_DIR "/tools/loopback/tls/ca.pem");
+}
+
+bool LoopbackServer::start(const QString &dataRoot)
+{
+    stop();
+    const QString tls = QStringLiteral(PINLORE_BUILD_DIR "/tools/loopback/tls/");
+    QStringList arguments { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--tls"),
+                            tls + QStringLiteral("server.pem"), tls + QStringLiteral("server.key") };
+    if (!dataRoot.isEmpty())
+        arguments << QStringLiteral("--data") << dataRoot;
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->start(programPath(), arguments);
+    if (!m_process->waitForStarted(10000))
+        return false;
+    const QDeadlineTimer deadline(10000);
+    QByteArray output;
+    while (!deadline.hasExpired()) {
+        if (!m_process->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            break;
+        output += m_process->readAllStandardOutput();
+        const qsizetype at = output.indexOf("PINLORE_LOOPBACK_PORT=");
+        const qsizetype end = output.indexOf('\n', at);
+        if (at >= 0 && end > at) {
+            m_port = output.mid(at + 22, end - at - 22).toInt();
+            break;
+        }
+    }
+    if (m_port <= 0) {
+        stop();
+        return false;
+    }
+    qputenv("PINLORE_HTTP_CA_FILE", caFile().toLocal8Bit());
+    return true;
+}
+
+void LoopbackServer::stop()
+{
+    if (m_process) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+        m_process.reset();
+    }
+    m_port = 0;
+}
+
+bool LoopbackServer::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+QString LoopbackServer::baseUrl() const
+{
+    return QStringLiteral("https://127.0.0.1:%1").arg(m_port);
+}
+
+bool LoopbackServer::setFault(const QString &prefix, const QString &mode, int status, int delayMs, int times)
+{
+    QJsonObject fault { { QStringLiteral("prefix"), prefix }, { QStringLiteral("mode"), mode },
+                        { QStringLiteral("status"), status }, { QStringLiteral("delayMs"), delayMs },
+                        { QStringLiteral("times"), times } };
+    HttpRequest request;
+    request.method = QStringLiteral("POST");
+    request.url = QUrl(baseUrl() + QStringLiteral("/_control/fault"));
+    request.body = QJsonDocument(fault).toJson(QJsonDocument::Compact);
+    request.timeoutSeconds = 10;
+    return HttpClient::request(request).isSuccess();
+}
+
+bool LoopbackServer::reset()
+{
+    HttpRequest request;
+    request.method = QStringLiteral("POST");
+    request.url = QUrl(baseUrl() + QStringLiteral("/_control/reset"));
+    request.timeoutSeconds = 10;
+    return HttpClient::request(request).isSuccess();
+}
+
+QJsonArray LoopbackServer::requests() const
+{
+    const HttpResponse response = HttpClient::get(QUrl(baseUrl() + QStringLiteral("/_control/requests")), 10);
+    return QJsonDocument::fromJson(response.body).array();
+}
+
+QStringList LoopbackServer::requestedPaths(const QString &prefix) const
+{
+    QStringList paths;
+    for (const QJsonValue &entry : requests()) {
+        const QString path = entry.toObject().value(QStringLiteral("path")).toString();
+        if (path.startsWith(prefix))
+            paths << path;
+    }
+    return paths;
+}

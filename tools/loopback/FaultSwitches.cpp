@@ -1,0 +1,131 @@
+#include "FaultSwitches.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int kSilentDefaultMs = 120000;
+
+std::atomic_bool g_interrupted { false };
+
+// Sleeps in small steps, so that stopping the program never waits for a
+// held connection.
+void waitFor(int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!g_interrupted && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+bool isControl(const std::string &path)
+{
+    return path.rfind("/_control/", 0) == 0;
+}
+
+} // namespace
+
+bool FaultSwitches::take(const QString &path, bool truncation, Fault &fault)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
+        if (!path.startsWith(it->prefix) || (it->mode == QLatin1String("truncate")) != truncation)
+            continue;
+        fault = *it;
+        if (it->times > 0 && --it->times == 0)
+            m_faults.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void FaultSwitches::interruptWaits()
+{
+    g_interrupted = true;
+}
+
+void FaultSwitches::install(httplib::Server &server)
+{
+    server.Post("/_control/fault", [this](const httplib::Request &request, httplib::Response &response) {
+        const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+        Fault fault;
+        fault.prefix = object.value(QStringLiteral("prefix")).toString(QStringLiteral("/"));
+        fault.mode = object.value(QStringLiteral("mode")).toString();
+        fault.status = object.value(QStringLiteral("status")).toInt(500);
+        fault.delayMs = object.value(QStringLiteral("delayMs")).toInt(0);
+        fault.times = object.value(QStringLiteral("times")).toInt(0);
+        static const QStringList modes { QStringLiteral("status"), QStringLiteral("slow"), QStringLiteral("silent"),
+                                         QStringLiteral("truncate"), QStringLiteral("empty") };
+        if (!modes.contains(fault.mode)) {
+            response.status = 400;
+            return;
+        }
+        std::lock_guard lock(m_mutex);
+        m_faults.push_back(fault);
+        response.set_content("{}", "application/json");
+    });
+    server.Post("/_control/reset", [this](const httplib::Request &, httplib::Response &response) {
+        std::lock_guard lock(m_mutex);
+        m_faults.clear();
+        m_requests = QJsonArray();
+        response.set_content("{}", "application/json");
+    });
+    server.Get("/_control/requests", [this](const httplib::Request &, httplib::Response &response) {
+        std::lock_guard lock(m_mutex);
+        response.set_content(QJsonDocument(m_requests).toJson(QJsonDocument::Compact).toStdString(),
+                             "application/json");
+    });
+
+    server.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
+        if (isControl(request.path))
+            return httplib::Server::HandlerResponse::Unhandled;
+        const QString path = QString::fromStdString(request.path);
+        {
+            QJsonObject entry;
+            entry.insert(QStringLiteral("method"), QString::fromStdString(request.method));
+            entry.insert(QStringLiteral("path"), path);
+            QString query;
+            for (const auto &[key, value] : request.params)
+                query += (query.isEmpty() ? QString() : QStringLiteral("&")) + QString::fromStdString(key)
+                    + QLatin1Char('=') + QString::fromStdString(value);
+            entry.insert(QStringLiteral("query"), query);
+            std::lock_guard lock(m_mutex);
+            m_requests.append(entry);
+        }
+        Fault fault;
+        if (!take(path, false, fault))
+            return httplib::Server::HandlerResponse::Unhandled;
+        if (fault.mode == QLatin1String("slow")) {
+            waitFor(fault.delayMs);
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        if (fault.mode == QLatin1String("silent")) {
+            waitFor(fault.delayMs > 0 ? fault.delayMs : kSilentDefaultMs);
+            // The client has given up by now; what follows only ends the
+            // held connection.
+            response.status = 500;
+            response.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (fault.mode == QLatin1String("empty")) {
+            response.status = 200;
+            response.set_content("", "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        response.status = fault.status;
+        response.set_content("", "text/plain");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+
+    server.set_post_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
+        if (isControl(request.path))
+            return;
+        Fault fault;
+        if (take(QString::fromStdString(request.path), true, fault))
+            response.body.resize(response.body.size() / 2);
+    });
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <QString>
+
+#include <functional>
+
+// The loopback services program serves, on 127.0.0.1, every outside HTTP
+// service the app talks to but the backend, each under its own path prefix
+// ("/config/", "/directory/", ...), from sample data in the repository.
+//
+// A service adds itself from its own source file:
+//     static void registerDirectory(httplib::Server &server, const LoopbackContext &context) { ... }
+//     LOOPBACK_SERVICE(directory, registerDirectory)
+// and finds its sample files under context.dataFolder("directory").
+//
+// Failure modes are shared by every service and switched on at run time
+// through the control endpoints (see FaultSwitches.h), so tests need no
+// service-specific switches for slow, silent, status, truncated or empty
+// replies.
+
+struct LoopbackContext
+{
+    // tools/loopback/data (or --data).
+    QString dataRoot;
+    // "https://127.0.0.1:<port>" or "http://..." as the program serves.
+    QString baseUrl;
+
+    QString dataFolder(const QString &service) const { return dataRoot + QLatin1Char('/') + service; }
+};
+
+using LoopbackRegistrar = std::function<void(httplib::Server &, const LoopbackContext &)>;
+
+struct LoopbackServiceRegistration
+{
+    LoopbackServiceRegistration(const char *name, LoopbackRegistrar registrar);
+};
+
+#define LOOPBACK_SERVICE(name, registrar) \
+    static const LoopbackServiceRegistration loopbackServiceRegistration_##name(#name, registrar);
+
+// Helpers shared by services.
+namespace Loopback {
+// The file's bytes, or an empty optional-like null QByteArray when missing.
+QByteArray readFile(const QString &path);
+// Answers with the bytes and content type, or 404 when the file is missing.
+void sendFile(httplib::Response &response, const QString &path, const char *contentType);
+} // namespace Loopback
