@@ -150,3 +150,14 @@ TEST_F(SCDocGeneratorCsvTest, BackNineRoundNumbersItsHolesFromTen)
     EXPECT_EQ(r.at(16), QStringLiteral("\"9 holes\", , , , , ,18, , "));
     EXPECT_EQ(r.at(17), QStringLiteral("\"Total\",\"2826\",\"36\", ,\" \",\"36\",\"36\",\"18\",\"36\""));
 }
+
+TEST_F(SCDocGeneratorCsvTest, PlayerOnATeeTheCourseLacksIsLoggedAndStillListed)
+{
+    playNineHoleRound();
+    round().players().at(1)->addIntegerProperty(QStringLiteral("$deductionIndex$"), 5);
+    ConsoleCapture console;
+    const QString csv = SCDocGenerator().createCSVForScoreCard();
+    EXPECT_TRUE(console.contains(QStringLiteral("EXC> Tee 5 of Finn is not on the course")));
+    EXPECT_TRUE(rows(csv).at(3).contains(QStringLiteral("\"Finn\"")));
+    EXPECT_EQ(rows(csv).size(), 3 + 3 + 9 + 3 + 1);
+}
