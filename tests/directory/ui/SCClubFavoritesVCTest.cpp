@@ -1,4 +1,5 @@
 #include "SCClubFavoritesVC.h"
+#include "../../scorecard/CourseFixture.h"
 #include "ActivityIndicator.h"
 #include "AlertController.h"
 #include "Animations.h"
@@ -145,6 +146,9 @@ TEST_F(SCClubFavoritesVCTest, TheClubOfARoundUnderWayIsNotDeleted)
     club->addStringProperty("id", "42");
     club->addStringProperty("full_official_name", "Forty-Two Golf");
     SCClubFavoritesDC::sharedInstanceOf().addRecord(club);
+    // Only a course with holes in play can be started.
+    CourseFixture::writeScorecard("4201",
+        { CourseFixture::tee("HINTERE_ABSCHLAEGE_HERREN", "Yellow", CourseFixture::holes(18, 1, 18)) });
     SCRoundDC &round = SCRoundDC::sharedInstanceOf();
     round.addCourse(course("4201", "0042"));
     round.startRound();
