@@ -234,6 +234,23 @@ TEST_F(SCClubFavoritesVCTest, TheUpdateButtonRefreshesTheListAndShowsItRuns)
     EXPECT_TRUE(QFile::exists(dataPath("scorecard-2010.data")));
 }
 
+TEST_F(SCClubFavoritesVCTest, MovingARowKeepsTheUsersOrder)
+{
+    addClub("1042");
+    addClub("1043");
+    addClub("1044");
+    SCClubFavoritesVC *screen = show();
+    screen->moveRow(2, 0);
+    QStringList ids;
+    for (int row = 0; row < 3; ++row)
+        ids << cell(screen, row)->clubId();
+    EXPECT_EQ(ids, (QStringList { "1043", "1042", "1044" }));
+    const ZRDataItem::Ptr stored = ZRDataItem::load("favoredClubs");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->integerProperty("sortOrder"), 1);
+    EXPECT_EQ(stored->childrenAtIndex(0)->stringProperty("id"), "1043");
+}
+
 TEST_F(SCClubFavoritesVCTest, AnEmptyListSaysSo)
 {
     SCClubFavoritesVC *screen = show();
