@@ -706,7 +706,9 @@ QString ZRDataItem::toXML() const
         for (auto it = elements.cbegin(); it != elements.cend(); ++it) {
             if (it.key() == QStringLiteral("type"))
                 continue;
-            xml += QStringLiteral("<%1>%2</%1>\n").arg(it.key(), textOf(*it));
+            // Values are outside text (names, notes): escaped so that they
+            // cannot end an element or open one.
+            xml += QStringLiteral("<%1>%2</%1>\n").arg(it.key(), textOf(*it).toHtmlEscaped());
         }
         xml += QStringLiteral("</attributes>\n");
     }
