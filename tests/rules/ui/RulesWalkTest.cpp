@@ -43,15 +43,8 @@ public:
     {
         ++fetches;
         const auto dao = DatabaseFactory::sharedInstance().getDaoForModule(0);
-        if (!dao->allLocations()) {
-            const QJsonObject feed
-                = QJsonDocument::fromJson(fileBytes(Sandbox::resources() + "/pinlore-content.json"))
-                      .object()
-                      .value("2023")
-                      .toObject();
-            for (const QJsonValue location : feed.value("Locations").toArray())
-                dao->createLocation(location);
-        }
+        if (!dao->allLocations())
+            fillFrom2023Feed(*dao, Sandbox::resources());
         completion();
     }
     void updatePriorityForImages(const QStringList &names) override { prioritized << names; }
