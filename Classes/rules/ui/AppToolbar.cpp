@@ -29,9 +29,9 @@ QPushButton *segmentButton(const QString &title, QWidget *parent)
     button->setCheckable(true);
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; border: 1px solid white; padding: 0 6px; font-size: 12px; }"
-        "QPushButton:checked { color: black; background: white; }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: 1px "
+                                         "solid white; padding: 0 6px; font-size: 12px; }"
+                                         "QPushButton:checked { color: black; background: white; }"));
     return button;
 }
 
