@@ -1,6 +1,7 @@
 #include "ZRDataItem.h"
 
 #include "Console.h"
+#include "FileFailure.h"
 #include "NumberText.h"
 #include "Sandbox.h"
 #include "VariantValue.h"
@@ -35,17 +36,26 @@ constexpr const char *kChildrenKey = "ItemChildrens";
 
 const bool s_registered = ZRDataItem::registerArchiveClass<ZRDataItem>(QStringLiteral("ZRDataItem"));
 
-// One writer per file: two threads saving the same file take turns, and
-// each encodes and writes inside its turn, so an older snapshot can never
-// land after a newer one.
-std::mutex &pathMutex(const QString &path)
+// Saves of one file take turns at writing. Each save draws a ticket while
+// it still holds the record's lock, so tickets follow the order of the
+// snapshots; a save whose ticket is older than the one on disk skips its
+// write, so an older snapshot can never land after a newer one.
+struct FileTurn
+{
+    std::mutex ticketMutex;
+    quint64 issued = 0;
+    std::mutex writeMutex;
+    quint64 written = 0; // guarded by writeMutex
+};
+
+FileTurn &fileTurn(const QString &path)
 {
     static std::mutex mapMutex;
-    static std::unordered_map<QString, std::unique_ptr<std::mutex>> mutexes;
+    static std::unordered_map<QString, std::unique_ptr<FileTurn>> turns;
     std::lock_guard guard(mapMutex);
-    auto &slot = mutexes[path];
+    auto &slot = turns[path];
     if (!slot)
-        slot = std::make_unique<std::mutex>();
+        slot = std::make_unique<FileTurn>();
     return *slot;
 }
 
@@ -172,16 +182,26 @@ ZRDataItem::Ptr ZRDataItem::load(const QString &name, const QString &extension, 
     const QByteArray data = file.readAll();
     file.close();
 
-    KeyedUnarchiver unarchiver(data);
-    auto item = std::dynamic_pointer_cast<ZRDataItem>(unarchiver.decodeRootObject(kTopKey));
-    if (!item || !unarchiver.isValid()) {
-        Console::log(QStringLiteral("Cannot read record file '%1': %2")
-                         .arg(path,
-                             unarchiver.isValid() ? QStringLiteral("the top object is not a record")
-                                                  : unarchiver.error()));
+    QString error;
+    const Ptr item = fromData(data, &error);
+    if (!item) {
+        Console::log(QStringLiteral("Cannot read record file '%1': %2").arg(path, error));
         return nullptr;
     }
     item->setFolder(folder);
+    return item;
+}
+
+ZRDataItem::Ptr ZRDataItem::fromData(const QByteArray &data, QString *error)
+{
+    KeyedUnarchiver unarchiver(data);
+    auto item = std::dynamic_pointer_cast<ZRDataItem>(unarchiver.decodeRootObject(kTopKey));
+    if (!item || !unarchiver.isValid()) {
+        if (error)
+            *error = unarchiver.isValid() ? QStringLiteral("the top object is not a record")
+                                          : unarchiver.error();
+        return nullptr;
+    }
     return item;
 }
 
@@ -192,33 +212,51 @@ bool ZRDataItem::save(const QString &name)
 
 bool ZRDataItem::save(const QString &name, const QString &extension)
 {
-    return saveToPath(recordPath(name, extension, folder()));
+    const QString folder = this->folder();
+    const QString path = recordPath(name, extension, folder);
+    if (path.isEmpty()) {
+        FileFailure::saveFailed(QStringLiteral("%1/%2.%3").arg(folder, name, extension),
+            QStringLiteral("not a name or folder a record may have"));
+        return false;
+    }
+    return saveToPath(path);
 }
 
 bool ZRDataItem::saveToPath(const QString &path)
 {
-    if (path.isEmpty())
-        return false;
-    // The record's own lock first (a caller in the middle of a multi-step
-    // change already holds it), then the file's turn.
-    std::lock_guard recordGuard(m_mutex);
-    std::lock_guard fileGuard(pathMutex(path));
+    FileTurn &turn = fileTurn(path);
     QByteArray data;
+    quint64 ticket = 0;
     {
+        // Encoding under the record's lock gives a consistent snapshot (a
+        // caller in the middle of a multi-step change already holds it);
+        // the write below holds only the file's turn, so a slow disk never
+        // blocks the record's readers.
+        std::lock_guard recordGuard(m_mutex);
         KeyedArchiver archiver;
         archiver.encodeRootObject(kTopKey, this);
         data = archiver.finish();
+        std::lock_guard ticketGuard(turn.ticketMutex);
+        ticket = ++turn.issued;
     }
-    if (data.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
+    std::lock_guard writeGuard(turn.writeMutex);
+    if (ticket < turn.written)
+        return true; // a newer snapshot of this file is on disk already
+    QString error;
+    if (data.isEmpty()) {
+        error = QStringLiteral("the record could not be encoded");
+    } else {
+        QSaveFile file(path);
+        // An unfinished QSaveFile is thrown away, never half-written.
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+            error = file.errorString();
+    }
+    if (!error.isEmpty()) {
+        FileFailure::saveFailed(path, error);
         return false;
     }
-    return file.commit();
+    turn.written = ticket;
+    return true;
 }
 
 // Properties
@@ -389,6 +427,11 @@ int ZRDataItem::uniqueId() const
 template <typename Change> bool ZRDataItem::changeChildren(Change change)
 {
     std::lock_guard guard(m_mutex);
+    // Snapshots are only taken under the lock, so when nobody holds one the
+    // list can change in place; copying every time made building a list of
+    // n children cost n squared.
+    if (m_children && m_children.use_count() == 1)
+        return change(const_cast<std::vector<Ptr> &>(*m_children));
     auto list
         = m_children ? std::make_shared<std::vector<Ptr>>(*m_children) : std::make_shared<std::vector<Ptr>>();
     if (!change(*list))
@@ -663,7 +706,9 @@ QString ZRDataItem::toXML() const
         for (auto it = elements.cbegin(); it != elements.cend(); ++it) {
             if (it.key() == QStringLiteral("type"))
                 continue;
-            xml += QStringLiteral("<%1>%2</%1>\n").arg(it.key(), textOf(*it));
+            // Values are outside text (names, notes): escaped so that they
+            // cannot end an element or open one.
+            xml += QStringLiteral("<%1>%2</%1>\n").arg(it.key(), textOf(*it).toHtmlEscaped());
         }
         xml += QStringLiteral("</attributes>\n");
     }

@@ -22,9 +22,11 @@
 // The typed setters decide how a value is stored (integers and doubles as
 // text), the getters read whatever is stored as forgivingly as possible.
 //
-// Records are shared between threads: every read and change of the property
-// map or the child list takes the record's own re-entrant lock. A change that
-// needs several steps takes lock() around them.
+// Threads: records are shared between threads; any thread may call any
+// method. Every read and change of the property map or the child list takes
+// the record's own re-entrant lock. A change that needs several steps takes
+// lock() around them. The change hooks run on the changing thread after the
+// lock is released.
 class ZRDataItem : public std::enable_shared_from_this<ZRDataItem>, public KeyedArchivable
 {
 public:
@@ -45,8 +47,14 @@ public:
     static Ptr load(const QString &name);
     static Ptr load(const QString &name, const QString &folder);
     static Ptr load(const QString &name, const QString &extension, const QString &folder);
+    // The record tree in the bytes of a record file; none, and the reason
+    // when asked, when they are not one.
+    static Ptr fromData(const QByteArray &data, QString *error = nullptr);
     // Writes this record and everything below it into the record's folder
-    // (which must exist), replacing the file atomically. False on failure.
+    // (which must exist), replacing the file atomically. False on failure,
+    // which is logged with the file and the reason (FileFailure). The
+    // record is encoded under its lock and written after that lock is
+    // released, one writer of a file at a time.
     bool save(const QString &name);
     bool save(const QString &name, const QString &extension);
 

@@ -2,6 +2,7 @@
 
 #include "Bundle.h"
 #include "Clock.h"
+#include "FileFailure.h"
 #include "SingletonRegistry.h"
 #include "UIDevice.h"
 #include "ZRFileUtility.h"
@@ -17,8 +18,9 @@ namespace {
 
 struct State
 {
-    // Guards the fields and every append, so lines never interleave.
-    std::recursive_mutex mutex;
+    // Guards the fields and every append, so lines never interleave. Plain,
+    // not re-entrant: nothing called under it takes it again.
+    std::mutex mutex;
     bool enabled = false;
     QString path;
     bool containsError = false;
@@ -54,6 +56,13 @@ void append(const QString &path, const QString &html)
         file.write(html.toUtf8());
 }
 
+// Called with the state's lock held.
+void appendLocked(const QString &html)
+{
+    if (!state().path.isEmpty())
+        append(state().path, html);
+}
+
 } // namespace
 
 void ZRLogging::enableLogging()
@@ -71,6 +80,8 @@ bool ZRLogging::isLoggingEnabled()
 
 void ZRLogging::start(bool stampFileName)
 {
+    // Failed saves and damaged files of the platform layer reach the log too.
+    FileFailure::setDiagnosticSink([](const QString &text) { ZRLogging::error(text); });
     enableLogging();
     // A log that is off asks nothing of the device (no console texts about a
     // missing network interface).
@@ -92,9 +103,9 @@ void ZRLogging::start(bool stampFileName)
     } else {
         state().path = QStringLiteral("%1/log/%2.html").arg(ZRFileUtility::basePath(), bundle);
     }
-    writeHTML(QStringLiteral("<html><body>"));
-    writeHTML(QStringLiteral("Bundle: %1<br>Device: %2<br>Start: %3<br><br>")
-                  .arg(bundle.toHtmlEscaped(), device.toHtmlEscaped(), timeStamp()));
+    appendLocked(QStringLiteral("<html><body>"));
+    appendLocked(QStringLiteral("Bundle: %1<br>Device: %2<br>Start: %3<br><br>")
+                     .arg(bundle.toHtmlEscaped(), device.toHtmlEscaped(), timeStamp()));
 }
 
 void ZRLogging::stop()
@@ -102,7 +113,7 @@ void ZRLogging::stop()
     std::lock_guard lock(state().mutex);
     if (!state().enabled)
         return;
-    writeHTML(QStringLiteral("</body></html>"));
+    appendLocked(QStringLiteral("</body></html>"));
     state().path.clear();
     state().containsError = false;
 }
@@ -110,8 +121,7 @@ void ZRLogging::stop()
 void ZRLogging::writeHTML(const QString &html)
 {
     std::lock_guard lock(state().mutex);
-    if (!state().path.isEmpty())
-        append(state().path, html);
+    appendLocked(html);
 }
 
 void ZRLogging::write(int kind, const QString &text)
@@ -126,11 +136,11 @@ void ZRLogging::write(int kind, const QString &text)
         // Messages carry outside text (file names, server answers): never markup.
         const QString escaped = text.toHtmlEscaped();
         if (kind == 1) {
-            writeHTML(QStringLiteral("%1 <span style='font-weight:bold; color:red'>%2</span><br>")
-                          .arg(timeStamp(), escaped));
+            appendLocked(QStringLiteral("%1 <span style='font-weight:bold; color:red'>%2</span><br>")
+                             .arg(timeStamp(), escaped));
             console = state().console;
         } else {
-            writeHTML(QStringLiteral("%1 %2<br>").arg(timeStamp(), escaped));
+            appendLocked(QStringLiteral("%1 %2<br>").arg(timeStamp(), escaped));
         }
     }
     if (console)

@@ -257,3 +257,18 @@ BinaryPlistReader::Ref BinaryPlistReader::dictValue(Ref dict, const char *key) c
     }
     return npos;
 }
+
+bool BinaryPlistReader::dictEntries(Ref dict, std::vector<Ref> &keys, std::vector<Ref> &values) const
+{
+    Header h;
+    if (!header(dict, h) || h.kind != 0xD || h.count > UINT64_MAX / 2
+        || !payloadFits(Header { h.kind, h.info, h.count * 2, h.at }, uint64_t(m_refSize)))
+        return false;
+    keys.resize(size_t(h.count));
+    values.resize(size_t(h.count));
+    for (uint64_t i = 0; i < h.count; ++i) {
+        keys[size_t(i)] = refAt(h.at + i * uint64_t(m_refSize));
+        values[size_t(i)] = refAt(h.at + (h.count + i) * uint64_t(m_refSize));
+    }
+    return true;
+}

@@ -44,6 +44,9 @@ public:
     bool arrayEntries(Ref array, std::vector<Ref> &entries) const;
     // Dictionaries: the value stored under an ASCII key, or npos.
     Ref dictValue(Ref dict, const char *key) const;
+    // All keys and values at once; entries that point outside the table are
+    // npos.
+    bool dictEntries(Ref dict, std::vector<Ref> &keys, std::vector<Ref> &values) const;
 
 private:
     struct Header

@@ -1,5 +1,7 @@
 #include "Keychain.h"
 
+#include "Console.h"
+#include "FileFailure.h"
 #include "Sandbox.h"
 
 #include <QDir>
@@ -19,28 +21,47 @@ std::mutex &storeMutex()
     return mutex;
 }
 
-// { service: { account: password } }
-QJsonObject readStore()
+// { service: { account: password } }. A file that exists but is not such an
+// object is damage: before a write replaces it, it is kept beside.
+QJsonObject readStore(bool beforeWrite)
 {
     QFile file(Keychain::path());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    if (!file.open(QIODevice::ReadOnly)) {
+        Console::log(
+            QStringLiteral("Keychain not readable: %1: %2").arg(Keychain::path(), file.errorString()));
+        return {};
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (document.isObject())
+        return document.object();
+    const QString reason
+        = error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not a JSON object");
+    if (beforeWrite)
+        FileFailure::keepDamaged(Keychain::path(), reason);
+    else
+        Console::log(QStringLiteral("Keychain damaged, read as empty: %1: %2").arg(Keychain::path(), reason));
+    return {};
 }
 
 bool writeStore(const QJsonObject &store)
 {
-    if (!QDir().mkpath(QFileInfo(Keychain::path()).absolutePath()))
+    const QString path = Keychain::path();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        FileFailure::saveFailed(path, QStringLiteral("the folder %1 cannot be made").arg(folder));
         return false;
-    QSaveFile file(Keychain::path());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    }
+    QSaveFile file(path);
     // Owner only, before a single byte is written.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    if (file.write(QJsonDocument(store).toJson(QJsonDocument::Compact)) < 0)
-        return false;
-    return file.commit();
+    const bool ok = file.open(QIODevice::WriteOnly)
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(QJsonDocument(store).toJson(QJsonDocument::Compact)) >= 0 && file.commit();
+    if (!ok)
+        FileFailure::saveFailed(path, file.errorString());
+    return ok;
 }
 
 } // namespace
@@ -53,14 +74,14 @@ QString Keychain::path()
 QString Keychain::password(const QString &service, const QString &account)
 {
     std::lock_guard lock(storeMutex());
-    const QJsonValue value = readStore().value(service).toObject().value(account);
+    const QJsonValue value = readStore(false).value(service).toObject().value(account);
     return value.isString() ? value.toString() : QString();
 }
 
 bool Keychain::setPassword(const QString &service, const QString &account, const QString &password)
 {
     std::lock_guard lock(storeMutex());
-    QJsonObject store = readStore();
+    QJsonObject store = readStore(true);
     QJsonObject accounts = store.value(service).toObject();
     accounts.insert(account, password);
     store.insert(service, accounts);
@@ -70,7 +91,7 @@ bool Keychain::setPassword(const QString &service, const QString &account, const
 bool Keychain::removePassword(const QString &service, const QString &account)
 {
     std::lock_guard lock(storeMutex());
-    QJsonObject store = readStore();
+    QJsonObject store = readStore(true);
     QJsonObject accounts = store.value(service).toObject();
     if (!accounts.contains(account))
         return true;

@@ -4,7 +4,10 @@
 
 // Generic passwords by service and account, as the phone's keychain keeps
 // them. Stored in one file under Library that only the owner may read
-// (mode 0600), replaced atomically on every change.
+// (mode 0600), replaced atomically on every change. A damaged store reads as
+// empty; before the next change replaces it, it is kept beside as
+// "keychain.json.damaged" and logged. A failed write is logged with the file
+// and the reason. Any thread: one lock serialises every access.
 class Keychain
 {
 public:

@@ -47,23 +47,40 @@ bool NotificationCenter::isLive(const Entry &entry) const
 
 void NotificationCenter::removeObserver(const void *observer)
 {
-    std::lock_guard lock(m_mutex);
-    std::erase_if(m_entries, [observer](const auto &e) {
+    std::unique_lock lock(m_mutex);
+    std::vector<std::shared_ptr<Entry>> removed;
+    std::erase_if(m_entries, [&](const auto &e) {
         if (e->observer != observer)
             return false;
         e->removed = true;
+        removed.push_back(e);
         return true;
     });
+    waitUntilIdle(lock, removed);
 }
 
 void NotificationCenter::removeObserver(const void *observer, const QString &name)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    std::vector<std::shared_ptr<Entry>> removed;
     std::erase_if(m_entries, [&](const auto &e) {
         if (e->observer != observer || e->name != name)
             return false;
         e->removed = true;
+        removed.push_back(e);
         return true;
+    });
+    waitUntilIdle(lock, removed);
+}
+
+void NotificationCenter::waitUntilIdle(
+    std::unique_lock<std::mutex> &lock, const std::vector<std::shared_ptr<Entry>> &entries)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    m_idle.wait(lock, [&] {
+        return std::all_of(entries.begin(), entries.end(), [&](const auto &e) {
+            return std::all_of(e->running.begin(), e->running.end(), [&](auto id) { return id == self; });
+        });
     });
 }
 
@@ -82,15 +99,32 @@ void NotificationCenter::post(const Notification &notification)
                 targets.push_back(entry);
         }
     }
-    // Handlers run without the lock, so they may add, remove and post.
+    // Handlers run without the lock, so they may add, remove and post; a
+    // running call is marked on its entry, so that removal can wait for it.
+    const std::thread::id self = std::this_thread::get_id();
     for (const auto &entry : targets) {
-        bool live = false;
         {
             std::lock_guard lock(m_mutex);
-            live = isLive(*entry);
+            if (!isLive(*entry))
+                continue;
+            entry->running.push_back(self);
         }
-        if (live)
-            entry->handler(notification);
+        struct Done
+        {
+            NotificationCenter *center;
+            Entry *entry;
+            std::thread::id self;
+            ~Done()
+            {
+                {
+                    std::lock_guard lock(center->m_mutex);
+                    auto &running = entry->running;
+                    running.erase(std::find(running.begin(), running.end(), self));
+                }
+                center->m_idle.notify_all();
+            }
+        } done { this, entry.get(), self };
+        entry->handler(notification);
     }
 }
 

@@ -6,9 +6,11 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 struct Notification
@@ -22,6 +24,15 @@ struct Notification
 // Named notifications, delivered synchronously on the posting thread to the
 // observers registered when the post starts, in the order they registered.
 // Names are plain strings (some are remote file names), with no reserved set.
+//
+// Threads: any thread may add, remove and post. Once removeObserver returns,
+// none of the removed handlers runs again and none is still running on
+// another thread (removal waits for those), so an observer may remove itself
+// and then be destroyed. A handler that removes its own observer while it
+// runs is not waited for on its own thread. A handler must not wait for
+// another thread that is removing the same observer. A QObject observer
+// destroyed on one thread while its handler runs on another is not waited
+// for: such an observer removes itself first.
 class NotificationCenter
 {
 public:
@@ -67,11 +78,19 @@ private:
         bool guarded = false;
         QPointer<QObject> guard;
         bool removed = false;
+        // Threads running the handler now (one entry per running call).
+        std::vector<std::thread::id> running;
     };
+
+    // Called with m_mutex held: waits until no thread but this one runs any
+    // of the entries.
+    void waitUntilIdle(
+        std::unique_lock<std::mutex> &lock, const std::vector<std::shared_ptr<Entry>> &entries);
 
     void add(std::shared_ptr<Entry> entry);
     bool isLive(const Entry &entry) const;
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_idle;
     std::vector<std::shared_ptr<Entry>> m_entries;
 };

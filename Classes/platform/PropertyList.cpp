@@ -1,5 +1,7 @@
 #include "PropertyList.h"
 
+#include "PropertyListReader.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
@@ -10,6 +12,10 @@
 #include <limits>
 
 #include <locale.h>
+
+#include <memory>
+
+#include <plist/plist.h>
 
 namespace {
 
@@ -23,8 +29,7 @@ public:
     CNumericLocale()
         : m_c(newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE)))
         , m_previous(m_c ? uselocale(m_c) : nullptr)
-    {
-    }
+    { }
     ~CNumericLocale()
     {
         if (m_c) {
@@ -39,6 +44,15 @@ private:
     locale_t m_c;
     locale_t m_previous;
 };
+
+// Owns a libplist node; release() hands it to a container, which frees it.
+struct PlistFree
+{
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistNode = std::unique_ptr<std::remove_pointer_t<plist_t>, PlistFree>;
+
+plist_t toNode(const QVariant &value);
 
 plist_t newString(const QString &text)
 {
@@ -63,7 +77,7 @@ plist_t newDict(const QVariantMap &map)
 {
     plist_t dict = plist_new_dict();
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (plist_t item = PropertyList::toNode(it.value()))
+        if (plist_t item = toNode(it.value()))
             plist_dict_set_item(dict, it.key().toUtf8().constData(), item);
     }
     return dict;
@@ -73,7 +87,7 @@ plist_t newArray(const QVariantList &list)
 {
     plist_t array = plist_new_array();
     for (const QVariant &value : list) {
-        if (plist_t item = PropertyList::toNode(value))
+        if (plist_t item = toNode(value))
             plist_array_append_item(array, item);
     }
     return array;
@@ -81,18 +95,17 @@ plist_t newArray(const QVariantList &list)
 
 QByteArray exported(const QVariant &value, bool binary)
 {
-    plist_t root = PropertyList::toNode(value);
+    const PlistNode root(toNode(value));
     if (!root)
         return {};
     char *buffer = nullptr;
     uint32_t length = 0;
     if (binary) {
-        plist_to_bin(root, &buffer, &length);
+        plist_to_bin(root.get(), &buffer, &length);
     } else {
         CNumericLocale cLocale;
-        plist_to_xml(root, &buffer, &length);
+        plist_to_xml(root.get(), &buffer, &length);
     }
-    plist_free(root);
     QByteArray result(buffer, buffer ? static_cast<qsizetype>(length) : 0);
     if (binary)
         plist_to_bin_free(buffer);
@@ -101,9 +114,9 @@ QByteArray exported(const QVariant &value, bool binary)
     return result;
 }
 
-} // namespace
-
-plist_t PropertyList::toNode(const QVariant &value)
+// A new node owned by the caller; nullptr for values plists cannot hold.
+// Only the app's own values come here, never a file's, so recursing is safe.
+plist_t toNode(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -154,99 +167,11 @@ plist_t PropertyList::toNode(const QVariant &value)
     }
 }
 
-QVariant PropertyList::fromNode(plist_t node)
-{
-    if (!node)
-        return {};
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        uint8_t flag = 0;
-        plist_get_bool_val(node, &flag);
-        return QVariant(flag != 0);
-    }
-    case PLIST_UINT: {
-        uint64_t number = 0;
-        plist_get_uint_val(node, &number);
-        return QVariant(static_cast<qint64>(number));
-    }
-    case PLIST_REAL: {
-        double number = 0;
-        plist_get_real_val(node, &number);
-        return QVariant(number);
-    }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-        uint64_t length = 0;
-        const char *text = plist_get_string_ptr(node, &length);
-        return QVariant(QString::fromUtf8(text, text ? static_cast<qsizetype>(length) : 0));
-    }
-    case PLIST_DATA: {
-        uint64_t length = 0;
-        const char *data = plist_get_data_ptr(node, &length);
-        return QVariant(QByteArray(data, data ? static_cast<qsizetype>(length) : 0));
-    }
-    case PLIST_DATE: {
-        int32_t seconds = 0;
-        int32_t usecs = 0;
-        plist_get_date_val(node, &seconds, &usecs);
-        const qint64 msecs = (static_cast<qint64>(seconds) + referenceDateOffset) * 1000 + usecs / 1000;
-        return QVariant(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
-    }
-    case PLIST_UID: {
-        uint64_t uid = 0;
-        plist_get_uid_val(node, &uid);
-        return QVariant(static_cast<qint64>(uid));
-    }
-    case PLIST_ARRAY: {
-        QVariantList list;
-        const uint32_t size = plist_array_get_size(node);
-        list.reserve(size);
-        for (uint32_t i = 0; i < size; ++i) {
-            const QVariant item = fromNode(plist_array_get_item(node, i));
-            if (item.isValid())
-                list.append(item);
-        }
-        return list;
-    }
-    case PLIST_DICT: {
-        QVariantMap map;
-        plist_dict_iter iter = nullptr;
-        plist_dict_new_iter(node, &iter);
-        if (!iter)
-            return map;
-        for (;;) {
-            char *key = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, iter, &key, &item);
-            if (!key)
-                break;
-            const QVariant converted = fromNode(item);
-            if (converted.isValid())
-                map.insert(QString::fromUtf8(key), converted);
-            std::free(key);
-        }
-        std::free(iter);
-        return map;
-    }
-    default:
-        return {};
-    }
-}
+} // namespace
 
-QVariant PropertyList::fromData(const QByteArray &data)
+QVariant PropertyList::fromData(const QByteArray &data, QString *error)
 {
-    if (data.isEmpty() || data.size() > std::numeric_limits<uint32_t>::max())
-        return {};
-    plist_t root = nullptr;
-    {
-        CNumericLocale cLocale;
-        plist_from_memory(data.constData(), static_cast<uint32_t>(data.size()), &root);
-    }
-    if (!root)
-        return {};
-    QVariant result = fromNode(root);
-    plist_free(root);
-    return result;
+    return PropertyListReader::read(data, error);
 }
 
 QVariant PropertyList::read(const QString &path, QString *error)
@@ -257,10 +182,7 @@ QVariant PropertyList::read(const QString &path, QString *error)
             *error = file.errorString();
         return {};
     }
-    const QVariant result = fromData(file.readAll());
-    if (!result.isValid() && error)
-        *error = QStringLiteral("not a property list");
-    return result;
+    return fromData(file.readAll(), error);
 }
 
 QByteArray PropertyList::toBinary(const QVariant &value)
@@ -292,10 +214,5 @@ bool PropertyList::writeBinary(const QString &path, const QVariant &value, QStri
 
 QVariant PropertyList::normalized(const QVariant &value)
 {
-    plist_t node = toNode(value);
-    if (!node)
-        return {};
-    QVariant result = fromNode(node);
-    plist_free(node);
-    return result;
+    return fromData(toBinary(value));
 }

@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include "Console.h"
+#include "FileFailure.h"
 #include "PropertyList.h"
 #include "Sandbox.h"
 #include "SharedInstance.h"
@@ -31,10 +32,14 @@ void UserDefaults::load()
         return;
     QString error;
     const QVariant stored = PropertyList::read(m_path, &error);
-    if (stored.typeId() == QMetaType::QVariantMap)
+    if (stored.typeId() == QMetaType::QVariantMap) {
         m_values = stored.toMap();
-    else
-        Console::log(QStringLiteral("User defaults not readable, starting empty: %1").arg(m_path));
+        return;
+    }
+    // Starting from the registered defaults; the next change replaces the
+    // file, so the damaged one is kept first.
+    FileFailure::keepDamaged(
+        m_path, error.isEmpty() ? QStringLiteral("the top value is not a dictionary") : error);
 }
 
 QVariant UserDefaults::objectForKey(const QString &key) const
@@ -95,9 +100,13 @@ void UserDefaults::setObject(const QVariant &value, const QString &key)
         Console::log(QStringLiteral("User defaults: value for '%1' cannot be stored").arg(key));
         return;
     }
-    std::lock_guard lock(m_mutex);
-    m_values.insert(key, stored);
-    store();
+    Snapshot snapshot;
+    {
+        std::lock_guard lock(m_mutex);
+        m_values.insert(key, stored);
+        snapshot = snapshotLocked();
+    }
+    write(snapshot);
 }
 
 void UserDefaults::setInteger(qint64 value, const QString &key)
@@ -117,9 +126,14 @@ void UserDefaults::setDouble(double value, const QString &key)
 
 void UserDefaults::removeObjectForKey(const QString &key)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_values.remove(key) > 0)
-        store();
+    Snapshot snapshot;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_values.remove(key) == 0)
+            return;
+        snapshot = snapshotLocked();
+    }
+    write(snapshot);
 }
 
 void UserDefaults::registerDefaults(const QVariantMap &defaults)
@@ -134,17 +148,42 @@ void UserDefaults::registerDefaults(const QVariantMap &defaults)
 
 bool UserDefaults::synchronize()
 {
-    std::lock_guard lock(m_mutex);
-    if (m_dirty)
-        store();
-    return !m_dirty;
+    Snapshot snapshot;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_failed)
+            return true;
+        snapshot = snapshotLocked();
+    }
+    return write(snapshot);
 }
 
-void UserDefaults::store()
+UserDefaults::Snapshot UserDefaults::snapshotLocked()
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    return Snapshot { m_values, ++m_changes };
+}
+
+bool UserDefaults::write(const Snapshot &snapshot)
+{
+    std::lock_guard fileLock(m_fileMutex);
+    {
+        std::lock_guard lock(m_mutex);
+        // A newer snapshot is on disk already.
+        if (snapshot.change <= m_written)
+            return !m_failed;
+    }
     QString error;
-    m_dirty = !PropertyList::writeBinary(m_path, m_values, &error);
-    if (m_dirty)
-        Console::log(QStringLiteral("User defaults not saved: %1").arg(error));
+    const QString folder = QFileInfo(m_path).absolutePath();
+    bool ok = QDir().mkpath(folder);
+    if (!ok)
+        error = QStringLiteral("the folder %1 cannot be made").arg(folder);
+    else
+        ok = PropertyList::writeBinary(m_path, snapshot.values, &error);
+    if (!ok)
+        FileFailure::saveFailed(m_path, error);
+    std::lock_guard lock(m_mutex);
+    m_failed = !ok;
+    if (ok)
+        m_written = snapshot.change;
+    return ok;
 }

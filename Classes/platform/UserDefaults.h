@@ -13,7 +13,13 @@
 // once (atomically), so a new instance on the same file - a process restart
 // - sees it. Values registered with registerDefaults are seen by every read,
 // including presence tests, while no stored value exists, and are never
-// saved. Safe to use from any thread.
+// saved. Any thread: reads and changes take the instance's lock only for
+// the moment of the change; the file is written from a snapshot after that
+// lock is released, one writer at a time, so a slow disk never holds up a
+// reader and an older snapshot never lands after a newer one. A write that
+// fails is reported with the file and the reason (FileFailure), and a file
+// that cannot be read is kept beside as "<file>.damaged" while the app goes
+// on with the registered defaults.
 class UserDefaults
 {
 public:
@@ -59,12 +65,22 @@ public:
 
 private:
     void load();
-    // Called with m_mutex held.
-    void store();
+    // Called with m_mutex held: the values to write and their change number.
+    struct Snapshot
+    {
+        QVariantMap values;
+        quint64 change = 0;
+    };
+    Snapshot snapshotLocked();
+    // Called without m_mutex.
+    bool write(const Snapshot &snapshot);
 
     const QString m_path;
     mutable std::mutex m_mutex;
     QVariantMap m_values;
     QVariantMap m_registered;
-    bool m_dirty = false;
+    quint64 m_changes = 0; // changes made
+    quint64 m_written = 0; // the newest change on disk
+    bool m_failed = false; // the last write failed
+    std::mutex m_fileMutex; // one writer of the file at a time
 };

@@ -1,5 +1,7 @@
 #include "SCListStore.h"
 
+#include <algorithm>
+
 namespace {
 const QString kSortOrder = QStringLiteral("sortOrder");
 const QString kIsDeleted = QStringLiteral("isDeleted");
@@ -16,91 +18,129 @@ SCListStore::SCListStore(const QString &fileName, const QString &matchKey, bool 
 void SCListStore::load()
 {
     ZRDataItem::Ptr loaded = ZRDataItem::load(m_fileName, kDataFolder);
-    m_data = loaded ? loaded : ZRDataItem::create();
+    setData(loaded ? loaded : ZRDataItem::create());
+}
+
+ZRDataItem::Ptr SCListStore::data() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_data;
+}
+
+void SCListStore::setData(const ZRDataItem::Ptr &data)
+{
+    std::lock_guard lock(m_mutex);
+    m_data = data;
 }
 
 bool SCListStore::save()
 {
-    return m_data->save(m_fileName);
+    return data()->save(m_fileName);
 }
 
 void SCListStore::notifyConsumer()
 {
-    if (m_consumer)
-        m_consumer->dataWasUpdated();
+    ZRDataConsumer *consumer = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        consumer = m_consumer;
+    }
+    if (consumer)
+        consumer->dataWasUpdated();
 }
 
-void SCListStore::insertRecord(const ZRDataItem::Ptr &record, const QString &key, int type)
+bool SCListStore::insertRecord(const ZRDataItem::Ptr &record, const QString &key, int type)
 {
-    m_data->addChild(record, 0);
-    if (m_data->integerProperty(kSortOrder) != 1)
-        m_data->sortChildrenBy(key, type);
-    save();
+    const ZRDataItem::Ptr list = data();
+    {
+        // Inserting and sorting are one change for other threads.
+        std::lock_guard lock(list->lock());
+        list->addChild(record, 0);
+        if (list->integerProperty(kSortOrder) != 1)
+            list->sortChildrenBy(key, type);
+    }
+    const bool saved = save();
     notifyConsumer();
+    return saved;
 }
 
 bool SCListStore::deleteRecord(const ZRDataItem::Ptr &record)
 {
-    m_data->removeChild(record);
-    if (m_data->numberOfChilds() == 0)
-        m_data->addIntegerProperty(kSortOrder, 0);
-    save();
-    return true;
+    const ZRDataItem::Ptr list = data();
+    {
+        std::lock_guard lock(list->lock());
+        const ZRDataItem::List before = list->children();
+        if (!record || std::find(before.begin(), before.end(), record) == before.end())
+            return false;
+        list->removeChild(record);
+        if (list->numberOfChilds() == 0)
+            list->addIntegerProperty(kSortOrder, 0);
+    }
+    // Gone from the list in memory either way; false tells the caller the
+    // file still holds it (the failure is logged with the file and reason).
+    return save();
 }
 
 ZRDataItem::Ptr SCListStore::allRecords() const
 {
-    return m_data;
+    return data();
 }
 
 ZRDataItem::Ptr SCListStore::recordAtIndex(int index) const
 {
-    return m_data->childrenAtIndex(index);
+    return data()->childrenAtIndex(index);
 }
 
 int SCListStore::numberOfRecords() const
 {
-    return m_data->numberOfChilds();
+    return data()->numberOfChilds();
 }
 
 void SCListStore::orderFavorites(int from, int to)
 {
-    const int count = m_data->numberOfChilds();
-    if (from < 0 || from >= count || to < 0 || to >= count)
-        return;
-    std::lock_guard lock(m_data->lock());
-    const ZRDataItem::Ptr moved = m_data->childrenAtIndex(from);
-    m_data->removeChildAtIndex(from);
-    m_data->addChild(moved, to);
-    m_data->addIntegerProperty(kSortOrder, 1);
+    const ZRDataItem::Ptr list = data();
+    {
+        std::lock_guard lock(list->lock());
+        const int count = list->numberOfChilds();
+        if (from < 0 || from >= count || to < 0 || to >= count)
+            return;
+        const ZRDataItem::Ptr moved = list->childrenAtIndex(from);
+        list->removeChildAtIndex(from);
+        list->addChild(moved, to);
+        list->addIntegerProperty(kSortOrder, 1);
+    }
     save();
     notifyConsumer();
 }
 
 void SCListStore::setConsumer(ZRDataConsumer *consumer)
 {
-    m_consumer = consumer;
+    {
+        std::lock_guard lock(m_mutex);
+        m_consumer = consumer;
+    }
     if (consumer)
         consumer->setDataController(this);
 }
 
 void SCListStore::applyFiltter()
 {
+    const ZRDataItem::Ptr list = data();
     ZRDataItem::Ptr filtered = ZRDataItem::create();
-    filtered->setFolder(m_data->folder());
-    if (m_keepSortOrder && m_data->hasProperty(kSortOrder))
-        filtered->addIntegerProperty(kSortOrder, int(m_data->integerProperty(kSortOrder)));
-    for (const ZRDataItem::Ptr &record : m_data->children()) {
+    filtered->setFolder(list->folder());
+    if (m_keepSortOrder && list->hasProperty(kSortOrder))
+        filtered->addIntegerProperty(kSortOrder, int(list->integerProperty(kSortOrder)));
+    for (const ZRDataItem::Ptr &record : list->children()) {
         if (!record->booleanProperty(kIsDeleted))
             filtered->addChild(record);
     }
-    m_data = filtered;
+    setData(filtered);
 }
 
 void SCListStore::updateFile(const ZRDataItem::Ptr &record)
 {
     const QString wanted = record->stringProperty(m_matchKey);
-    for (const ZRDataItem::Ptr &stored : m_data->children()) {
+    for (const ZRDataItem::Ptr &stored : data()->children()) {
         if (stored->stringProperty(m_matchKey) == wanted) {
             stored->addBooleanProperty(kIsDeleted, true);
             break;

@@ -6,10 +6,17 @@
 
 #include <QString>
 
+#include <mutex>
+
 // A list of records kept in one record file of the folder "data": the
 // children of the file's root, with the root key "sortOrder" (1 once the user
 // ordered the list by hand, 0 after it became empty) and soft deletion by the
 // record key "isDeleted". A consumer screen is told when the list changes.
+//
+// Threads: any thread (a round is archived from wherever it ends). The list
+// record guards itself; the store's own lock guards which record is the list
+// and the consumer, and is never held while saving or telling the consumer.
+// The consumer is told on the thread that made the change.
 class SCListStore : public ZRDataController
 {
 public:
@@ -20,6 +27,8 @@ public:
     // Reads the file, or starts an empty list when it is missing or unreadable.
     virtual void load();
 
+    // False when the record is not in the list, or when the file could not
+    // be written.
     bool deleteRecord(const ZRDataItem::Ptr &record) override;
     ZRDataItem::Ptr allRecords() const override;
     ZRDataItem::Ptr recordAtIndex(int index) const override;
@@ -30,7 +39,11 @@ public:
     void orderFavorites(int from, int to);
 
     void setConsumer(ZRDataConsumer *consumer);
-    ZRDataConsumer *consumer() const { return m_consumer; }
+    ZRDataConsumer *consumer() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_consumer;
+    }
 
     // Drops the records marked "isDeleted" from the list in memory (the file
     // keeps them until the next save).
@@ -40,15 +53,20 @@ public:
     void updateFile(const ZRDataItem::Ptr &record);
 
 protected:
+    // False when the file could not be written (logged by the record layer).
     bool save();
     void notifyConsumer();
     // Puts the record at the top and, unless the user ordered the list, sorts
     // by `key` (a sortChildrenBy type); then saves and tells the consumer.
-    void insertRecord(const ZRDataItem::Ptr &record, const QString &key, int type);
-
-    ZRDataItem::Ptr m_data;
+    // False when the save failed.
+    bool insertRecord(const ZRDataItem::Ptr &record, const QString &key, int type);
+    // The list record; read it through data() from any thread.
+    ZRDataItem::Ptr data() const;
+    void setData(const ZRDataItem::Ptr &data);
 
 private:
+    mutable std::mutex m_mutex;
+    ZRDataItem::Ptr m_data;
     QString m_fileName;
     QString m_matchKey;
     bool m_keepSortOrder;

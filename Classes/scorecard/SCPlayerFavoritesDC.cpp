@@ -17,7 +17,7 @@ SCPlayerFavoritesDC &SCPlayerFavoritesDC::sharedInstanceOf()
 
 ZRDataItem::Ptr SCPlayerFavoritesDC::favoriteNamed(const QString &name) const
 {
-    for (const ZRDataItem::Ptr &favorite : m_data->children()) {
+    for (const ZRDataItem::Ptr &favorite : data()->children()) {
         if (SCPlayerName::of(favorite) == name)
             return favorite;
     }
@@ -37,12 +37,11 @@ bool SCPlayerFavoritesDC::addRecord(const ZRDataItem::Ptr &record)
             favorite->addIntegerProperty(key, int(record->integerProperty(key)));
         favorite->addDoubleProperty(
             QStringLiteral("$handicap$"), record->doubleProperty(QStringLiteral("$handicap$")));
-        save();
+        const bool saved = save();
         notifyConsumer();
-        return true;
+        return saved;
     }
-    insertRecord(record, QStringLiteral("name"), 0);
-    return true;
+    return insertRecord(record, QStringLiteral("name"), 0);
 }
 
 void SCPlayerFavoritesDC::updatePlayerName(const ZRDataItem::Ptr &record, const QString &name)

@@ -22,6 +22,5 @@ void SCRoundArchiveDC::load()
 
 bool SCRoundArchiveDC::addRecord(const ZRDataItem::Ptr &record)
 {
-    insertRecord(record, QStringLiteral("$addedDate$"), 3);
-    return true;
+    return insertRecord(record, QStringLiteral("$addedDate$"), 3);
 }

@@ -1,5 +1,6 @@
 #include "SCRoundDC.h"
 
+#include "Clock.h"
 #include "Localization.h"
 #include "SCPlayerName.h"
 #include "SCRoundArchiveDC.h"
@@ -79,6 +80,7 @@ SCRoundDC &SCRoundDC::sharedInstanceOf()
 
 void SCRoundDC::addCourse(const ZRDataItem::Ptr &course)
 {
+    std::lock_guard lock(m_mutex);
     ensureHolders();
     const ZRDataItem::Ptr holder = coursesHolder();
     holder->removeAllChildrens();
@@ -93,6 +95,7 @@ void SCRoundDC::addCourse(const ZRDataItem::Ptr &course)
 
 void SCRoundDC::startRound()
 {
+    std::lock_guard lock(m_mutex);
     if (hasStartedRound())
         return;
     m_game->addBooleanProperty(kStarted, true);
@@ -103,6 +106,7 @@ void SCRoundDC::startRound()
 
 void SCRoundDC::finishRound()
 {
+    std::lock_guard lock(m_mutex);
     m_game->addBooleanProperty(kActive, false);
     m_game->addBooleanProperty(kStarted, false);
     m_game->removeAllChildrens();
@@ -115,7 +119,19 @@ void SCRoundDC::finishRound()
 
 void SCRoundDC::archiveWithScorecard(const QString &archiveId)
 {
-    const QDateTime moment = QDateTime::currentDateTimeUtc();
+    const QDateTime moment = Clock::now();
+    const ZRDataItem::Ptr record = ZRDataItem::create();
+    {
+        std::lock_guard lock(m_mutex);
+        archiveLocked(archiveId, moment, record);
+    }
+    // The archive list has its own lock; it is never taken inside ours.
+    SCRoundArchiveDC::sharedInstanceOf().addRecord(record);
+}
+
+void SCRoundDC::archiveLocked(
+    const QString &archiveId, const QDateTime &moment, const ZRDataItem::Ptr &record)
+{
     m_game->addBooleanProperty(kActive, false);
     m_game->addBooleanProperty(kStarted, false);
     m_game->addStringProperty(kImageId, archiveId);
@@ -126,7 +142,6 @@ void SCRoundDC::archiveWithScorecard(const QString &archiveId)
     ZRFileUtility::copyFile(
         gameFilePath(), documents.filePath(QStringLiteral("archive/%1.data").arg(archiveId)));
 
-    const ZRDataItem::Ptr record = ZRDataItem::create();
     record->addStringProperty(QStringLiteral("title"), fullOfficialName(m_club));
     const ZRDataItem::Ptr chosen = course();
     record->addStringProperty(
@@ -135,18 +150,19 @@ void SCRoundDC::archiveWithScorecard(const QString &archiveId)
     record->addStringProperty(kImageId, archiveId);
     record->addDateProperty(QStringLiteral("$addedDate$"), moment);
     record->addStringProperty(QStringLiteral("ObjectId"), QStringLiteral("0"));
-    record->addDateProperty(QStringLiteral("UpdateDate"), QDateTime::currentDateTimeUtc());
-    SCRoundArchiveDC::sharedInstanceOf().addRecord(record);
+    record->addDateProperty(QStringLiteral("UpdateDate"), moment);
 }
 
 void SCRoundDC::changeCurrentHole(qint64 hole)
 {
+    std::lock_guard lock(m_mutex);
     m_game->addIntegerProperty(kCurrentHole, int(hole));
     save();
 }
 
 void SCRoundDC::setActiveGame()
 {
+    std::lock_guard lock(m_mutex);
     m_game->addBooleanProperty(kActive, true);
 }
 
@@ -177,13 +193,23 @@ void SCRoundDC::load()
     getPointsFromGame();
 }
 
-void SCRoundDC::save()
+bool SCRoundDC::save()
 {
+    std::lock_guard lock(m_mutex);
     addPointsToGame();
     m_game->addIntegerProperty(kSavedStart, int(m_holes.start));
     m_game->addIntegerProperty(kSavedCount, int(m_holes.count));
     m_game->setFolder(kDataFolder);
-    m_game->save(kGameFile);
+    // The record layer logs a failed write with the file and the reason; the
+    // round keeps the outcome for the screen that can tell the user.
+    m_lastSaveFailed = !m_game->save(kGameFile);
+    return !m_lastSaveFailed;
+}
+
+bool SCRoundDC::lastSaveFailed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastSaveFailed;
 }
 
 void SCRoundDC::loadScorecard()
@@ -242,16 +268,19 @@ SCScoring::HolesInPlay SCRoundDC::savedHolesInPlay() const
 
 bool SCRoundDC::hasActiveRound() const
 {
+    std::lock_guard lock(m_mutex);
     return m_game->booleanProperty(kActive);
 }
 
 bool SCRoundDC::hasStartedRound() const
 {
+    std::lock_guard lock(m_mutex);
     return m_game->booleanProperty(kStarted);
 }
 
 qint64 SCRoundDC::currentHole() const
 {
+    std::lock_guard lock(m_mutex);
     return m_game->integerProperty(kCurrentHole);
 }
 
@@ -267,18 +296,21 @@ ZRDataItem::Ptr SCRoundDC::playersHolder() const
 
 ZRDataItem::Ptr SCRoundDC::course() const
 {
+    std::lock_guard lock(m_mutex);
     const ZRDataItem::Ptr holder = coursesHolder();
     return holder && holder->numberOfChilds() > 0 ? holder->childrenAtIndex(0) : nullptr;
 }
 
 QString SCRoundDC::getStartedRoundClubID() const
 {
+    std::lock_guard lock(m_mutex);
     const ZRDataItem::Ptr chosen = course();
     return chosen ? chosen->stringProperty(QStringLiteral("$clubid$")) : QString();
 }
 
 ZRDataItem::Ptr SCRoundDC::gpsInfoForHole(qint64 hole) const
 {
+    std::lock_guard lock(m_mutex);
     const ZRDataItem::Ptr list = m_gps && m_gps->numberOfChilds() > 0 ? m_gps->childrenAtIndex(0) : nullptr;
     if (!list) {
         SCScoring::logFailure(QStringLiteral("IndexOutOfRange"));
@@ -292,16 +324,19 @@ ZRDataItem::Ptr SCRoundDC::gpsInfoForHole(qint64 hole) const
 
 ZRDataItem::List SCRoundDC::scorecardData() const
 {
+    std::lock_guard lock(m_mutex);
     return m_scorecard ? m_scorecard->children() : ZRDataItem::List();
 }
 
 int SCRoundDC::numberOfDeductions() const
 {
+    std::lock_guard lock(m_mutex);
     return m_scorecard ? m_scorecard->numberOfChilds() : 0;
 }
 
 ZRDataItem::Ptr SCRoundDC::deductionAtIndex(qint64 index) const
 {
+    std::lock_guard lock(m_mutex);
     const ZRDataItem::Ptr tee = childAt(scorecardData(), index);
     if (!tee)
         SCScoring::logFailure(QStringLiteral("IndexOutOfRange"));
@@ -310,6 +345,7 @@ ZRDataItem::Ptr SCRoundDC::deductionAtIndex(qint64 index) const
 
 QStringList SCRoundDC::availableDeductions() const
 {
+    std::lock_guard lock(m_mutex);
     QStringList names;
     for (const ZRDataItem::Ptr &tee : scorecardData())
         names.append(localized(tee->stringProperty(QStringLiteral("property"))));
@@ -318,6 +354,7 @@ QStringList SCRoundDC::availableDeductions() const
 
 QStringList SCRoundDC::availableDeductionColors() const
 {
+    std::lock_guard lock(m_mutex);
     QStringList colours;
     for (const ZRDataItem::Ptr &tee : scorecardData())
         colours.append(tee->stringProperty(QStringLiteral("colour")));
@@ -326,12 +363,14 @@ QStringList SCRoundDC::availableDeductionColors() const
 
 QColor SCRoundDC::deductionColorWithIndex(qint64 index) const
 {
+    std::lock_guard lock(m_mutex);
     const ZRDataItem::Ptr tee = deductionAtIndex(index);
     return tee ? colorForName(tee->stringProperty(QStringLiteral("colour"))) : QColor(Qt::white);
 }
 
 QColor SCRoundDC::deductionColorForPlayerWithIndex(qint64 player) const
 {
+    std::lock_guard lock(m_mutex);
     const ZRDataItem::Ptr record = childAt(players(), player);
     if (!record) {
         SCScoring::logFailure(QStringLiteral("IndexOutOfRange"));
@@ -342,6 +381,7 @@ QColor SCRoundDC::deductionColorForPlayerWithIndex(qint64 player) const
 
 ZRDataItem::Ptr SCRoundDC::infoOfHoleWithProperty(const QString &teeName, qint64 hole) const
 {
+    std::lock_guard lock(m_mutex);
     for (const ZRDataItem::Ptr &tee : scorecardData()) {
         if (tee->stringProperty(QStringLiteral("property")) == teeName) {
             const ZRDataItem::Ptr info = childAt(tee->children(), hole - 1);
@@ -369,29 +409,58 @@ QString SCRoundDC::listOfAllDeductions(qint64 hole, const QString &key) const
 
 QString SCRoundDC::parListOfAllDeductions(qint64 hole) const
 {
+    std::lock_guard lock(m_mutex);
     return listOfAllDeductions(hole, QStringLiteral("par"));
 }
 
 QString SCRoundDC::hcpListOfAllDeductions(qint64 hole) const
 {
+    std::lock_guard lock(m_mutex);
     return listOfAllDeductions(hole, QStringLiteral("hcp"));
+}
+
+qint64 SCRoundDC::numberOfHoles() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_holes.count;
+}
+
+qint64 SCRoundDC::startingHoleNumber() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_holes.start;
+}
+
+qint64 SCRoundDC::endingHoleNumber() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_holes.end;
+}
+
+qint64 SCRoundDC::numberOfPlayers() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_numberOfPlayers;
 }
 
 // ---- players ----
 
 ZRDataItem::List SCRoundDC::players() const
 {
+    std::lock_guard lock(m_mutex);
     const ZRDataItem::Ptr holder = playersHolder();
     return holder ? holder->children() : ZRDataItem::List();
 }
 
 ZRDataItem::Ptr SCRoundDC::playerAtIndex(qint64 index) const
 {
+    std::lock_guard lock(m_mutex);
     return childAt(players(), index);
 }
 
 ZRDataItem::List SCRoundDC::playersSortedWithIndex()
 {
+    std::lock_guard lock(m_mutex);
     const ZRDataItem::List list = players();
     for (size_t i = 0; i < list.size(); ++i)
         list[i]->addIntegerProperty(kIndex, int(i));
@@ -400,6 +469,7 @@ ZRDataItem::List SCRoundDC::playersSortedWithIndex()
 
 ZRDataItem::List SCRoundDC::playersSortedByDeduction()
 {
+    std::lock_guard lock(m_mutex);
     ZRDataItem::List list = playersSortedWithIndex();
     std::stable_sort(list.begin(), list.end(), [](const ZRDataItem::Ptr &a, const ZRDataItem::Ptr &b) {
         return a->integerProperty(kDeductionIndex) < b->integerProperty(kDeductionIndex);
@@ -409,6 +479,7 @@ ZRDataItem::List SCRoundDC::playersSortedByDeduction()
 
 bool SCRoundDC::playerIsAlreadyInList(const ZRDataItem::Ptr &player) const
 {
+    std::lock_guard lock(m_mutex);
     const QString wanted = SCPlayerName::of(player).trimmed();
     for (const ZRDataItem::Ptr &existing : players()) {
         if (existing->stringProperty(kName) == wanted)
@@ -419,6 +490,7 @@ bool SCRoundDC::playerIsAlreadyInList(const ZRDataItem::Ptr &player) const
 
 bool SCRoundDC::addPlayer(const ZRDataItem::Ptr &player)
 {
+    std::lock_guard lock(m_mutex);
     if (!player || playerIsAlreadyInList(player))
         return false;
     // Blanks alone are no name.
@@ -433,6 +505,7 @@ bool SCRoundDC::addPlayer(const ZRDataItem::Ptr &player)
 
 void SCRoundDC::removeUserAtIndex(qint64 index)
 {
+    std::lock_guard lock(m_mutex);
     if (index < 0 || index >= playersHolder()->numberOfChilds())
         return;
     playersHolder()->removeChildAtIndex(int(index));
@@ -442,6 +515,7 @@ void SCRoundDC::removeUserAtIndex(qint64 index)
 
 void SCRoundDC::updatePlayerName(const QString &name, qint64 index)
 {
+    std::lock_guard lock(m_mutex);
     if (const ZRDataItem::Ptr player = childAt(players(), index))
         player->addStringProperty(kName, name);
     save();
@@ -451,6 +525,7 @@ void SCRoundDC::updatePlayerName(const QString &name, qint64 index)
 
 void SCRoundDC::resetPoints()
 {
+    std::lock_guard lock(m_mutex);
     for (auto &row : m_points)
         row.fill(SCHoleScore::resetRecord());
 }
@@ -474,6 +549,7 @@ double SCRoundDC::playingHandicapOf(const ZRDataItem::Ptr &tee, double handicap)
 
 double SCRoundDC::getPlayingHCP(qint64 teeIndex, double handicap) const
 {
+    std::lock_guard lock(m_mutex);
     return playingHandicapOf(deductionAtIndex(teeIndex), handicap);
 }
 
@@ -525,6 +601,7 @@ bool SCRoundDC::inTable(qint64 player, qint64 holeIndex) const
 
 SCHoleScore SCRoundDC::pointsForPlayerAtIndex(qint64 player, qint64 holeIndex) const
 {
+    std::lock_guard lock(m_mutex);
     if (player < 0 || holeIndex < 0 || player >= m_numberOfPlayers || holeIndex >= m_holes.end
         || !inTable(player, holeIndex))
         return SCHoleScore::outOfRangeRecord();
@@ -533,6 +610,7 @@ SCHoleScore SCRoundDC::pointsForPlayerAtIndex(qint64 player, qint64 holeIndex) c
 
 void SCRoundDC::changeBruttoValue(qint64 gross, qint64 player, qint64 holeIndex)
 {
+    std::lock_guard lock(m_mutex);
     if (pointsForPlayerAtIndex(player, holeIndex).isOutOfRange())
         return;
     SCScoring::enterGross(m_points[size_t(player)][size_t(holeIndex)], double(gross));
@@ -542,11 +620,13 @@ void SCRoundDC::changeBruttoValue(qint64 gross, qint64 player, qint64 holeIndex)
 
 void SCRoundDC::changeStatBoolValue(qint64 value, qint64 player, qint64 holeIndex, int statIndex)
 {
+    std::lock_guard lock(m_mutex);
     storeStatistic(value, player, holeIndex, statIndex, 0);
 }
 
 void SCRoundDC::changeStatCountValue(qint64 value, qint64 player, qint64 holeIndex, int statIndex)
 {
+    std::lock_guard lock(m_mutex);
     storeStatistic(value, player, holeIndex, statIndex, 2);
 }
 
@@ -563,17 +643,20 @@ void SCRoundDC::storeStatistic(qint64 value, qint64 player, qint64 holeIndex, in
 
 void SCRoundDC::calculateSummaryPointsForPlayerAtIndex(qint64 player)
 {
+    std::lock_guard lock(m_mutex);
     if (player >= 0 && player < SCScoring::kMaxPlayers)
         SCScoring::calculateSummaryPoints(m_points[size_t(player)], m_holes);
 }
 
 QString SCRoundDC::pointTextForPlayerAtIndex(qint64 player, qint64 holeIndex) const
 {
+    std::lock_guard lock(m_mutex);
     return SCScoring::scoreTerm(pointsForPlayerAtIndex(player, holeIndex), &SCRoundDC::localized);
 }
 
 double SCRoundDC::getTotalPointsForPlayerAtIndex(qint64 player) const
 {
+    std::lock_guard lock(m_mutex);
     if (player < 0 || player >= SCScoring::kMaxPlayers)
         return 0;
     return SCScoring::totalPoints(m_points[size_t(player)], m_holes);
@@ -587,18 +670,21 @@ ZRDataItem::Ptr SCRoundDC::teeOfPlayer(qint64 player) const
 
 double SCRoundDC::getCourseRating(qint64 player) const
 {
+    std::lock_guard lock(m_mutex);
     const ZRDataItem::Ptr tee = teeOfPlayer(player);
     return tee ? tee->doubleProperty(QStringLiteral("course_rating")) : 0;
 }
 
 double SCRoundDC::getSlopeRating(qint64 player) const
 {
+    std::lock_guard lock(m_mutex);
     const ZRDataItem::Ptr tee = teeOfPlayer(player);
     return tee ? tee->doubleProperty(QStringLiteral("slope_rating")) : 0;
 }
 
 int SCRoundDC::getAnalyticsColumnsCount(qint64 player) const
 {
+    std::lock_guard lock(m_mutex);
     if (player < 0 || player >= SCScoring::kMaxPlayers)
         return 0;
     return SCScoring::analyticsColumnsCount(m_points[size_t(player)], m_holes);
@@ -606,6 +692,7 @@ int SCRoundDC::getAnalyticsColumnsCount(qint64 player) const
 
 QString SCRoundDC::getAnalyticsColumnsList(qint64 player) const
 {
+    std::lock_guard lock(m_mutex);
     if (player < 0 || player >= SCScoring::kMaxPlayers)
         return QString();
     return SCScoring::analyticsColumnsList(m_points[size_t(player)], m_holes);
@@ -623,6 +710,7 @@ QColor SCRoundDC::colorForName(const QString &name)
 
 void SCRoundDC::addPointsToGame()
 {
+    std::lock_guard lock(m_mutex);
     m_game->addStringProperty(kPoints, SCScoring::pointsText(m_points, m_numberOfPlayers, m_holes));
 }
 

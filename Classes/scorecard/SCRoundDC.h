@@ -19,6 +19,14 @@
 //
 // The round record has two children: the course holder (whose only child is
 // the chosen course record) and the players holder.
+//
+// Threads: any thread (the round screen on the main thread, the daily
+// refresh and the documents on workers). Every method takes the round's
+// re-entrant lock for its whole run, so a caller sees the round either
+// before or after another thread's change, never half of it. Records handed
+// out stay shared: they guard themselves (ZRDataItem), but a change made to
+// them directly is not a change of the round until save(). Nothing inside
+// the lock waits for another thread; the archive list is told after it.
 class SCRoundDC
 {
 public:
@@ -37,7 +45,12 @@ public:
     // Re-reads the round file; records handed out before are no longer the
     // round's.
     void load();
-    void save();
+    // Writes the round file; false when it could not be written (logged with
+    // the file and the reason). The changes above save on their own.
+    bool save();
+    // Whether the newest save of the round file failed, for a screen that
+    // tells the user their score may not be kept.
+    bool lastSaveFailed() const;
 
     // Queries.
     bool hasActiveRound() const;
@@ -45,10 +58,18 @@ public:
     qint64 currentHole() const;
     ZRDataItem::Ptr course() const;
     QString getStartedRoundClubID() const;
-    ZRDataItem::Ptr club() const { return m_club; }
+    ZRDataItem::Ptr club() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_club;
+    }
     ZRDataItem::Ptr gpsInfoForHole(qint64 hole) const;
     // The round record itself.
-    ZRDataItem::Ptr scorecard() const { return m_game; }
+    ZRDataItem::Ptr scorecard() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_game;
+    }
     // The tees of the course.
     ZRDataItem::List scorecardData() const;
     ZRDataItem::List holes() const { return scorecardData(); }
@@ -61,10 +82,10 @@ public:
     ZRDataItem::Ptr infoOfHoleWithProperty(const QString &teeName, qint64 hole) const;
     QString parListOfAllDeductions(qint64 hole) const;
     QString hcpListOfAllDeductions(qint64 hole) const;
-    qint64 numberOfHoles() const { return m_holes.count; }
-    qint64 startingHoleNumber() const { return m_holes.start; }
-    qint64 endingHoleNumber() const { return m_holes.end; }
-    qint64 numberOfPlayers() const { return m_numberOfPlayers; }
+    qint64 numberOfHoles() const;
+    qint64 startingHoleNumber() const;
+    qint64 endingHoleNumber() const;
+    qint64 numberOfPlayers() const;
 
     // Players.
     ZRDataItem::List players() const;
@@ -101,6 +122,7 @@ public:
     static const QString kGameFile;
 
 private:
+    void archiveLocked(const QString &archiveId, const QDateTime &moment, const ZRDataItem::Ptr &record);
     void loadScorecard();
     void loadClub();
     void loadGps();
@@ -125,4 +147,5 @@ private:
     SCScoring::PointsTable m_points {};
     SCScoring::HolesInPlay m_holes;
     qint64 m_numberOfPlayers = 0;
+    bool m_lastSaveFailed = false;
 };

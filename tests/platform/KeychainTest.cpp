@@ -46,7 +46,14 @@ TEST_F(KeychainTest, DamagedFileReadsAsEmptyAndIsRewritten)
     file.write("{not json");
     file.close();
 
+    ConsoleCapture console;
     EXPECT_TRUE(Keychain::password(QStringLiteral("app"), QStringLiteral("uuid")).isNull());
     ASSERT_TRUE(Keychain::setPassword(QStringLiteral("app"), QStringLiteral("uuid"), QStringLiteral("x")));
     EXPECT_EQ(Keychain::password(QStringLiteral("app"), QStringLiteral("uuid")), QStringLiteral("x"));
+
+    // The damaged store was kept beside before the write replaced it.
+    QFile kept(Keychain::path() + QStringLiteral(".damaged"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("{not json"));
+    EXPECT_TRUE(console.contains(QStringLiteral("Damaged file ") + Keychain::path()));
 }

@@ -5,8 +5,11 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <utility>
+#include <vector>
 
 class NotificationCenterTest : public TestSandbox
 {
@@ -118,4 +121,67 @@ TEST_F(NotificationCenterTest, DefaultCenterIsSharedAndReset)
     SingletonRegistry::resetAll();
     NotificationCenter::defaultCenter().post("n");
     EXPECT_EQ(log, QStringList { "o:n" });
+}
+
+TEST_F(NotificationCenterTest, NoHandlerRunsAfterRemovalFromAnotherThreadReturns)
+{
+    // Each round: posts run on two threads while a third removes the
+    // observer and then destroys it. A handler that starts, or is still
+    // running, once removeObserver has returned is a fault.
+    struct Observer
+    {
+        std::atomic<bool> removalReturned { false };
+        std::atomic<int> calls { 0 };
+    };
+    std::atomic<int> lateCalls { 0 };
+    std::atomic<bool> stop { false };
+    std::atomic<int> busy { 0 };
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 2; ++t) {
+        posters.emplace_back([&] {
+            while (!stop.load())
+                center.post("TickNotification");
+        });
+    }
+    for (int round = 0; round < 200; ++round) {
+        auto observer = std::make_unique<Observer>();
+        Observer *raw = observer.get();
+        center.addObserver(raw, "TickNotification", [raw, &lateCalls, &busy](const Notification &) {
+            if (raw->removalReturned.load())
+                ++lateCalls;
+            raw->calls.fetch_add(1);
+            // Long enough that removals regularly land inside a handler.
+            for (int i = 0; i < 2000; ++i)
+                busy.fetch_add(1, std::memory_order_relaxed);
+            if (raw->removalReturned.load())
+                ++lateCalls;
+        });
+        // Wait until a post reached it, so that the removal races real calls.
+        while (raw->calls.load() == 0)
+            std::this_thread::yield();
+        std::thread remover([&] {
+            center.removeObserver(raw);
+            raw->removalReturned.store(true);
+        });
+        remover.join();
+        observer.reset(); // destroyed: a late handler would touch freed memory
+    }
+    stop.store(true);
+    for (auto &poster : posters)
+        poster.join();
+    EXPECT_EQ(lateCalls.load(), 0);
+    EXPECT_EQ(center.observerCount("TickNotification"), 0);
+}
+
+TEST_F(NotificationCenterTest, HandlerMayRemoveItsOwnObserver)
+{
+    int owner = 0;
+    int calls = 0;
+    center.addObserver(&owner, "OnceNotification", [&](const Notification &) {
+        ++calls;
+        center.removeObserver(&owner); // must not wait for itself
+    });
+    center.post("OnceNotification");
+    center.post("OnceNotification");
+    EXPECT_EQ(calls, 1);
 }

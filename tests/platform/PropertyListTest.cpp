@@ -1,6 +1,8 @@
 #include "TestSandbox.h"
 
+#include "HostilePlists.h"
 #include "PropertyList.h"
+#include "PropertyListReader.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -95,6 +97,55 @@ TEST_F(PropertyListTest, BadFilesGiveNothingAndAReason)
         EXPECT_FALSE(PropertyList::read(pathOf(name), &error).isValid()) << name.toStdString();
         EXPECT_FALSE(error.isEmpty()) << name.toStdString();
     }
+}
+
+TEST_F(PropertyListTest, HostileFilesLoadAsUnreadableWithTheLimitNamed)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray data;
+        const char *reason;
+    };
+    const Case cases[] = {
+        { "NUL in a UTF-16 key", HostilePlists::nulKey(), "NUL" },
+        { "50000 nested binary arrays", HostilePlists::deepBinary(50000), "nests deeper" },
+        { "200000 nested binary arrays", HostilePlists::deepBinary(200000), "nests deeper" },
+        { "50000 nested XML arrays", HostilePlists::deepXml(50000), "nests deeper" },
+        { "24 levels of shared arrays", HostilePlists::fanOut(24), "more than" },
+    };
+    for (const Case &c : cases) {
+        QString error;
+        EXPECT_FALSE(PropertyList::fromData(c.data, &error).isValid()) << c.name;
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << c.name << ": " << error.toStdString();
+    }
+    // The fan-out fixture is as small as the report said.
+    EXPECT_LT(HostilePlists::fanOut(24).size(), 400);
+}
+
+TEST_F(PropertyListTest, NestingAndSharingUpToTheLimitsStillRead)
+{
+    // One level below the depth limit (the top array is the first level).
+    QVariant value = PropertyList::fromData(HostilePlists::deepBinary(PropertyListReader::maxDepth));
+    ASSERT_TRUE(value.isValid());
+    int depth = 0;
+    while (value.typeId() == QMetaType::QVariantList) {
+        value = value.toList().value(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, PropertyListReader::maxDepth);
+    EXPECT_EQ(value, QVariant(QStringLiteral("bottom")));
+    EXPECT_FALSE(
+        PropertyList::fromData(HostilePlists::deepBinary(PropertyListReader::maxDepth + 1)).isValid());
+    EXPECT_TRUE(PropertyList::fromData(HostilePlists::deepXml(PropertyListReader::maxDepth)).isValid());
+    EXPECT_FALSE(PropertyList::fromData(HostilePlists::deepXml(PropertyListReader::maxDepth + 1)).isValid());
+
+    // 2^16 leaves plus 2^17 - 1 arrays stay under the value limit; a shared
+    // entry reads as equal copies.
+    const QVariant shared = PropertyList::fromData(HostilePlists::fanOut(16));
+    ASSERT_TRUE(shared.isValid());
+    EXPECT_EQ(shared.toList().size(), 2);
+    EXPECT_EQ(shared.toList().at(0), shared.toList().at(1));
 }
 
 TEST_F(PropertyListTest, WriteBinaryReplacesTheFileWhole)

@@ -1,5 +1,6 @@
 #include "TestSandbox.h"
 
+#include "HostilePlists.h"
 #include "PropertyList.h"
 #include "Sandbox.h"
 #include "SingletonRegistry.h"
@@ -131,28 +132,59 @@ TEST_F(UserDefaultsTest, StoredValuesHideRegisteredOnesUntilRemoved)
     EXPECT_EQ(defaults.integerForKey("language_preference"), 4);
 }
 
-TEST_F(UserDefaultsTest, UnreadableFileStartsEmptyAndIsReplacedOnWrite)
+TEST_F(UserDefaultsTest, UnreadableFileIsKeptBesideAndTheDefaultsUsed)
 {
+    struct Case
     {
-        QFile broken(file());
-        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-        broken.write("garbage");
+        const char *name;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        { "garbage", QByteArray("garbage") },
+        { "a list, not a dictionary", PropertyList::toBinary(QVariantList { 1 }) },
+        { "NUL key", HostilePlists::nulKey() },
+        { "deep nesting", HostilePlists::deepBinary(50000) },
+        { "deep XML nesting", HostilePlists::deepXml(50000) },
+        { "fan-out", HostilePlists::fanOut(24) },
+    };
+    for (const Case &c : cases) {
+        QFile::remove(file() + ".damaged");
+        {
+            QFile broken(file());
+            ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            broken.write(c.data);
+        }
+        ConsoleCapture console;
+        UserDefaults defaults(file());
+        defaults.registerDefaults({ { "unit_preference", 2 } });
+        EXPECT_EQ(defaults.integerForKey("unit_preference"), 2) << c.name;
+        EXPECT_TRUE(console.contains(file())) << c.name;
+
+        QFile kept(file() + ".damaged");
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(kept.readAll(), c.data) << c.name;
+
+        defaults.setInteger(1, "unit_preference");
+        EXPECT_EQ(UserDefaults(file()).integerForKey("unit_preference"), 1) << c.name;
     }
-    UserDefaults defaults(file());
-    EXPECT_FALSE(defaults.objectForKey("anything").isValid());
-    defaults.setInteger(1, "unit_preference");
-    EXPECT_EQ(UserDefaults(file()).integerForKey("unit_preference"), 1);
 }
 
-TEST_F(UserDefaultsTest, FailedWriteIsReportedBySynchronize)
+TEST_F(UserDefaultsTest, FailedWriteIsLoggedAndReportedBySynchronize)
 {
     // The target path is a folder, so the write cannot succeed.
     const QString blocked = root() + QStringLiteral("/blocked.plist");
     ASSERT_TRUE(QDir().mkpath(blocked + "/inner"));
+    ConsoleCapture console;
     UserDefaults defaults(blocked);
     defaults.setInteger(1, "a");
     EXPECT_EQ(defaults.integerForKey("a"), 1);
     EXPECT_FALSE(defaults.synchronize());
+    ASSERT_FALSE(console.lines().isEmpty());
+    // The file and a reason, not just that something failed.
+    const QString line = console.lines().constLast();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Not saved: ") + blocked + QStringLiteral(": ")))
+        << line.toStdString();
+    EXPECT_GT(line.size(), QStringLiteral("Not saved: ").size() + blocked.size() + 2);
 }
 
 TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing)

@@ -7,6 +7,8 @@
 #include "ZRDataConsumer.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -170,6 +172,19 @@ TEST_F(Archive, NewestFirstUntilOrderedByHand)
             QStringLiteral("a"), QStringLiteral("old") }));
 }
 
+TEST_F(Archive, DeleteThatCannotBeSavedSaysSo)
+{
+    SCRoundArchiveDC &archive = SCRoundArchiveDC::sharedInstanceOf();
+    ASSERT_TRUE(archive.addRecord(archived(QStringLiteral("a"), 1000)));
+    const QString file = documents() + QStringLiteral("/data/gameArchive.data");
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/blocked")));
+    ConsoleCapture console;
+    EXPECT_FALSE(archive.deleteRecord(archive.recordAtIndex(0)));
+    EXPECT_TRUE(console.contains(QStringLiteral("Not saved: ") + file));
+    EXPECT_FALSE(archive.addRecord(archived(QStringLiteral("b"), 2000)));
+}
+
 TEST_F(Archive, DeletedRecordsAreDroppedOnLoad)
 {
     SCRoundArchiveDC &archive = SCRoundArchiveDC::sharedInstanceOf();
@@ -185,7 +200,10 @@ TEST_F(Archive, DeletedRecordsAreDroppedOnLoad)
 
     // Deleting the last round leaves an empty list that sorts again.
     SCRoundArchiveDC &reloaded = SCRoundArchiveDC::sharedInstanceOf();
-    reloaded.deleteRecord(reloaded.recordAtIndex(0));
+    EXPECT_FALSE(reloaded.deleteRecord(archived(QStringLiteral("a"), 1000)))
+        << "an equal record, not the listed one";
+    EXPECT_FALSE(reloaded.deleteRecord(nullptr));
+    EXPECT_TRUE(reloaded.deleteRecord(reloaded.recordAtIndex(0)));
     EXPECT_EQ(reloaded.numberOfRecords(), 0);
     EXPECT_EQ(reloaded.allRecords()->integerProperty(QStringLiteral("sortOrder")), 0);
     SingletonRegistry::resetAll();

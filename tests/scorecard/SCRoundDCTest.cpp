@@ -1,11 +1,13 @@
 #include "SCRoundDC.h"
 
+#include "Clock.h"
 #include "CourseFixture.h"
 #include "Localization.h"
 #include "SCRoundArchiveDC.h"
 #include "SingletonRegistry.h"
 #include "TestSandbox.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <numeric>
@@ -353,6 +355,9 @@ TEST_F(SCRoundDCTest, ArchivingCopiesTheRoundAndAddsItToTheArchive)
 {
     Localization::shared().setOverlay({ { QStringLiteral("123-Locale"), QStringLiteral("de_DE") },
         { QStringLiteral("124-DateFormat"), QStringLiteral("dd.MM.yyyy") } });
+    // 2023-11-15 12:00 UTC: the same day in every time zone within 11 hours.
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(1700049600, Qt::UTC);
+    Clock::setCurrent(std::make_shared<ManualClock>(moment));
     playSomeHoles();
     round().archiveWithScorecard(QStringLiteral("1700000000"));
 
@@ -361,7 +366,7 @@ TEST_F(SCRoundDCTest, ArchivingCopiesTheRoundAndAddsItToTheArchive)
     EXPECT_FALSE(copy->booleanProperty(QStringLiteral("$active$")));
     EXPECT_FALSE(copy->booleanProperty(QStringLiteral("$started$")));
     EXPECT_EQ(copy->stringProperty(QStringLiteral("$scorecardImageId$")), QStringLiteral("1700000000"));
-    EXPECT_TRUE(copy->dateProperty(QStringLiteral("$scorecardDate$")).isValid());
+    EXPECT_EQ(copy->dateProperty(QStringLiteral("$scorecardDate$")), moment);
     EXPECT_EQ(copy->stringProperty(QStringLiteral("$points$")),
         round().scorecard()->stringProperty(QStringLiteral("$points$")));
 
@@ -372,16 +377,40 @@ TEST_F(SCRoundDCTest, ArchivingCopiesTheRoundAndAddsItToTheArchive)
     EXPECT_EQ(record->stringProperty(QStringLiteral("subtitle")), QStringLiteral("Championship"));
     EXPECT_EQ(record->stringProperty(QStringLiteral("ObjectId")), QStringLiteral("0"));
     EXPECT_EQ(record->stringProperty(QStringLiteral("$scorecardImageId$")), QStringLiteral("1700000000"));
-    EXPECT_EQ(record->dateProperty(QStringLiteral("$addedDate$")),
-        copy->dateProperty(QStringLiteral("$scorecardDate$")));
-    EXPECT_EQ(record->stringProperty(QStringLiteral("info")),
-        record->dateProperty(QStringLiteral("$addedDate$"))
-            .toLocalTime()
-            .toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(record->dateProperty(QStringLiteral("$addedDate$")), moment);
+    EXPECT_EQ(record->dateProperty(QStringLiteral("UpdateDate")), moment);
+    EXPECT_EQ(record->stringProperty(QStringLiteral("info")), QStringLiteral("15.11.2023"));
 
     round().finishRound();
     SingletonRegistry::resetAll();
     EXPECT_EQ(SCRoundArchiveDC::sharedInstanceOf().numberOfRecords(), 1);
+}
+
+TEST_F(SCRoundDCTest, FailedSaveIsLoggedWithTheFileAndTheReason)
+{
+    playSomeHoles();
+    ASSERT_FALSE(round().lastSaveFailed());
+    // The round file's place is taken by a folder, so no write can land.
+    const QString file = documents() + QStringLiteral("/data/$game$.data");
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/blocked")));
+
+    ConsoleCapture console;
+    round().changeBruttoValue(6, 1, 1);
+    EXPECT_TRUE(round().lastSaveFailed());
+    EXPECT_FALSE(round().save());
+    const QStringList failures
+        = console.lines().filter(QStringLiteral("Not saved: ") + file + QStringLiteral(": "));
+    ASSERT_EQ(failures.size(), 2) << console.lines().join(u'\n').toStdString();
+    // A reason follows the file.
+    EXPECT_GT(failures.first().size(), (QStringLiteral("Not saved: ") + file + QStringLiteral(": ")).size());
+    // The score stays in memory for the next save that can land.
+    EXPECT_EQ(round().pointsForPlayerAtIndex(1, 1).bruttoschlag, 6);
+
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    EXPECT_TRUE(round().save());
+    EXPECT_FALSE(round().lastSaveFailed());
+    EXPECT_EQ(relaunch().pointsForPlayerAtIndex(1, 1).bruttoschlag, 6);
 }
 
 TEST_F(SCRoundDCTest, TextsComeFromTheLocalisationTables)

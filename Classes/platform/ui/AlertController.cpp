@@ -126,7 +126,7 @@ int AlertController::destructiveButtonIndex() const
     return -1;
 }
 
-void AlertController::tapButton(int index)
+void AlertController::tapButton(int index, bool animated)
 {
     if (m_done)
         return;
@@ -136,7 +136,7 @@ void AlertController::tapButton(int index)
     if (index >= 0 && index < actions.size())
         handler = actions.at(index).handler;
     Q_EMIT buttonTapped(index);
-    dismissViewController(true, handler);
+    dismissViewController(animated, handler);
 }
 
 void AlertController::dismissAfter(double seconds)

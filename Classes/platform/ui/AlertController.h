@@ -53,7 +53,7 @@ public:
     int destructiveButtonIndex() const;
     // What tapping a button does; tests call it. Out-of-range indexes only
     // dismiss.
-    void tapButton(int index);
+    void tapButton(int index, bool animated = true);
     // Closes itself after the delay as if button 0 were tapped (a button-
     // less alert just closes), unless it was closed before.
     void dismissAfter(double seconds);

@@ -1,0 +1,43 @@
+#include "AnalyticsLog.h"
+
+#include "Console.h"
+#include "Sandbox.h"
+#include "SharedInstance.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+AnalyticsLog &AnalyticsLog::shared()
+{
+    static SharedInstance<AnalyticsLog> instance;
+    return instance.get([] { return std::make_unique<AnalyticsLog>(); });
+}
+
+QString AnalyticsLog::path()
+{
+    return QDir(Sandbox::library()).filePath(QStringLiteral("Logs/analytics.jsonl"));
+}
+
+void AnalyticsLog::logEvent(const QString &name, const QVariantMap &parameters)
+{
+    const QJsonObject params = QJsonObject::fromVariantMap(parameters);
+    QJsonObject line;
+    line.insert(QStringLiteral("event"), name);
+    line.insert(QStringLiteral("parameters"), params);
+    line.insert(QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    const QByteArray json = QJsonDocument(line).toJson(QJsonDocument::Compact);
+
+    std::lock_guard lock(m_mutex);
+    Console::log(QStringLiteral("Analytics: %1 %2")
+                     .arg(name, QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact))));
+    const QString file = path();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append) || out.write(json + '\n') < 0) {
+        Console::log(QStringLiteral("Analytics: could not write %1: %2").arg(file, out.errorString()));
+    }
+}
