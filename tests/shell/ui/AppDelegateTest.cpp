@@ -3,6 +3,8 @@
 #include "AppDelegate.h"
 #include "AppLaunch.h"
 #include "Application.h"
+#include "BarButtonItem.h"
+#include "Button.h"
 #include "DeviceInfo.h"
 #include "NotificationCenter.h"
 #include "ProgressOverlay.h"
@@ -128,4 +130,23 @@ TEST_F(AppDelegateTest, TwoOverlaysAndOneHideLeaveOne)
     delegate->hideLoadingView();
     settle(100);
     EXPECT_EQ(ProgressOverlay::overlaysOn(view).size(), 1);
+}
+
+TEST_F(AppDelegateTest, BackArrowRunsItsActionOnATap)
+{
+    Application application([] { return std::make_unique<AppDelegate>(); });
+    int taps = 0;
+    std::unique_ptr<BarButtonItem> item(
+        AppDelegate::sharedInstance()->leftNavitionArrow("Back", [&] { ++taps; }));
+    auto *button = qobject_cast<Button *>(item->view());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->title(), "Back");
+    EXPECT_EQ(button->titleColor(), QColor(0, 122, 255));
+    EXPECT_EQ(button->size(), QSize(95, 30));
+    button->click();
+    EXPECT_EQ(taps, 1);
+    QPointer<Button> guard(button);
+    item.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
 }
