@@ -114,6 +114,12 @@ void AppDelegate::createStartScreen()
 void AppDelegate::createTabBar()
 {
     m_tabBarController = m_screens.tabBar();
+    m_tabBarController->setDelegate(this);
+}
+
+void AppDelegate::tabBarControllerDidSelect(TabBarController *tabs, ViewController *screen)
+{
+    state().isGPS_Scorecard_Active = true;
 }
 
 void AppDelegate::showWelcomeScreen()

@@ -80,7 +80,14 @@ TEST_F(AppDelegateTest, StoredUserInAListedCountryReachesTheStartNavigationWithN
     ASSERT_NE(delegate->tabBarController(), nullptr);
     EXPECT_EQ(delegate->tabBarController()->viewControllers().size(), 9);
     EXPECT_FALSE(delegate->state().isLaunchInProgress);
+    EXPECT_FALSE(application.isStatusBarHidden());
     EXPECT_FALSE(ScreenShot::save(delegate->window(), "AppDelegate-StartNavigation").isEmpty());
+
+    // Until a tab screen takes over, the delegate hears the user's tab changes.
+    delegate->window()->setRootViewController(delegate->tabBarController());
+    EXPECT_FALSE(delegate->state().isGPS_Scorecard_Active);
+    delegate->tabBarController()->tapTab(1);
+    EXPECT_TRUE(delegate->state().isGPS_Scorecard_Active);
 }
 
 TEST_F(AppDelegateTest, UnlistedCountryShowsTheRulesRoot)
