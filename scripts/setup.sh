@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Pinlore needs to build, run and test.
-# Skips everything already installed; runs apt-get update only when something is missing.
+# Installs the Debian 12 (bookworm) packages Pinlore needs to build, run and
+# test. Skips everything already installed; runs apt-get update only when
+# something is missing. Root (or sudo) is needed only for that apt-get
+# install; with every package present this needs no root at all. (The German
+# locale for the locale tests is scripts/test-locale.sh's business.)
 set -euo pipefail
 
 packages=(
@@ -12,6 +15,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-liberation fonts-dejavu-core poppler-utils
   clang libclang-rt-14-dev
+  postgresql-15
 )
 
 missing=()
@@ -21,15 +25,36 @@ for p in "${packages[@]}"; do
   fi
 done
 
+install_parse_server() {
+  # The account backend (parse-server, pinned by its lock file) for tests and the run command.
+  local dir
+  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tools/parse-server"
+  if [ -d "$dir/node_modules/parse-server" ]; then
+    return 0
+  fi
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "npm is missing: install Node.js 20 with npm, then run scripts/setup.sh again (the account backend needs it)." >&2
+    return 1
+  fi
+  echo "Installing the account backend (parse-server) into tools/parse-server/node_modules with npm ci"
+  (cd "$dir" && npm ci --no-audit --no-fund)
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  install_parse_server
   exit 0
 fi
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "setup.sh: installing ${missing[*]} needs root (apt-get); run it as root or install sudo" >&2
+    exit 1
+  fi
   sudo_cmd=(sudo)
 fi
 
-echo "Installing: ${missing[*]}"
+echo "Installing (apt-get, as root): ${missing[*]}"
 "${sudo_cmd[@]}" apt-get update -q
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_parse_server

@@ -121,7 +121,9 @@ void Button::paintEvent(QPaintEvent *)
     if (!text.isEmpty()) {
         painter.setPen(forState(m_colors, state));
         painter.setFont(font());
-        const QRect textRect(x, 0, std::min(textWidth, width() - x), height());
+        // Elide against the room the button has: a text's drawn width can
+        // exceed its advance by its last glyph's overhang ("?", "t").
+        const QRect textRect(x, 0, width() - x, height());
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
             metrics.elidedText(text, Qt::ElideRight, textRect.width()));
     }

@@ -1,0 +1,37 @@
+#include "AccountMessages.h"
+
+#include "ParseError.h"
+
+namespace AccountMessages {
+
+QString loginFailure(int code)
+{
+    if (code == ParseError::kObjectNotFound)
+        return QStringLiteral("3775-TextEmailPasswordWrong");
+    return QStringLiteral("3958-ConnectionError");
+}
+
+QString registrationFailure(int code)
+{
+    if (code == ParseError::kUsernameTaken || code == ParseError::kEmailTaken)
+        return QStringLiteral("3819-TextEmailAddressRegistered");
+    return QStringLiteral("3958-ConnectionError");
+}
+
+QString emailChangeFailure(int code)
+{
+    if (code == ParseError::kUsernameTaken || code == ParseError::kEmailTaken)
+        return QStringLiteral("3773-TextEmailAddressAvailable");
+    return QStringLiteral("3774-TextPasswordWrong");
+}
+
+Message passwordReset(bool success, int code)
+{
+    if (success)
+        return {QString(), QStringLiteral("3777-TextPasswordResetSuccess")};
+    if (code == ParseError::kEmailNotFound)
+        return {QStringLiteral("3780-TextTitleNoPassword"), QStringLiteral("3781-TextEmailAddressNotRegistered")};
+    return {QString(), QStringLiteral("3778-TextPasswordResetFailed")};
+}
+
+} // namespace AccountMessages

@@ -1,0 +1,205 @@
+#include "ParseClient.h"
+
+#include "HttpClient.h"
+#include "ParseSessionStore.h"
+
+#include <QJsonDocument>
+#include <QUrl>
+
+namespace {
+
+const QString kSessionTokenKey = QStringLiteral("sessionToken");
+const QString kObjectIdKey = QStringLiteral("objectId");
+const QString kUsernameKey = QStringLiteral("username");
+
+QByteArray toJson(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+ParseClient::ParseClient(bool keepSession)
+    : m_keepSession(keepSession)
+{
+}
+
+void ParseClient::configure(const ParseConfiguration &configuration)
+{
+    std::lock_guard lock(m_mutex);
+    const bool sameApplication = configuration.applicationId == m_configuration.applicationId;
+    m_configuration = configuration;
+    if (sameApplication && m_currentUser)
+        return;
+    m_currentUser = m_keepSession ? ParseSessionStore::load(configuration.applicationId) : std::nullopt;
+}
+
+ParseConfiguration ParseClient::configuration() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_configuration;
+}
+
+void ParseClient::setTimeoutSeconds(int seconds)
+{
+    std::lock_guard lock(m_mutex);
+    m_timeoutSeconds = seconds;
+}
+
+std::optional<ParseUser> ParseClient::currentUser() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_currentUser;
+}
+
+bool ParseClient::isAuthenticated() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_currentUser && m_currentUser->isAuthenticated();
+}
+
+ParseReply ParseClient::signUp(const QJsonObject &fields)
+{
+    ParseReply reply = send(QStringLiteral("POST"), QStringLiteral("users"), {}, toJson(fields), QString());
+    if (reply.ok())
+        adoptUser(reply.object, fields.value(kUsernameKey).toString());
+    return reply;
+}
+
+ParseReply ParseClient::logIn(const QString &username, const QString &password)
+{
+    const QJsonObject body{{kUsernameKey, username}, {QStringLiteral("password"), password}};
+    ParseReply reply = send(QStringLiteral("POST"), QStringLiteral("login"), {}, toJson(body), QString());
+    if (reply.ok())
+        adoptUser(reply.object, username);
+    return reply;
+}
+
+void ParseClient::logOut()
+{
+    if (const std::optional<ParseUser> user = forgetCurrentUser())
+        endSession(user->sessionToken);
+}
+
+std::optional<ParseUser> ParseClient::forgetCurrentUser()
+{
+    std::optional<ParseUser> user;
+    QString applicationId;
+    {
+        std::lock_guard lock(m_mutex);
+        user = std::exchange(m_currentUser, std::nullopt);
+        applicationId = m_configuration.applicationId;
+    }
+    if (m_keepSession)
+        ParseSessionStore::clear(applicationId);
+    return user;
+}
+
+void ParseClient::endSession(const QString &sessionToken)
+{
+    if (!sessionToken.isEmpty())
+        send(QStringLiteral("POST"), QStringLiteral("logout"), {}, QByteArrayLiteral("{}"), sessionToken);
+}
+
+ParseReply ParseClient::requestPasswordReset(const QString &email)
+{
+    const QJsonObject body{{QStringLiteral("email"), email}};
+    return send(QStringLiteral("POST"), QStringLiteral("requestPasswordReset"), {}, toJson(body), QString());
+}
+
+ParseReply ParseClient::findUsers(const QJsonObject &where, int limit)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("where"), QString::fromUtf8(toJson(where)));
+    if (limit > 0)
+        query.addQueryItem(QStringLiteral("limit"), QString::number(limit));
+    return request(QStringLiteral("GET"), QStringLiteral("users"), query);
+}
+
+ParseReply ParseClient::saveUser(const QString &objectId, const QJsonObject &changes)
+{
+    return request(QStringLiteral("PUT"), QStringLiteral("users/") + QString::fromLatin1(QUrl::toPercentEncoding(objectId)),
+                   {}, changes);
+}
+
+ParseReply ParseClient::request(const QString &method, const QString &path, const QUrlQuery &query,
+                                const QJsonObject &body, bool withSession)
+{
+    QString token;
+    if (withSession) {
+        std::lock_guard lock(m_mutex);
+        if (m_currentUser)
+            token = m_currentUser->sessionToken;
+    }
+    const QByteArray bytes = method == QLatin1String("GET") || method == QLatin1String("DELETE") ? QByteArray() : toJson(body);
+    ParseReply reply = send(method, path, query, bytes, token);
+    // A session the server no longer knows is of no further use.
+    if (!token.isEmpty() && reply.error.code == ParseError::kInvalidSessionToken) {
+        const std::optional<ParseUser> user = currentUser();
+        if (user && user->sessionToken == token)
+            forgetCurrentUser();
+    }
+    return reply;
+}
+
+ParseReply ParseClient::send(const QString &method, const QString &path, const QUrlQuery &query,
+                             const QByteArray &body, const QString &sessionToken)
+{
+    ParseConfiguration configuration;
+    int timeout = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        configuration = m_configuration;
+        timeout = m_timeoutSeconds;
+    }
+    if (!configuration.isComplete())
+        return ParseReply::read(0, {}, QStringLiteral("The backend is not configured"));
+    if (timeout <= 0)
+        timeout = AppConfig::shared().intValue(ParseSettings::kTimeoutSeconds);
+
+    // Query values are encoded one by one, so a value can never add parameters.
+    QString address = configuration.serverUrl + QLatin1Char('/') + path;
+    if (!query.isEmpty()) {
+        QStringList parts;
+        for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded))
+            parts << HttpClient::encodeQueryValue(name) + QLatin1Char('=') + HttpClient::encodeQueryValue(value);
+        address += QLatin1Char('?') + parts.join(QLatin1Char('&'));
+    }
+
+    HttpRequest request;
+    request.method = method;
+    request.url = QUrl(address, QUrl::StrictMode);
+    request.timeoutSeconds = timeout;
+    request.headers = {{"X-Parse-Application-Id", configuration.applicationId.toUtf8()},
+                       {"X-Parse-Client-Key", configuration.clientKey.toUtf8()}};
+    if (!sessionToken.isEmpty())
+        request.headers.append(qMakePair(QByteArray("X-Parse-Session-Token"), sessionToken.toUtf8()));
+    if (!body.isEmpty()) {
+        request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
+        request.body = body;
+    }
+    const HttpResponse response = HttpClient::request(request);
+    return ParseReply::read(response.status, response.body, response.error);
+}
+
+void ParseClient::adoptUser(const QJsonObject &object, const QString &fallbackUsername)
+{
+    ParseUser user{object.value(kObjectIdKey).toString(), object.value(kUsernameKey).toString(),
+                   object.value(kSessionTokenKey).toString()};
+    if (user.username.isEmpty())
+        user.username = fallbackUsername;
+    if (user.isAuthenticated())
+        setCurrentUser(user);
+}
+
+void ParseClient::setCurrentUser(const ParseUser &user)
+{
+    QString applicationId;
+    {
+        std::lock_guard lock(m_mutex);
+        m_currentUser = user;
+        applicationId = m_configuration.applicationId;
+    }
+    if (m_keepSession)
+        ParseSessionStore::save(applicationId, user);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ParseConfiguration.h"
+#include "ParseReply.h"
+#include "ParseUser.h"
+
+#include <QJsonObject>
+#include <QUrlQuery>
+
+#include <mutex>
+#include <optional>
+
+// A small client of Parse's REST API for one backend account: users,
+// sessions, objects and queries. It keeps the user it is logged in as (the
+// current user) and, when asked to, stores that session across launches.
+// Passwords go only into request bodies, never into an address or a log.
+//
+// Threads: the requests block on the network, so they are for worker
+// threads only (never the main thread). Configuration and the current user
+// may be read and changed from any thread.
+class ParseClient
+{
+public:
+    // With `keepSession` the current user is saved in the session store and
+    // read back when the client is configured for the same application.
+    explicit ParseClient(bool keepSession = false);
+
+    void configure(const ParseConfiguration &configuration);
+    ParseConfiguration configuration() const;
+    // Seconds a request may take; 0 or less uses the setting's value.
+    void setTimeoutSeconds(int seconds);
+
+    std::optional<ParseUser> currentUser() const;
+    bool isAuthenticated() const;
+    // Replaces the current user (and its stored session) with a user whose
+    // session this client already holds, e.g. after its user name changed.
+    void setCurrentUser(const ParseUser &user);
+
+    // POST /users; on success the new user becomes the current user.
+    ParseReply signUp(const QJsonObject &fields);
+    // POST /login (never GET: the password stays out of the address); on
+    // success the user becomes the current user.
+    ParseReply logIn(const QString &username, const QString &password);
+    // Ends the current session on the server (its answer does not matter)
+    // and forgets the current user.
+    void logOut();
+    // Forgets the current user and its stored session without asking the
+    // server; returns the user that was current. Safe on the main thread.
+    std::optional<ParseUser> forgetCurrentUser();
+    // Ends one session on the server without touching the current user.
+    void endSession(const QString &sessionToken);
+    ParseReply requestPasswordReset(const QString &email);
+
+    // GET /users?where=... with the current session when there is one.
+    // The answer's "results" holds the records the session may see.
+    ParseReply findUsers(const QJsonObject &where, int limit);
+    // PUT /users/<id> with the current session.
+    ParseReply saveUser(const QString &objectId, const QJsonObject &changes);
+
+    // Any REST call below the server address ("users", "classes/X").
+    ParseReply request(const QString &method, const QString &path, const QUrlQuery &query = QUrlQuery(),
+                       const QJsonObject &body = QJsonObject(), bool withSession = true);
+
+private:
+    ParseReply send(const QString &method, const QString &path, const QUrlQuery &query, const QByteArray &body,
+                    const QString &sessionToken);
+    void adoptUser(const QJsonObject &object, const QString &fallbackUsername);
+
+    const bool m_keepSession;
+    mutable std::mutex m_mutex;
+    ParseConfiguration m_configuration;
+    std::optional<ParseUser> m_currentUser;
+    int m_timeoutSeconds = 0;
+};

@@ -1,0 +1,202 @@
+#include "AboViewController.h"
+
+#include "AccountDefaults.h"
+#include "AccountShell.h"
+#include "AlertController.h"
+#include "BarButtonItem.h"
+#include "Button.h"
+#include "Fonts.h"
+#include "HomeVC.h"
+#include "Image.h"
+#include "Label.h"
+#include "MainQueue.h"
+#include "NavigationBar.h"
+#include "NavigationItem.h"
+#include "NavigationController.h"
+#include "ParseService.h"
+#include "RulesYearManager.h"
+#include "Toolbar.h"
+#include "UnitChoice.h"
+#include "UserDetailsVC.h"
+#include "Window.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kToolbarColor(30, 54, 81);
+constexpr double kTextSize = 17;
+
+} // namespace
+
+AboViewController::AboViewController(QObject *parent)
+    : AccountViewController(parent)
+{
+}
+
+AboViewController::~AboViewController()
+{
+    delete m_backArrow;
+}
+
+void AboViewController::loadView()
+{
+    auto *view = new QWidget;
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, QColor(239, 239, 244));
+    view->setPalette(palette);
+
+    m_toolbar = new Toolbar(view);
+    m_unitButton = new Button(view);
+    m_unitButton->setMinimumHeight(50);
+    m_lblUnitTitle = new Label(m_unitButton);
+    m_lblUnitValue = new Label(m_unitButton);
+    auto *unitRow = new QHBoxLayout(m_unitButton);
+    unitRow->setContentsMargins(12, 0, 12, 0);
+    unitRow->addWidget(m_lblUnitTitle);
+    unitRow->addStretch(1);
+    unitRow->addWidget(m_lblUnitValue);
+    // The labels let the touches through to the button.
+    m_lblUnitTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_lblUnitValue->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_btnChangeEmailId = new Button(view);
+    m_btnResetPass = new Button(view);
+    m_logoutButton = new Button(view);
+
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    column->addWidget(m_toolbar);
+    column->addSpacing(24);
+    column->addWidget(m_unitButton);
+    column->addSpacing(24);
+    column->addWidget(m_btnChangeEmailId);
+    column->addWidget(m_btnResetPass);
+    column->addSpacing(24);
+    column->addWidget(m_logoutButton);
+    column->addStretch(1);
+    setView(view);
+}
+
+void AboViewController::viewDidLoad()
+{
+    if (NavigationController *navigation = navigationController())
+        navigation->navigationBar()->setBarTintColor(kToolbarColor);
+    const QFont font = Fonts::named(QStringLiteral("HelveticaNeue"), kTextSize);
+
+    m_unitButton->setBackgroundColor(kButtonBackground);
+    for (Button *button : {m_btnChangeEmailId, m_logoutButton, m_btnResetPass}) {
+        styleButton(button, font);
+        button->setMinimumHeight(50);
+        button->setContentsMargins(12, 0, 0, 0);
+    }
+
+    // The shell's back arrow: blue title beside the arrow picture, 95 x 30.
+    auto *arrow = new Button;
+    m_backArrow = arrow;
+    arrow->setTitle(text(QStringLiteral("253-ButtonBack")));
+    arrow->setTitleColor(kBlue);
+    arrow->setImage(Image::named(QStringLiteral("arrow_left_blue")));
+    arrow->setFixedSize(95, 30);
+    QObject::connect(arrow, &Button::clicked, this, [this] { backButton_Click(); });
+    m_toolbar->setItems({BarButtonItem::fixedSpace(8, this), BarButtonItem::customView(arrow, this),
+                         BarButtonItem::flexibleSpace(this)});
+    m_toolbar->setVisible(!m_isFromTabbar);
+
+    for (Button::State state : {Button::Normal, Button::Highlighted}) {
+        m_btnChangeEmailId->setTitle(text(QStringLiteral("3768-ButtonRegisterEmailAddress")), state);
+        m_logoutButton->setTitle(text(QStringLiteral("LogoutButton")), state);
+        m_btnResetPass->setTitle(text(QStringLiteral("3776-TextResetPassword")), state);
+    }
+
+    m_lblUnitTitle->setText(text(QStringLiteral("3910-AlertUnitTitle")));
+    m_lblUnitTitle->setFont(font);
+    m_lblUnitTitle->setTextColor(Qt::black);
+    // Another stored value keeps the text the layout gave the label (none).
+    const QString unitKey = UnitChoice::labelKey(UnitChoice::unitSetting());
+    m_lblUnitValue->setText(unitKey.isNull() ? QString() : text(unitKey));
+    m_lblUnitValue->setFont(font);
+    m_lblUnitValue->setTextColor(kBlue);
+
+    QObject::connect(m_logoutButton, &Button::clicked, this, [this] { onLogoutButtonPressed(); });
+    QObject::connect(m_unitButton, &Button::clicked, this, [this] { changeUnit(); });
+    QObject::connect(m_btnChangeEmailId, &Button::clicked, this, [this] { changeEmailId(); });
+    QObject::connect(m_btnResetPass, &Button::clicked, this, [this] { btnResetPass_Click(); });
+}
+
+void AboViewController::viewWillAppear(bool animated)
+{
+    removeLoadingViews();
+    m_btnChangeEmailId->setBackgroundColor(kButtonBackground);
+    m_toolbar->setBarTintColor(kToolbarColor);
+}
+
+void AboViewController::onLogoutButtonPressed()
+{
+    ParseService::sharedInstance().logout();
+    AccountDefaults::setUserId(QString(QLatin1String("")));
+    AccountShell *shell = AccountShell::current();
+    if (shell)
+        shell->cancelSync();
+    RulesYearManager::changeRuleActiveState(false);
+
+    NavigationController *welcome = HomeVC::makeWelcomeStack(shell ? shell->userInfoDelegate() : nullptr);
+    QPointer<AboViewController> self(this);
+    QPointer<NavigationController> navigation = navigationController();
+    QPointer<Window> window = view()->window() ? qobject_cast<Window *>(view()->window()) : nullptr;
+    MainQueue::async([self, navigation, window, welcome] {
+        if (navigation)
+            navigation->popViewController(true);
+        Window *target = window ? window.data() : Window::keyWindow();
+        if (!target) {
+            delete welcome;
+            return;
+        }
+        target->setRootViewController(welcome);
+        target->makeKeyAndVisible();
+    });
+}
+
+void AboViewController::changeUnit()
+{
+    auto *sheet = new AlertController(QString(), QString(), AlertController::Style::ActionSheet);
+    sheet->addAction(text(QStringLiteral("131-ButtonCANCEL")), AlertAction::Style::Cancel);
+    QPointer<AboViewController> self(this);
+    sheet->addAction(text(QStringLiteral("97-ScorecardMeter")), AlertAction::Style::Default, [self] {
+        if (self)
+            self->chooseUnit(true);
+    });
+    sheet->addAction(text(QStringLiteral("3158-ScorecardYards")), AlertAction::Style::Default, [self] {
+        if (self)
+            self->chooseUnit(false);
+    });
+    if (!presentViewController(sheet, true))
+        delete sheet;
+}
+
+void AboViewController::chooseUnit(bool meter)
+{
+    if (UnitChoice::choose(meter ? UnitChoice::Unit::Meter : UnitChoice::Unit::Yard))
+        m_lblUnitValue->setText(text(meter ? QStringLiteral("97-ScorecardMeter") : QStringLiteral("3158-ScorecardYards")));
+}
+
+void AboViewController::changeEmailId()
+{
+    auto *details = new UserDetailsVC;
+    auto *navigation = new NavigationController(details);
+    navigation->navigationBar()->setBarTintColor(Qt::black);
+    if (!presentViewController(navigation, true))
+        delete navigation;
+}
+
+void AboViewController::btnResetPass_Click()
+{
+    requestPasswordReset(AccountDefaults::userId());
+}
+
+void AboViewController::backButton_Click()
+{
+    dismissViewController(true);
+}

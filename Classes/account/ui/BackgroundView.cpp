@@ -1,0 +1,24 @@
+#include "BackgroundView.h"
+
+#include "Image.h"
+#include "ImageView.h"
+
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+BackgroundView::BackgroundView(const QString &imageName, QWidget *parent)
+    : QWidget(parent)
+{
+    m_background = new ImageView(Image::named(imageName), this);
+    m_background->setContentMode(ImageView::ContentMode::AspectFill);
+    m_background->lower();
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(24, 24, 24, 24);
+    m_column->setSpacing(10);
+}
+
+void BackgroundView::resizeEvent(QResizeEvent *event)
+{
+    m_background->setGeometry(QRect(QPoint(0, 0), event->size()));
+    QWidget::resizeEvent(event);
+}

@@ -1,0 +1,165 @@
+#include "MailComposeDialog.h"
+
+#include "Localization.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <thread>
+
+namespace {
+
+QStringList splitRecipients(const QString &text)
+{
+    QStringList list;
+    for (const QString &part : text.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)) {
+        const QString address = part.trimmed();
+        if (!address.isEmpty())
+            list.append(address);
+    }
+    return list;
+}
+
+QString orDefault(const QString &key, const QString &fallback)
+{
+    const QString text = Localization::text(key);
+    return text.isEmpty() || text == key ? fallback : text;
+}
+
+} // namespace
+
+MailComposeDialog::MailComposeDialog(const MailMessage &message, QWidget *parent)
+    : QDialog(parent)
+    , m_message(message)
+{
+    setObjectName(QStringLiteral("MailComposeDialog"));
+    setWindowTitle(orDefault(QStringLiteral("MailComposeTitle"), QStringLiteral("New Message")));
+
+    m_recipients = new QLineEdit(message.recipients().join(QStringLiteral(", ")), this);
+    m_subject = new QLineEdit(message.subject(), this);
+    m_body = new QTextEdit(this);
+    if (message.bodyIsHtml())
+        m_body->setHtml(message.body());
+    else
+        m_body->setPlainText(message.body());
+    m_attachmentList = new QListWidget(this);
+    for (const MailAttachment &a : message.attachments())
+        m_attachmentList->addItem(
+            QStringLiteral("%1 (%2, %3)")
+                .arg(a.fileName, a.mimeType, QLocale::system().formattedDataSize(a.data.size())));
+    m_attachmentList->setMaximumHeight(80);
+    m_status = new QLabel(this);
+    m_status->setWordWrap(true);
+
+    auto *form = new QFormLayout;
+    form->addRow(orDefault(QStringLiteral("MailComposeTo"), QStringLiteral("To:")), m_recipients);
+    form->addRow(orDefault(QStringLiteral("MailComposeSubject"), QStringLiteral("Subject:")), m_subject);
+
+    auto *buttons = new QDialogButtonBox(this);
+    m_send = buttons->addButton(
+        orDefault(QStringLiteral("MailComposeSend"), QStringLiteral("Send")), QDialogButtonBox::AcceptRole);
+    m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    connect(m_send, &QPushButton::clicked, this, &MailComposeDialog::send);
+    connect(m_cancel, &QPushButton::clicked, this, &MailComposeDialog::cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_body, 1);
+    layout->addWidget(m_attachmentList);
+    layout->addWidget(m_status);
+    layout->addWidget(buttons);
+    resize(520, 460);
+}
+
+MailMessage MailComposeDialog::message() const
+{
+    MailMessage edited = m_message;
+    edited.setToRecipients(splitRecipients(m_recipients->text()));
+    edited.setSubject(m_subject->text());
+    // An HTML body stays the caller's markup unless the user changed it.
+    if (m_message.bodyIsHtml())
+        edited.setMessageBody(m_body->document()->isModified() ? m_body->toHtml() : m_message.body(), true);
+    else
+        edited.setMessageBody(m_body->toPlainText(), false);
+    return edited;
+}
+
+void MailComposeDialog::send()
+{
+    if (m_sending || m_finished)
+        return;
+    const MailMessage mail = message();
+    const QStringList invalid = mail.invalidRecipients();
+    if (!invalid.isEmpty()) {
+        // Let the user correct the address instead of failing the mail.
+        m_status->setText(
+            orDefault(QStringLiteral("MailComposeInvalidAddress"), QStringLiteral("Not an e-mail address:"))
+            + u' ' + invalid.join(QStringLiteral(", ")));
+        return;
+    }
+    m_sending = true;
+    m_send->setEnabled(false);
+    m_status->setText(orDefault(QStringLiteral("MailComposeSending"), QStringLiteral("Sending…")));
+    QPointer<MailComposeDialog> self(this);
+    const MailSettings settings = MailSettings::current();
+    std::thread([self, mail, settings] {
+        const MailComposer::Outcome outcome = MailComposer::send(mail, settings);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, outcome] {
+                if (self)
+                    self->finish(outcome.result, outcome.error);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void MailComposeDialog::cancel()
+{
+    if (m_sending)
+        return; // the mail is on its way; its result will close the dialog
+    // Giving up after a failed attempt reports the failure.
+    if (m_lastError.isEmpty())
+        finish(MailComposer::Result::Cancelled, {});
+    else
+        finish(MailComposer::Result::Failed, m_lastError);
+}
+
+void MailComposeDialog::reject()
+{
+    cancel();
+}
+
+void MailComposeDialog::finish(MailComposer::Result result, const QString &error)
+{
+    if (m_finished)
+        return;
+    if (m_sending && result == MailComposer::Result::Failed) {
+        // Keep the dialog, so that nothing the user wrote is lost; Cancel
+        // then reports the failure.
+        m_sending = false;
+        m_lastError = error.isEmpty() ? QStringLiteral("unknown error") : error;
+        m_send->setEnabled(true);
+        m_status->setText(
+            orDefault(QStringLiteral("MailComposeFailed"), QStringLiteral("The mail could not be sent."))
+            + u' ' + error);
+        return;
+    }
+    m_sending = false;
+    m_finished = true;
+    done(result == MailComposer::Result::Cancelled || result == MailComposer::Result::Failed
+            ? QDialog::Rejected
+            : QDialog::Accepted);
+    if (m_handler)
+        m_handler(result, error);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "MailComposer.h"
+#include "MailMessage.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTextEdit;
+class QLabel;
+
+// The compose screen of a mail: recipients, subject, body and the list of
+// attachments, with Send and Cancel. Sending runs on a worker thread; the
+// result callback runs on the main thread once, with Sent, Saved (outbox),
+// Failed or Cancelled. A failed attempt keeps the dialog open with the
+// reason; Cancel then reports Failed. Main thread only.
+class MailComposeDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    using ResultHandler = std::function<void(MailComposer::Result, const QString &error)>;
+
+    explicit MailComposeDialog(const MailMessage &message, QWidget *parent = nullptr);
+
+    void setResultHandler(ResultHandler handler) { m_handler = std::move(handler); }
+
+    // The message as edited so far.
+    MailMessage message() const;
+
+    // The buttons' actions, also for tests.
+    void send();
+    void cancel();
+
+    QLineEdit *recipientsField() const { return m_recipients; }
+    QLineEdit *subjectField() const { return m_subject; }
+    QTextEdit *bodyField() const { return m_body; }
+    QListWidget *attachmentList() const { return m_attachmentList; }
+
+protected:
+    void reject() override;
+
+private:
+    void finish(MailComposer::Result result, const QString &error);
+
+    MailMessage m_message;
+    ResultHandler m_handler;
+    bool m_finished = false;
+    bool m_sending = false;
+    QString m_lastError;
+    QLineEdit *m_recipients = nullptr;
+    QLineEdit *m_subject = nullptr;
+    QTextEdit *m_body = nullptr;
+    QListWidget *m_attachmentList = nullptr;
+    QLabel *m_status = nullptr;
+    QPushButton *m_send = nullptr;
+    QPushButton *m_cancel = nullptr;
+};

@@ -1,0 +1,257 @@
+#include "AccountScreenTest.h"
+
+#include "AboViewController.h"
+#include "AccountDefaults.h"
+#include "HomeVC.h"
+#include "Label.h"
+#include "NavigationController.h"
+#include "NetworkState.h"
+#include "ProgramEntry.h"
+#include "RulesYearManager.h"
+#include "Toolbar.h"
+#include "UserDefaults.h"
+#include "UserDetailsVC.h"
+#include "ZRSettings.h"
+
+#include <QLineEdit>
+
+namespace {
+
+const QString kPassword = QStringLiteral("eagle-2");
+
+class AccountSettingsScreenTest : public AccountScreenTest
+{
+protected:
+    AboViewController *showSettings(bool fromTabbar, const QString &unit = QString())
+    {
+        if (!unit.isNull())
+            ZRSettings::sharedInstanceOf()->addStringProperty(ProgramEntry::kUnitSetting, unit);
+        auto *settings = new AboViewController;
+        settings->setNModuleIndex(-1);
+        settings->setIsFromTabbar(fromTabbar);
+        m_window->setRootViewController(new NavigationController(settings));
+        return settings;
+    }
+
+    // Taps a button of the unit sheet by its title.
+    void chooseUnit(AboViewController *settings, const char *key)
+    {
+        settings->changeUnit();
+        auto *sheet = qobject_cast<AlertController *>(settings->navigationController()->presentedViewController());
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->buttonTitles(), (QStringList{text("97-ScorecardMeter"), text("3158-ScorecardYards"), text("131-ButtonCANCEL")}));
+        sheet->tapButton(int(sheet->buttonTitles().indexOf(text(key))));
+        settle();
+    }
+
+    static UserDefaults &defaults() { return UserDefaults::standard(); }
+};
+
+TEST_F(AccountSettingsScreenTest, ShowsTheAccountAndTheUnit)
+{
+    AboViewController *settings = showSettings(true, QStringLiteral("Meter"));
+    EXPECT_EQ(settings->btnChangeEmailId()->title(), text("3768-ButtonRegisterEmailAddress"));
+    EXPECT_EQ(settings->logoutButton()->title(), text("LogoutButton"));
+    EXPECT_EQ(settings->btnResetPass()->title(), text("3776-TextResetPassword"));
+    EXPECT_EQ(settings->lblUnitTitle()->text(), text("3910-AlertUnitTitle"));
+    EXPECT_EQ(settings->lblUnitValue()->text(), text("97-ScorecardMeter"));
+    EXPECT_FALSE(settings->toolbar()->isVisible());
+    EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("AboView")).isEmpty());
+}
+
+TEST_F(AccountSettingsScreenTest, ChoosingTheUnitInForceChangesNothingButTheFlag)
+{
+    AboViewController *settings = showSettings(true, QStringLiteral("Yard"));
+    defaults().setBool(true, ProgramEntry::kUnitChange);
+    chooseUnit(settings, "3158-ScorecardYards");
+    EXPECT_EQ(settings->lblUnitValue()->text(), text("3158-ScorecardYards"));
+    EXPECT_EQ(ZRSettings::sharedInstanceOf()->stringProperty(ProgramEntry::kUnitSetting), QStringLiteral("Yard"));
+    EXPECT_FALSE(defaults().boolForKey(ProgramEntry::kUnitChange));
+    EXPECT_EQ(defaults().integerForKey(ProgramEntry::kUnitPreference), 2);
+}
+
+TEST_F(AccountSettingsScreenTest, ChoosingTheOtherUnitSavesItAtOnce)
+{
+    AboViewController *settings = showSettings(true, QStringLiteral("Yard"));
+    chooseUnit(settings, "97-ScorecardMeter");
+    EXPECT_EQ(settings->lblUnitValue()->text(), text("97-ScorecardMeter"));
+    EXPECT_TRUE(defaults().boolForKey(ProgramEntry::kUnitChange));
+    EXPECT_EQ(defaults().integerForKey(ProgramEntry::kUnitPreference), 1);
+    // Saved: a fresh read of the settings file has it.
+    const ZRDataItem::Ptr stored = ZRDataItem::load(QStringLiteral("settings"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->stringProperty(ProgramEntry::kUnitSetting), QStringLiteral("Meter"));
+
+    // Cancel changes nothing.
+    settings->changeUnit();
+    auto *sheet = qobject_cast<AlertController *>(settings->navigationController()->presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    sheet->tapButton(sheet->cancelButtonIndex());
+    EXPECT_EQ(settings->lblUnitValue()->text(), text("97-ScorecardMeter"));
+}
+
+TEST_F(AccountSettingsScreenTest, WithoutAUnitTheValueIsEmpty)
+{
+    AboViewController *settings = showSettings(true);
+    EXPECT_TRUE(settings->lblUnitValue()->text().isEmpty());
+}
+
+TEST_F(AccountSettingsScreenTest, PresentedOutsideTheTabsItHasABackArrowThatDismisses)
+{
+    auto *host = new ViewController;
+    m_window->setRootViewController(host);
+    auto *settings = new AboViewController;
+    settings->setIsFromTabbar(false);
+    host->presentViewController(settings, true);
+    EXPECT_TRUE(settings->toolbar()->isVisible());
+    settings->backButton_Click();
+    settle();
+    EXPECT_EQ(host->presentedViewController(), nullptr);
+}
+
+TEST_F(AccountSettingsScreenTest, LogoutEndsTheSessionAndShowsTheWelcomeScreen)
+{
+    const QString address = ParseBackend::uniqueAddress(QStringLiteral("Leaving"));
+    ASSERT_TRUE(signUp(address, kPassword).success);
+    AccountDefaults::setUserId(address);
+    RulesYearManager::changeRuleActiveState(true);
+    AboViewController *settings = showSettings(true, QStringLiteral("Meter"));
+
+    settings->logoutButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return dynamic_cast<NavigationController *>(m_window->rootViewController())
+                                       && dynamic_cast<HomeVC *>(static_cast<NavigationController *>(m_window->rootViewController())->topViewController()); }));
+    auto *home = static_cast<HomeVC *>(static_cast<NavigationController *>(m_window->rootViewController())->topViewController());
+    EXPECT_EQ(home->delegate(), m_shell.get());
+    EXPECT_TRUE(AccountDefaults::userId().isEmpty());
+    EXPECT_TRUE(defaults().objectForKey(AccountDefaults::kUserEmailId).isValid());
+    EXPECT_FALSE(RulesYearManager::rule2019IsActive());
+    EXPECT_EQ(m_shell->cancelSyncCalls, 1);
+    EXPECT_FALSE(ParseService::sharedInstance().client().isAuthenticated());
+    // Nothing else is cleared.
+    EXPECT_EQ(ZRSettings::sharedInstanceOf()->stringProperty(ProgramEntry::kUnitSetting), QStringLiteral("Meter"));
+
+    // The next start of the app has no session and no user.
+    relaunch();
+    EXPECT_FALSE(ParseService::sharedInstance().client().isAuthenticated());
+    EXPECT_FALSE(AccountDefaults::hasUser());
+}
+
+TEST_F(AccountSettingsScreenTest, PasswordResetForTheStoredUser)
+{
+    const QString address = ParseBackend::uniqueAddress(QStringLiteral("Resetter"));
+    ASSERT_TRUE(signUp(address, kPassword).success);
+    AccountDefaults::setUserId(address);
+    AboViewController *settings = showSettings(true);
+
+    NetworkState::setForcedLevel(NetworkState::Unreachable);
+    settings->btnResetPass()->click();
+    EXPECT_EQ(alertMessage(settings), text("3679-club-TextPleaseConnectToInternet"));
+    closeAlert(settings);
+
+    NetworkState::setForcedLevel(NetworkState::WiFi);
+    settings->btnResetPass()->click();
+    EXPECT_EQ(alertMessage(settings), text("3777-TextPasswordResetSuccess"));
+    int mails = 0;
+    for (const QJsonObject &mail : ParseBackend::shared().mails())
+        mails += mail.value("to").toString() == address.toLower() ? 1 : 0;
+    EXPECT_EQ(mails, 1);
+}
+
+class ChangeEmailScreenTest : public AccountSettingsScreenTest
+{
+protected:
+    // The settings screen presents the change screen in its own stack.
+    UserDetailsVC *openChange()
+    {
+        AboViewController *settings = showSettings(true);
+        settings->btnChangeEmailId()->click();
+        auto *stack = dynamic_cast<NavigationController *>(settings->navigationController()->presentedViewController());
+        EXPECT_NE(stack, nullptr);
+        return stack ? dynamic_cast<UserDetailsVC *>(stack->topViewController()) : nullptr;
+    }
+
+    QString registerAndStore(const QString &stem)
+    {
+        const QString address = ParseBackend::uniqueAddress(stem);
+        EXPECT_TRUE(signUp(address, kPassword).success);
+        AccountDefaults::setUserId(address);
+        return address;
+    }
+
+    QString save(UserDetailsVC *details, const QString &address, const QString &password)
+    {
+        details->txtUserId()->setText(address);
+        details->txtPassword()->setText(password);
+        details->btnDone()->click();
+        return alertMessage(details);
+    }
+};
+
+TEST_F(ChangeEmailScreenTest, ShowsTheAddressInUse)
+{
+    const QString address = registerAndStore(QStringLiteral("Shown"));
+    UserDetailsVC *details = openChange();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->lblCurrentId()->text(), address);
+    EXPECT_EQ(details->lblCurrentIdTitle()->text(), text("3766-TextRegisteredEmailAddress"));
+    EXPECT_EQ(details->lblInstruction()->text(), text("3762-TextReplaceEmailInstruction"));
+    EXPECT_EQ(details->txtUserId()->placeholderText(), text("3767-TextEnterNewEmailAddress"));
+    EXPECT_EQ(details->btnDone()->title(), text("132-ButtonSAVE"));
+    EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("UserDetailsView")).isEmpty());
+}
+
+TEST_F(ChangeEmailScreenTest, ChecksBeforeTheBackend)
+{
+    registerAndStore(QStringLiteral("checks"));
+    UserDetailsVC *details = openChange();
+    ASSERT_NE(details, nullptr);
+    NetworkState::setForcedLevel(NetworkState::Unreachable);
+    EXPECT_EQ(save(details, QString(), QString()), text("3679-club-TextPleaseConnectToInternet"));
+    closeAlert(details);
+    NetworkState::setForcedLevel(NetworkState::WiFi);
+    EXPECT_EQ(save(details, QString(), kPassword), text("3764-TextEmailAddressNotProvided"));
+    closeAlert(details);
+    EXPECT_EQ(save(details, QStringLiteral("nope@"), kPassword), text("3763-TextEmailVerification"));
+    closeAlert(details);
+}
+
+TEST_F(ChangeEmailScreenTest, TakenAddressesAndWrongPasswordsChangeNothing)
+{
+    const QString other = registerAndStore(QStringLiteral("other"));
+    const QString mine = registerAndStore(QStringLiteral("mine"));
+    UserDetailsVC *details = openChange();
+    ASSERT_NE(details, nullptr);
+
+    EXPECT_EQ(save(details, mine.toUpper(), kPassword), text("3773-TextEmailAddressAvailable"));
+    closeAlert(details);
+    EXPECT_EQ(save(details, other, kPassword), text("3773-TextEmailAddressAvailable"));
+    closeAlert(details);
+    const QString fresh = ParseBackend::uniqueAddress(QStringLiteral("fresh"));
+    EXPECT_EQ(save(details, fresh, QString()), text("3774-TextPasswordWrong"));
+    closeAlert(details);
+    EXPECT_EQ(save(details, fresh, QStringLiteral("wrong")), text("3774-TextPasswordWrong"));
+    closeAlert(details);
+
+    EXPECT_EQ(AccountDefaults::userId(), mine);
+    EXPECT_EQ(details->txtUserId()->text(), fresh);
+    EXPECT_EQ(recordOf(mine, kPassword).value("username").toString(), mine.toLower());
+    EXPECT_EQ(m_shell->countryUpdates, 0);
+}
+
+TEST_F(ChangeEmailScreenTest, SuccessStoresTheAddressAsTypedAndCloses)
+{
+    registerAndStore(QStringLiteral("before"));
+    UserDetailsVC *details = openChange();
+    ASSERT_NE(details, nullptr);
+    QPointer<UserDetailsVC> guard(details);
+    const QString typed = ParseBackend::uniqueAddress(QStringLiteral("After.Change"));
+    details->txtUserId()->setText(typed);
+    details->txtPassword()->setText(kPassword);
+    details->btnDone()->click();
+    ASSERT_TRUE(waitUntil([&] { return AccountDefaults::userId() == typed; }));
+    EXPECT_TRUE(waitUntil([&] { return !guard; })); // dismissed and released
+    EXPECT_EQ(m_shell->countryUpdates, 1);
+    EXPECT_EQ(recordOf(typed, kPassword).value("email").toString(), typed.toLower());
+}
+
+} // namespace

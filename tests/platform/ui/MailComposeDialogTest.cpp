@@ -1,0 +1,118 @@
+#include "MailComposeDialog.h"
+
+#include "AppConfig.h"
+
+#include "MailReader.h"
+#include "Sandbox.h"
+#include "ScreenShot.h"
+#include "SmtpSink.h"
+#include "TestSandbox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSettings>
+#include <QTextEdit>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+void waitFor(
+    int ms, const std::function<bool()> &done = [] { return false; })
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+class MailComposeDialogTest : public TestSandbox
+{
+protected:
+    void useServer(const QString &server)
+    {
+        QSettings conf(Sandbox::library() + QStringLiteral("/pinlore.conf"), QSettings::IniFormat);
+        conf.setValue(QStringLiteral("mail/server"), server);
+        conf.setValue(QStringLiteral("mail/from"), QStringLiteral("scores@pinlore.example"));
+        conf.sync();
+        AppConfig::shared().reload();
+    }
+
+    static MailMessage message()
+    {
+        MailMessage mail;
+        mail.setSubject(QStringLiteral("Scorecard"));
+        mail.setMessageBody(QStringLiteral("My card from today."), false);
+        mail.addAttachmentData(
+            QByteArray(1234, 'x'), QStringLiteral("text/csv"), QStringLiteral("Scorecard.csv"));
+        return mail;
+    }
+};
+
+} // namespace
+
+TEST_F(MailComposeDialogTest, ShowsTheMailAndSendsWhatTheUserEdited)
+{
+    SmtpSink sink;
+    useServer(sink.url());
+    MailComposeDialog dialog(message());
+    dialog.show();
+    EXPECT_EQ(dialog.subjectField()->text(), QStringLiteral("Scorecard"));
+    EXPECT_EQ(dialog.bodyField()->toPlainText(), QStringLiteral("My card from today."));
+    ASSERT_EQ(dialog.attachmentList()->count(), 1);
+    EXPECT_TRUE(
+        dialog.attachmentList()->item(0)->text().startsWith(QStringLiteral("Scorecard.csv (text/csv")));
+
+    dialog.recipientsField()->setText(QStringLiteral("club@example.org; anna@example.org"));
+    ScreenShot::save(&dialog, QStringLiteral("MailComposeDialog"));
+
+    int calls = 0;
+    MailComposer::Result result = MailComposer::Result::Failed;
+    dialog.setResultHandler([&](MailComposer::Result r, const QString &) {
+        ++calls;
+        result = r;
+    });
+    dialog.send();
+    waitFor(10000, [&] { return calls > 0; });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(result, MailComposer::Result::Sent);
+    EXPECT_FALSE(dialog.isVisible());
+    ASSERT_TRUE(sink.waitForMessages(1));
+    EXPECT_EQ(sink.messages().first().recipients,
+        QStringList({ QStringLiteral("club@example.org"), QStringLiteral("anna@example.org") }));
+    const ReadMail read = ReadMail::parse(sink.messages().first().data);
+    ASSERT_EQ(read.parts.size(), 2);
+    EXPECT_EQ(read.parts[0].body, "My card from today.");
+    EXPECT_EQ(read.parts[1].body, QByteArray(1234, 'x'));
+}
+
+TEST_F(MailComposeDialogTest, BadAddressKeepsTheDialogAndCancelReportsOnce)
+{
+    useServer({});
+    MailComposeDialog dialog(message());
+    dialog.show();
+    int calls = 0;
+    MailComposer::Result result = MailComposer::Result::Sent;
+    dialog.setResultHandler([&](MailComposer::Result r, const QString &) {
+        ++calls;
+        result = r;
+    });
+    dialog.recipientsField()->setText(QStringLiteral("not an address"));
+    dialog.send();
+    waitFor(50);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.cancel();
+    dialog.cancel();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(result, MailComposer::Result::Cancelled);
+    EXPECT_FALSE(QDir(Sandbox::documents() + QStringLiteral("/Outbox")).exists()
+        && !QDir(Sandbox::documents() + QStringLiteral("/Outbox")).isEmpty());
+}

@@ -1,0 +1,136 @@
+#include "ParseBackend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+#ifndef PINLORE_TOOLS_DIR
+#error "the test support defines PINLORE_TOOLS_DIR"
+#endif
+#ifndef PINLORE_TEST_PARSE_DIR
+#error "the test support defines PINLORE_TEST_PARSE_DIR"
+#endif
+
+namespace {
+
+constexpr int kStartTimeoutMs = 180000;
+
+// Runs backend.sh with a bounded wait; the output goes to `output`.
+bool runScript(const QStringList &arguments, int timeoutMs, QString *output = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("bash"), QStringList{ParseBackend::scriptPath()} + arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        if (output)
+            *output = QStringLiteral("backend.sh did not finish in time");
+        return false;
+    }
+    if (output)
+        *output = QString::fromUtf8(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QString ownDir;
+
+void destroyOwn()
+{
+    if (ownDir.isEmpty())
+        return;
+    // At exit the Qt application is gone; a plain shell call is enough.
+    const QByteArray command = "bash '" + ParseBackend::scriptPath().toLocal8Bit() + "' destroy '" + ownDir.toLocal8Bit()
+                               + "' >/dev/null 2>&1";
+    if (std::system(command.constData()) != 0)
+        fprintf(stderr, "could not stop the test backend in %s\n", ownDir.toLocal8Bit().constData());
+}
+
+} // namespace
+
+QString ParseBackend::scriptPath()
+{
+    return QStringLiteral(PINLORE_TOOLS_DIR "/parse-server/backend.sh");
+}
+
+ParseBackend &ParseBackend::shared()
+{
+    static ParseBackend backend;
+    return backend;
+}
+
+ParseBackend::ParseBackend()
+{
+    const QString fixtureDir = QStringLiteral(PINLORE_TEST_PARSE_DIR);
+    if (runScript({QStringLiteral("status"), fixtureDir}, 10000) && attach(fixtureDir))
+        return;
+    startOwn();
+}
+
+bool ParseBackend::startOwn()
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/pinlore-parse-XXXXXX"));
+    if (!dir.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    dir.setAutoRemove(false);
+    ownDir = dir.path();
+    std::atexit(destroyOwn);
+    QString output;
+    if (!runScript({QStringLiteral("start"), ownDir, QStringLiteral("0")}, kStartTimeoutMs, &output)) {
+        m_error = output.trimmed();
+        return false;
+    }
+    return attach(ownDir);
+}
+
+bool ParseBackend::attach(const QString &dir)
+{
+    QFile file(dir + QStringLiteral("/client.env"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("no client.env in %1").arg(dir);
+        return false;
+    }
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals < 0)
+            continue;
+        const QByteArray name = line.left(equals);
+        const QString value = QString::fromUtf8(line.mid(equals + 1)).trimmed();
+        if (name == "PINLORE_BACKEND_APPLICATION_ID")
+            m_applicationId = value;
+        else if (name == "PINLORE_BACKEND_CLIENT_KEY")
+            m_clientKey = value;
+        else if (name == "PINLORE_BACKEND_SERVER_URL")
+            m_serverUrl = value;
+    }
+    m_dir = dir;
+    m_running = !m_applicationId.isEmpty() && !m_clientKey.isEmpty() && !m_serverUrl.isEmpty();
+    if (!m_running)
+        m_error = QStringLiteral("incomplete client.env in %1").arg(dir);
+    return m_running;
+}
+
+QList<QJsonObject> ParseBackend::mails() const
+{
+    QList<QJsonObject> mails;
+    QFile file(m_dir + QStringLiteral("/mail.jsonl"));
+    if (!file.open(QIODevice::ReadOnly))
+        return mails;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            mails << QJsonDocument::fromJson(line).object();
+    }
+    return mails;
+}
+
+QString ParseBackend::uniqueAddress(const QString &stem)
+{
+    return QStringLiteral("%1-%2@example.com").arg(stem).arg(QRandomGenerator::global()->generate64(), 0, 36);
+}

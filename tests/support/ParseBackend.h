@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// The real account backend (parse-server on a private PostgreSQL cluster,
+// tools/parse-server/backend.sh) for the tests of one test program. When the
+// test run already started one (the CTest fixture "pinlore_parse_backend"),
+// the program uses that one; otherwise the first call starts its own on free
+// loopback ports and it is stopped and removed when the program exits.
+// Tests share the backend, so each uses addresses of its own (uniqueAddress).
+// Threads: the test's main thread.
+class ParseBackend
+{
+public:
+    static ParseBackend &shared();
+
+    bool isRunning() const { return m_running; }
+    // Why it is not running.
+    QString error() const { return m_error; }
+
+    QString applicationId() const { return m_applicationId; }
+    QString clientKey() const { return m_clientKey; }
+    QString serverUrl() const { return m_serverUrl; }
+
+    // The mails the server would have sent, oldest first (the mail sink's
+    // JSON lines: "kind", "to", "link", ...).
+    QList<QJsonObject> mails() const;
+
+    // An address nobody else in this run uses: "<stem>-<random>@example.com".
+    static QString uniqueAddress(const QString &stem);
+
+    static QString scriptPath();
+
+private:
+    ParseBackend();
+    bool attach(const QString &dir);
+    bool startOwn();
+
+    QString m_dir;
+    bool m_running = false;
+    QString m_error;
+    QString m_applicationId;
+    QString m_clientKey;
+    QString m_serverUrl;
+};

@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# Starts and stops Pinlore's account backend on loopback: a private PostgreSQL 15
+# cluster and parse-server on top of it, both bound to 127.0.0.1 only.
+#
+#   backend.sh start <dir> <port>   start (creating the cluster in <dir>/pg on first use);
+#                                   port 0 picks a free one (client.env tells which)
+#   backend.sh stop <dir>           stop both, by process id, with bounded waits
+#   backend.sh fresh <dir> <port>   destroy, then start with a new cluster
+#   backend.sh destroy <dir>        stop, then remove <dir> with everything in it
+#   backend.sh status <dir>         exit 0 when parse-server is up
+#
+# <dir> holds the state: config.json (mode 0600, master key and database password),
+# client.env (what a client needs: application id, client key, server address),
+# mail.jsonl (the mails the server would have sent), the logs and the cluster.
+# The master key is made anew at every start and never leaves config.json.
+# PostgreSQL refuses to run as root; as root the cluster runs as the unprivileged
+# "postgres" account (or "nobody" where that is missing).
+# Optional environment: PINLORE_BACKEND_APPLICATION_ID and PINLORE_BACKEND_CLIENT_KEY
+# fix the ids of a new state folder; PINLORE_BACKEND_WAIT the start time-out (s).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+pg_bin="${PINLORE_PG_BIN:-/usr/lib/postgresql/15/bin}"
+wait_seconds="${PINLORE_BACKEND_WAIT:-90}"
+
+die() {
+  echo "backend.sh: $*" >&2
+  exit 1
+}
+
+usage() {
+  echo "usage: backend.sh start|fresh <dir> <port> | stop|destroy|status <dir>" >&2
+  exit 2
+}
+
+random_hex() { # bytes
+  od -An -N"$1" -tx1 /dev/urandom | tr -d ' \n'
+}
+
+free_port() {
+  node -e 'const s=require("net").createServer();s.listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});'
+}
+
+alive() { # pid
+  [ -n "$1" ] && kill -0 "$1" 2>/dev/null
+}
+
+# Sends TERM (or the given signal), waits up to <seconds>, then KILL.
+stop_pid() { # pid seconds [signal]
+  local pid="$1" seconds="$2" signal="${3:-TERM}" i
+  alive "$pid" || return 0
+  kill "-$signal" "$pid" 2>/dev/null || true
+  for ((i = 0; i < seconds * 10; i++)); do
+    alive "$pid" || return 0
+    sleep 0.1
+  done
+  echo "backend.sh: process $pid did not stop in ${seconds}s; killing it" >&2
+  kill -KILL "$pid" 2>/dev/null || true
+}
+
+# The account that runs PostgreSQL, and how to run a command as it.
+pg_user=""
+as_pg() {
+  if [ -n "$pg_user" ]; then
+    runuser -u "$pg_user" -- "$@"
+  else
+    "$@"
+  fi
+}
+
+choose_pg_user() {
+  if [ "$(id -u)" -eq 0 ]; then
+    if id postgres >/dev/null 2>&1; then
+      pg_user=postgres
+    else
+      pg_user=nobody
+    fi
+  fi
+}
+
+json_field() { # file key
+  node -e 'const c=JSON.parse(require("fs").readFileSync(process.argv[1],"utf8"));process.stdout.write(String(c[process.argv[2]] ?? ""));' "$1" "$2"
+}
+
+start() {
+  local dir="$1" port="$2"
+  [[ "$port" =~ ^[0-9]+$ ]] && [ "$port" -lt 65536 ] || die "bad port: $port"
+  [ -x "$pg_bin/initdb" ] || die "PostgreSQL 15 is missing ($pg_bin); run scripts/setup.sh"
+  command -v node >/dev/null || die "node is missing; run scripts/setup.sh"
+  [ -d "$here/node_modules/parse-server" ] || die "parse-server is not installed; run scripts/setup.sh (npm ci in tools/parse-server)"
+  [ "$port" -ne 0 ] || port="$(free_port)"
+
+  mkdir -p "$dir"
+  dir="$(cd "$dir" && pwd)"
+  if [ -f "$dir/server.pid" ] && alive "$(cat "$dir/server.pid")"; then
+    die "already running in $dir (process $(cat "$dir/server.pid"))"
+  fi
+  # Whatever a run that ended badly left behind goes first.
+  stop "$dir"
+  choose_pg_user
+  if [ -n "$pg_user" ]; then
+    # The cluster's account must reach <dir>/pg; nothing else in <dir> is readable to it.
+    chmod 0711 "$dir"
+    as_pg test -x "$dir" || die "$dir is not reachable for the account $pg_user; choose a folder outside /root"
+  else
+    chmod 0700 "$dir"
+  fi
+  umask 077
+
+  local pgroot="$dir/pg" admin_password db_password
+  local secrets="$dir/secrets.json"
+  if [ ! -f "$pgroot/data/PG_VERSION" ]; then
+    rm -rf "$pgroot"
+    mkdir -p "$pgroot"
+    [ -z "$pg_user" ] || chown "$pg_user" "$pgroot"
+    chmod 0700 "$pgroot"
+    admin_password="$(random_hex 24)"
+    db_password="$(random_hex 24)"
+    printf '%s\n' "$admin_password" >"$pgroot/pwfile"
+    [ -z "$pg_user" ] || chown "$pg_user" "$pgroot/pwfile"
+    if ! as_pg "$pg_bin/initdb" -D "$pgroot/data" -U pinlore_admin --pwfile="$pgroot/pwfile" \
+      --auth-local=scram-sha-256 --auth-host=scram-sha-256 -E UTF8 --locale=C >"$dir/initdb.log" 2>&1; then
+      rm -f "$pgroot/pwfile"
+      die "initdb failed; see $dir/initdb.log"
+    fi
+    rm -f "$pgroot/pwfile"
+    local app_id="${PINLORE_BACKEND_APPLICATION_ID:-$(random_hex 20)}"
+    local client_key="${PINLORE_BACKEND_CLIENT_KEY:-$(random_hex 20)}"
+    node -e 'require("fs").writeFileSync(process.argv[1], JSON.stringify({adminPassword:process.argv[2],dbPassword:process.argv[3],appId:process.argv[4],clientKey:process.argv[5]}), {mode:0o600});' \
+      "$secrets" "$admin_password" "$db_password" "$app_id" "$client_key"
+    touch "$dir/.new-cluster"
+  fi
+  [ -f "$secrets" ] || die "$secrets is missing; remove $pgroot to start afresh"
+  admin_password="$(json_field "$secrets" adminPassword)"
+  db_password="$(json_field "$secrets" dbPassword)"
+
+  local pg_port
+  pg_port="$(free_port)"
+  rm -f "$pgroot/postgres.log"
+  [ -z "$pg_user" ] || { touch "$pgroot/postgres.log"; chown "$pg_user" "$pgroot/postgres.log"; }
+  # The socket lives in the cluster's own 0700 folder; TCP only on loopback.
+  if ! as_pg "$pg_bin/pg_ctl" -D "$pgroot/data" -l "$pgroot/postgres.log" -w -t "$wait_seconds" \
+    -o "-c listen_addresses=127.0.0.1 -c port=$pg_port -c unix_socket_directories='$pgroot'" start >/dev/null; then
+    die "PostgreSQL did not start; see $pgroot/postgres.log"
+  fi
+  head -n1 "$pgroot/data/postmaster.pid" >"$dir/postgres.pid"
+
+  if [ -f "$dir/.new-cluster" ]; then
+    if ! PGPASSWORD="$admin_password" "$pg_bin/psql" -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$pg_port" -U pinlore_admin -d postgres \
+      -v pw="$db_password" >"$dir/psql.log" 2>&1 <<'SQL'; then
+CREATE ROLE parse LOGIN PASSWORD :'pw';
+CREATE DATABASE parse OWNER parse;
+SQL
+      stop "$dir"
+      die "creating the database failed; see $dir/psql.log"
+    fi
+    rm -f "$dir/.new-cluster"
+  fi
+
+  local app_id client_key master_key
+  app_id="$(json_field "$secrets" appId)"
+  client_key="$(json_field "$secrets" clientKey)"
+  master_key="$(random_hex 20)"
+  node -e '
+    const [file, appId, clientKey, masterKey, port, pgPort, pw] = process.argv.slice(1);
+    const config = { appId, clientKey, masterKey, port: Number(port),
+      databaseURI: `postgres://parse:${pw}@127.0.0.1:${pgPort}/parse` };
+    require("fs").writeFileSync(file, JSON.stringify(config), { mode: 0o600 });' \
+    "$dir/config.json" "$app_id" "$client_key" "$master_key" "$port" "$pg_port" "$db_password"
+
+  rm -f "$dir/ready"
+  (cd "$here" && exec setsid node server.js "$dir/config.json" >"$dir/parse-server.log" 2>&1 </dev/null) &
+  local pid=$!
+  echo "$pid" >"$dir/server.pid"
+
+  local i
+  for ((i = 0; i < wait_seconds * 10; i++)); do
+    if [ -f "$dir/ready" ]; then
+      break
+    fi
+    if ! alive "$pid"; then
+      stop "$dir"
+      die "parse-server exited while starting; see $dir/parse-server.log"
+    fi
+    sleep 0.1
+  done
+  if [ ! -f "$dir/ready" ]; then
+    stop "$dir"
+    die "parse-server did not start within ${wait_seconds}s; see $dir/parse-server.log"
+  fi
+
+  cat >"$dir/client.env" <<EOF
+PINLORE_BACKEND_APPLICATION_ID=$app_id
+PINLORE_BACKEND_CLIENT_KEY=$client_key
+PINLORE_BACKEND_SERVER_URL=http://127.0.0.1:$port/parse
+EOF
+  chmod 0644 "$dir/client.env"
+  echo "parse-server on http://127.0.0.1:$port/parse (process $pid), PostgreSQL on 127.0.0.1:$pg_port"
+}
+
+stop() {
+  local dir="$1"
+  [ -d "$dir" ] || return 0
+  if [ -f "$dir/server.pid" ]; then
+    stop_pid "$(cat "$dir/server.pid")" 10
+    rm -f "$dir/server.pid" "$dir/ready"
+  fi
+  if [ -f "$dir/postgres.pid" ]; then
+    # SIGINT is PostgreSQL's fast shutdown: it ends open sessions and stops.
+    stop_pid "$(cat "$dir/postgres.pid")" 30 INT
+    rm -f "$dir/postgres.pid"
+  fi
+}
+
+destroy() {
+  local dir="$1"
+  [ -e "$dir" ] || return 0
+  [ -f "$dir/secrets.json" ] || [ -f "$dir/config.json" ] || [ -z "$(ls -A "$dir")" ] ||
+    die "$dir does not look like a backend folder; not removing it"
+  stop "$dir"
+  rm -rf "$dir"
+}
+
+status() {
+  local dir="$1"
+  [ -f "$dir/server.pid" ] && alive "$(cat "$dir/server.pid")" && [ -f "$dir/ready" ]
+}
+
+case "${1:-}" in
+  start) [ $# -eq 3 ] || usage; start "$2" "$3" ;;
+  stop) [ $# -eq 2 ] || usage; stop "$2" ;;
+  fresh) [ $# -eq 3 ] || usage; destroy "$2"; start "$2" "$3" ;;
+  destroy) [ $# -eq 2 ] || usage; destroy "$2" ;;
+  status) [ $# -eq 2 ] || usage; status "$2" ;;
+  *) usage ;;
+esac

@@ -1,0 +1,30 @@
+'use strict';
+// Classes and class-level permissions the server creates at start-up with its
+// master key. Clients can never add classes or fields (the schema is locked).
+
+const authenticated = { requiresAuthentication: true };
+const nobody = {};
+
+const definitions = [
+  {
+    className: '_User',
+    fields: {
+      sCountryName: { type: 'String' },
+      sLanguageCode: { type: 'String' },
+    },
+    // Sign-up is open; everything else needs a session. Each user record also
+    // carries an owner-only ACL, so a session only ever sees its own record.
+    classLevelPermissions: {
+      find: authenticated,
+      count: authenticated,
+      get: authenticated,
+      create: { '*': true },
+      update: authenticated,
+      delete: authenticated,
+      addField: nobody,
+      protectedFields: { '*': ['email'] },
+    },
+  },
+];
+
+module.exports = { definitions };

@@ -1,0 +1,61 @@
+'use strict';
+// Starts parse-server for Pinlore from a private configuration file written by
+// backend.sh (mode 0600; it holds the master key and the database password).
+// Writes "<state>/ready" once the schema is in place and the port is open.
+const fs = require('fs');
+const path = require('path');
+const { createMailSink } = require('./mail-sink');
+const { definitions } = require('./schema');
+
+async function main() {
+  const configFile = process.argv[2];
+  if (!configFile) {
+    console.error('usage: node server.js <config.json>');
+    process.exit(2);
+  }
+  const config = JSON.parse(fs.readFileSync(configFile, 'utf8'));
+  const stateDir = path.dirname(path.resolve(configFile));
+  const serverURL = `http://127.0.0.1:${config.port}/parse`;
+
+  // parse-server's default logger and the files adapter write below the
+  // working directory, so move into the state folder before loading them.
+  process.chdir(stateDir);
+  const { ParseServer } = require('parse-server');
+  const FSFilesAdapter = require('@parse/fs-files-adapter');
+
+  await ParseServer.startApp({
+    appId: config.appId,
+    clientKey: config.clientKey,
+    masterKey: config.masterKey,
+    masterKeyIps: ['127.0.0.1', '::1'],
+    databaseURI: config.databaseURI,
+    serverURL,
+    publicServerURL: config.publicServerURL || serverURL,
+    appName: 'Pinlore',
+    host: '127.0.0.1',
+    port: config.port,
+    mountPath: '/parse',
+    filesAdapter: new FSFilesAdapter({ filesSubDirectory: 'pinlore' }),
+    emailAdapter: createMailSink(path.join(stateDir, 'mail.jsonl')),
+    verifyUserEmails: false,
+    preventLoginWithUnverifiedEmail: false,
+    enforcePrivateUsers: true,
+    resetPasswordSuccessOnInvalidEmail: true,
+    allowClientClassCreation: false,
+    schema: { definitions, lockSchemas: true, strict: true },
+    logsFolder: path.join(stateDir, 'logs'),
+    // Request bodies carry passwords; keep the logs to warnings and errors.
+    logLevel: 'warn',
+    verifyServerUrl: false,
+  });
+
+  fs.writeFileSync(path.join(stateDir, 'ready'), `${process.pid}\n`);
+}
+
+process.on('SIGTERM', () => process.exit(0));
+process.on('SIGINT', () => process.exit(0));
+
+main().catch((error) => {
+  console.error('parse-server failed to start:', error && error.message ? error.message : error);
+  process.exit(1);
+});
