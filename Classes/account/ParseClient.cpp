@@ -21,8 +21,7 @@ QByteArray toJson(const QJsonObject &object)
 
 ParseClient::ParseClient(bool keepSession)
     : m_keepSession(keepSession)
-{
-}
+{ }
 
 void ParseClient::configure(const ParseConfiguration &configuration)
 {
@@ -68,7 +67,7 @@ ParseReply ParseClient::signUp(const QJsonObject &fields)
 
 ParseReply ParseClient::logIn(const QString &username, const QString &password)
 {
-    const QJsonObject body{{kUsernameKey, username}, {QStringLiteral("password"), password}};
+    const QJsonObject body { { kUsernameKey, username }, { QStringLiteral("password"), password } };
     ParseReply reply = send(QStringLiteral("POST"), QStringLiteral("login"), {}, toJson(body), QString());
     if (reply.ok())
         adoptUser(reply.object, username);
@@ -103,7 +102,7 @@ void ParseClient::endSession(const QString &sessionToken)
 
 ParseReply ParseClient::requestPasswordReset(const QString &email)
 {
-    const QJsonObject body{{QStringLiteral("email"), email}};
+    const QJsonObject body { { QStringLiteral("email"), email } };
     return send(QStringLiteral("POST"), QStringLiteral("requestPasswordReset"), {}, toJson(body), QString());
 }
 
@@ -118,12 +117,12 @@ ParseReply ParseClient::findUsers(const QJsonObject &where, int limit)
 
 ParseReply ParseClient::saveUser(const QString &objectId, const QJsonObject &changes)
 {
-    return request(QStringLiteral("PUT"), QStringLiteral("users/") + QString::fromLatin1(QUrl::toPercentEncoding(objectId)),
-                   {}, changes);
+    return request(QStringLiteral("PUT"),
+        QStringLiteral("users/") + QString::fromLatin1(QUrl::toPercentEncoding(objectId)), {}, changes);
 }
 
 ParseReply ParseClient::request(const QString &method, const QString &path, const QUrlQuery &query,
-                                const QJsonObject &body, bool withSession)
+    const QJsonObject &body, bool withSession)
 {
     QString token;
     if (withSession) {
@@ -131,7 +130,8 @@ ParseReply ParseClient::request(const QString &method, const QString &path, cons
         if (m_currentUser)
             token = m_currentUser->sessionToken;
     }
-    const QByteArray bytes = method == QLatin1String("GET") || method == QLatin1String("DELETE") ? QByteArray() : toJson(body);
+    const QByteArray bytes
+        = method == QLatin1String("GET") || method == QLatin1String("DELETE") ? QByteArray() : toJson(body);
     ParseReply reply = send(method, path, query, bytes, token);
     // A session the server no longer knows is of no further use.
     if (!token.isEmpty() && reply.error.code == ParseError::kInvalidSessionToken) {
@@ -143,7 +143,7 @@ ParseReply ParseClient::request(const QString &method, const QString &path, cons
 }
 
 ParseReply ParseClient::send(const QString &method, const QString &path, const QUrlQuery &query,
-                             const QByteArray &body, const QString &sessionToken)
+    const QByteArray &body, const QString &sessionToken)
 {
     ParseConfiguration configuration;
     int timeout = 0;
@@ -162,7 +162,8 @@ ParseReply ParseClient::send(const QString &method, const QString &path, const Q
     if (!query.isEmpty()) {
         QStringList parts;
         for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded))
-            parts << HttpClient::encodeQueryValue(name) + QLatin1Char('=') + HttpClient::encodeQueryValue(value);
+            parts << HttpClient::encodeQueryValue(name) + QLatin1Char('=')
+                    + HttpClient::encodeQueryValue(value);
         address += QLatin1Char('?') + parts.join(QLatin1Char('&'));
     }
 
@@ -170,12 +171,13 @@ ParseReply ParseClient::send(const QString &method, const QString &path, const Q
     request.method = method;
     request.url = QUrl(address, QUrl::StrictMode);
     request.timeoutSeconds = timeout;
-    request.headers = {{"X-Parse-Application-Id", configuration.applicationId.toUtf8()},
-                       {"X-Parse-Client-Key", configuration.clientKey.toUtf8()}};
+    request.headers = { { "X-Parse-Application-Id", configuration.applicationId.toUtf8() },
+        { "X-Parse-Client-Key", configuration.clientKey.toUtf8() } };
     if (!sessionToken.isEmpty())
         request.headers.append(qMakePair(QByteArray("X-Parse-Session-Token"), sessionToken.toUtf8()));
     if (!body.isEmpty()) {
-        request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
+        request.headers.append(
+            qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
         request.body = body;
     }
     const HttpResponse response = HttpClient::request(request);
@@ -184,8 +186,8 @@ ParseReply ParseClient::send(const QString &method, const QString &path, const Q
 
 void ParseClient::adoptUser(const QJsonObject &object, const QString &fallbackUsername)
 {
-    ParseUser user{object.value(kObjectIdKey).toString(), object.value(kUsernameKey).toString(),
-                   object.value(kSessionTokenKey).toString()};
+    ParseUser user { object.value(kObjectIdKey).toString(), object.value(kUsernameKey).toString(),
+        object.value(kSessionTokenKey).toString() };
     if (user.username.isEmpty())
         user.username = fallbackUsername;
     if (user.isAuthenticated())

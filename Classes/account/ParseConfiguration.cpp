@@ -14,13 +14,14 @@ QString withoutTrailingSlash(QString url)
 ParseConfiguration ParseConfiguration::liveAccount()
 {
     const AppConfig &config = AppConfig::shared();
-    return {config.value(ParseSettings::kApplicationId), config.value(ParseSettings::kClientKey),
-            withoutTrailingSlash(config.value(ParseSettings::kServerUrl))};
+    return { config.value(ParseSettings::kApplicationId), config.value(ParseSettings::kClientKey),
+        withoutTrailingSlash(config.value(ParseSettings::kServerUrl)) };
 }
 
 ParseConfiguration ParseConfiguration::contentAccount()
 {
     const AppConfig &config = AppConfig::shared();
-    return {config.value(ParseSettings::kContentApplicationId), config.value(ParseSettings::kContentClientKey),
-            withoutTrailingSlash(config.value(ParseSettings::kContentServerUrl))};
+    return { config.value(ParseSettings::kContentApplicationId),
+        config.value(ParseSettings::kContentClientKey),
+        withoutTrailingSlash(config.value(ParseSettings::kContentServerUrl)) };
 }

@@ -65,8 +65,8 @@ private:
     static QJsonObject deviceFields();
     void runInBackground(std::function<void()> work);
 
-    ParseClient m_live{true};
-    ParseClient m_content{false};
-    std::atomic<bool> m_isTarnwickAccount{false};
+    ParseClient m_live { true };
+    ParseClient m_content { false };
+    std::atomic<bool> m_isTarnwickAccount { false };
     QThreadPool m_pool;
 };

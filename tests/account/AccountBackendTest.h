@@ -53,7 +53,10 @@ protected:
     static ParseConfiguration liveConfiguration() { return ParseConfiguration::liveAccount(); }
 
     // Runs blocking client work on a worker thread, as the app does.
-    template <typename Work> static auto offMain(Work work) { return std::async(std::launch::async, work).get(); }
+    template <typename Work> static auto offMain(Work work)
+    {
+        return std::async(std::launch::async, work).get();
+    }
 
     // Runs the event loop until `done` holds; false after `ms`.
     template <typename Done> static bool waitUntil(Done done, int ms = 30000)
@@ -74,14 +77,16 @@ protected:
     template <typename Call> static Result await(Call call)
     {
         std::optional<Result> result;
-        call([&result](bool success, const ParseError &error) { result = Result{success, error}; });
+        call([&result](bool success, const ParseError &error) { result = Result { success, error }; });
         EXPECT_TRUE(waitUntil([&] { return result.has_value(); })) << "no answer from the backend";
-        return result.value_or(Result{false, {ParseError::kConnectionFailed, QStringLiteral("no answer")}});
+        return result.value_or(
+            Result { false, { ParseError::kConnectionFailed, QStringLiteral("no answer") } });
     }
 
     static Result signUp(const QString &address, const QString &password)
     {
-        return await([&](auto block) { ParseService::sharedInstance().signUpWithUser(address, password, block); });
+        return await(
+            [&](auto block) { ParseService::sharedInstance().signUpWithUser(address, password, block); });
     }
 
     static Result logIn(const QString &address, const QString &password)
