@@ -7,7 +7,10 @@
 #include "UserDefaults.h"
 #include "ZRSettings.h"
 
+#include "Console.h"
+
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -25,5 +28,21 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+
+    // Addresses with the app's schemes arrive as arguments (the desktop file
+    // registers the program as their handler); they are opened once the
+    // launch has begun, as the phone does.
+    QStringList addresses;
+    for (const QString &argument : app.arguments().mid(1)) {
+        if (!argument.startsWith(QLatin1Char('-')) && argument.contains(QLatin1Char(':')))
+            addresses.append(argument);
+    }
+    QTimer::singleShot(0, &app, [addresses] {
+        for (const QString &address : addresses) {
+            Application *application = Application::shared();
+            if (application && !application->openURL(address))
+                Console::log(QStringLiteral("Address not handled: %1").arg(address));
+        }
+    });
     return Application::run(app, [] { return std::make_unique<AppDelegate>(); });
 }

@@ -1,10 +1,13 @@
-// The 2019 rule search (case-insensitive "contains" over the titles and
-// texts) on a generated store of 1,500 rules and 6,000 pictures, for a
-// one-word and a three-letter query, beside a raw SQLite full-table scan of
-// the same text. The search runs on every key press, so it must stay well
-// under 10 ms.
+// The rule search as the locations screen runs it (case-insensitive
+// "contains" over the titles and texts, hits handed out as list rows) on a
+// generated store of 1,500 rules and 6,000 pictures, for a one-word and a
+// three-letter query, beside a raw SQLite full-table scan of the same text.
+// The search runs on every key press, the first one after opening the store
+// included, so each must stay under 10 ms. Opening a hit reads one whole
+// rule.
 #include "Console.h"
 #include "DatabaseDAO.h"
+#include "RuleSearch.h"
 #include "RulesStore.h"
 
 #include <benchmark/benchmark.h>
@@ -93,7 +96,7 @@ void BM_RuleSearch(benchmark::State &state)
     const QString query = QString::fromUtf8(kQueries[state.range(0)]);
     size_t found = 0;
     for (auto _ : state) {
-        const auto items = dao.searchBookItems(query, kMatchPlayFields);
+        const auto items = RuleSearch::search(dao, 1, 1, query, [](const QString &key) { return key; });
         found = items.size();
         benchmark::DoNotOptimize(items.data());
     }
@@ -111,7 +114,8 @@ void BM_RuleSearchFirstKeyPress(benchmark::State &state)
         auto store = RulesStore::open(fixture().path);
         DatabaseDAO dao(store);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(dao.searchBookItems(query, kMatchPlayFields).size());
+        benchmark::DoNotOptimize(
+            RuleSearch::search(dao, 1, 1, query, [](const QString &key) { return key; }).size());
     }
     state.SetLabel(kQueries[state.range(0)]);
 }
@@ -142,6 +146,23 @@ void BM_RawSqliteScan(benchmark::State &state)
     state.SetLabel(kQueries[state.range(0)]);
     state.counters["matches"] = found;
 }
+// Opening one hit after a search: the whole rule with its pictures.
+void BM_OpenSearchHit(benchmark::State &state)
+{
+    auto store = RulesStore::open(fixture().path);
+    DatabaseDAO dao(store);
+    const auto hits = dao.searchBookItems(QStringLiteral("Provisional"), kMatchPlayFields);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = RulesStore::open(fixture().path);
+        DatabaseDAO reader(fresh);
+        reader.searchBookItems(QStringLiteral("Provisional"), kMatchPlayFields);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(reader.bookItemForPk(hits.front().pk)->bigimages_stroke.size());
+    }
+}
+BENCHMARK(BM_OpenSearchHit)->Unit(benchmark::kMillisecond);
+
 void BM_AllBookItems(benchmark::State &state)
 {
     auto store = RulesStore::open(fixture().path);

@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Builds Pinlore and starts it; without a display it runs on the offscreen platform.
+# Builds only the app (and the package content it reads) and starts it;
+# without a display it runs on the offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/setup.sh
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pinlore-ccache}"
+if [ ! -f build/build.ninja ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build build --parallel "${PINLORE_JOBS:-$(nproc)}" --target pinlore
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
 fi
-exec ./build/Classes/pinlore "$@"
+# The outside services come from the loopback program (scripts/services.sh).
+source scripts/services.sh
+services_start
+./build/Classes/pinlore "$@"

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Pinlore needs to build, run and test.
-# Skips everything already installed; runs apt-get update only when something is missing.
+# Installs the Debian 12 (bookworm) packages Pinlore needs to build, run and
+# test. Skips everything already installed; runs apt-get update only when
+# something is missing. Root (or sudo) is needed only for that apt-get
+# install; with every package present this needs no root at all. (The German
+# locale for the locale tests is scripts/test-locale.sh's business.)
 set -euo pipefail
 
 packages=(
@@ -44,10 +47,14 @@ fi
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "setup.sh: installing ${missing[*]} needs root (apt-get); run it as root or install sudo" >&2
+    exit 1
+  fi
   sudo_cmd=(sudo)
 fi
 
-echo "Installing: ${missing[*]}"
+echo "Installing (apt-get, as root): ${missing[*]}"
 "${sudo_cmd[@]}" apt-get update -q
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 install_parse_server

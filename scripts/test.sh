@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
 # Builds Pinlore with its tests and benchmarks and runs every test.
+# With CI=true, compiler warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
-bash scripts/test-locale.sh
+bash scripts/setup.sh
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pinlore-ccache}"
+werror=OFF
+if [ "${CI:-}" = "true" ]; then
+  werror=ON
+fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINLORE_WERROR="$werror"
+cmake --build build --parallel "${PINLORE_JOBS:-$(nproc)}"
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox
 # Under a German locale a number written through the C library would get a
-# decimal comma; running every test there shows that none does.
-export LC_ALL=de_DE.UTF-8
+# decimal comma; running every test there shows that none does. Generating
+# the locale needs root; without it the tests run under the current locale
+# and the locale tests say that they skipped.
+if bash scripts/test-locale.sh; then
+  export LC_ALL=de_DE.UTF-8
+else
+  echo "test.sh: the German locale is not available; locale tests will skip" >&2
+fi
 ctest --test-dir build --output-on-failure --parallel "${PINLORE_JOBS:-$(nproc)}" --timeout 300

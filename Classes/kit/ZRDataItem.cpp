@@ -427,6 +427,11 @@ int ZRDataItem::uniqueId() const
 template <typename Change> bool ZRDataItem::changeChildren(Change change)
 {
     std::lock_guard guard(m_mutex);
+    // Snapshots are only taken under the lock, so when nobody holds one the
+    // list can change in place; copying every time made building a list of
+    // n children cost n squared.
+    if (m_children && m_children.use_count() == 1)
+        return change(const_cast<std::vector<Ptr> &>(*m_children));
     auto list
         = m_children ? std::make_shared<std::vector<Ptr>>(*m_children) : std::make_shared<std::vector<Ptr>>();
     if (!change(*list))
@@ -701,7 +706,9 @@ QString ZRDataItem::toXML() const
         for (auto it = elements.cbegin(); it != elements.cend(); ++it) {
             if (it.key() == QStringLiteral("type"))
                 continue;
-            xml += QStringLiteral("<%1>%2</%1>\n").arg(it.key(), textOf(*it));
+            // Values are outside text (names, notes): escaped so that they
+            // cannot end an element or open one.
+            xml += QStringLiteral("<%1>%2</%1>\n").arg(it.key(), textOf(*it).toHtmlEscaped());
         }
         xml += QStringLiteral("</attributes>\n");
     }

@@ -13,7 +13,7 @@ struct MailSettings
     static inline const ConfigKey kServer { "mail", "server", "" };
     static inline const ConfigKey kUsername { "mail", "username", "" };
     static inline const ConfigKey kPassword { "mail", "password", "" };
-    static inline const ConfigKey kFrom { "mail", "from", "pinlore@localhost" };
+    static inline const ConfigKey kFrom { "mail", "from", "pinlore@pinlore.localhost" };
     // A CA file to trust besides the system's (test certificates).
     static inline const ConfigKey kCaFile { "mail", "ca_file", "" };
     // Off: the app behaves as a device without mail set up.

@@ -7,6 +7,7 @@
 #include <QNetworkInterface>
 #include <QThread>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -15,8 +16,10 @@ struct State
 {
     std::mutex mutex;
     std::optional<int> forced;
-    bool forcedFromEnvironment = false;
     bool loadTried = false;
+    // The system's level as the application thread saw it last; -1 before
+    // it first looked. Worker threads read only this.
+    std::atomic<int> snapshot { -1 };
 };
 
 std::optional<int> environmentLevel()
@@ -37,6 +40,7 @@ State &state()
         SingletonRegistry::registerReset([] {
             std::lock_guard lock(instance.mutex);
             instance.forced = environmentLevel();
+            instance.snapshot = -1;
         });
     });
     return instance;
@@ -83,26 +87,42 @@ void NetworkState::setForcedLevel(std::optional<int> level)
 
 void NetworkState::loadSystemProvider()
 {
-    std::lock_guard lock(state().mutex);
-    if (state().loadTried)
+    if (!onApplicationThread())
         return;
-    state().loadTried = true;
-    QNetworkInformation::loadDefaultBackend();
+    {
+        std::lock_guard lock(state().mutex);
+        if (state().loadTried)
+            return;
+        state().loadTried = true;
+    }
+    if (!QNetworkInformation::loadDefaultBackend())
+        return;
+    // The backend lives on this thread and reports changes through its event
+    // loop; each change refreshes the snapshot the workers read.
+    QNetworkInformation *info = QNetworkInformation::instance();
+    QObject::connect(info, &QNetworkInformation::reachabilityChanged, info, [] { systemLevel(); });
+    QObject::connect(info, &QNetworkInformation::transportMediumChanged, info, [] { systemLevel(); });
 }
 
 int NetworkState::systemLevel()
 {
-    // The backend object belongs to the thread that loads it and is updated
-    // by that thread's event loop, so only the application thread loads it.
-    if (onApplicationThread())
-        loadSystemProvider();
+    if (!onApplicationThread()) {
+        const int snapshot = state().snapshot.load();
+        return snapshot >= 0 ? snapshot : levelFromInterfaces();
+    }
+    loadSystemProvider();
     const QNetworkInformation *info = QNetworkInformation::instance();
-    if (!info || info->reachability() == QNetworkInformation::Reachability::Unknown)
-        return levelFromInterfaces();
-    std::optional<QNetworkInformation::TransportMedium> medium;
-    if (info->supports(QNetworkInformation::Feature::TransportMedium))
-        medium = info->transportMedium();
-    return levelFor(info->reachability(), medium);
+    int level = Unknown;
+    if (!info || info->reachability() == QNetworkInformation::Reachability::Unknown) {
+        level = levelFromInterfaces();
+    } else {
+        std::optional<QNetworkInformation::TransportMedium> medium;
+        if (info->supports(QNetworkInformation::Feature::TransportMedium))
+            medium = info->transportMedium();
+        level = levelFor(info->reachability(), medium);
+    }
+    state().snapshot = level;
+    return level;
 }
 
 int NetworkState::levelFor(QNetworkInformation::Reachability reachability,

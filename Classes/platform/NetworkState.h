@@ -8,7 +8,13 @@
 // 0 the state could not be read, 1 not reachable, 2 reachable over a
 // connection other than Wi-Fi (mobile data and the like), 3 reachable over
 // Wi-Fi or a wired link. Asking never blocks for long and never touches the
-// network itself; it may be called from any thread.
+// network itself.
+//
+// Threads: any thread. The system's network information belongs to the
+// application (main) thread: only that thread reads it, and each read, and
+// each change it reports, updates a snapshot. Other threads read only that
+// snapshot, or, before the main thread first looked, the network interfaces
+// (which need no event loop).
 class NetworkState
 {
 public:
@@ -23,11 +29,13 @@ public:
     // $PINLORE_NETWORK_LEVEL (0-3) forces a level at start the same way.
     static void setForcedLevel(std::optional<int> level);
 
-    // Loads the system's network information on the calling thread, which
-    // should be the main thread; level() does it on first use from there.
+    // Loads the system's network information when called on the main
+    // thread (elsewhere it does nothing); level() does it on first use from
+    // there.
     static void loadSystemProvider();
 
-    // The system's answer, ignoring any forced level.
+    // The system's answer, ignoring any forced level: read fresh on the main
+    // thread, the main thread's snapshot elsewhere.
     static int systemLevel();
 
     // The level for what the system's network information reports; the

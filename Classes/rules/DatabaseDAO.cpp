@@ -1,6 +1,7 @@
 #include "DatabaseDAO.h"
 
 #include "Console.h"
+#include "ContentRows.h"
 #include "NumberText.h"
 #include "ZRLogging.h"
 
@@ -11,24 +12,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-
-// The folded texts the search looks in, for every rule item of a store in
-// id order. Built on the first use from the text columns alone and kept
-// until the store changes, so a search on every key press needs no pass
-// over the store. Whole items (with their pictures) are read only when a
-// search or a read hands them out, and are then kept too.
-class BookItemTextIndex
-{
-public:
-    struct Entry
-    {
-        qint64 pk = 0;
-        QString fields[4]; // title_stroke, text_stroke, title_match, text_match
-        quint8 present = 0; // bit i: field i is not NULL
-    };
-    std::vector<Entry> entries;
-    std::vector<std::optional<rules::BookItem>> items; // one per entry, read on demand
-};
 
 namespace {
 
@@ -55,17 +38,6 @@ const QByteArray kCombinationColumns
     = "SELECT c.pk, c.result, c.rule_pk, h.pk, h.id, h.label, h.filename, v.pk, v.id, v.label, v.filename"
       " FROM combination c LEFT JOIN reliefitem h ON h.pk = c.horizontal_pk"
       " LEFT JOIN reliefitem v ON v.pk = c.vertical_pk ";
-
-rules::Location locationFrom(const Statement &st, int first)
-{
-    rules::Location location;
-    location.pk = st.int64(first);
-    location.name = st.text(first + 1);
-    location.label = st.text(first + 2);
-    location.backgroundcolor = st.text(first + 3);
-    location.iconfile = st.text(first + 4);
-    return location;
-}
 
 rules::QuickReliefItem reliefItemFrom(const Statement &st, int first, bool horizontal)
 {
@@ -107,7 +79,7 @@ public:
         if (!st.isNull(12)) {
             auto found = m_locations.constFind(st.int64(12));
             if (found == m_locations.constEnd())
-                found = m_locations.insert(st.int64(12), locationFrom(st, 12));
+                found = m_locations.insert(st.int64(12), rules::locationFrom(st, 12));
             item.location = *found;
         }
         if (!st.isNull(17)) {
@@ -156,83 +128,6 @@ QByteArray pkList(const std::vector<qint64> &pks)
         json += QByteArray::number(pks[i]);
     }
     return json + ']';
-}
-
-// Latin-1 letters folded once through Qt's tables; 0 where a letter does not
-// fold to a single character.
-const std::array<char16_t, 128> &latin1Folds()
-{
-    static const std::array<char16_t, 128> folds = [] {
-        std::array<char16_t, 128> table {};
-        for (char16_t c = 0x80; c < 0x100; ++c) {
-            const QString folded = QString(QChar(c)).toCaseFolded();
-            table[c - 0x80] = folded.size() == 1 ? char16_t(folded.at(0).unicode()) : 0;
-        }
-        return table;
-    }();
-    return folds;
-}
-
-// The same text as QString::toCaseFolded, many times faster on text that is
-// mostly ASCII, and folded in place when the text is not shared. Folding
-// maps each character on its own, so ASCII (four characters at a time) and
-// Latin-1 are folded here and only runs of other characters go through Qt.
-QString foldedCase(QString text)
-{
-    constexpr qsizetype kBlock = 16;
-    const qsizetype size = text.size();
-    if (size == 0)
-        return text;
-    char16_t *chars = reinterpret_cast<char16_t *>(text.data());
-    const auto asciiFolded = [](char16_t c) { return char16_t(c - u'A') < 26u ? char16_t(c + 0x20) : c; };
-    const std::array<char16_t, 128> &latin1 = latin1Folds();
-    qsizetype i = 0;
-    while (i < size) {
-        if (size - i >= kBlock) {
-            // Four characters at a time in a 64-bit word while all are ASCII:
-            // a lane below 0x80 gets bit 7 from +0x3F when >= 'A' and from
-            // +0x25 when > 'Z', without carrying into the next lane.
-            quint64 words[kBlock / 4];
-            std::memcpy(words, chars + i, sizeof words);
-            quint64 seen = 0;
-            for (quint64 word : words)
-                seen |= word;
-            if (!(seen & 0xFF80FF80FF80FF80ull)) {
-                for (quint64 &word : words) {
-                    const quint64 upper = (word + 0x003F003F003F003Full) & ~(word + 0x0025002500250025ull)
-                        & 0x0080008000800080ull;
-                    word |= upper >> 2;
-                }
-                std::memcpy(chars + i, words, sizeof words);
-                i += kBlock;
-                continue;
-            }
-        }
-        const qsizetype blockEnd = std::min(i + kBlock, size);
-        while (i < blockEnd) {
-            const char16_t c = chars[i];
-            if (c < 0x80) {
-                chars[i++] = asciiFolded(c);
-            } else if (c < 0x100 && latin1[c - 0x80]) {
-                chars[i++] = latin1[c - 0x80];
-            } else {
-                qsizetype end = i + 1;
-                while (end < size && chars[end] >= 0x100)
-                    ++end;
-                const QString raw = QString::fromRawData(reinterpret_cast<const QChar *>(chars + i), end - i);
-                const QString run = raw.toCaseFolded();
-                if (run.size() != end - i) {
-                    // A character folds to several: the rest cannot stay in place.
-                    return QStringView(chars, i).toString()
-                        + QStringView(chars + i, size - i).toString().toCaseFolded();
-                }
-                if (run.constData() != reinterpret_cast<const QChar *>(chars + i))
-                    std::copy_n(reinterpret_cast<const char16_t *>(run.utf16()), end - i, chars + i);
-                i = end;
-            }
-        }
-    }
-    return text;
 }
 
 // The integer a feed value names, the way a number object answers intValue.
@@ -350,7 +245,7 @@ std::optional<std::vector<rules::Location>> DatabaseDAO::allLocations()
         = m_context->prepare("SELECT pk, name, label, backgroundcolor, iconfile FROM location ORDER BY pk");
     std::vector<rules::Location> locations;
     while (st.next())
-        locations.push_back(locationFrom(st, 0));
+        locations.push_back(rules::locationFrom(st, 0));
     if (locations.empty() || st.failed())
         return std::nullopt;
     return locations;
@@ -362,16 +257,16 @@ std::optional<rules::Location> DatabaseDAO::locationByName(const QString &name)
                                       "name IS ?1 ORDER BY pk LIMIT 1");
     st.bind(1, name);
     if (st.next())
-        return locationFrom(st, 0);
+        return rules::locationFrom(st, 0);
     return std::nullopt;
 }
 
 std::optional<std::vector<rules::BookItem>> DatabaseDAO::allBookItems()
 {
     const auto index = textIndex();
-    if (!index || index->entries.empty())
+    if (!index || index->entries().empty())
         return std::nullopt;
-    std::vector<size_t> positions(index->entries.size());
+    std::vector<size_t> positions(index->entries().size());
     for (size_t i = 0; i < positions.size(); ++i)
         positions[i] = i;
     auto items = indexedBookItems(*index, positions);
@@ -558,25 +453,9 @@ std::shared_ptr<BookItemTextIndex> DatabaseDAO::textIndex()
     const qint64 stamp = m_context->changeStamp();
     if (auto index = m_context->textIndex(stamp))
         return index;
-    auto index = std::make_shared<BookItemTextIndex>();
-    Statement st = m_context->prepare(
-        "SELECT pk, title_stroke, text_stroke, title_match, text_match FROM bookitem ORDER BY id, pk");
-    if (!st.isValid())
-        return nullptr;
-    while (st.next()) {
-        BookItemTextIndex::Entry &entry = index->entries.emplace_back();
-        entry.pk = st.int64(0);
-        for (int field = 0; field < 4; ++field) {
-            if (!st.isNull(field + 1)) {
-                entry.present |= quint8(1u << field);
-                entry.fields[field] = foldedCase(st.text(field + 1));
-            }
-        }
-    }
-    if (st.failed())
-        return nullptr;
-    index->items.resize(index->entries.size());
-    m_context->setTextIndex(index, stamp);
+    auto index = BookItemTextIndex::build(*m_context);
+    if (index)
+        m_context->setTextIndex(index, stamp);
     return index;
 }
 
@@ -588,16 +467,16 @@ std::optional<std::vector<rules::BookItem>> DatabaseDAO::indexedBookItems(
     // named.
     QHash<qint64, size_t> missing;
     for (size_t position : positions) {
-        if (!index.items[position])
-            missing.insert(index.entries[position].pk, position);
+        if (!index.item(position))
+            missing.insert(index.entries()[position].summary.pk, position);
     }
     if (!missing.isEmpty()) {
         bool failed = false;
         std::vector<rules::BookItem> loaded;
-        if (size_t(missing.size()) * 4 > index.entries.size()) {
-            for (size_t position = 0; position < index.entries.size(); ++position) {
-                if (!index.items[position])
-                    missing.insert(index.entries[position].pk, position);
+        if (size_t(missing.size()) * 4 > index.entries().size()) {
+            for (size_t position = 0; position < index.entries().size(); ++position) {
+                if (!index.item(position))
+                    missing.insert(index.entries()[position].summary.pk, position);
             }
             loaded = loadBookItems(
                 kEveryBookItem, [](Statement &) {}, &failed);
@@ -616,38 +495,80 @@ std::optional<std::vector<rules::BookItem>> DatabaseDAO::indexedBookItems(
         for (rules::BookItem &item : loaded) {
             const auto found = missing.constFind(item.pk);
             if (found != missing.constEnd())
-                index.items[*found] = std::move(item);
+                index.item(*found) = std::move(item);
         }
     }
     std::vector<rules::BookItem> items;
     items.reserve(positions.size());
     for (size_t position : positions) {
         // An item another connection removed meanwhile is left out.
-        if (index.items[position])
-            items.push_back(*index.items[position]);
+        if (index.item(position))
+            items.push_back(*index.item(position));
     }
     return items;
 }
 
-std::vector<rules::BookItem> DatabaseDAO::searchBookItems(const QString &text, SearchFields fields)
+namespace {
+
+std::vector<rules::BookItemSummary> summariesAt(
+    const BookItemTextIndex &index, const std::vector<size_t> &hits)
+{
+    std::vector<rules::BookItemSummary> summaries;
+    summaries.reserve(hits.size());
+    for (size_t position : hits)
+        summaries.push_back(index.entries()[position].summary);
+    return summaries;
+}
+
+} // namespace
+
+std::vector<rules::BookItemSummary> DatabaseDAO::searchBookItems(const QString &text, SearchFields fields)
 {
     const auto index = textIndex();
     if (!index)
         return {};
-    const QString needle = foldedCase(text);
-    const quint8 wanted = quint8(fields.toInt());
-    std::vector<size_t> hits;
-    for (size_t i = 0; i < index->entries.size(); ++i) {
-        const BookItemTextIndex::Entry &entry = index->entries[i];
-        const quint8 candidates = entry.present & wanted;
-        for (int field = 0; field < 4; ++field) {
-            if ((candidates & (1u << field)) && entry.fields[field].contains(needle, Qt::CaseSensitive)) {
-                hits.push_back(i);
-                break;
-            }
-        }
+    return summariesAt(*index, index->search(text, unsigned(fields.toInt())));
+}
+
+std::vector<rules::BookItemSummary> DatabaseDAO::searchTranslatedBookItems(const QString &text,
+    const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate)
+{
+    const auto index = textIndex();
+    if (!index)
+        return {};
+    std::vector<BookItemTextIndex::Field> fields;
+    for (SearchField field : order)
+        fields.push_back(BookItemTextIndex::Field(qCountTrailingZeroBits(unsigned(field))));
+    const auto hits = index->searchTranslated(*m_context, text, fields, translate);
+    return hits ? summariesAt(*index, *hits) : std::vector<rules::BookItemSummary> {};
+}
+
+std::optional<std::vector<rules::BookItemSummary>> DatabaseDAO::allBookItemSummaries()
+{
+    const auto index = textIndex();
+    if (!index || index->entries().empty())
+        return std::nullopt;
+    std::vector<size_t> all(index->entries().size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    return summariesAt(*index, all);
+}
+
+std::optional<rules::BookItem> DatabaseDAO::bookItemForPk(qint64 pk)
+{
+    const auto index = textIndex();
+    if (!index)
+        return std::nullopt;
+    const auto &entries = index->entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].summary.pk != pk)
+            continue;
+        auto items = indexedBookItems(*index, { i });
+        if (!items || items->empty())
+            return std::nullopt;
+        return std::move(items->front());
     }
-    return indexedBookItems(*index, hits).value_or(std::vector<rules::BookItem> {});
+    return std::nullopt;
 }
 
 // ---- writes -----------------------------------------------------------------

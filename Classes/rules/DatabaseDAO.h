@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BookItemTextIndex.h"
 #include "RulesContent.h"
 #include "RulesStore.h"
 
@@ -66,8 +67,20 @@ public:
     // The rule items, in ascending id order, where one of the fields is
     // present and contains the text, ignoring case (Unicode case folding).
     // The text is matched literally: no character of it is a wildcard. An
-    // empty text matches every present field.
-    std::vector<rules::BookItem> searchBookItems(const QString &text, SearchFields fields);
+    // empty text matches every present field. The hits come as list rows;
+    // bookItemForPk reads the one that is opened.
+    std::vector<rules::BookItemSummary> searchBookItems(const QString &text, SearchFields fields);
+    // The rule items, in ascending id order, where the translation of one
+    // of the fields, tried in the given order, contains the text exactly
+    // (case-sensitive). Empty translations and an empty text never match.
+    std::vector<rules::BookItemSummary> searchTranslatedBookItems(const QString &text,
+        const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate);
+    // Every rule item as a list row, in ascending id order; nothing when
+    // there is none.
+    std::optional<std::vector<rules::BookItemSummary>> allBookItemSummaries();
+    // The whole item of a row (kept until the store changes); nothing when
+    // it is gone.
+    std::optional<rules::BookItem> bookItemForPk(qint64 pk);
 
     // ---- writes (each saves; a failed save gives nothing) ----
     bool createLocation(const QJsonValue &location);

@@ -65,8 +65,12 @@ void DatabaseFactory::setLanguageProvider(LanguageProvider provider)
 
 int DatabaseFactory::languageForModule(int module) const
 {
-    std::lock_guard lock(m_mutex);
-    return m_languageProvider ? m_languageProvider(module) : 1;
+    LanguageProvider provider;
+    {
+        std::lock_guard lock(m_mutex);
+        provider = m_languageProvider;
+    }
+    return provider ? provider(module) : 1;
 }
 
 void DatabaseFactory::setLegacyImportStarter(LegacyImportStarter starter)
@@ -116,6 +120,12 @@ QString DatabaseFactory::getDbStoreUrlForModule(int module)
 
 QString DatabaseFactory::getNewDataBaseLocation(const QString &sourcePath)
 {
+    std::lock_guard files(m_fileMutex);
+    return newDataBaseLocation(sourcePath);
+}
+
+QString DatabaseFactory::newDataBaseLocation(const QString &sourcePath)
+{
     const QString target = Sandbox::documents() + QLatin1Char('/') + QFileInfo(sourcePath).fileName();
     const bool present = QFileInfo(sourcePath).isFile();
     Console::log(present ? QStringLiteral("File Present") : QStringLiteral("File NOT Present"));
@@ -125,18 +135,18 @@ QString DatabaseFactory::getNewDataBaseLocation(const QString &sourcePath)
     return target;
 }
 
-QString DatabaseFactory::packagedStorePath(int module)
+QString DatabaseFactory::packagedStorePath(int module, const QString &name)
 {
     // The 2023 rule book comes from the feed, never from the package.
     if (module == kRulesModule && RulesYearManager::selectedRulesYear() != RulesYearManager::kEdition2019)
         return {};
-    const QString path = Sandbox::resources() + QLatin1Char('/') + getDbNameForModule(module);
+    const QString path = Sandbox::resources() + QLatin1Char('/') + name;
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-void DatabaseFactory::syncPackagedCopy(int module)
+void DatabaseFactory::syncPackagedCopy(int module, const QString &name)
 {
-    const QString package = packagedStorePath(module);
+    const QString package = packagedStorePath(module, name);
     if (package.isNull())
         return;
     const QString target = Sandbox::documents() + QLatin1Char('/') + QFileInfo(package).fileName();
@@ -164,26 +174,50 @@ void DatabaseFactory::syncPackagedCopy(int module)
 
 // ---- opening --------------------------------------------------------------
 
+DatabaseFactory::ModuleStores &DatabaseFactory::storesLocked(int module)
+{
+    return m_modules[{ module, std::this_thread::get_id() }];
+}
+
 std::shared_ptr<RulesStore> DatabaseFactory::openCoordinator(int module)
 {
-    syncPackagedCopy(module);
-    return RulesStore::open(getNewDataBaseLocation(getDbStoreUrlForModule(module)));
+    const QString name = getDbNameForModule(module);
+    const QString source = applicationDocumentsDirectoryForModule(module) + QLatin1Char('/') + name;
+    std::lock_guard files(m_fileMutex);
+    syncPackagedCopy(module, name);
+    return RulesStore::open(newDataBaseLocation(source));
 }
 
 void DatabaseFactory::changeDBForModule(int module, DatabaseFactoryMessageProtocol *delegate)
 {
-    std::lock_guard lock(m_mutex);
-    syncPackagedCopy(module);
+    const QString name = getDbNameForModule(module);
+    {
+        std::lock_guard files(m_fileMutex);
+        syncPackagedCopy(module, name);
+    }
     const QString source = getDbStoreUrlForModule(module);
     const int language = languageForModule(module);
     const QString key = importKey(module, language);
     const bool imported = UserDefaults::standard().boolForKey(key);
     const bool sourceExists = QFileInfo(source).isFile();
+    {
+        // Other threads open the module's (maybe new) file on their next
+        // request; stores they hold stay usable until they let go.
+        std::lock_guard lock(m_mutex);
+        const std::thread::id self = std::this_thread::get_id();
+        std::erase_if(m_modules,
+            [&](const auto &entry) { return entry.first.first == module && entry.first.second != self; });
+    }
 
     initStoreForModule(module);
 
     if (!sourceExists && !imported) {
-        m_importStarter(module, language, m_modules[module].coordinator->path(), delegate);
+        LegacyImportStarter starter;
+        {
+            std::lock_guard lock(m_mutex);
+            starter = m_importStarter;
+        }
+        starter(module, language, persistentStoreCoordinatorForModule(module)->path(), delegate);
         // Set at once, not when the import ends: it runs at most once.
         UserDefaults::standard().setBool(true, key);
     }
@@ -192,11 +226,18 @@ void DatabaseFactory::changeDBForModule(int module, DatabaseFactoryMessageProtoc
 
 void DatabaseFactory::initStoreForModule(int module)
 {
+    bool open = false;
+    {
+        std::lock_guard lock(m_mutex);
+        open = storesLocked(module).coordinator != nullptr;
+    }
+    // Opened without the lock; only this thread fills its own entry.
+    const std::shared_ptr<RulesStore> opened = open ? nullptr : openCoordinator(module);
     std::lock_guard lock(m_mutex);
-    ModuleStores &stores = m_modules[module];
-    if (!stores.coordinator) {
-        stores.coordinator = openCoordinator(module);
-        stores.context = stores.coordinator;
+    ModuleStores &stores = storesLocked(module);
+    if (opened) {
+        stores.coordinator = opened;
+        stores.context = opened;
     }
     if (!stores.dao)
         stores.dao = std::make_shared<DatabaseDAO>(stores.context);
@@ -211,34 +252,53 @@ void DatabaseFactory::checkIfNeedToInitForModule(int module)
 
 std::shared_ptr<RulesStore> DatabaseFactory::persistentStoreCoordinatorForModule(int module)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto coordinator = storesLocked(module).coordinator)
+            return coordinator;
+    }
+    const std::shared_ptr<RulesStore> opened = openCoordinator(module);
     std::lock_guard lock(m_mutex);
-    ModuleStores &stores = m_modules[module];
+    ModuleStores &stores = storesLocked(module);
     if (!stores.coordinator)
-        stores.coordinator = openCoordinator(module);
+        stores.coordinator = opened;
     return stores.coordinator;
 }
 
 std::shared_ptr<RulesStore> DatabaseFactory::managedObjectContextForModule(int module)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto context = storesLocked(module).context)
+            return context;
+    }
+    const std::shared_ptr<RulesStore> coordinator = persistentStoreCoordinatorForModule(module);
     std::lock_guard lock(m_mutex);
-    if (!m_modules[module].context)
-        m_modules[module].context = persistentStoreCoordinatorForModule(module);
-    return m_modules[module].context;
+    ModuleStores &stores = storesLocked(module);
+    if (!stores.context)
+        stores.context = coordinator;
+    return stores.context;
 }
 
 std::shared_ptr<DatabaseDAO> DatabaseFactory::getDaoForModule(int module)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto dao = storesLocked(module).dao)
+            return dao;
+    }
+    const std::shared_ptr<RulesStore> context = managedObjectContextForModule(module);
     std::lock_guard lock(m_mutex);
-    ModuleStores &stores = m_modules[module];
+    ModuleStores &stores = storesLocked(module);
     if (!stores.dao)
-        stores.dao = std::make_shared<DatabaseDAO>(managedObjectContextForModule(module));
+        stores.dao = std::make_shared<DatabaseDAO>(context);
     return stores.dao;
 }
 
 void DatabaseFactory::clearDatabaseData()
 {
     std::lock_guard lock(m_mutex);
-    for (auto &[module, stores] : m_modules) {
+    for (auto &[key, stores] : m_modules) {
         stores.coordinator.reset();
         stores.dao.reset();
     }

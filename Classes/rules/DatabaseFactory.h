@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 // The owner of the content stores: one per content module (0 rules,
 // 3 tips), interface language and, for the rules, rule edition. It names the
@@ -21,6 +23,15 @@
 // module's readers use (the "context") and the DAO. clearDatabaseData drops
 // coordinators and DAOs but keeps contexts, so a DAO asked for afterwards,
 // before the module is re-opened, works on the previously opened store.
+//
+// Threads: any thread may call the factory. A store (an SQLite connection
+// with its statement cache and savepoints) is used by one thread only, so
+// the factory keeps the stores and DAOs per calling thread: each thread
+// gets its own connection to the module's file, and must not pass its
+// stores or DAOs to another thread. Re-opening a module on one thread makes
+// the other threads open the new file on their next request. The language
+// provider and the import starter are called without the factory's lock
+// held, so they may call back into the factory.
 class DatabaseFactory
 {
 public:
@@ -81,16 +92,27 @@ private:
         std::shared_ptr<DatabaseDAO> dao;
     };
 
-    // The packaged store of the module's current file (tips, 2019 rules),
-    // or a null QString when the package has none to offer.
-    QString packagedStorePath(int module);
+    // The packaged store named `name` (tips, 2019 rules), or a null QString
+    // when the package has none to offer.
+    QString packagedStorePath(int module, const QString &name);
     // Brings the package's store into Documents: copied when the working
     // copy is missing, replaced when the working copy holds older content.
-    void syncPackagedCopy(int module);
+    // Called with m_fileMutex held.
+    void syncPackagedCopy(int module, const QString &name);
+    // Called with m_fileMutex held.
+    QString newDataBaseLocation(const QString &sourcePath);
+    // Names the file (which may ask the language provider), then opens it.
+    // Called without m_mutex.
     std::shared_ptr<RulesStore> openCoordinator(int module);
+    // The calling thread's stores of a module. Called with m_mutex held.
+    ModuleStores &storesLocked(int module);
 
-    mutable std::recursive_mutex m_mutex;
-    std::map<int, ModuleStores> m_modules;
+    // Guards the maps and callbacks below; never held while calling out or
+    // while opening a file.
+    mutable std::mutex m_mutex;
+    // Serialises copying store files into Documents.
+    std::mutex m_fileMutex;
+    std::map<std::pair<int, std::thread::id>, ModuleStores> m_modules;
     DatabaseFactoryMessageProtocol *m_delegate = nullptr;
     LanguageProvider m_languageProvider;
     LegacyImportStarter m_importStarter;

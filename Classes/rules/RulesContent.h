@@ -70,6 +70,21 @@ struct BookItem
     std::vector<Image> getSortedImagesByNameForSet(ImageSet set, int module) const;
 };
 
+// What a list row of a rule item shows and what opens the item: no page
+// texts and no pictures, so a list of many items is cheap to make. pk reads
+// the whole item (DatabaseDAO::bookItemForPk).
+struct BookItemSummary
+{
+    qint64 pk = 0;
+    std::optional<qint64> id;
+    std::optional<qint64> ordering_id;
+    QString title_stroke;
+    QString title_match;
+    QString iconfile;
+    std::optional<Location> location;
+    std::optional<Subtitle> subtitle;
+};
+
 // An axis item of the relief finder (Horizontal or Vertical).
 struct QuickReliefItem
 {

@@ -9,6 +9,11 @@ class RulesYearManager
 {
 public:
     static inline const QString kRule2023Key = QStringLiteral("isRule2023");
+    // Despite its name, "isRule2019" is YES after the 2023 edition was chosen
+    // on the edition screen and NO after the 2019 one was: the screen's
+    // "2019" button (labelled with the newer edition) stores it so. The
+    // stored meaning is kept for existing installations; code says it
+    // through rememberNewerEditionChosen().
     static inline const QString kRule2019Key = QStringLiteral("isRule2019");
     static inline const QString kSelectedRuleKey = QStringLiteral("selectedRuleKey");
 
@@ -22,6 +27,9 @@ public:
     static void change2023RuleActiveState(bool active);
     static bool rule2019IsActive();
     static void changeRuleActiveState(bool active);
+    // What the edition screen records in "isRule2019": YES when the 2023
+    // edition was chosen, NO when the 2019 one was.
+    static void rememberNewerEditionChosen(bool chosen) { changeRuleActiveState(chosen); }
     // 1 = 2019, 2 = 2023, 0 while none was ever selected.
     static int selectedRulesYear();
     static void setSelectedRulesYear(int year);

@@ -67,10 +67,10 @@ double playingHandicap(
     return eighteenHoles ? std::round(raw) : std::round(raw * 0.5);
 }
 
-std::array<int, kMaxHoles> dealStrokes(
+std::array<double, kMaxHoles> dealStrokes(
     const QList<TeeHole> &teeHoles, double playingHcp, const HolesInPlay &holes)
 {
-    std::array<int, kMaxHoles> strokes {};
+    std::array<double, kMaxHoles> strokes {};
     if (!std::isfinite(playingHcp) || std::trunc(playingHcp) < 1)
         return strokes;
     QList<TeeHole> sorted = teeHoles;
@@ -88,12 +88,14 @@ std::array<int, kMaxHoles> dealStrokes(
         return strokes;
     // Walking the sorted list round after round until the strokes are used up
     // gives every qualifying visit the same share, the first ones one more.
-    const double capped = std::min(std::trunc(playingHcp), 1e6);
-    const qint64 total = qint64(capped);
-    const qint64 rounds = total / qualifying.size();
-    const qint64 rest = total % qualifying.size();
+    // In doubles, which hold every whole number a stored integer handicap
+    // can bring (up to 2^53 exactly), so no handicap is cut short.
+    const double total = std::trunc(playingHcp);
+    const double count = double(qualifying.size());
+    const double rounds = std::floor(total / count);
+    const double rest = total - rounds * count;
     for (qsizetype i = 0; i < qualifying.size(); ++i)
-        strokes[qualifying.at(i) - 1] += int(rounds + (i < rest ? 1 : 0));
+        strokes[qualifying.at(i) - 1] += rounds + (double(i) < rest ? 1 : 0);
     return strokes;
 }
 

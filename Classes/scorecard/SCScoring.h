@@ -66,8 +66,9 @@ struct TeeHole
 
 // Handicap strokes per column (hole number - 1), dealt by stroke index over
 // all holes of the tee, round after round, to the holes that count for the
-// holes in play. No strokes below a playing handicap of 1.
-std::array<int, kMaxHoles> dealStrokes(
+// holes in play. No strokes below a playing handicap of 1, nor for one that
+// is not a finite number.
+std::array<double, kMaxHoles> dealStrokes(
     const QList<TeeHole> &teeHoles, double playingHcp, const HolesInPlay &holes);
 
 // Net Stableford points of a gross above 0.

@@ -143,9 +143,9 @@ void Application::terminate()
     m_delegate->willTerminate();
 }
 
-bool Application::openURL(const QUrl &url)
+bool Application::openURL(const QString &address)
 {
-    return m_delegate->openURL(url);
+    return m_delegate->openURL(address);
 }
 
 unsigned Application::supportedOrientations(QObject *window) const

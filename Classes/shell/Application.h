@@ -45,7 +45,8 @@ public:
     void enterForeground();
     void terminate();
 
-    bool openURL(const QUrl &url);
+    // The address as given: a parsed URL would lower-case its scheme.
+    bool openURL(const QString &address);
     unsigned supportedOrientations(QObject *window) const;
 
     // Kept as state only: there is no status bar here.

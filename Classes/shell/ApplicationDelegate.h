@@ -20,7 +20,8 @@ public:
     virtual void willEnterForeground() { }
     virtual void willTerminate() { }
 
-    virtual bool openURL(const QUrl &url) { return false; }
+    // The address exactly as it was opened (schemes compare case-sensitively).
+    virtual bool openURL(const QString &address) { return false; }
 
     // Orientation mask bits as the platform gives them: 2 portrait,
     // 30 every orientation.

@@ -56,6 +56,11 @@ QString ProgramEntry::chooseLanguage(const UserDefaults &defaults, const DeviceF
 
 qint64 ProgramEntry::settingsBundleLanguageIndex()
 {
+    return settingsBundleDefault(QStringLiteral("Title"), QStringLiteral("3939-Language"));
+}
+
+qint64 ProgramEntry::settingsBundleDefault(const QString &field, const QString &value)
+{
     const QString path
         = Bundle::pathForResource(QStringLiteral("Settings.bundle/Root"), QStringLiteral("plist"));
     if (path.isEmpty())
@@ -65,7 +70,7 @@ qint64 ProgramEntry::settingsBundleLanguageIndex()
     qint64 index = 0;
     for (const QVariant &entry : entries) {
         const QVariantMap item = entry.toMap();
-        if (item.value(QStringLiteral("Title")).toString() == QStringLiteral("3939-Language"))
+        if (item.value(field).toString() == value)
             index = VariantValue::integerValue(item.value(QStringLiteral("DefaultValue")));
     }
     return index;

@@ -47,6 +47,9 @@ public:
     // The settings bundle's default language index (the last entry titled
     // "3939-Language" wins); 0 when there is none.
     static qint64 settingsBundleLanguageIndex();
+    // The "DefaultValue" of the last settings bundle entry whose field has
+    // the value; 0 when there is none.
+    static qint64 settingsBundleDefault(const QString &field, const QString &value);
 
     // 1 (metre) when the country list gives "Meter" for the country's
     // first entry, else 2 (yard): also for an unknown or empty country.

@@ -182,8 +182,9 @@ TEST_F(AppUtilityTest, SkipBackupAttribute)
     char value = 0;
     const ssize_t size = getxattr(path.constData(), name, &value, 1);
     EXPECT_EQ(set, size == 1 && value == 1);
-    if (!set)
+    if (!set) {
         EXPECT_TRUE(errno == ENOTSUP || errno == EPERM || errno == ENODATA) << errno;
+    }
 
     EXPECT_FALSE(
         AppUtility::addSkipBackupAttributeToItemAtURL(QUrl::fromLocalFile(root() + QStringLiteral("/none"))));

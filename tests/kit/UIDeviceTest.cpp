@@ -39,10 +39,10 @@ TEST_F(UIDeviceTest, IdentifiersFromTheHardwareAddress)
     UIDevice &device = UIDevice::currentDevice();
     // The injected test device has the address 02:00:5E:10:A0:B1.
     EXPECT_EQ(device.iAMacaddress(), QStringLiteral("02:00:5E:10:A0:B1"));
-    EXPECT_EQ(device.uniqueGlobalDeviceIdentifierMacAddress(),
-        StringMD5::stringFromMD5(QStringLiteral("02:00:5E:10:A0:B1")));
-    EXPECT_EQ(device.uniqueDeviceIdentifierMacAddress(),
-        StringMD5::stringFromMD5(QStringLiteral("02:00:5E:10:A0:B1test.pinlore")));
+    // MD5 of "02:00:5E:10:A0:B1" and of "02:00:5E:10:A0:B1test.pinlore".
+    EXPECT_EQ(
+        device.uniqueGlobalDeviceIdentifierMacAddress(), QStringLiteral("0eef5453f2c2cf0a858d5465d76a0e09"));
+    EXPECT_EQ(device.uniqueDeviceIdentifierMacAddress(), QStringLiteral("20d1d483a82f577887a82753d363271b"));
 
     // Without an address there is no identifier, not the digest of nothing.
     DeviceFacts facts = DeviceInfo::current();

@@ -163,15 +163,18 @@ TEST_F(ZRDataItemTest, TypedSettersStoreTheirFormAndAnnounceTheirContext)
 
 TEST_F(ZRDataItemTest, NumbersAreWrittenWithADotUnderEveryLocale)
 {
-    const std::string before = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE"))
-        GTEST_SKIP() << "no German locale installed";
-    auto item = ZRDataItem::create();
-    item->addDoubleProperty(QStringLiteral("hcp"), 47.5);
-    item->addObjectProperty(QStringLiteral("text"), QStringLiteral("12.75"));
-    const QString stored = item->stringProperty(QStringLiteral("hcp"));
-    const double read = item->doubleProperty(QStringLiteral("text"));
-    std::setlocale(LC_ALL, before.c_str());
+    QString stored;
+    double read = 0;
+    {
+        const GermanLocale german;
+        if (!german.active())
+            GTEST_SKIP() << GermanLocale::missingReason();
+        auto item = ZRDataItem::create();
+        item->addDoubleProperty(QStringLiteral("hcp"), 47.5);
+        item->addObjectProperty(QStringLiteral("text"), QStringLiteral("12.75"));
+        stored = item->stringProperty(QStringLiteral("hcp"));
+        read = item->doubleProperty(QStringLiteral("text"));
+    }
     EXPECT_EQ(stored, QStringLiteral("47.500000"));
     EXPECT_EQ(read, 12.75);
 }
@@ -558,11 +561,15 @@ TEST_F(ZRDataItemTest, DiagnosticsRenderTheTree)
     course->addStringProperty(QStringLiteral("note"), QString(100, u'x'));
     auto hole = ZRDataItem::create();
     hole->addStringProperty(QStringLiteral("type"), QStringLiteral("hole"));
+    // A value that would close its element and open another one.
+    hole->addStringProperty(QStringLiteral("hint"), QStringLiteral("</hint><par>3 & \"4\""));
     course->addChild(hole);
 
     EXPECT_EQ(course->toXML(),
         QStringLiteral("<course>\n<attributes>\n<name>Old Links</name>\n<note>") + QString(100, u'x')
-            + QStringLiteral("</note>\n</attributes>\n<childs>\n<hole>\n</hole>\n</childs>\n</course>\n"));
+            + QStringLiteral("</note>\n</attributes>\n<childs>\n<hole>\n<attributes>\n"
+                             "<hint>&lt;/hint&gt;&lt;par&gt;3 &amp; &quot;4&quot;</hint>\n"
+                             "</attributes>\n</hole>\n</childs>\n</course>\n"));
 
     ConsoleCapture console;
     course->dump(0, 0);
@@ -570,5 +577,5 @@ TEST_F(ZRDataItemTest, DiagnosticsRenderTheTree)
     EXPECT_TRUE(console.contains(QString(80, u'x') + QStringLiteral("...")));
     EXPECT_FALSE(console.contains(QString(81, u'x')));
     course->dump(0, 1);
-    EXPECT_EQ(console.lines().size(), 4 + 4 + 2);
+    EXPECT_EQ(console.lines().size(), 4 + 4 + 3);
 }

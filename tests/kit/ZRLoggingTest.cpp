@@ -2,7 +2,6 @@
 #include "Clock.h"
 #include "DeviceInfo.h"
 #include "PackageFixture.h"
-#include "StringMD5.h"
 #include "ZRFileUtility.h"
 
 #include <QDateTime>
@@ -102,7 +101,7 @@ TEST_F(ZRLoggingTest, StampedFileStartsWithTheHead)
         << path.toStdString();
 
     // The injected test device has the address 02:00:5E:10:A0:B1.
-    const QString device = StringMD5::stringFromMD5(QStringLiteral("02:00:5E:10:A0:B1"));
+    const QString device = QStringLiteral("0eef5453f2c2cf0a858d5465d76a0e09"); // MD5 of 02:00:5E:10:A0:B1
     EXPECT_TRUE(QRegularExpression(
         QStringLiteral("^<html><body>Bundle: test\\.pinlore<br>Device: %1<br>Start: %2<br><br>$")
             .arg(device, stampPattern))

@@ -2,6 +2,9 @@
 #include "SingletonRegistry.h"
 #include "TestSandbox.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <sys/utsname.h>
 
 class DeviceInfoTest : public TestSandbox
@@ -39,8 +42,12 @@ TEST_F(DeviceInfoTest, SystemFactsAreWellFormed)
         EXPECT_FALSE(tag.contains(QLatin1Char('_'))) << tag.toStdString();
         EXPECT_NE(tag, QStringLiteral("C"));
     }
-    EXPECT_GT(facts.systemVersion.toDouble(), 5.0);
+    // A desktop is no phone, and stands at system version 13.
+    EXPECT_EQ(facts.systemVersion, QStringLiteral("13.0"));
     EXPECT_EQ(facts.idiom, DeviceFacts::Idiom::Other);
+    struct utsname name;
+    ASSERT_EQ(uname(&name), 0);
+    EXPECT_EQ(facts.machine, QString::fromLatin1(name.machine));
 }
 
 TEST_F(DeviceInfoTest, HardwareAddressOfFixedOrNamedInterface)
@@ -59,16 +66,36 @@ TEST_F(DeviceInfoTest, HardwareAddressOfFixedOrNamedInterface)
     facts.macInterface = QStringLiteral("no-such-if0");
     EXPECT_TRUE(DeviceInfo::hardwareAddress(facts).isEmpty());
 
-    // Without a name, the first usable interface's address (or none).
+    // The kernel's own list of interfaces and addresses, read apart from
+    // the code under test: a named interface gives its address, and without
+    // a name the answer is the address of one of the usable interfaces, or
+    // none when there is no such interface.
     facts.macInterface.clear();
-    const QByteArray first = DeviceInfo::hardwareAddress(facts);
-    EXPECT_TRUE(first.isEmpty() || (first.size() == 6 && first != QByteArray(6, '\0')));
+    const QByteArray chosen = DeviceInfo::hardwareAddress(facts);
+    QList<QByteArray> usable;
+    const QDir sysfs(QStringLiteral("/sys/class/net"));
+    if (!sysfs.exists())
+        GTEST_SKIP() << "no /sys/class/net to compare with";
+    for (const QString &name : sysfs.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(sysfs.filePath(name + QStringLiteral("/address")));
+        if (name == QStringLiteral("lo") || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray address = QByteArray::fromHex(file.readAll().trimmed().replace(':', ""));
+        if (address.size() != 6 || address == QByteArray(6, '\0'))
+            continue;
+        usable.append(address);
+        DeviceFacts named;
+        named.macInterface = name;
+        EXPECT_EQ(DeviceInfo::hardwareAddress(named), address) << name.toStdString();
+    }
+    if (usable.isEmpty())
+        EXPECT_TRUE(chosen.isEmpty());
+    else
+        EXPECT_TRUE(usable.contains(chosen)) << chosen.toHex().toStdString();
 }
 
 TEST_F(DeviceInfoTest, CountryFromTheLocaleEnvironment)
 {
-    const QByteArray saved = qgetenv("LC_ALL");
-    const bool wasSet = qEnvironmentVariableIsSet("LC_ALL");
     struct Case
     {
         const char *locale;
@@ -85,13 +112,9 @@ TEST_F(DeviceInfoTest, CountryFromTheLocaleEnvironment)
         { "de", "", "" },
     };
     for (const Case &c : cases) {
-        qputenv("LC_ALL", c.locale);
+        const ScopedEnvironment locale("LC_ALL", c.locale);
         const DeviceFacts facts = DeviceInfo::system();
         EXPECT_EQ(facts.countryCode, QString::fromLatin1(c.code)) << c.locale;
         EXPECT_EQ(facts.countryName, QString::fromUtf8(c.name)) << c.locale;
     }
-    if (wasSet)
-        qputenv("LC_ALL", saved);
-    else
-        qunsetenv("LC_ALL");
 }

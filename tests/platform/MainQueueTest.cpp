@@ -6,37 +6,64 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <atomic>
 #include <thread>
 
+// Runs the real event loop until done() is called, from any thread. The
+// bound only turns a hang into a failure; nothing waits for it otherwise.
+class EventWait
+{
+public:
+    EventWait()
+    {
+        m_bound.setSingleShot(true);
+        QObject::connect(&m_bound, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+    }
+
+    void done()
+    {
+        m_done = true;
+        QMetaObject::invokeMethod(&m_loop, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+
+    bool wait()
+    {
+        if (!m_done) {
+            m_bound.start(20000);
+            m_loop.exec();
+        }
+        return m_done;
+    }
+
+private:
+    std::atomic<bool> m_done = false;
+    QEventLoop m_loop;
+    QTimer m_bound;
+};
+
 class MainQueueTest : public TestSandbox
 {
-protected:
-    // Runs the real event loop until the condition holds (or 5 s pass).
-    static bool spinUntil(const std::function<bool()> &condition)
-    {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!condition() && elapsed.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return condition();
-    }
 };
 
 TEST_F(MainQueueTest, AsyncIsNeverInlineAndRunsInOrderOnTheEventLoop)
 {
     QStringList order;
+    EventWait events;
     MainQueue::async([&] {
         order << "a";
         // Added while the queue runs: after everything queued before it.
-        MainQueue::async([&] { order << "c"; });
+        MainQueue::async([&] {
+            order << "c";
+            events.done();
+        });
     });
     MainQueue::async([&] { order << "b"; });
     EXPECT_TRUE(order.isEmpty());
-    ASSERT_TRUE(spinUntil([&] { return order.size() == 3; }));
+    ASSERT_TRUE(events.wait());
     EXPECT_EQ(order, (QStringList { "a", "b", "c" }));
 }
 
@@ -58,6 +85,7 @@ TEST_F(MainQueueTest, SyncFromAWorkerBlocksUntilTheMainThreadRanIt)
 {
     std::atomic<bool> workerSawResult = false;
     std::atomic<bool> onMain = false;
+    EventWait events;
     int value = 0;
     std::thread worker([&] {
         EXPECT_FALSE(MainQueue::isMainThread());
@@ -66,22 +94,40 @@ TEST_F(MainQueueTest, SyncFromAWorkerBlocksUntilTheMainThreadRanIt)
             value = 42;
         });
         workerSawResult = ran && value == 42;
+        events.done();
     });
-    EXPECT_TRUE(spinUntil([&] { return workerSawResult.load(); }));
+    EXPECT_TRUE(events.wait());
+    EXPECT_TRUE(workerSawResult);
     worker.join();
     EXPECT_TRUE(onMain);
 }
 
 TEST_F(MainQueueTest, ShutdownReleasesAWaitingWorker)
 {
+    // The moment the worker's call reaches the event loop, the queue shuts
+    // down instead of running it (the event ends the app, as it were).
+    class ShutDownInstead : public QObject
+    {
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::MetaCall)
+                return false;
+            MainQueue::shutdown();
+            return true;
+        }
+    } filter;
+    QCoreApplication::instance()->installEventFilter(&filter);
     std::atomic<int> result = -1;
-    std::thread worker([&] { result = MainQueue::sync([] {}) ? 1 : 0; });
-    // No event loop runs here; the worker waits until the queue shuts down.
-    while (result == -1) {
-        MainQueue::shutdown();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    EventWait events;
+    std::thread worker([&] {
+        result = MainQueue::sync([] {}) ? 1 : 0;
+        events.done();
+    });
+    const bool released = events.wait();
+    QCoreApplication::instance()->removeEventFilter(&filter);
     worker.join();
+    EXPECT_TRUE(released);
     EXPECT_EQ(result, 0);
 }
 
@@ -114,25 +160,30 @@ TEST_F(MainQueueTest, AfterFollowsTheInjectedClock)
 TEST_F(MainQueueTest, AfterFiresOnTheEventLoopWithTheSystemClock)
 {
     bool fired = false;
+    EventWait events;
     QElapsedTimer elapsed;
     elapsed.start();
-    MainQueue::after(0.05, [&] { fired = true; });
+    MainQueue::after(0.05, [&] {
+        fired = true;
+        events.done();
+    });
     EXPECT_FALSE(fired);
-    ASSERT_TRUE(spinUntil([&] { return fired; }));
+    ASSERT_TRUE(events.wait());
+    // The system clock's delay is a timer: never early.
     EXPECT_GE(elapsed.elapsed(), 45);
 }
 
 TEST_F(MainQueueTest, DelayFromAWorkerRunsOnTheMainThread)
 {
     std::atomic<bool> onMain = false;
-    std::atomic<bool> fired = false;
+    EventWait events;
     std::thread([&] {
         MainQueue::after(0.01, [&] {
             onMain = MainQueue::isMainThread();
-            fired = true;
+            events.done();
         });
     }).join();
-    ASSERT_TRUE(spinUntil([&] { return fired.load(); }));
+    ASSERT_TRUE(events.wait());
     EXPECT_TRUE(onMain);
 }
 

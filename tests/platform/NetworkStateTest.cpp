@@ -2,6 +2,8 @@
 #include "SingletonRegistry.h"
 #include "TestSandbox.h"
 
+#include <thread>
+
 class NetworkStateTest : public TestSandbox
 {
 };
@@ -41,15 +43,42 @@ TEST_F(NetworkStateTest, LevelsFromSystemNetworkInformation)
         { R::Online, M::Unknown, 2 },
         { R::Online, std::nullopt, 3 },
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(NetworkState::levelFor(c.reachability, c.medium), c.level)
             << int(c.reachability) << " " << (c.medium ? int(*c.medium) : -1);
+    }
 }
 
-TEST_F(NetworkStateTest, ResetReturnsToTheSystemAnswer)
+TEST_F(NetworkStateTest, ResetTakesTheLevelFromTheEnvironmentOrTheSystem)
 {
-    NetworkState::setForcedLevel(0);
-    SingletonRegistry::resetAll();
-    if (!qEnvironmentVariableIsSet("PINLORE_NETWORK_LEVEL"))
-        EXPECT_EQ(NetworkState::level(), NetworkState::systemLevel());
+    struct Case
+    {
+        const char *environment;
+        std::optional<int> level; // none: the system's answer
+    };
+    const Case cases[] = { { "2", 2 }, { "0", 0 }, { "4", std::nullopt }, { "wifi", std::nullopt },
+        { nullptr, std::nullopt } };
+    for (const Case &c : cases) {
+        const ScopedEnvironment environment("PINLORE_NETWORK_LEVEL", c.environment);
+        NetworkState::setForcedLevel(1);
+        SingletonRegistry::resetAll();
+        EXPECT_EQ(NetworkState::level(), c.level ? *c.level : NetworkState::systemLevel())
+            << (c.environment ? c.environment : "unset");
+    }
+}
+
+TEST_F(NetworkStateTest, WorkerThreadsReadTheMainThreadsSnapshot)
+{
+    const ScopedEnvironment environment("PINLORE_NETWORK_LEVEL", nullptr);
+    NetworkState::setForcedLevel(std::nullopt);
+    const int seenByMain = NetworkState::level();
+    int seenByWorker = -1;
+    std::thread worker([&] { seenByWorker = NetworkState::level(); });
+    worker.join();
+    EXPECT_EQ(seenByWorker, seenByMain);
+    // A forced level reaches workers as well.
+    NetworkState::setForcedLevel(NetworkState::OtherConnection);
+    std::thread forced([&] { seenByWorker = NetworkState::level(); });
+    forced.join();
+    EXPECT_EQ(seenByWorker, int(NetworkState::OtherConnection));
 }

@@ -1,4 +1,5 @@
 #include "NumberText.h"
+#include "TestSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,21 @@
 
 TEST(NumberTextTest, FixedFollowsPrintfRounding)
 {
-    struct Case { double value; int decimals; const char *text; };
+    struct Case
+    {
+        double value;
+        int decimals;
+        const char *text;
+    };
     const Case cases[] = {
-        {47.5, 6, "47.500000"}, {0.1, 6, "0.100000"}, {-3.0, 1, "-3.0"},
-        {2.5, 0, "2"},   // ties go to even, as printf does
-        {3.5, 0, "4"},   {0.125, 2, "0.12"}, {-0.04, 1, "-0.0"}, {12.100000001490116, 6, "12.100000"},
+        { 47.5, 6, "47.500000" },
+        { 0.1, 6, "0.100000" },
+        { -3.0, 1, "-3.0" },
+        { 2.5, 0, "2" }, // ties go to even, as printf does
+        { 3.5, 0, "4" },
+        { 0.125, 2, "0.12" },
+        { -0.04, 1, "-0.0" },
+        { 12.100000001490116, 6, "12.100000" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(NumberText::fixed(c.value, c.decimals).toStdString(), c.text) << c.value;
@@ -19,24 +30,37 @@ TEST(NumberTextTest, FixedFollowsPrintfRounding)
 
 TEST(NumberTextTest, FixedIgnoresTheCLibraryLocale)
 {
-    // de_DE may be missing on the machine; then the C locale stays and the
-    // test still checks the result.
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    const GermanLocale german;
+    if (!german.active())
+        GTEST_SKIP() << GermanLocale::missingReason();
     EXPECT_EQ(NumberText::fixed(47.5), QStringLiteral("47.500000"));
     EXPECT_DOUBLE_EQ(NumberText::doubleValue(u"47.5"), 47.5);
-    std::setlocale(LC_NUMERIC, previous.c_str());
 }
 
 TEST(NumberTextTest, ReadsLikeThePlatformsStringValues)
 {
-    struct Case { const char16_t *text; qint64 integer; double real; bool flag; };
+    struct Case
+    {
+        const char16_t *text;
+        qint64 integer;
+        double real;
+        bool flag;
+    };
     const Case cases[] = {
-        {u"", 0, 0, false},          {u"  42abc", 42, 42, true},   {u"-7", -7, -7, true},
-        {u"+3.75", 3, 3.75, true},   {u"abc", 0, 0, false},        {u"0.5", 0, 0.5, false},
-        {u"007", 7, 7, true},        {u"YES", 0, 0, true},         {u"no", 0, 0, false},
-        {u"true", 0, 0, true},       {u" -0009", -9, -9, true},    {u"1e3", 1, 1000, true},
-        {u"47,5", 47, 47, true},     {u"inf", 0, 0, false},
+        { u"", 0, 0, false },
+        { u"  42abc", 42, 42, true },
+        { u"-7", -7, -7, true },
+        { u"+3.75", 3, 3.75, true },
+        { u"abc", 0, 0, false },
+        { u"0.5", 0, 0.5, false },
+        { u"007", 7, 7, true },
+        { u"YES", 0, 0, true },
+        { u"no", 0, 0, false },
+        { u"true", 0, 0, true },
+        { u" -0009", -9, -9, true },
+        { u"1e3", 1, 1000, true },
+        { u"47,5", 47, 47, true },
+        { u"inf", 0, 0, false },
     };
     for (const Case &c : cases) {
         const QString text = QString::fromUtf16(c.text);

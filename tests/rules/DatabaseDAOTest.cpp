@@ -315,7 +315,7 @@ TEST_F(DatabaseDAOTest, SearchIgnoresCaseAcrossScriptsAndTreatsWildcardsLiterall
         {"id": 7, "text_stroke": "Another BALL"}]})")));
     auto ids = [&](const QString &text, DatabaseDAO::SearchFields fields) {
         std::vector<qint64> found;
-        for (const rules::BookItem &item : m_dao->searchBookItems(text, fields))
+        for (const rules::BookItemSummary &item : m_dao->searchBookItems(text, fields))
             found.push_back(item.id.value_or(-1));
         return found;
     };
@@ -337,10 +337,12 @@ TEST_F(DatabaseDAOTest, SearchIgnoresCaseAcrossScriptsAndTreatsWildcardsLiterall
     ASSERT_TRUE(
         m_dao->createLocation(object(R"({"name": "B", "bookitems": [{"id": 1, "title_stroke": "ball"}]})")));
     EXPECT_EQ(ids("ball", stroke), (std::vector<qint64> { 1, 5, 7 }));
-    // Found items are whole values.
+    // Found rows carry what the list shows.
     const auto found = m_dao->searchBookItems("lost", stroke);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].location->name, "A");
+    EXPECT_EQ(found[0].title_stroke, "The Ball is lost");
+    EXPECT_EQ(found[0].title_match, "Match title");
 }
 
 TEST_F(DatabaseDAOTest, SearchFoldsCaseExactlyLikeQt)
@@ -370,13 +372,13 @@ TEST_F(DatabaseDAOTest, SearchFoldsCaseExactlyLikeQt)
                 expected.push_back(i);
         }
         std::vector<qint64> found;
-        for (const rules::BookItem &item : m_dao->searchBookItems(needle, DatabaseDAO::TitleStroke))
+        for (const rules::BookItemSummary &item : m_dao->searchBookItems(needle, DatabaseDAO::TitleStroke))
             found.push_back(item.id.value_or(-1));
         EXPECT_EQ(found, expected) << needle.toStdString();
     }
 }
 
-TEST_F(DatabaseDAOTest, SearchAndReadsHandOutWholeItemsWhateverReadComesFirst)
+TEST_F(DatabaseDAOTest, ReadsHandOutWholeItemsWhateverReadComesFirst)
 {
     QJsonArray items;
     for (int id = 1; id <= 8; ++id) {
@@ -404,13 +406,13 @@ TEST_F(DatabaseDAOTest, SearchAndReadsHandOutWholeItemsWhateverReadComesFirst)
         if (round == 1) {
             m_store = RulesStore::open(m_store->path());
             m_dao = std::make_unique<DatabaseDAO>(m_store);
-            for (const rules::BookItem &item : m_dao->searchBookItems("hay", DatabaseDAO::TitleStroke))
-                expectWhole(item);
+            for (const rules::BookItemSummary &row : m_dao->searchBookItems("hay", DatabaseDAO::TitleStroke))
+                expectWhole(*m_dao->bookItemForPk(row.pk));
         }
         const auto few = m_dao->searchBookItems("NEEDLE", DatabaseDAO::TitleStroke);
         ASSERT_EQ(few.size(), 1u);
         EXPECT_EQ(few[0].id, 3);
-        expectWhole(few[0]);
+        expectWhole(*m_dao->bookItemForPk(few[0].pk));
         const auto all = m_dao->allBookItems();
         ASSERT_TRUE(all.has_value());
         ASSERT_EQ(all->size(), 8u);
@@ -418,7 +420,8 @@ TEST_F(DatabaseDAOTest, SearchAndReadsHandOutWholeItemsWhateverReadComesFirst)
             EXPECT_EQ((*all)[i].id, qint64(i + 1));
             expectWhole((*all)[i]);
         }
-        expectWhole(m_dao->searchBookItems("needle", DatabaseDAO::TitleStroke).at(0));
+        expectWhole(*m_dao->bookItemForPk(m_dao->searchBookItems("needle", DatabaseDAO::TitleStroke).at(0).pk));
+        EXPECT_FALSE(m_dao->bookItemForPk(-5).has_value());
     }
 }
 

@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 using namespace rulestest;
 
 // Runs against a package folder of the test's own, so each test decides
@@ -203,4 +207,38 @@ TEST_F(DatabaseFactoryTest, ClearKeepsContextsUntilTheModuleIsReopened)
     EXPECT_EQ(factory().getDaoForModule(0)->managedObjectContext()->path(),
         documents() + "/QuarnSuite_0_1_2019.sqlite");
     EXPECT_EQ(dao->managedObjectContext()->path(), documents() + "/QuarnSuite_0_1_2019.sqlite");
+}
+
+TEST_F(DatabaseFactoryTest, EachThreadGetsItsOwnConnectionToTheModulesFile)
+{
+    factory().setLanguageProvider([](int) { return 3; });
+    package("QuarnSuite_3_3.sqlite", "Tips", 1);
+    open(3);
+    const auto mainDao = factory().getDaoForModule(3);
+    std::shared_ptr<DatabaseDAO> workerDao;
+    QStringList workerNames;
+    std::thread worker([&] {
+        workerDao = factory().getDaoForModule(3);
+        workerNames = locationNames(3);
+    });
+    worker.join();
+    ASSERT_NE(workerDao, nullptr);
+    EXPECT_NE(workerDao, mainDao);
+    EXPECT_NE(workerDao->managedObjectContext(), mainDao->managedObjectContext());
+    EXPECT_EQ(workerDao->managedObjectContext()->path(), mainDao->managedObjectContext()->path());
+    EXPECT_EQ(workerNames, QStringList { "Tips" });
+    EXPECT_EQ(factory().getDaoForModule(3), mainDao) << "the main thread keeps its own";
+}
+
+TEST_F(DatabaseFactoryTest, CallbacksRunWithoutTheFactorysLock)
+{
+    // A provider that needs the factory on another thread: with the lock
+    // held while it runs, that thread could never get in.
+    factory().setLanguageProvider([](int) {
+        auto other = std::async(std::launch::async, [] { return factory().delegate(); });
+        return other.wait_for(std::chrono::seconds(20)) == std::future_status::ready ? 4 : -1;
+    });
+    EXPECT_EQ(factory().languageForModule(3), 4);
+    factory().changeDBForModule(3, nullptr);
+    EXPECT_EQ(m_imports, QStringList { "3/4 QuarnSuite_3_4.sqlite" });
 }

@@ -1,5 +1,8 @@
 #include "SCScoring.h"
 
+#include <cmath>
+#include <limits>
+
 #include "TestSandbox.h"
 
 #include <gtest/gtest.h>
@@ -113,13 +116,13 @@ TEST(SCScoring, StrokesDealtByStrokeIndex)
     // 5 on the front nine: the five front holes with the lowest indexes
     // (5, 3, 8, 1, 7: indexes 1, 3, 5, 7, 9).
     strokes = dealStrokes(eighteenHoleTee(), 5, front);
-    const std::array<int, 18> expectedFront = { 1, 0, 1, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    const std::array<double, 18> expectedFront = { 1, 0, 1, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     EXPECT_EQ(strokes, expectedFront);
 
     // 12 on the back nine: one on each of 10 to 18, a second on the three
     // lowest indexes there (12, 14 and 17: indexes 2, 4 and 6).
     strokes = dealStrokes(eighteenHoleTee(), 12, back);
-    const std::array<int, 18> expectedBack = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 1, 2, 1, 1, 2, 1 };
+    const std::array<double, 18> expectedBack = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 1, 2, 1, 1, 2, 1 };
     EXPECT_EQ(strokes, expectedBack);
 
     // A 9-hole tee (numbers 1 to 9, indexes 1 to 17 odd) with 11 strokes.
@@ -127,10 +130,10 @@ TEST(SCScoring, StrokesDealtByStrokeIndex)
     for (int n = 1; n <= 9; ++n)
         nine.append({ n, 2 * n - 1 });
     strokes = dealStrokes(nine, 11, front);
-    const std::array<int, 18> expectedNine = { 2, 2, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    const std::array<double, 18> expectedNine = { 2, 2, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     EXPECT_EQ(strokes, expectedNine);
 
-    const std::array<int, 18> none {};
+    const std::array<double, 18> none {};
     EXPECT_EQ(dealStrokes(eighteenHoleTee(), 0.9, all), none) << "below one stroke";
     EXPECT_EQ(dealStrokes(eighteenHoleTee(), 0, all), none) << "scratch";
     EXPECT_EQ(dealStrokes(eighteenHoleTee(), -3, all), none) << "plus handicap";
@@ -139,6 +142,18 @@ TEST(SCScoring, StrokesDealtByStrokeIndex)
     strokes = dealStrokes(eighteenHoleTee(), 1000, all);
     for (int n = 1; n <= 18; ++n)
         EXPECT_EQ(strokes[n - 1], kIndexes[n - 1] <= 10 ? 56 : 55) << "hole " << n;
+    // Past a million nothing is cut: 1,000,001 = 18 x 55,555 + 11.
+    strokes = dealStrokes(eighteenHoleTee(), 1000001, all);
+    for (int n = 1; n <= 18; ++n)
+        EXPECT_EQ(strokes[n - 1], kIndexes[n - 1] <= 11 ? 55556 : 55555) << "hole " << n;
+    // The largest stored integer handicap deals finite strokes:
+    // 2^53 = 18 x 500,399,958,596,721 + 14 (exact in doubles).
+    strokes = dealStrokes(eighteenHoleTee(), 9007199254740992.0, all);
+    for (int n = 1; n <= 18; ++n)
+        EXPECT_EQ(strokes[n - 1], kIndexes[n - 1] <= 14 ? 500399958596722.0 : 500399958596721.0)
+            << "hole " << n;
+    EXPECT_EQ(dealStrokes(eighteenHoleTee(), std::numeric_limits<double>::infinity(), all), none);
+    EXPECT_EQ(dealStrokes(eighteenHoleTee(), std::nan(""), all), none);
 
     // Hole numbers outside 1 to 18 never get a stroke, the rest still do.
     const QList<TeeHole> odd = { { 0, 1 }, { 19, 2 }, { 4, 3 } };

@@ -3,10 +3,12 @@
 #include "PropertyList.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QProcess>
-#include <QThread>
+#include <QTimer>
 
 // The real program, started headless in its own sandbox, then asked to quit
 // the way a session ends it (SIGTERM).
@@ -27,17 +29,25 @@ TEST_F(ProgramTest, StartsHeadlessAndQuitsCleanly)
     environment.insert("LANG", "sv_SE.UTF-8");
     environment.insert("PINLORE_HOME", home);
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // Woken by the folder changing (or the program ending); the bound only
+    // turns a hang into a failure.
+    const QString dataFolder = home + "/Documents/data";
+    const QString settingsFile = dataFolder + "/settings.data";
+    ASSERT_TRUE(QDir().mkpath(dataFolder));
+    QFileSystemWatcher watcher({ dataFolder });
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, [&] {
+        if (QFileInfo::exists(settingsFile))
+            loop.quit();
+    });
     QProcess process;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     process.setProcessEnvironment(environment);
     process.start(program, {});
     ASSERT_TRUE(process.waitForStarted(10000));
-
-    const QString settingsFile = home + "/Documents/data/settings.data";
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (
-        !QFileInfo::exists(settingsFile) && elapsed.elapsed() < 30000 && process.state() == QProcess::Running)
-        QThread::msleep(50);
+    if (!QFileInfo::exists(settingsFile))
+        loop.exec();
     ASSERT_TRUE(QFileInfo::exists(settingsFile)) << process.readAllStandardError().toStdString();
 
     process.terminate();

@@ -6,6 +6,8 @@
 #include "Sandbox.h"
 #include "SingletonRegistry.h"
 
+#include <clocale>
+
 void TestSandbox::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
@@ -15,7 +17,7 @@ void TestSandbox::SetUp()
 
     // A fixed device, so that no test reads the machine's locale or network.
     DeviceFacts device;
-    device.preferredLanguages = {QStringLiteral("en-GB")};
+    device.preferredLanguages = { QStringLiteral("en-GB") };
     device.countryCode = QStringLiteral("GB");
     device.countryName = QStringLiteral("United Kingdom");
     device.nativeScreenHeight = 2436;
@@ -64,4 +66,42 @@ bool ConsoleCapture::contains(const QString &text) const
             return true;
     }
     return false;
+}
+
+GermanLocale::GermanLocale()
+    : m_previous(std::setlocale(LC_ALL, nullptr))
+{
+    m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "de_DE.utf8")
+        || std::setlocale(LC_ALL, "de_DE");
+}
+
+GermanLocale::~GermanLocale()
+{
+    std::setlocale(LC_ALL, m_previous.c_str());
+}
+
+const char *GermanLocale::missingReason()
+{
+    return "the German locale de_DE.UTF-8 is not installed, so this test cannot show that numbers "
+           "ignore the locale's decimal comma; generate it with scripts/test-locale.sh (needs root "
+           "for locale-gen)";
+}
+
+ScopedEnvironment::ScopedEnvironment(const char *name, const char *value)
+    : m_name(name)
+    , m_had(qEnvironmentVariableIsSet(name))
+    , m_previous(qgetenv(name))
+{
+    if (value)
+        qputenv(name, value);
+    else
+        qunsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (m_had)
+        qputenv(m_name, m_previous);
+    else
+        qunsetenv(m_name);
 }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <mutex>
+#include <string>
 
 // Base fixture: every test runs in its own temporary sandbox root with
 // fresh shared instances, so no test sees the machine's home folder or the
@@ -37,4 +39,39 @@ public:
 private:
     mutable std::mutex m_mutex;
     QStringList m_lines;
+};
+
+// Switches the C library to the German locale (decimal comma) for the
+// calling test, and back when it goes. Tests that show that numbers never
+// take the locale's comma skip when the locale is missing: GTEST_SKIP() <<
+// GermanLocale::missingReason().
+class GermanLocale
+{
+public:
+    GermanLocale();
+    ~GermanLocale();
+    GermanLocale(const GermanLocale &) = delete;
+    GermanLocale &operator=(const GermanLocale &) = delete;
+
+    bool active() const { return m_active; }
+    static const char *missingReason();
+
+private:
+    std::string m_previous;
+    bool m_active = false;
+};
+
+// Sets (or, given nullptr, clears) an environment variable for one scope.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char *name, const char *value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_previous;
 };

@@ -63,7 +63,7 @@ void SelectRulesViewController::resetRulesSelectionState()
 {
     if (m_actions.removeObserver)
         m_actions.removeObserver();
-    RulesYearManager::changeRuleActiveState(false);
+    RulesYearManager::rememberNewerEditionChosen(false);
     RulesYearManager::setSelectedRulesYear(RulesYearManager::kEdition2019);
 }
 
@@ -74,7 +74,7 @@ void SelectRulesViewController::OnRuleButtonPressed(QPushButton *button)
         if (m_actions.prepareCachedFiles)
             m_actions.prepareCachedFiles();
         RulesYearManager::setSelectedRulesYear(RulesYearManager::kEdition2023);
-        RulesYearManager::changeRuleActiveState(true);
+        RulesYearManager::rememberNewerEditionChosen(true); // stored as "isRule2019" = YES
     }
     if (m_actions.pushRulesHome)
         m_actions.pushRulesHome(kRulesModule);

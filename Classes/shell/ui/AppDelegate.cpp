@@ -1,13 +1,51 @@
 #include "AppDelegate.h"
 
+#include "AppLaunch.h"
+#include "AppLifecycle.h"
 #include "Application.h"
+#include "BarButtonItem.h"
+#include "MainQueue.h"
+#include "NavigationBar.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
+#include "ProgressOverlay.h"
+#include "ResourceManager.h"
+#include "RulesYearManager.h"
+#include "TabBarController.h"
+#include "ViewTag.h"
+#include "Window.h"
 #include "ZRSettings.h"
 
-#include <QMainWindow>
+#include <QWidget>
 
-AppDelegate::AppDelegate() = default;
+namespace {
 
-AppDelegate::~AppDelegate() = default;
+// The app's bar look: opaque, tint 0/122/255, bar tint 30/54/81, white titles.
+void applyAppBarLook(NavigationBar *bar)
+{
+    bar->setTranslucent(false);
+    bar->setTintColor(QColor(0, 122, 255));
+    bar->setBarTintColor(QColor(30, 54, 81));
+}
+
+} // namespace
+
+AppDelegate::AppDelegate()
+    : AppDelegate(ShellScreens::standIns())
+{ }
+
+AppDelegate::AppDelegate(ShellScreens screens)
+    : m_screens(std::move(screens))
+    , m_launch(std::make_unique<AppLaunch>(*this))
+{ }
+
+AppDelegate::~AppDelegate()
+{
+    m_launch.reset();
+    delete m_window;
+    delete m_tabBarController;
+    delete m_startNavigation;
+}
 
 AppDelegate *AppDelegate::sharedInstance()
 {
@@ -19,15 +57,168 @@ bool AppDelegate::didFinishLaunching()
 {
     // Loading the settings record creates its file on a first start.
     ZRSettings::sharedInstanceOf();
-
-    m_window = std::make_unique<QMainWindow>();
-    m_window->setWindowTitle(QStringLiteral("Pinlore"));
-    m_window->resize(390, 844);
-    m_window->show();
+    m_launch->applicationDidFinishLaunching();
     return true;
+}
+
+void AppDelegate::didBecomeActive()
+{
+    AppLifecycle::applicationDidBecomeActive();
+}
+
+void AppDelegate::willResignActive()
+{
+    AppLifecycle::applicationWillResignActive();
+}
+
+void AppDelegate::didEnterBackground()
+{
+    AppLifecycle::applicationDidEnterBackground();
+}
+
+bool AppDelegate::openURL(const QString &address)
+{
+    return AppLifecycle::openURL(address);
 }
 
 unsigned AppDelegate::supportedOrientations(QObject *window)
 {
-    return supportedOrientationMask;
+    return state().supportedOrientationMask;
+}
+
+void AppDelegate::doneWithUserId(const QString &userId)
+{
+    m_launch->doneWithUserId(userId);
+}
+
+void AppDelegate::doneWithUserIdLogin(const QString &userId)
+{
+    m_launch->doneWithUserIdLogin(userId);
+}
+
+void AppDelegate::showLaunchScreen()
+{
+    if (!m_window)
+        m_window = new Window;
+    m_window->setRootViewController(m_screens.launchScreen());
+    m_window->makeKeyAndVisible();
+}
+
+void AppDelegate::createStartScreen()
+{
+    m_startViewController = m_screens.startScreen();
+}
+
+void AppDelegate::createTabBar()
+{
+    m_tabBarController = m_screens.tabBar();
+}
+
+void AppDelegate::showWelcomeScreen()
+{
+    auto *navigation = new NavigationController(m_screens.welcomeScreen());
+    navigation->setNavigationBarHidden(true);
+    m_window->setRootViewController(navigation);
+    m_window->makeKeyAndVisible();
+}
+
+void AppDelegate::buildStartNavigation()
+{
+    // A new launch after a logout rebuilds the start navigation; the old one
+    // takes its start screen with it.
+    if (m_startNavigation) {
+        if (!m_window || m_window->rootViewController() != m_startNavigation.data())
+            m_startNavigation->deleteLater();
+        m_startViewController = nullptr;
+    }
+    if (!m_startViewController)
+        createStartScreen();
+    m_startNavigation = new NavigationController(m_startViewController);
+    m_startNavigation->setNavigationBarHidden(false);
+    m_startNavigation->navigationBar()->setTintColor(Qt::black);
+}
+
+void AppDelegate::buildTabs()
+{
+    if (!m_tabBarController)
+        createTabBar();
+    m_tabBarController->setViewControllers(m_screens.tabs());
+}
+
+void AppDelegate::showStartNavigation()
+{
+    m_window->setRootViewController(m_startNavigation);
+    m_window->makeKeyAndVisible();
+}
+
+ViewController *AppDelegate::getRootViewControllerForRulesModule()
+{
+    ViewController *screen = m_screens.rulesRoot();
+    if (RulesYearManager::rule2019IsActive())
+        RulesYearManager::setSelectedRulesYear(RulesYearManager::kEdition2019);
+    if (RulesYearManager::rule2023IsActive())
+        RulesYearManager::setSelectedRulesYear(RulesYearManager::kEdition2023);
+    ResourceManager::prepareCachedFiles();
+    return screen;
+}
+
+void AppDelegate::setGameTypeViewControllerToRootView()
+{
+    if (ViewController *root = m_window ? m_window->rootViewController() : nullptr) {
+        // Marked as the status-bar backdrop and taken off the window.
+        for (QWidget *child : root->view()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            ViewTag::set(child, 1010);
+            child->hide();
+        }
+    }
+    m_rulesNavigation = new NavigationController(getRootViewControllerForRulesModule());
+    applyAppBarLook(m_rulesNavigation->navigationBar());
+    m_rulesNavigation->navigationBar()->setTintColor(Qt::black);
+    m_window->setRootViewController(m_rulesNavigation);
+    m_window->makeKeyAndVisible();
+}
+
+void AppDelegate::showLoadingView()
+{
+    MainQueue::async([window = m_window] {
+        if (window && window->rootViewController())
+            ProgressOverlay::showOn(window->rootViewController()->view());
+    });
+}
+
+void AppDelegate::hideLoadingView()
+{
+    MainQueue::async([window = m_window] {
+        if (!window || !window->rootViewController())
+            return;
+        const QList<ProgressOverlay *> overlays
+            = ProgressOverlay::overlaysOn(window->rootViewController()->view());
+        if (!overlays.isEmpty())
+            overlays.last()->hideOverlay();
+    });
+}
+
+void AppDelegate::moduleLoaded()
+{
+    if (m_screens.moduleLoaded)
+        m_screens.moduleLoaded(m_startViewController);
+}
+
+void AppDelegate::showHomeScreen()
+{
+    if (!m_startNavigation)
+        return;
+    m_startNavigation->popToRootViewController(false);
+    m_startNavigation->view()->show();
+}
+
+BarButtonItem *AppDelegate::leftNavitionArrow(const QString &title, std::function<void()> action)
+{
+    auto *item = new BarButtonItem(title, std::move(action));
+    return item;
+}
+
+BarButtonItem *AppDelegate::spaceLeftNavitionArrow()
+{
+    return BarButtonItem::fixedSpace(0);
 }

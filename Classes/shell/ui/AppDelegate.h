@@ -1,32 +1,83 @@
 #pragma once
 
+#include "AppState.h"
 #include "ApplicationDelegate.h"
+#include "LaunchScreens.h"
+#include "NavigationController.h"
+#include "ShellScreens.h"
+#include "TabBarController.h"
+#include "Window.h"
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
-class QMainWindow;
+class AppLaunch;
+class BarButtonItem;
 
-// The application delegate: for now it loads the settings record and shows
-// the main window; the launch proper builds on it.
-class AppDelegate : public ApplicationDelegate
+// The application delegate: it owns the window and the screens of the
+// launch, runs the launch (AppLaunch) and answers the platform's events
+// (AppLifecycle). The state the modules share is AppState::shared().
+// Main thread only.
+class AppDelegate : public ApplicationDelegate, public LaunchScreens
 {
 public:
     AppDelegate();
+    explicit AppDelegate(ShellScreens screens);
     ~AppDelegate() override;
 
     // The running application's delegate, or nullptr.
     static AppDelegate *sharedInstance();
 
+    // Before didFinishLaunching: the makers of the modules' screens.
+    ShellScreens &screens() { return m_screens; }
+
     bool didFinishLaunching() override;
+    void didBecomeActive() override;
+    void willResignActive() override;
+    void didEnterBackground() override;
+    bool openURL(const QString &address) override;
     unsigned supportedOrientations(QObject *window) override;
 
-    QMainWindow *window() const { return m_window.get(); }
+    AppState &state() const { return AppState::shared(); }
+    AppLaunch &launch() const { return *m_launch; }
+    Window *window() const { return m_window; }
+    TabBarController *tabBarController() const { return m_tabBarController; }
+    ViewController *startViewController() const { return m_startViewController; }
+    NavigationController *startNavigation() const { return m_startNavigation; }
+    NavigationController *rulesNavigation() const { return m_rulesNavigation; }
 
-    // Orientation mask answered for every window: 2 portrait, 30 all.
-    unsigned supportedOrientationMask = 2;
+    // After a login or registration, and after an e-mail change.
+    void doneWithUserId(const QString &userId);
+    void doneWithUserIdLogin(const QString &userId);
+
+    // Helpers of the screens.
+    ViewController *getRootViewControllerForRulesModule();
+    void showHomeScreen();
+    BarButtonItem *leftNavitionArrow(const QString &title, std::function<void()> action);
+    BarButtonItem *spaceLeftNavitionArrow();
+
+    // LaunchScreens (also used by other screens: the overlay operations
+    // queue their work on the main queue, in the order of the calls).
+    void showLaunchScreen() override;
+    void createStartScreen() override;
+    void createTabBar() override;
+    void showWelcomeScreen() override;
+    void buildStartNavigation() override;
+    void buildTabs() override;
+    void showStartNavigation() override;
+    void setGameTypeViewControllerToRootView() override;
+    void showLoadingView() override;
+    void hideLoadingView() override;
+    void moduleLoaded() override;
 
 private:
-    std::unique_ptr<QMainWindow> m_window;
+    ShellScreens m_screens;
+    std::unique_ptr<AppLaunch> m_launch;
+    QPointer<Window> m_window;
+    QPointer<TabBarController> m_tabBarController;
+    QPointer<ViewController> m_startViewController;
+    QPointer<NavigationController> m_startNavigation;
+    QPointer<NavigationController> m_rulesNavigation;
 };

@@ -4,6 +4,7 @@
 
 #include "MailReader.h"
 #include "Sandbox.h"
+#include "ScreenShot.h"
 #include "SmtpSink.h"
 #include "TestSandbox.h"
 
@@ -53,12 +54,6 @@ protected:
             QByteArray(1234, 'x'), QStringLiteral("text/csv"), QStringLiteral("Scorecard.csv"));
         return mail;
     }
-
-    static void saveScreenshot(QWidget &widget, const QString &name)
-    {
-        QDir().mkpath(QStringLiteral(PINLORE_BUILD_DIR "/screenshots"));
-        widget.grab().save(QStringLiteral(PINLORE_BUILD_DIR "/screenshots/") + name + QStringLiteral(".png"));
-    }
 };
 
 } // namespace
@@ -76,7 +71,7 @@ TEST_F(MailComposeDialogTest, ShowsTheMailAndSendsWhatTheUserEdited)
         dialog.attachmentList()->item(0)->text().startsWith(QStringLiteral("Scorecard.csv (text/csv")));
 
     dialog.recipientsField()->setText(QStringLiteral("club@example.org; anna@example.org"));
-    saveScreenshot(dialog, QStringLiteral("MailComposeDialog"));
+    ScreenShot::save(&dialog, QStringLiteral("MailComposeDialog"));
 
     int calls = 0;
     MailComposer::Result result = MailComposer::Result::Failed;

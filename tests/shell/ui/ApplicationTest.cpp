@@ -24,7 +24,7 @@ public:
     void didEnterBackground() override { record("didEnterBackground"); }
     void willEnterForeground() override { record("willEnterForeground"); }
     void willTerminate() override { record("willTerminate"); }
-    bool openURL(const QUrl &url) override { return url.scheme() == "pinlore"; }
+    bool openURL(const QString &address) override { return address.startsWith("pinlore:"); }
 
 private:
     void record(const char *event) { m_log << QString::fromLatin1(event); }
@@ -64,8 +64,8 @@ TEST_F(ApplicationTest, LifecycleCallsFollowThePhoneOrder)
         (QStringList { "didFinishLaunching", "didBecomeActive", "willResignActive", "didEnterBackground",
             "willEnterForeground", "didBecomeActive", "willResignActive", "didBecomeActive",
             "willTerminate" }));
-    EXPECT_TRUE(application.openURL(QUrl("pinlore://open")));
-    EXPECT_FALSE(application.openURL(QUrl("https://example.org")));
+    EXPECT_TRUE(application.openURL("pinlore://open"));
+    EXPECT_FALSE(application.openURL("https://example.org"));
 }
 
 TEST_F(ApplicationTest, RunLaunchesActivatesAndTerminatesOnQuit)

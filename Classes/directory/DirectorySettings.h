@@ -1,0 +1,14 @@
+#pragma once
+
+#include "AppConfig.h"
+
+// pinlore.conf settings of the directory.
+namespace DirectorySettings {
+
+// The web service's origin; the endpoints lie below "Quarn-App-Suite/".
+// The default is the loopback services program on its usual port.
+inline const ConfigKey kBaseUrl { "directory", "base_url", "https://127.0.0.1:8443/directory/" };
+// Seconds one request may take.
+inline const ConfigKey kTimeout { "directory", "timeout", "60" };
+
+} // namespace DirectorySettings

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The localised texts of the scorecard documents. A key without a text
+// gives the empty text (never the key), as every document expects. Any
+// thread.
+namespace DocumentTexts {
+
+QString text(const QString &key);
+
+// "%@" in the key's text replaced by `argument`.
+QString format(const QString &key, const QString &argument);
+
+} // namespace DocumentTexts

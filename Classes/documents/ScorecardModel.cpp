@@ -1,0 +1,160 @@
+#include "ScorecardModel.h"
+
+#include "DocumentTexts.h"
+#include "NumberText.h"
+#include "SCRoundDC.h"
+#include "ZRDateUtility.h"
+#include "ZRSettings.h"
+
+#include <QHash>
+
+#include <cmath>
+
+int ScorecardPlayer::statisticsCount() const
+{
+    int n = 0;
+    for (bool shown : statistics)
+        n += shown ? 1 : 0;
+    return n;
+}
+
+qint64 ScorecardModel::convertedLength(qint64 length, const QString &measuredIn, const QString &unitSetting)
+{
+    const bool courseInMetres = measuredIn.isEmpty() || measuredIn == QLatin1String("meter");
+    const bool userInYards = unitSetting == QLatin1String("Yard");
+    if (userInYards && courseInMetres)
+        return qint64(std::trunc(double(length) * 1.0936133));
+    if (!userInYards && !courseInMetres)
+        return qint64(std::trunc(double(length) * 0.9144));
+    return length;
+}
+
+bool ScorecardModel::checkPropertyForHERREN(const QString &property)
+{
+    static const QStringList kMen = { QStringLiteral("HINTERE_ABSCHLAEGE_HERREN"),
+        QStringLiteral("HINTERE_STANDARDABSCHLAEGE_HERREN"), QStringLiteral("MITTLERE_ABSCHLAEGE_HERREN"),
+        QStringLiteral("PROFESSIONAL_ABSCHLAEGE_HERREN"), QStringLiteral("VORDERE_ABSCHLAEGE_HERREN"),
+        QStringLiteral("VORDERE_STANDARDABSCHLAEGE_HERREN") };
+    return kMen.contains(property);
+}
+
+QString ScorecardModel::colourTitle(const QString &colourName)
+{
+    static const QHash<QString, QString> kKeys = {
+        { QStringLiteral("Yellow"), QStringLiteral("3534-ColorTextYellow") },
+        { QStringLiteral("Black"), QStringLiteral("3535-ColorTextBlack") },
+        { QStringLiteral("White"), QStringLiteral("3536-ColorTextWhite") },
+        { QStringLiteral("Blue"), QStringLiteral("3537-ColorTextBlue") },
+        { QStringLiteral("Red"), QStringLiteral("3538-ColorTextRed") },
+        { QStringLiteral("Orange"), QStringLiteral("3539-ColorTextOrange") },
+        { QStringLiteral("Gold"), QStringLiteral("3540-ColorTextGold") },
+        { QStringLiteral("Green"), QStringLiteral("3541-ColorTextGreen") },
+        { QStringLiteral("Rose"), QStringLiteral("3542-ColorTextRose") },
+    };
+    const QString key = kKeys.value(colourName);
+    return key.isEmpty() ? QString() : DocumentTexts::text(key);
+}
+
+namespace {
+
+QString clubNameOf(const ZRDataItem::Ptr &club)
+{
+    if (!club)
+        return {};
+    QString name = club->stringProperty(QStringLiteral("full_official_name"));
+    if (name.isEmpty() && club->numberOfChilds() > 0)
+        name = club->childrenAtIndex(0)->stringProperty(QStringLiteral("full_official_name"));
+    return name;
+}
+
+QString clubLogoOf(const ZRDataItem::Ptr &club)
+{
+    if (!club)
+        return {};
+    const QVariant thumbnail = club->objectProperty(QStringLiteral("thumbnail"));
+    const bool isData = thumbnail.typeId() == QMetaType::QByteArray;
+    const bool empty = !thumbnail.isValid()
+        || (isData ? thumbnail.toByteArray().isEmpty() : thumbnail.toString().isEmpty());
+    if (!empty)
+        return isData ? club->stringProperty(QStringLiteral("thumbnailURL")) : thumbnail.toString();
+    if (club->numberOfChilds() > 0)
+        return club->childrenAtIndex(0)->stringProperty(QStringLiteral("thumbnail"));
+    return {};
+}
+
+// The holes in play, at most 18 for an 18-hole round and 9 otherwise.
+QList<qint64> holesInPlay(qint64 start, qint64 end, int count)
+{
+    QList<qint64> holes;
+    for (qint64 h = std::max<qint64>(start, 1); h <= std::min<qint64>(end, 18) && holes.size() < count; ++h)
+        holes.append(h);
+    return holes;
+}
+
+} // namespace
+
+ScorecardModel ScorecardModel::fromRound(const SCRoundDC &round)
+{
+    ScorecardModel m;
+    m.clubName = clubNameOf(round.club());
+    const ZRDataItem::Ptr course = round.course();
+    m.courseName = course ? course->stringProperty(QStringLiteral("long_name")) : QString();
+    const QString measuredIn = course ? course->stringProperty(QStringLiteral("measured_in")) : QString();
+    m.clubLogoUrl = clubLogoOf(round.club());
+    m.todayText = ZRDateUtility::todayAsFormattedString();
+    const QDateTime roundDate = round.scorecard()
+        ? round.scorecard()->dateProperty(QStringLiteral("$scorecardDate$"))
+        : QDateTime();
+    m.dateText = roundDate.isValid() ? ZRDateUtility::dateAsFormattedString(roundDate) : m.todayText;
+    m.numberOfHoles = round.numberOfHoles() == 18 ? 18 : 9;
+    m.startingHoleNumber = round.startingHoleNumber();
+    m.endingHoleNumber = round.endingHoleNumber();
+    m.holeNumbers = holesInPlay(m.startingHoleNumber, m.endingHoleNumber, m.numberOfHoles);
+    m.unitSetting = ZRSettings::sharedInstanceOf()->stringProperty(QStringLiteral("unitSetting"));
+
+    const QStringList teeNames = round.availableDeductions();
+    const QStringList teeColours = round.availableDeductionColors();
+    const ZRDataItem::List records = round.players();
+    for (qsizetype position = 0; position < qsizetype(records.size()); ++position) {
+        const ZRDataItem::Ptr &record = records[size_t(position)];
+        ScorecardPlayer p;
+        p.name = record->stringProperty(QStringLiteral("name"));
+        p.handicapIndex = record->doubleProperty(QStringLiteral("$handicap$"));
+        // A player never numbered by the round screen has its list position
+        // as its row; reading row 0 would show another player's scores.
+        const QString kIndex = QStringLiteral("$index$");
+        p.index = record->hasProperty(kIndex) ? record->integerProperty(kIndex) : position;
+        p.teeIndex = record->integerProperty(QStringLiteral("$deductionIndex$"));
+        const ZRDataItem::Ptr tee = round.deductionAtIndex(p.teeIndex);
+        p.teeName = p.teeIndex >= 0 && p.teeIndex < teeNames.size() ? teeNames.at(p.teeIndex) : QString();
+        p.teeColourName
+            = p.teeIndex >= 0 && p.teeIndex < teeColours.size() ? teeColours.at(p.teeIndex) : QString();
+        p.teeColourTitle = colourTitle(p.teeColourName);
+        p.mensTee = tee && checkPropertyForHERREN(tee->stringProperty(QStringLiteral("property")));
+        p.courseRating = round.getCourseRating(p.index);
+        p.slopeRating = round.getSlopeRating(p.index);
+        const QStringList stats = round.getAnalyticsColumnsList(p.index).split(u',', Qt::SkipEmptyParts);
+        for (int s = 0; s < kStatisticCount; ++s)
+            p.statistics[s] = stats.contains(QString::number(s + 1));
+        if (!m.holeNumbers.isEmpty())
+            p.playingHcp = round.pointsForPlayerAtIndex(p.index, m.holeNumbers.first() - 1).playingHcp;
+        for (qint64 h : m.holeNumbers) {
+            const ZRDataItem::Ptr hole = tee ? tee->childrenAtIndex(int(h - 1)) : ZRDataItem::Ptr();
+            TeeHoleInfo info;
+            info.number = h;
+            if (hole) {
+                info.length
+                    = convertedLength(NumberText::integerValue(hole->stringProperty(QStringLiteral("meter"))),
+                        measuredIn, m.unitSetting);
+                info.par = NumberText::integerValue(hole->stringProperty(QStringLiteral("par")));
+                info.hcp = NumberText::integerValue(hole->stringProperty(QStringLiteral("hcp")));
+            }
+            p.teeHoles.append(info);
+            const SCHoleScore score = round.pointsForPlayerAtIndex(p.index, h - 1);
+            p.scores.append(score);
+            p.strokesTexts.append(SCRoundDC::textForVorgabwert(float(score.vorgabewert)));
+        }
+        m.players.append(p);
+    }
+    return m;
+}

@@ -1,0 +1,168 @@
+#include "ZRDataItemDownloader.h"
+
+#include "Console.h"
+#include "HttpClient.h"
+#include "ZRLogging.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <thread>
+
+namespace {
+
+const QString kItem = QStringLiteral("item");
+const QString kContainer = QStringLiteral("container");
+const QString kChannel = QStringLiteral("channel");
+const QString kText = QStringLiteral("text");
+const QString kTag = QStringLiteral("$tag$");
+constexpr int kLastNumber = 1000;
+
+void report(const QString &message)
+{
+    Console::log(message);
+    ZRLogging::error(message);
+}
+
+// Stores the value under the name, or under the first free numbered form
+// of it; dropped when all of them are taken.
+void addNumbered(ZRDataItem &item, const QString &name, const QString &value)
+{
+    std::lock_guard lock(item.lock());
+    if (!item.hasProperty(name)) {
+        item.addStringProperty(name, value);
+        return;
+    }
+    for (int number = 2; number <= kLastNumber; ++number) {
+        const QString numbered = name + QString::number(number);
+        if (!item.hasProperty(numbered)) {
+            item.addStringProperty(numbered, value);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+ZRDataItemDownloader::ZRDataItemDownloader(Processor processor)
+    : m_processor(std::move(processor))
+{ }
+
+bool ZRDataItemDownloader::parse(const QByteArray &bytes)
+{
+    m_data.reset();
+    m_currentItem.reset();
+    const bool ok = parseWithData(bytes);
+    m_currentItem.reset();
+    return ok;
+}
+
+QString ZRDataItemDownloader::validateElement(const QString &name)
+{
+    return m_processor ? m_processor(name) : name;
+}
+
+void ZRDataItemDownloader::startOfElement(
+    const QString &name, const Attributes &attributes, const QString &originalTag)
+{
+    if (!m_data && (name == kContainer || name == kChannel))
+        m_data = ZRDataItem::create();
+    if (name == kItem) {
+        const ZRDataItem::Ptr item = ZRDataItem::create();
+        if (const ZRDataItem::Ptr &parent = m_currentItem ? m_currentItem : m_data)
+            parent->addChild(item);
+        if (!originalTag.isNull())
+            item->addStringProperty(kTag, originalTag);
+        m_currentItem = item;
+    }
+    if (!m_currentItem)
+        return;
+    for (const auto &[attribute, value] : attributes)
+        addNumbered(*m_currentItem, attribute, value);
+}
+
+void ZRDataItemDownloader::endOfElement(const QString &name)
+{
+    if (name == kItem) {
+        if (m_currentItem) {
+            m_currentItem->addStringProperty(kText, trimmedString());
+            m_currentItem = m_currentItem->parent();
+        }
+        return;
+    }
+    if (const ZRDataItem::Ptr &target = m_currentItem ? m_currentItem : m_data)
+        addNumbered(*target, name, trimmedString());
+}
+
+ZRDataItem::Ptr ZRDataItemDownloader::parse(const QByteArray &bytes, const Processor &processor)
+{
+    ZRDataItemDownloader reader(processor);
+    if (!reader.parse(bytes)) {
+        Console::log(QStringLiteral("ERROR: %1").arg(QStringLiteral("Data was not parsed properly")));
+        ZRLogging::error(QStringLiteral("Data was not parsed properly"));
+        return nullptr;
+    }
+    return reader.data();
+}
+
+ZRDataItem::Ptr ZRDataItemDownloader::parseWithContent(const QString &text, const Processor &processor)
+{
+    return parse(text.toUtf8(), processor);
+}
+
+ZRDataItem::Ptr ZRDataItemDownloader::load(const QString &path, const Processor &processor)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        report(QStringLiteral("Data was not loaded: %1").arg(path));
+        return nullptr;
+    }
+    ZRDataItemDownloader reader(processor);
+    if (!reader.parse(file.readAll())) {
+        report(QStringLiteral("Data was not parsed properly: %1").arg(path));
+        return nullptr;
+    }
+    return reader.data();
+}
+
+ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(
+    const QString &address, const Processor &processor, int timeoutSeconds, QString *reason)
+{
+    const HttpResponse response = HttpClient::get(QUrl::fromEncoded(address.toUtf8()), timeoutSeconds);
+    // A refused or failed answer is no data, whatever its body says.
+    if (!response.isSuccess() || response.body.isEmpty()) {
+        QString description = response.error;
+        long code = response.status;
+        if (description.isEmpty())
+            description = response.isSuccess() ? QStringLiteral("The reply was empty")
+                                               : QStringLiteral("HTTP status %1").arg(response.status);
+        report(QStringLiteral("Data was not downloaded: %1").arg(address));
+        report(QStringLiteral("Reason: %1 (%2)").arg(description).arg(code));
+        if (reason)
+            *reason = description;
+        return nullptr;
+    }
+    ZRDataItemDownloader reader(processor);
+    if (!reader.parse(response.body)) {
+        report(QStringLiteral("Data was not parsed properly: %1").arg(address));
+        return nullptr;
+    }
+    return reader.data();
+}
+
+ZRDataItem::Ptr ZRDataItemDownloader::download(
+    const QString &address, const Processor &processor, int timeoutSeconds)
+{
+    return downloadWithReason(address, processor, timeoutSeconds, nullptr);
+}
+
+void ZRDataItemDownloader::download(
+    const QString &address, const Processor &processor, Completion completion, int timeoutSeconds)
+{
+    std::thread([address, processor, completion = std::move(completion), timeoutSeconds] {
+        QString reason;
+        const ZRDataItem::Ptr root = downloadWithReason(address, processor, timeoutSeconds, &reason);
+        if (completion)
+            completion(root, reason);
+    }).detach();
+}

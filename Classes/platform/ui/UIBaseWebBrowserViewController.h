@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ViewController.h"
+
+#include <QUrl>
+
+#include <functional>
+
+class ActivityIndicator;
+class BarButtonItem;
+class Toolbar;
+class WebView;
+
+// The in-app web browser: a web view with back, forward and stop buttons
+// in a toolbar ("WebBrowserView"), a busy indicator and the page's title.
+// It loads http(s) pages and about:blank only; an address in another scheme
+// goes to the URL opener (mail and phone addresses, by default) or nowhere.
+// Main thread only.
+class UIBaseWebBrowserViewController : public ViewController
+{
+    Q_OBJECT
+
+public:
+    explicit UIBaseWebBrowserViewController(QObject *parent = nullptr);
+    ~UIBaseWebBrowserViewController() override;
+
+    // A valid address becomes the request; anything else changes nothing.
+    void setUrl(const QString &text);
+    QUrl request() const { return m_request; }
+
+    WebView *webView();
+    BarButtonItem *backBrowserButton() const { return m_back; }
+    BarButtonItem *forwardBrowserButton() const { return m_forward; }
+    BarButtonItem *stopButton() const { return m_stop; }
+    ActivityIndicator *loadingIndicator() const { return m_loadingIndicator; }
+
+    void updateNavigationButtons();
+
+    // Hands out an address the browser does not load itself.
+    using UrlOpener = std::function<void(const QUrl &url)>;
+    void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
+    static void openWithSystem(const QUrl &url);
+
+Q_SIGNALS:
+    // A page finished (ok) or failed, after the title was asked for.
+    void pageFinished(bool ok);
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // Hooks around a page load; nothing here.
+    virtual void startShowLoading() { }
+    virtual void stopShowLoading() { }
+    void setLoadingIndicator(ActivityIndicator *indicator) { m_loadingIndicator = indicator; }
+
+private:
+    void loadStarted();
+    void loadFinished(bool ok);
+
+    WebView *m_webView = nullptr;
+    Toolbar *m_toolbar = nullptr;
+    BarButtonItem *m_back = nullptr;
+    BarButtonItem *m_forward = nullptr;
+    BarButtonItem *m_stop = nullptr;
+    ActivityIndicator *m_loadingIndicator = nullptr;
+    QUrl m_request;
+    UrlOpener m_urlOpener = openWithSystem;
+};

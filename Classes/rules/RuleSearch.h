@@ -1,0 +1,64 @@
+#pragma once
+
+#include "RulesContent.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+class DatabaseDAO;
+
+// The rule book's list logic, free of screens: the search of the locations
+// screen by edition and game type, the grouping of hits by location, the
+// ordering-id placement and the title a row shows. Any thread may call it
+// with a DAO it owns.
+class RuleSearch
+{
+public:
+    using Translator = std::function<QString(const QString &key)>;
+
+    // The hits of a search text as list rows, in match order (ascending id).
+    // 2019 edition: one of the fields contains the text, ignoring case;
+    // stroke play (2) looks in the stroke title and text, match play (1) also
+    // in the match title and text. 2023 edition (2): the translation of the
+    // stroke title, stroke text and, for match play, the match title and
+    // text contains the text exactly; an empty text finds nothing. Any other
+    // game type finds nothing.
+    static std::vector<rules::BookItemSummary> search(
+        DatabaseDAO &dao, int edition, int gameType, const QString &text, const Translator &translate);
+
+    struct Group
+    {
+        rules::Location location;
+        std::vector<rules::BookItemSummary> items;
+    };
+    // Groups by location label, in the order of each group's first item.
+    // Items without a location share a group with an empty label.
+    static std::vector<Group> groupByLocation(const std::vector<rules::BookItemSummary> &items);
+
+    // Each item in turn whose ordering id o has 0 <= o < n - 1 is moved to
+    // index o of the working list; the others stay where the moves leave
+    // them.
+    template <class Item> static std::vector<Item> placeByOrderingId(const std::vector<Item> &items)
+    {
+        std::vector<Item> placed = items;
+        const qint64 n = qint64(items.size());
+        for (const Item &item : items) {
+            if (!item.ordering_id || *item.ordering_id < 0 || *item.ordering_id >= n - 1)
+                continue;
+            const auto at = std::find_if(
+                placed.begin(), placed.end(), [&](const Item &other) { return other.pk == item.pk; });
+            Item moved = std::move(*at);
+            placed.erase(at);
+            placed.insert(placed.begin() + *item.ordering_id, std::move(moved));
+        }
+        return placed;
+    }
+
+    // The title of a rule row: stroke play the stroke title; otherwise the
+    // match title when it has a translation that differs from its key and is
+    // not empty, else the stroke title. Both through the translation.
+    static QString rowTitle(const rules::BookItemSummary &item, int gameType, const Translator &translate);
+};

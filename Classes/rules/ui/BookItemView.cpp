@@ -1,0 +1,112 @@
+#include "BookItemView.h"
+
+#include "AppToolbar.h"
+#include "RulePageBuilder.h"
+#include "RulesShell.h"
+#include "RulesYearManager.h"
+
+namespace {
+
+constexpr int kStrokePlay = 2;
+constexpr int kMatchPlay = 1;
+
+} // namespace
+
+BookItemView::BookItemView(int gameType, QWidget *parent)
+    : QWidget(parent)
+    , m_gameType(gameType == 0 ? kMatchPlay : gameType)
+{
+    m_webView = new HtmlView(this);
+    m_webView->setDelegate(this);
+    m_toolbar = new AppToolbar(this);
+    m_toolbar->raise();
+    connect(m_toolbar, &AppToolbar::segmentChanged, this, &BookItemView::segmentChanged);
+    connect(m_toolbar, &AppToolbar::next, this, [this] {
+        if (m_delegate)
+            m_delegate->nextItem();
+    });
+    connect(m_toolbar, &AppToolbar::prev, this, [this] {
+        if (m_delegate)
+            m_delegate->prevItem();
+    });
+    connect(m_toolbar, &AppToolbar::back, this, [this] {
+        if (m_delegate)
+            m_delegate->goBack();
+    });
+    placeChildren();
+}
+
+bool BookItemView::isLandscape() const
+{
+    const QWidget *top = window();
+    return top->width() > top->height();
+}
+
+void BookItemView::placeChildren()
+{
+    const int barHeight = isLandscape() ? 30 : 90;
+    m_toolbar->setLandscape(isLandscape());
+    m_toolbar->setGeometry(0, 0, width(), barHeight);
+    // The web view runs 24 points under the toolbar.
+    m_webView->setGeometry(0, barHeight - 24, width(), qMax(0, height() - barHeight + 24));
+}
+
+void BookItemView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeChildren();
+}
+
+void BookItemView::changeToolBarLayout()
+{
+    placeChildren();
+    m_toolbar->changeSubviewsLayout(m_module == 3);
+}
+
+void BookItemView::showBookItem(
+    const rules::BookItem &item, BookItemViewDelegate *delegate, bool animationLeft)
+{
+    m_bookItem = item;
+    m_hasItem = true;
+    m_delegate = delegate;
+    m_webView->setTarget(delegate);
+    m_webView->setNewIndex(item.id.value_or(0));
+    m_webView->setIsAnimationLeft(animationLeft);
+    rebuild();
+}
+
+void BookItemView::rebuild()
+{
+    if (!m_hasItem)
+        return;
+    placeChildren();
+    RulePageBuilder::Environment env = RulePageBuilder::Environment::app();
+    env.prioritize = [](const QStringList &names) { RulesShell::current().updatePriorityForImages(names); };
+    RulePageBuilder::Layout layout;
+    layout.gameType = m_gameType;
+    layout.module = m_module;
+    layout.landscape = isLandscape();
+    // The page's width: this view's, or the window's before the first layout.
+    layout.width = width() > 0 ? width() : window()->width();
+    m_lastHtml = RulePageBuilder::build(m_bookItem, layout, env);
+    m_webView->displayHtml(m_lastHtml);
+    m_toolbar->setGameTypeSegment(m_gameType == kStrokePlay ? 0 : 1);
+}
+
+void BookItemView::segmentChanged(int segment)
+{
+    m_gameType = segment == 0 ? kStrokePlay : kMatchPlay;
+    m_webView->setIsFirstTime(true);
+    m_webView->setIsAnimationLeft(true);
+    rebuild();
+}
+
+void BookItemView::changeTarget()
+{
+    segmentChanged(m_gameType == kMatchPlay ? 0 : 1);
+}
+
+void BookItemView::contentLoadingCompleted()
+{
+    m_webView->setCurrentIndex(m_bookItem.id.value_or(0));
+}

@@ -1,0 +1,209 @@
+#include "BookItemViewController.h"
+
+#include "AppToolbar.h"
+#include "Bundle.h"
+#include "DatabaseFactory.h"
+#include "DetailViewController.h"
+#include "JQWebBrowserViewController.h"
+#include "Localization.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
+#include "PropertyList.h"
+#include "RulesShell.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+BookItemViewController::BookItemViewController(QObject *parent)
+    : ViewController(parent)
+{ }
+
+void BookItemViewController::loadView()
+{
+    auto *root = new QWidget;
+    root->setStyleSheet(QStringLiteral("background: white;"));
+    auto *stack = new QStackedLayout(root);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    m_bookItemView = new BookItemView(RulesShell::current().gameType(), root);
+    stack->addWidget(m_bookItemView);
+
+    // The video surface: covers the page while a video is shown. Playback
+    // itself comes with the video controls.
+    m_playerView = new QWidget(root);
+    m_playerView->setStyleSheet(QStringLiteral("background: black; color: white;"));
+    auto *column = new QVBoxLayout(m_playerView);
+    m_playerLabel = new QLabel(m_playerView);
+    m_playerLabel->setAlignment(Qt::AlignCenter);
+    auto *done = new QPushButton(Localization::text(QStringLiteral("3524-ButtonClose")), m_playerView);
+    connect(done, &QPushButton::clicked, this, &BookItemViewController::videoPlayerFinishedPlaying);
+    column->addWidget(m_playerLabel, 1);
+    column->addWidget(done, 0, Qt::AlignRight);
+    stack->addWidget(m_playerView);
+    m_playerView->hide();
+    stack->setCurrentWidget(m_bookItemView);
+    setView(root);
+}
+
+bool BookItemViewController::isVideoShown() const
+{
+    return m_playerView && m_playerView->isVisibleTo(m_playerView->parentWidget());
+}
+
+void BookItemViewController::viewDidLoad()
+{
+    if (!m_bookItems && m_currentItem) {
+        // Page through the item's location, in id order.
+        std::vector<rules::BookItemSummary> items;
+        const auto dao = DatabaseFactory::sharedInstance().getDaoForModule(m_module);
+        if (const auto all = dao->allBookItemSummaries()) {
+            for (const rules::BookItemSummary &summary : *all) {
+                if (summary.location && m_currentItem->location
+                    && summary.location->pk == m_currentItem->location->pk)
+                    items.push_back(summary);
+            }
+        }
+        m_currentNumber = -1;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i].pk == m_currentItem->pk)
+                m_currentNumber = int(i);
+        }
+        m_bookItems = std::move(items);
+    }
+    RulesShell::current().tagScreen(QStringLiteral("Rules - Rules details"));
+    navigationItem()->setTitle(Localization::text(QStringLiteral("253-ButtonBack")));
+    adjustToolbar();
+}
+
+void BookItemViewController::viewWillAppear(bool animated)
+{
+    if (NavigationController *navigation = navigationController())
+        navigation->setNavigationBarHidden(true, false);
+}
+
+void BookItemViewController::viewDidAppear(bool animated)
+{
+    m_bookItemView->setModule(m_module);
+    showCurrent(true);
+}
+
+void BookItemViewController::showCurrent(bool animationLeft)
+{
+    if (!m_bookItems || m_currentNumber < 0 || m_currentNumber >= int(m_bookItems->size())) {
+        if (m_currentItem) {
+            m_shown = m_currentItem;
+            m_bookItemView->showBookItem(*m_currentItem, this, animationLeft);
+        }
+        return;
+    }
+    const auto dao = DatabaseFactory::sharedInstance().getDaoForModule(m_module);
+    m_shown = dao->bookItemForPk((*m_bookItems)[size_t(m_currentNumber)].pk);
+    if (m_shown)
+        m_bookItemView->showBookItem(*m_shown, this, animationLeft);
+}
+
+void BookItemViewController::adjustToolbar()
+{
+    AppToolbar *toolbar = bookItemView()->toolbar();
+    toolbar->adjustToobar(m_module == 3);
+    if (m_bookItems) {
+        toolbar->setEnableNext(m_currentNumber != int(m_bookItems->size()) - 1);
+        toolbar->setEnablePrev(m_currentNumber != 0);
+        toolbar->setRuleBar(m_module);
+    } else {
+        toolbar->setEnablePrev(false);
+        toolbar->setEnableNext(false);
+    }
+}
+
+void BookItemViewController::nextItem()
+{
+    if (m_bookItems && m_currentNumber < int(m_bookItems->size()) - 1) {
+        ++m_currentNumber;
+        showCurrent(false);
+    }
+    adjustToolbar();
+}
+
+void BookItemViewController::prevItem()
+{
+    if (m_bookItems && m_currentNumber > 0) {
+        --m_currentNumber;
+        showCurrent(true);
+    }
+    adjustToolbar();
+}
+
+void BookItemViewController::goBack()
+{
+    RulesShell::current().setSupportedOrientationMask(2);
+    if (m_calledFromPortrait)
+        dismissViewController(true);
+    else if (NavigationController *navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void BookItemViewController::showRule(const QString &id)
+{
+    const auto dao = DatabaseFactory::sharedInstance().getDaoForModule(m_module);
+    const auto item = dao->bookItemForId(id.toLongLong());
+    if (!item)
+        return;
+    auto *rule = new BookItemViewController;
+    rule->setModule(m_module);
+    rule->setCalledFromPortrait(false);
+    rule->setCurrentItem(*item);
+    rule->setCurrentNumber(-1);
+    if (m_bookItemView->gameType() != RulesShell::current().gameType())
+        m_bookItemView->changeTarget();
+    if (NavigationController *navigation = navigationController()) {
+        navigation->setNavigationBarHidden(true, false);
+        navigation->pushViewController(rule, true);
+    } else {
+        delete rule;
+    }
+}
+
+void BookItemViewController::showSection(const QString &name)
+{
+    const auto dao = DatabaseFactory::sharedInstance().getDaoForModule(m_module);
+    const auto location = dao->locationByName(name);
+    auto *list = new DetailViewController;
+    list->setLocationName(name);
+    list->setLocationText(location ? location->label : QStringLiteral(""));
+    list->setModule(m_module);
+    list->setIsFromTips(true);
+    auto *navigation = new NavigationController(list);
+    presentViewController(navigation, true);
+}
+
+void BookItemViewController::playVideo(const QString &id)
+{
+    const QVariantMap videos
+        = PropertyList::read(Bundle::pathForResource(QStringLiteral("videos"), QStringLiteral("plist")))
+              .toMap();
+    const QString file = videos.value(id).toString();
+    const QStringList parts = file.split(QLatin1Char('.'));
+    if (file.isEmpty() || parts.size() != 2)
+        return;
+    const QString path = Bundle::pathForResource(parts[0], parts[1]);
+    if (path.isEmpty())
+        return;
+    m_videoFile = path;
+    m_playerLabel->setText(file);
+    m_playerView->show();
+    m_playerView->raise();
+}
+
+void BookItemViewController::videoPlayerFinishedPlaying()
+{
+    m_playerView->hide();
+}
+
+void BookItemViewController::openWebAddress(const QUrl &url)
+{
+    auto *browser = new JQWebBrowserViewController;
+    browser->setUrl(url.toString());
+    presentViewController(new NavigationController(browser), true);
+}

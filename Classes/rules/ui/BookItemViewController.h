@@ -1,0 +1,78 @@
+#pragma once
+
+#include "BookItemView.h"
+#include "RulesContent.h"
+#include "ViewController.h"
+
+#include <QPointer>
+#include <QUrl>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+
+// The rule page: one item of a list at a time, paged with the toolbar's
+// arrows (no wrap-around). Without a list it pages through the current
+// item's location in id order. In-page links open another rule (pushed),
+// a location's rule list (presented) or the rule's packaged video (shown
+// over the page); http(s) addresses open in the in-app browser. Items are
+// read whole only when shown. Main thread only.
+class BookItemViewController : public ViewController, public BookItemViewDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit BookItemViewController(QObject *parent = nullptr);
+
+    void setModule(int module) { m_module = module; }
+    int module() const { return m_module; }
+    void setBookItems(std::vector<rules::BookItemSummary> items) { m_bookItems = std::move(items); }
+    const std::optional<std::vector<rules::BookItemSummary>> &bookItems() const { return m_bookItems; }
+    void setCurrentNumber(int number) { m_currentNumber = number; }
+    int currentNumber() const { return m_currentNumber; }
+    void setCurrentItem(const rules::BookItem &item) { m_currentItem = item; }
+    void setCalledFromPortrait(bool presented) { m_calledFromPortrait = presented; }
+    bool calledFromPortrait() const { return m_calledFromPortrait; }
+
+    BookItemView *bookItemView()
+    {
+        view();
+        return m_bookItemView;
+    }
+    // The item on display.
+    std::optional<rules::BookItem> shownItem() const { return m_shown; }
+    // The video surface, while a video is shown.
+    bool isVideoShown() const;
+    QString videoFile() const { return m_videoFile; }
+
+    void nextItem() override;
+    void prevItem() override;
+    void goBack() override;
+    void showRule(const QString &id) override;
+    void showSection(const QString &name) override;
+    void playVideo(const QString &id) override;
+    void openWebAddress(const QUrl &url) override;
+    void adjustToolbar();
+    void videoPlayerFinishedPlaying();
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+
+private:
+    void showCurrent(bool animationLeft);
+
+    int m_module = 0;
+    std::optional<std::vector<rules::BookItemSummary>> m_bookItems;
+    int m_currentNumber = -1;
+    std::optional<rules::BookItem> m_currentItem;
+    std::optional<rules::BookItem> m_shown;
+    bool m_calledFromPortrait = true;
+    BookItemView *m_bookItemView = nullptr;
+    QWidget *m_playerView = nullptr;
+    QLabel *m_playerLabel = nullptr;
+    QString m_videoFile;
+};

@@ -1,0 +1,366 @@
+#include "GameTypeViewController.h"
+
+#include "BarButtonItem.h"
+#include "Button.h"
+#include "Clock.h"
+#include "DatabaseFactory.h"
+#include "DetailViewController.h"
+#include "Image.h"
+#include "JQWebBrowserViewController.h"
+#include "Localization.h"
+#include "LocationViewController.h"
+#include "MainQueue.h"
+#include "NavigationBar.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
+#include "NotificationCenter.h"
+#include "ProgressOverlay.h"
+#include "RulesShell.h"
+#include "RulesYearManager.h"
+#include "TabBarItem.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kStrokePlay = 2;
+constexpr int kMatchPlay = 1;
+
+bool is2023()
+{
+    return RulesYearManager::selectedRulesYear() == RulesYearManager::kEdition2023;
+}
+
+// A rule-book button: its picture stretched behind a white title set in
+// from the left (80) and the right (20), past the picture's symbol.
+class RuleBookButton : public Button
+{
+public:
+    using Button::Button;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QPixmap background = m_background;
+        if (!background.isNull())
+            painter.drawPixmap(rect(), background);
+        if (isDown())
+            painter.fillRect(rect(), QColor(0, 0, 0, 60));
+        painter.setPen(Qt::white);
+        painter.setFont(font());
+        painter.drawText(rect().adjusted(80, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft, title());
+    }
+
+public:
+    QPixmap m_background;
+};
+
+QFont buttonFont()
+{
+    QFont font(QStringLiteral("Helvetica Neue"));
+    font.setWeight(QFont::Light);
+    font.setPixelSize(24);
+    return font;
+}
+
+} // namespace
+
+GameTypeViewController::GameTypeViewController(QObject *parent)
+    : ViewController(parent)
+{ }
+
+GameTypeViewController::~GameTypeViewController()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    if (DatabaseFactory::sharedInstance().delegate() == this)
+        DatabaseFactory::sharedInstance().setDelegate(nullptr);
+}
+
+void GameTypeViewController::loadView()
+{
+    // "GameTypeViewController": the edition label over four wide buttons on
+    // the rules background.
+    auto *root = new QWidget;
+    root->setAutoFillBackground(true);
+    QPalette palette = root->palette();
+    palette.setColor(QPalette::Window, QColor(30, 54, 81));
+    root->setPalette(palette);
+    auto *layout = new QVBoxLayout(root);
+    layout->setContentsMargins(16, 24, 16, 24);
+    layout->setSpacing(14);
+    m_versionLabel = new QLabel(root);
+    m_versionLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_versionLabel);
+    layout->addStretch(1);
+    int tag = 0;
+    for (Button **button : { &m_buttonStroke, &m_buttonMatch, &m_buttonRelief, &m_buttonVideo }) {
+        auto *made = new RuleBookButton(root);
+        made->setFixedHeight(80);
+        made->setFont(buttonFont());
+        made->setProperty("tag", ++tag);
+        layout->addWidget(made);
+        *button = made;
+    }
+    layout->addStretch(2);
+    connect(m_buttonStroke, &QAbstractButton::clicked, this, [this] { buttonClick(1); });
+    connect(m_buttonMatch, &QAbstractButton::clicked, this, [this] { buttonClick(2); });
+    connect(m_buttonRelief, &QAbstractButton::clicked, this, [this] { buttonClick(3); });
+    connect(m_buttonVideo, &QAbstractButton::clicked, this, &GameTypeViewController::showVideo);
+    setView(root);
+}
+
+void GameTypeViewController::viewDidLoad()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, kShowSettingViewNotification, [this](const Notification &) { showSettings(); });
+    const QString modulesReady = RulesShell::current().modulesReadyNotification();
+    if (!modulesReady.isEmpty())
+        center.addObserver(this, modulesReady, [this](const Notification &) { performViewDidAppear(); });
+    if (is2023())
+        RulesShell::current().handleLocalizationForRules2023();
+    applyUI();
+    if (!RulesShell::current().isSuiteAvailableInCountry()) {
+        navigationItem()->setRightBarButtonItem(new BarButtonItem(
+            Localization::text(QStringLiteral("333-ButtonSettings")), [this] { showSettings(); }, this));
+    }
+    if (checkValidDateforAlert())
+        addNewsButton();
+    setRulesTitle();
+    setTitle(Localization::text(QStringLiteral("62-RulesModule")));
+    tabBarItem()->setImage(Image::named(QStringLiteral("62-RulesModule")));
+}
+
+void GameTypeViewController::addNewsButton()
+{
+    m_hasNewsButton = true;
+    navigationItem()->setLeftBarButtonItem(new BarButtonItem(
+        Localization::text(QStringLiteral("2815-ButtonNews")), [this] { showNews(); }, this));
+}
+
+void GameTypeViewController::viewWillAppear(bool animated)
+{
+    applyUI();
+}
+
+void GameTypeViewController::viewDidAppear(bool animated)
+{
+    // A changed language or edition takes effect.
+    DatabaseFactory &factory = DatabaseFactory::sharedInstance();
+    factory.clearDatabaseData();
+    factory.changeDBForModule(m_module, this);
+    if (is2023()) {
+        showLoadingView();
+        QPointer<GameTypeViewController> self(this);
+        // May complete more than once, on any thread; each run hides the
+        // overlay.
+        RulesShell::current().fetchLocationsWithCompletion([self] {
+            MainQueue::async([self] {
+                if (self)
+                    self->hideLoadingView();
+            });
+        });
+    }
+    if (!RulesShell::current().isLaunchInProgress()) {
+        QPointer<GameTypeViewController> self(this);
+        QTimer::singleShot(400, this, [self] {
+            if (self)
+                self->performViewDidAppear();
+        });
+    }
+}
+
+void GameTypeViewController::performViewDidAppear()
+{
+    ++m_continuations;
+    if (!m_hasNewsButton && checkValidDateforAlert())
+        addNewsButton();
+    setRulesTitle();
+    if (!RulesShell::current().isSuiteAvailableInCountry()) {
+        QPointer<GameTypeViewController> self(this);
+        QTimer::singleShot(200, this, [self] {
+            if (!self)
+                return;
+            RulesShell::current().prepareCachedFiles();
+            self->hideLoadingView();
+        });
+    }
+    applyUI();
+}
+
+void GameTypeViewController::applyUI()
+{
+    if (!m_buttonVideo)
+        return;
+    m_buttonVideo->setVisible(true);
+    m_reliefPicture
+        = is2023() ? QStringLiteral("Rules2019_ButtonRelief") : QStringLiteral("Rules_ButtonRelief");
+    m_videoPicture = is2023() ? QStringLiteral("Rules_Button_link") : QStringLiteral("Rules_ButtonVideo");
+    const struct
+    {
+        Button *button;
+        QString picture;
+        QString key;
+    } looks[] = {
+        { m_buttonStroke, QStringLiteral("Rules_ButtonStroke"), QStringLiteral("242-ButtonStrokePlay") },
+        { m_buttonMatch, QStringLiteral("Rules_ButtonMatchPlay"), QStringLiteral("243-ButtonMatchPlay") },
+        { m_buttonRelief, m_reliefPicture, QStringLiteral("244-ButtonRelief") },
+        { m_buttonVideo, m_videoPicture,
+            is2023() ? QStringLiteral("2023RuleChangesButton") : QStringLiteral("3977-ButtonVideo") },
+    };
+    for (const auto &look : looks) {
+        auto *button = static_cast<RuleBookButton *>(look.button);
+        button->m_background = Image::named(look.picture);
+        button->setTitle(Localization::text(look.key));
+        button->setTitleColor(Qt::white);
+        button->update();
+    }
+}
+
+void GameTypeViewController::setRulesTitle()
+{
+    m_versionLabel->setText(
+        QStringLiteral("%1 %2").arg(Localization::text(QStringLiteral("2436-LabelVersion")),
+            is2023() ? QStringLiteral("2023") : QStringLiteral("2019")));
+    QFont font(QStringLiteral("Helvetica Neue"));
+    font.setWeight(QFont::Medium);
+    font.setPixelSize(24);
+    m_versionLabel->setFont(font);
+    m_versionLabel->setStyleSheet(QStringLiteral("color: white;"));
+}
+
+bool GameTypeViewController::checkValidDateforAlert()
+{
+    const QDate last(2016, 7, 31);
+    return Clock::now().toLocalTime().date().daysTo(last) >= 0;
+}
+
+void GameTypeViewController::buttonClick(int tag)
+{
+    switch (tag) {
+    case 1:
+        setStroke();
+        break;
+    case 2:
+        setMatch();
+        break;
+    case 3:
+        showRelief();
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+void presentLocations(GameTypeViewController *home, int module)
+{
+    auto *locations = new LocationViewController;
+    locations->setModule(module);
+    auto *navigation = new NavigationController(locations);
+    navigation->navigationBar()->setBarStyle(NavigationBar::BarStyle::Black);
+    home->presentViewController(navigation, true);
+}
+
+} // namespace
+
+void GameTypeViewController::setStroke()
+{
+    RulesShell::current().tagScreen(QStringLiteral("Rules - Stroke Play"));
+    RulesShell::current().setGameType(kStrokePlay);
+    if (NavigationController *navigation = navigationController())
+        navigation->setNavigationBarHidden(false);
+    presentLocations(this, m_module);
+}
+
+void GameTypeViewController::setMatch()
+{
+    RulesShell::current().tagScreen(QStringLiteral("Rules - Match Play"));
+    RulesShell::current().setGameType(kMatchPlay);
+    presentLocations(this, m_module);
+}
+
+void GameTypeViewController::showRelief()
+{
+    RulesShell::current().tagScreen(QStringLiteral("Rules - Relief Finder"));
+    RulesShell::current().setGameType(kStrokePlay);
+    ViewController *relief = RulesShell::current().makeReliefScreen(m_module);
+    if (!relief)
+        return;
+    if (NavigationController *navigation = navigationController())
+        navigation->pushViewController(relief, true);
+    else
+        delete relief;
+}
+
+void GameTypeViewController::showVideo()
+{
+    if (is2023()) {
+        const QUrl url(Localization::text(QStringLiteral("2023RulesChangesUrl")), QUrl::StrictMode);
+        if (!url.isValid()
+            || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+            || url.host().isEmpty())
+            return;
+        auto *browser = new JQWebBrowserViewController;
+        browser->setUrl(url.toString());
+        presentViewController(new NavigationController(browser), true);
+        return;
+    }
+    RulesShell::current().tagScreen(QStringLiteral("Rules - Stroke Play"));
+    RulesShell::current().setGameType(kStrokePlay);
+    // The videos list.
+    auto *videos = new DetailViewController;
+    videos->setLocationName(QStringLiteral(""));
+    videos->setLocationText(QStringLiteral("3977-ButtonVideo"));
+    videos->setIsFromTips(true);
+    videos->setModule(m_module);
+    presentViewController(new NavigationController(videos), true);
+}
+
+void GameTypeViewController::showSettings()
+{
+    ViewController *settings = RulesShell::current().makeSettingsScreen();
+    if (!settings)
+        return;
+    if (NavigationController *navigation = navigationController())
+        navigation->pushViewController(settings, true);
+    else
+        delete settings;
+}
+
+void GameTypeViewController::showNews()
+{
+    if (ViewController *news = RulesShell::current().makeNewsScreen())
+        presentViewController(news, true);
+}
+
+void GameTypeViewController::showLoadingView()
+{
+    QPointer<GameTypeViewController> self(this);
+    MainQueue::async([self] {
+        if (self)
+            ProgressOverlay::showOn(self->view());
+    });
+}
+
+void GameTypeViewController::hideLoadingView()
+{
+    QPointer<GameTypeViewController> self(this);
+    MainQueue::async([self] {
+        if (!self)
+            return;
+        for (ProgressOverlay *overlay : ProgressOverlay::overlaysOn(self->view()))
+            overlay->hideOverlay();
+    });
+}
+
+bool GameTypeViewController::isOverlayShown() const
+{
+    return m_buttonStroke && !ProgressOverlay::overlaysOn(m_buttonStroke->parentWidget()).isEmpty();
+}

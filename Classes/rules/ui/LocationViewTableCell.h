@@ -1,0 +1,75 @@
+#pragma once
+
+#include "TableViewCell.h"
+
+class ImageView;
+class QLabel;
+
+// One row of a rule book list: a coloured band with an icon at the left and
+// a title. Rules rows use the 2016 layout (band 86 high, icon 118 × 86, title
+// from x 140); tips rows a band of 80 with a 72 × 72 icon and the title from
+// x 90. Main thread only.
+class LocationViewTableCell : public TableViewCell
+{
+    Q_OBJECT
+
+public:
+    static inline const QString kReuseIdentifier = QStringLiteral("LocationViewTableCell");
+
+    explicit LocationViewTableCell(QWidget *parent = nullptr);
+
+    int module() const { return m_module; }
+    void setModule(int module);
+    void setLabel(const QString &text);
+    QString label() const;
+    // "#rrggbb": the band's colour at alpha 0.9 (rules) or 1.0 (other
+    // modules); black when nothing readable follows the first character.
+    void setColor(const QString &hex);
+    QColor bandColor() const { return m_bandColor; }
+    // Tips: the packaged picture; rules: the cached rule picture's "@3x"
+    // file (reloaded when a download of it finishes).
+    virtual void setIcon(const QString &name, int module);
+    bool hasIcon() const;
+    static QColor colorFromHex(const QString &hex, int module);
+
+protected:
+    void layoutContent() override;
+    void paintEvent(QPaintEvent *event) override;
+
+    QLabel *m_label = nullptr;
+    ImageView *m_icon = nullptr;
+    QColor m_bandColor { Qt::transparent };
+    int m_module = 0;
+};
+
+// A rule row of a rule list or of the search results: white band, up to
+// three lines of title.
+class DetailViewTableCell : public LocationViewTableCell
+{
+    Q_OBJECT
+
+public:
+    static inline const QString kReuseIdentifier = QStringLiteral("DetailViewTableCell");
+    explicit DetailViewTableCell(QWidget *parent = nullptr);
+    void setIcon(const QString &name, int module) override;
+};
+
+// A section title row of the grouped lists.
+class RuleSectionHeaderCell : public TableViewCell
+{
+    Q_OBJECT
+
+public:
+    static inline const QString kReuseIdentifier = QStringLiteral("RuleSectionHeaderCell");
+    explicit RuleSectionHeaderCell(QWidget *parent = nullptr);
+    void setTitle(const QString &title, int module);
+    QString title() const;
+
+protected:
+    void layoutContent() override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_title = nullptr;
+    int m_module = 0;
+};

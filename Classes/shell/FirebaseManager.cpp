@@ -1,0 +1,369 @@
+#include "FirebaseManager.h"
+
+#include "Bundle.h"
+#include "CacheFile.h"
+#include "CloudFileStore.h"
+#include "Console.h"
+#include "DatabaseDAO.h"
+#include "DatabaseFactory.h"
+#include "MainQueue.h"
+#include "NetworkState.h"
+#include "NotificationCenter.h"
+#include "RemoteConfigClient.h"
+#include "SharedInstance.h"
+#include "ShellServices.h"
+#include "UserDefaults.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QThreadPool>
+
+#include <atomic>
+
+std::mutex FirebaseManager::s_filesDateMutex;
+
+namespace {
+
+std::shared_ptr<DatabaseDAO> rulesDao()
+{
+    return DatabaseFactory::sharedInstance().getDaoForModule(DatabaseFactory::kRulesModule);
+}
+
+bool storeHasLocations(DatabaseDAO &dao)
+{
+    const auto locations = dao.allLocations();
+    return locations && !locations->empty();
+}
+
+bool storeHasCombinations(DatabaseDAO &dao)
+{
+    const auto combinations = dao.allCombinations();
+    return combinations && !combinations->empty();
+}
+
+// Downloads run on a pool of their own, so they never take the threads of
+// the global pool that other work waits on.
+QThreadPool &downloadPool()
+{
+    static QThreadPool pool;
+    static std::once_flag once;
+    std::call_once(once, [] { pool.setMaxThreadCount(4); });
+    return pool;
+}
+
+void runCompletions(std::vector<FirebaseManager::Completion> completions)
+{
+    for (const auto &completion : completions) {
+        if (completion)
+            completion();
+    }
+}
+
+} // namespace
+
+FirebaseManager &FirebaseManager::shared()
+{
+    static SharedInstance<FirebaseManager> instance;
+    return instance.get([] { return std::unique_ptr<FirebaseManager>(new FirebaseManager()); });
+}
+
+FirebaseManager::~FirebaseManager()
+{
+    if (m_database) {
+        for (RealtimeDatabase::Handle handle : { m_locationsObserver, m_combinationsObserver })
+            if (handle)
+                m_database->removeObserver(handle);
+        for (RealtimeDatabase::Handle handle : m_connectionObservers)
+            m_database->removeObserver(handle);
+    }
+}
+
+void FirebaseManager::configure()
+{
+    ShellServices &services = ShellServices::shared();
+    m_remoteConfig = services.remoteConfig();
+    m_database = services.database();
+    m_storage = services.fileStore();
+}
+
+bool FirebaseManager::isReachable()
+{
+    return NetworkState::isReachable();
+}
+
+void FirebaseManager::fetchRemoteConfigWithCompletion(Completion completion)
+{
+    if (!m_remoteConfig)
+        configure();
+    auto once = std::make_shared<std::once_flag>();
+    auto finish = [once, completion] {
+        std::call_once(*once, [&] {
+            if (completion)
+                completion();
+        });
+    };
+    if (!isReachable() || !m_remoteConfig) {
+        finish();
+        return;
+    }
+    std::shared_ptr<RemoteConfigClient> client = m_remoteConfig;
+    client->fetch(
+        kConfigExpiration, [client, finish](RemoteConfigClient::FetchStatus status, const QString &error) {
+            if (status == RemoteConfigClient::FetchStatus::Success) {
+                client->activate();
+                UserDefaults &defaults = UserDefaults::standard();
+                defaults.setObject(client->stringValue(kRemoteAvailableLanguages), kAvailableLanguages);
+                defaults.synchronize();
+            } else if (!error.isEmpty()) {
+                Console::log(QStringLiteral("Remote configuration not fetched: %1").arg(error));
+            }
+            finish();
+        });
+}
+
+void FirebaseManager::fetchLocationsWithCompletion(Completion completion)
+{
+    if (!m_database)
+        configure();
+    if (!isReachable() || !m_database) {
+        const std::shared_ptr<DatabaseDAO> dao = rulesDao();
+        if (!storeHasLocations(*dao))
+            updatContentForEntityName(QStringLiteral("Locations"));
+        if (!storeHasCombinations(*dao))
+            updatContentForEntityName(QStringLiteral("Combinations"));
+        if (completion)
+            completion();
+        return;
+    }
+    m_pendingLocations.push_back(std::move(completion));
+    auto arrived = [this, life = std::weak_ptr<int>(m_life)](const QJsonValue &value) {
+        if (life.expired())
+            return;
+        applyLocations(value);
+        NotificationCenter::defaultCenter().post(kUpdateContentNotification);
+        // Every caller waiting for content gets its completion once, after
+        // the combinations of this value are stored too.
+        std::vector<Completion> waiting;
+        waiting.swap(m_pendingLocations);
+        fetchCombinations([waiting = std::move(waiting)] { runCompletions(waiting); });
+    };
+    if (!m_locationsObserver)
+        m_locationsObserver = m_database->observe(kLocationsPath, arrived);
+    else
+        m_database->getValue(kLocationsPath, arrived);
+}
+
+void FirebaseManager::fetchCombinations(Completion completion)
+{
+    if (!m_database)
+        configure();
+    if (!isReachable() || !m_database) {
+        if (!storeHasCombinations(*rulesDao()))
+            updatContentForEntityName(QStringLiteral("Combinations"));
+        if (completion)
+            completion();
+        return;
+    }
+    m_pendingCombinations.push_back(std::move(completion));
+    auto arrived = [this, life = std::weak_ptr<int>(m_life)](const QJsonValue &value) {
+        if (life.expired())
+            return;
+        applyCombinations(value);
+        NotificationCenter::defaultCenter().post(kUpdateCombinationsNotification);
+        std::vector<Completion> waiting;
+        waiting.swap(m_pendingCombinations);
+        runCompletions(std::move(waiting));
+    };
+    if (!m_combinationsObserver)
+        m_combinationsObserver = m_database->observe(kCombinationsPath, arrived);
+    else
+        m_database->getValue(kCombinationsPath, arrived);
+}
+
+void FirebaseManager::applyLocations(const QJsonValue &value)
+{
+    replaceContent(value, true);
+}
+
+void FirebaseManager::applyCombinations(const QJsonValue &value)
+{
+    replaceContent(value, false);
+}
+
+void FirebaseManager::replaceContent(const QJsonValue &value, bool locations)
+{
+    const std::shared_ptr<DatabaseDAO> dao = rulesDao();
+    if (value.isUndefined()) {
+        // The service could not be read: an empty store takes the packaged
+        // copy, as offline.
+        if (locations ? !storeHasLocations(*dao) : !storeHasCombinations(*dao))
+            updatContentForEntityName(
+                locations ? QStringLiteral("Locations") : QStringLiteral("Combinations"));
+        return;
+    }
+    if (!value.isArray())
+        return;
+    const QJsonArray list = value.toArray();
+    // An empty answer is more likely a fault of the service than a rule book
+    // without rules; the stored content stays.
+    if (list.isEmpty() && (locations ? storeHasLocations(*dao) : storeHasCombinations(*dao))) {
+        Console::log(QStringLiteral("Empty %1 from the database ignored; the stored content stays")
+                         .arg(locations ? QStringLiteral("locations") : QStringLiteral("combinations")));
+        return;
+    }
+    replaceWith(*dao, list, locations);
+}
+
+void FirebaseManager::replaceWith(DatabaseDAO &dao, const QJsonArray &list, bool locations)
+{
+    if (locations)
+        dao.clearLocations();
+    else
+        dao.clearCombinations();
+    for (const QJsonValue &element : list) {
+        if (!element.isObject())
+            continue;
+        if (locations)
+            dao.createLocation(element);
+        else
+            dao.createCombination(element.toObject());
+    }
+}
+
+void FirebaseManager::removeObserver()
+{
+    if (m_database && m_locationsObserver)
+        m_database->removeObserver(m_locationsObserver);
+    m_locationsObserver = 0;
+}
+
+std::optional<QJsonObject> FirebaseManager::getLocalyJsonRulesContent()
+{
+    const QString path = Bundle::pathForResource(QStringLiteral("pinlore-content.json"));
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonValue content = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("2023"));
+    if (!content.isObject())
+        return std::nullopt;
+    return content.toObject();
+}
+
+void FirebaseManager::updatContentForEntityName(const QString &name)
+{
+    const std::optional<QJsonObject> content = getLocalyJsonRulesContent();
+    if (!content || !content->value(name).isArray())
+        return;
+    replaceWith(*rulesDao(), content->value(name).toArray(), name != QLatin1String("Combinations"));
+}
+
+QDateTime FirebaseManager::getLastUpdatedDateForFile(const QString &name)
+{
+    std::lock_guard lock(s_filesDateMutex);
+    const QVariant date = UserDefaults::standard().dictionaryForKey(kFilesDate).value(name);
+    return date.typeId() == QMetaType::QDateTime ? date.toDateTime() : QDateTime();
+}
+
+void FirebaseManager::updateFileCreationDate(const QDateTime &date, const QString &name)
+{
+    std::lock_guard lock(s_filesDateMutex);
+    UserDefaults &defaults = UserDefaults::standard();
+    QVariantMap dates = defaults.dictionaryForKey(kFilesDate);
+    dates.insert(name, date);
+    defaults.setObject(dates, kFilesDate);
+    if (!defaults.synchronize())
+        Console::log(QStringLiteral("Download date not saved: %1").arg(defaults.path()));
+}
+
+std::optional<QString> FirebaseManager::downloadRulesImagesNow(const QString &archiveName)
+{
+    return download(kRulesAssetsFolder + archiveName, archiveName, true);
+}
+
+std::optional<QString> FirebaseManager::downloadFileNow(int type, const QString &name)
+{
+    const QString remote = type == RulePicture ? kImagesFolder + name : name;
+    return download(remote, name, false);
+}
+
+std::optional<QString> FirebaseManager::download(
+    const QString &remotePath, const QString &name, bool dateOnly)
+{
+    const QString target = CacheFile::pathFor(name);
+    std::shared_ptr<CloudFileStore> storage = m_storage ? m_storage : ShellServices::shared().fileStore();
+    if (target.isEmpty() || !storage) {
+        if (target.isEmpty())
+            Console::log(QStringLiteral("Download refused for a name that is not a file name: %1").arg(name));
+        return std::nullopt;
+    }
+    QString error;
+    const std::optional<CloudFileStore::Metadata> metadata = storage->metadata(remotePath, &error);
+    if (!metadata) {
+        Console::log(QStringLiteral("Error: %1").arg(error));
+        return std::nullopt;
+    }
+    const QDateTime stored = getLastUpdatedDateForFile(name);
+    const bool sameDate = stored.isValid() && stored == metadata->updated;
+    if (dateOnly ? sameDate
+                 : (sameDate && QFileInfo(target).size() == metadata->size && QFileInfo::exists(target)))
+        return std::nullopt;
+    const QUrl url = storage->downloadUrl(remotePath, &error);
+    if (!url.isValid()) {
+        Console::log(QStringLiteral("Error: %1").arg(error));
+        return std::nullopt;
+    }
+    const int status = storage->download(url, target, &error);
+    if (status != 200) {
+        // Nothing recorded: the file is asked for again next time.
+        Console::log(QStringLiteral("Download of %1 failed: %2")
+                         .arg(name, error.isEmpty() ? QString::number(status) : error));
+        return std::nullopt;
+    }
+    updateFileCreationDate(metadata->updated, name);
+    return target;
+}
+
+void FirebaseManager::downloadRulesImages(const QString &archiveName, FileCompletion completion)
+{
+    downloadPool().start([this, archiveName, completion] {
+        const std::optional<QString> file = downloadRulesImagesNow(archiveName);
+        MainQueue::async([completion, file] { completion(file ? QUrl::fromLocalFile(*file) : QUrl()); });
+    });
+}
+
+void FirebaseManager::downloadFileWithType(int type, const QString &name, FileCompletion completion)
+{
+    downloadPool().start([this, type, name, completion] {
+        const std::optional<QString> file = downloadFileNow(type, name);
+        MainQueue::async([completion, file] { completion(file ? QUrl::fromLocalFile(*file) : QUrl()); });
+    });
+}
+
+void FirebaseManager::downloadImages(const QStringList &names, Completion completion)
+{
+    if (names.isEmpty()) {
+        if (completion)
+            completion();
+        return;
+    }
+    auto remaining = std::make_shared<std::atomic<int>>(int(names.size()));
+    for (const QString &name : names) {
+        downloadPool().start([this, name, remaining, completion] {
+            downloadFileNow(RulePicture, name);
+            if (remaining->fetch_sub(1) == 1 && completion)
+                completion();
+        });
+    }
+}
+
+void FirebaseManager::checkFirebaseConnectionWithCompletion(std::function<void(bool connected)> completion)
+{
+    if (!m_database)
+        configure();
+    if (!m_database)
+        return;
+    m_connectionObservers.push_back(m_database->observe(RealtimeDatabase::kConnectedPath,
+        [completion](const QJsonValue &value) { completion(value.toBool()); }));
+}

@@ -1,0 +1,98 @@
+#include "HttpCloudFileStore.h"
+
+#include "HttpClient.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QString failure(const HttpResponse &response)
+{
+    return response.error.isEmpty() ? QStringLiteral("HTTP status %1").arg(response.status) : response.error;
+}
+
+} // namespace
+
+HttpCloudFileStore::HttpCloudFileStore(const QUrl &baseUrl, int timeoutSeconds)
+    : m_baseUrl(baseUrl)
+    , m_timeout(timeoutSeconds)
+{ }
+
+QUrl HttpCloudFileStore::address(const QString &kind, const QString &path) const
+{
+    // Each segment is encoded on its own, so a name cannot add segments or
+    // a query.
+    QStringList segments;
+    for (const QString &segment : path.split(QLatin1Char('/')))
+        segments.append(QString::fromLatin1(QUrl::toPercentEncoding(segment)));
+    return m_baseUrl.resolved(QUrl(kind + QLatin1Char('/') + segments.join(QLatin1Char('/'))));
+}
+
+std::optional<CloudFileStore::Metadata> HttpCloudFileStore::parseMetadata(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    Metadata metadata;
+    metadata.name = object.value(QStringLiteral("name")).toString();
+    const QJsonValue size = object.value(QStringLiteral("size"));
+    metadata.size = size.isDouble() ? qint64(size.toDouble()) : -1;
+    metadata.updated
+        = QDateTime::fromString(object.value(QStringLiteral("updated")).toString(), Qt::ISODateWithMs);
+    if (metadata.size < 0 || !metadata.updated.isValid())
+        return std::nullopt;
+    metadata.updated = metadata.updated.toUTC();
+    return metadata;
+}
+
+QUrl HttpCloudFileStore::parseDownloadUrl(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QUrl url(document.object().value(QStringLiteral("downloadUrl")).toString(), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
+        || url.host().isEmpty())
+        return QUrl();
+    return url;
+}
+
+std::optional<CloudFileStore::Metadata> HttpCloudFileStore::metadata(const QString &path, QString *error)
+{
+    const HttpResponse response = HttpClient::get(address(QStringLiteral("meta"), path), m_timeout);
+    if (!response.isSuccess()) {
+        if (error)
+            *error = failure(response);
+        return std::nullopt;
+    }
+    std::optional<Metadata> metadata = parseMetadata(response.body);
+    if (!metadata && error)
+        *error = QStringLiteral("malformed metadata of %1").arg(path);
+    return metadata;
+}
+
+QUrl HttpCloudFileStore::downloadUrl(const QString &path, QString *error)
+{
+    const HttpResponse response = HttpClient::get(address(QStringLiteral("url"), path), m_timeout);
+    if (!response.isSuccess()) {
+        if (error)
+            *error = failure(response);
+        return QUrl();
+    }
+    const QUrl url = parseDownloadUrl(response.body);
+    if (!url.isValid() && error)
+        *error = QStringLiteral("malformed download address of %1").arg(path);
+    return url;
+}
+
+int HttpCloudFileStore::download(const QUrl &url, const QString &targetPath, QString *error)
+{
+    HttpRequest request;
+    request.url = url;
+    request.timeoutSeconds = m_timeout;
+    const HttpResponse response = HttpClient::download(request, targetPath);
+    if (!response.error.isEmpty() && error)
+        *error = response.error;
+    // A write or transfer failure after a 200 is no download.
+    return response.error.isEmpty() ? int(response.status) : 0;
+}

@@ -1,0 +1,224 @@
+#include "HttpRealtimeDatabase.h"
+
+#include "Console.h"
+#include "EventStreamParser.h"
+#include "HttpClient.h"
+#include "MainQueue.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+
+struct HttpRealtimeDatabase::Observer
+{
+    QString path;
+    QUrl url;
+    int timeout = 30;
+    ValueHandler handler;
+    std::atomic<bool> stopped { false };
+    // Main thread only.
+    bool delivered = false;
+    QJsonValue last;
+    std::mutex waitMutex;
+    std::condition_variable wake;
+};
+
+namespace {
+
+// Hands the value to the main thread, where it is delivered unless the
+// observer was removed meanwhile or the value is the one it has already.
+void deliver(const std::shared_ptr<HttpRealtimeDatabase::Observer> &observer, const QJsonValue &value)
+{
+    MainQueue::async([observer, value] {
+        if (observer->stopped)
+            return;
+        if (observer->delivered && observer->last == value)
+            return;
+        observer->delivered = true;
+        observer->last = value;
+        observer->handler(value);
+    });
+}
+
+struct StreamState
+{
+    HttpRealtimeDatabase::Observer *observer;
+    std::shared_ptr<HttpRealtimeDatabase::Observer> shared;
+    EventStreamParser parser;
+};
+
+size_t onStreamBytes(char *data, size_t size, size_t count, void *user)
+{
+    auto *state = static_cast<StreamState *>(user);
+    if (state->observer->stopped)
+        return 0;
+    for (const EventStreamParser::Event &event :
+        state->parser.feed(QByteArray(data, qsizetype(size * count)))) {
+        if (event.name != QLatin1String("put"))
+            continue;
+        const QJsonValue value = HttpRealtimeDatabase::putValue(event.data);
+        if (!value.isUndefined())
+            deliver(state->shared, value);
+    }
+    return size * count;
+}
+
+int onStreamProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<StreamState *>(user)->observer->stopped ? 1 : 0;
+}
+
+// One stream until it drops or the observer is removed.
+void stream(const std::shared_ptr<HttpRealtimeDatabase::Observer> &observer)
+{
+    CURL *handle = curl_easy_init();
+    if (!handle)
+        return;
+    StreamState state { observer.get(), observer, {} };
+    const QByteArray url = observer->url.toEncoded();
+    curl_slist *headers = curl_slist_append(nullptr, "Accept: text/event-stream");
+    curl_easy_setopt(handle, CURLOPT_URL, url.constData());
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray ca = HttpClient::caFile().toLocal8Bit();
+    if (!ca.isEmpty())
+        curl_easy_setopt(handle, CURLOPT_CAINFO, ca.constData());
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, long(observer->timeout));
+    // A stream without a byte (not even a keep-alive) for this long is dead.
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(observer->timeout));
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onStreamBytes);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onStreamProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &state);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_perform(handle);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(handle);
+}
+
+void run(const std::shared_ptr<HttpRealtimeDatabase::Observer> &observer)
+{
+    HttpRequest request;
+    request.url = observer->url;
+    request.timeoutSeconds = observer->timeout;
+    const HttpResponse response = HttpClient::request(request);
+    const QJsonValue first = response.isSuccess() ? HttpRealtimeDatabase::replyValue(response.body)
+                                                  : QJsonValue(QJsonValue::Undefined);
+    if (first.isUndefined())
+        Console::log(QStringLiteral("Database value of %1 not read: %2")
+                         .arg(observer->path,
+                             response.error.isEmpty() ? QString::number(response.status) : response.error));
+    deliver(observer, first);
+    while (!observer->stopped) {
+        stream(observer);
+        std::unique_lock lock(observer->waitMutex);
+        observer->wake.wait_for(lock, std::chrono::milliseconds(HttpRealtimeDatabase::kReconnectMs),
+            [&] { return observer->stopped.load(); });
+    }
+}
+
+} // namespace
+
+HttpRealtimeDatabase::HttpRealtimeDatabase(const QUrl &baseUrl, int timeoutSeconds)
+    : m_baseUrl(baseUrl)
+    , m_timeout(timeoutSeconds)
+{ }
+
+HttpRealtimeDatabase::~HttpRealtimeDatabase()
+{
+    std::lock_guard lock(m_mutex);
+    for (auto &[handle, observer] : m_observers) {
+        observer->stopped = true;
+        observer->wake.notify_all();
+    }
+}
+
+QUrl HttpRealtimeDatabase::urlFor(const QString &path) const
+{
+    return m_baseUrl.resolved(QUrl(path + QStringLiteral(".json")));
+}
+
+QJsonValue HttpRealtimeDatabase::putValue(const QByteArray &data)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(data);
+    if (!document.isObject())
+        return QJsonValue(QJsonValue::Undefined);
+    const QJsonObject put = document.object();
+    if (put.value(QStringLiteral("path")).toString() != QLatin1String("/")
+        || !put.contains(QStringLiteral("data")))
+        return QJsonValue(QJsonValue::Undefined);
+    return put.value(QStringLiteral("data"));
+}
+
+QJsonValue HttpRealtimeDatabase::replyValue(const QByteArray &body)
+{
+    // Wrapped, so that a bare value (a list, a number, null) parses too.
+    const QJsonDocument document = QJsonDocument::fromJson("[" + body + "]");
+    if (!document.isArray() || document.array().size() != 1)
+        return QJsonValue(QJsonValue::Undefined);
+    return document.array().at(0);
+}
+
+RealtimeDatabase::Handle HttpRealtimeDatabase::observe(const QString &path, ValueHandler handler)
+{
+    auto observer = std::make_shared<Observer>();
+    observer->path = path;
+    observer->url = urlFor(path);
+    observer->timeout = m_timeout;
+    observer->handler = std::move(handler);
+    Handle handle;
+    {
+        std::lock_guard lock(m_mutex);
+        handle = ++m_nextHandle;
+        m_observers.emplace(handle, observer);
+    }
+    std::thread([observer] { run(observer); }).detach();
+    return handle;
+}
+
+void HttpRealtimeDatabase::getValue(const QString &path, ValueHandler handler)
+{
+    const QUrl url = urlFor(path);
+    const int timeout = m_timeout;
+    std::thread([url, timeout, handler = std::move(handler)] {
+        const HttpResponse response = HttpClient::get(url, timeout);
+        const QJsonValue value
+            = response.isSuccess() ? replyValue(response.body) : QJsonValue(QJsonValue::Undefined);
+        MainQueue::async([handler, value] { handler(value); });
+    }).detach();
+}
+
+void HttpRealtimeDatabase::removeObserver(Handle handle)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_observers.find(handle);
+    if (it == m_observers.end())
+        return;
+    it->second->stopped = true;
+    it->second->wake.notify_all();
+    m_observers.erase(it);
+}
+
+void HttpRealtimeDatabase::removeAllObservers(const QString &path)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_observers.begin(); it != m_observers.end();) {
+        if (it->second->path == path) {
+            it->second->stopped = true;
+            it->second->wake.notify_all();
+            it = m_observers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "RealtimeDatabase.h"
+
+#include <QUrl>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+// The realtime database over HTTP. A value is GET <base><path>.json; an
+// observer first reads the value that way, then keeps a server-sent event
+// stream open on the same address (Accept: text/event-stream) whose "put"
+// events carry {"path": "/", "data": <value>}. A dropped stream is opened
+// again after a pause. A value equal to the one delivered last is not
+// delivered again; when the first read fails the observer gets one
+// undefined value, so nobody waits for ever.
+//
+// Observe, remove and the value handlers: main thread. Each observer has a
+// worker thread of its own that ends soon after the observer is removed.
+class HttpRealtimeDatabase : public RealtimeDatabase
+{
+public:
+    explicit HttpRealtimeDatabase(const QUrl &baseUrl, int timeoutSeconds = 30);
+    ~HttpRealtimeDatabase() override;
+
+    Handle observe(const QString &path, ValueHandler handler) override;
+    void getValue(const QString &path, ValueHandler handler) override;
+    void removeObserver(Handle handle) override;
+    void removeAllObservers(const QString &path) override;
+
+    // The value of a "put" event's data, or undefined when it is not one.
+    static QJsonValue putValue(const QByteArray &data);
+    // The value of a one-shot reply body, or undefined when it is not JSON.
+    static QJsonValue replyValue(const QByteArray &body);
+
+    // How long a dropped stream waits before it is opened again.
+    static constexpr int kReconnectMs = 1000;
+
+    struct Observer;
+
+private:
+    QUrl urlFor(const QString &path) const;
+
+    const QUrl m_baseUrl;
+    const int m_timeout;
+    std::mutex m_mutex;
+    Handle m_nextHandle = 0;
+    std::map<Handle, std::shared_ptr<Observer>> m_observers;
+};

@@ -1,0 +1,106 @@
+#include "HttpRemoteConfig.h"
+
+#include "Clock.h"
+#include "Console.h"
+#include "HttpClient.h"
+#include "Sandbox.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <thread>
+
+HttpRemoteConfig::HttpRemoteConfig(const QUrl &baseUrl, int timeoutSeconds)
+    : m_baseUrl(baseUrl)
+    , m_timeout(timeoutSeconds)
+{ }
+
+QString HttpRemoteConfig::cacheFile() const
+{
+    return Sandbox::caches() + QStringLiteral("/remote-config.json");
+}
+
+bool HttpRemoteConfig::parse(const QByteArray &body, QHash<QString, QString> &values)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        return false;
+    values.clear();
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        // Numbers and booleans are offered as their text, like the service does.
+        const QJsonValue value = it.value();
+        if (value.isString())
+            values.insert(it.key(), value.toString());
+        else if (value.isDouble())
+            values.insert(it.key(), QString::number(value.toDouble()));
+        else if (value.isBool())
+            values.insert(it.key(), value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    return true;
+}
+
+void HttpRemoteConfig::fetch(int expirationSeconds, FetchCompletion completion)
+{
+    // A recent answer is used without asking.
+    QFile cached(cacheFile());
+    if (cached.open(QIODevice::ReadOnly)) {
+        const QJsonObject object = QJsonDocument::fromJson(cached.readAll()).object();
+        const qint64 fetched = qint64(object.value(QStringLiteral("fetched")).toDouble());
+        const qint64 age = Clock::now().toSecsSinceEpoch() - fetched;
+        QHash<QString, QString> values;
+        if (age >= 0 && age < expirationSeconds
+            && parse(QJsonDocument(object.value(QStringLiteral("values")).toObject()).toJson(), values)) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_fetched = values;
+            }
+            std::thread([completion] { completion(FetchStatus::Success, QString()); }).detach();
+            return;
+        }
+    }
+    if (!m_baseUrl.isValid() || m_baseUrl.isEmpty()) {
+        std::thread([completion] {
+            completion(FetchStatus::Failure, QStringLiteral("no address set"));
+        }).detach();
+        return;
+    }
+    const QUrl url = m_baseUrl.resolved(QUrl(QStringLiteral("config.json")));
+    const int timeout = m_timeout;
+    const QString file = cacheFile();
+    std::thread([self = shared_from_this(), url, timeout, file, completion] {
+        const HttpResponse response = HttpClient::get(url, timeout);
+        QHash<QString, QString> values;
+        if (!response.isSuccess() || !parse(response.body, values)) {
+            completion(FetchStatus::Failure,
+                response.error.isEmpty() ? QStringLiteral("status %1").arg(response.status) : response.error);
+            return;
+        }
+        {
+            std::lock_guard lock(self->m_mutex);
+            self->m_fetched = values;
+        }
+        QSaveFile save(file);
+        const QJsonObject cache { { QStringLiteral("fetched"), double(Clock::now().toSecsSinceEpoch()) },
+            { QStringLiteral("values"), QJsonDocument::fromJson(response.body).object() } };
+        if (!save.open(QIODevice::WriteOnly) || save.write(QJsonDocument(cache).toJson()) < 0
+            || !save.commit())
+            Console::log(
+                QStringLiteral("Remote configuration not cached: %1 (%2)").arg(file, save.errorString()));
+        completion(FetchStatus::Success, QString());
+    }).detach();
+}
+
+void HttpRemoteConfig::activate()
+{
+    std::lock_guard lock(m_mutex);
+    m_active = m_fetched;
+}
+
+QString HttpRemoteConfig::stringValue(const QString &key) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_active.value(key, QStringLiteral(""));
+}

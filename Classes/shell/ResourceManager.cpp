@@ -1,0 +1,164 @@
+#include "ResourceManager.h"
+
+#include "Bundle.h"
+#include "CacheFile.h"
+#include "Console.h"
+#include "Sandbox.h"
+#include "ZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <mutex>
+
+namespace {
+
+std::mutex s_mutex;
+bool s_prepared = false;
+
+enum class Flatten { FillGaps, Replace };
+
+// Moves the files of <Caches>/<folder> to Caches under their bare names,
+// then deletes the folder. Sub-folders and names that are not plain file
+// names stay behind and go with the folder.
+void flatten(const QString &folderName, Flatten mode)
+{
+    const QString caches = Sandbox::caches();
+    const QString folder = caches + QLatin1Char('/') + folderName;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &file : files) {
+        const QString name = file.fileName();
+        if (!CacheFile::isBaseName(name))
+            continue;
+        const QString target = caches + QLatin1Char('/') + name;
+        if (mode == Flatten::FillGaps) {
+            if (!QFileInfo::exists(target))
+                QFile::copy(file.filePath(), target);
+            continue;
+        }
+        QFile source(file.filePath());
+        QSaveFile out(target);
+        if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+            Console::log(QStringLiteral("Picture not stored: %1").arg(target));
+            continue;
+        }
+        out.write(source.readAll());
+        if (!out.commit())
+            Console::log(QStringLiteral("Picture not stored: %1 (%2)").arg(target, out.errorString()));
+    }
+    QDir(folder).removeRecursively();
+}
+
+QString baseName(const QString &archiveName)
+{
+    return archiveName.endsWith(QLatin1String(".zip")) ? archiveName.chopped(4)
+                                                       : QFileInfo(archiveName).completeBaseName();
+}
+
+} // namespace
+
+void ResourceManager::prepareCachedFiles()
+{
+    {
+        std::lock_guard lock(s_mutex);
+        if (s_prepared)
+            return;
+        s_prepared = true;
+    }
+    copyVideosJsonFile();
+    copyFilesFromBundle();
+}
+
+void ResourceManager::resetForTesting()
+{
+    std::lock_guard lock(s_mutex);
+    s_prepared = false;
+}
+
+void ResourceManager::copyVideosJsonFile()
+{
+    const QString target = applicationDocumentsDirectory() + QLatin1Char('/') + kVideosFile;
+    if (QFileInfo::exists(target))
+        return;
+    const QString source = Bundle::pathForResource(kVideosFile);
+    if (!source.isEmpty() && !QFile::copy(source, target))
+        Console::log(QStringLiteral("Cant copy file to '%1'").arg(target));
+}
+
+void ResourceManager::copyFilesFromBundle()
+{
+    const QString caches = applicationCacheDirectory();
+    if (!QFileInfo::exists(caches + QLatin1Char('/') + kMarkerPicture)) {
+        for (const QString &archive : { kRetinaArchive, kNormalArchive }) {
+            const QString path = Bundle::pathForResource(archive);
+            if (!path.isEmpty())
+                ZipArchive::extract(path, caches);
+        }
+    }
+    flatten(baseName(kRetinaArchive), Flatten::FillGaps);
+    flatten(baseName(kNormalArchive), Flatten::FillGaps);
+}
+
+void ResourceManager::unzipAndDeleteFile(const QUrl &fileUrl)
+{
+    const QString path = fileUrl.toLocalFile();
+    const QString name = QFileInfo(path).fileName();
+    if (path.isEmpty() || !CacheFile::isBaseName(name))
+        return;
+    const QString caches = applicationCacheDirectory();
+    ZipArchive::extract(path, caches);
+    const QString folder = baseName(name);
+    // An archive named like a picture folder of ours only; anything else
+    // would flatten (and then delete) a folder it does not own.
+    if (!folder.isEmpty() && CacheFile::isBaseName(folder))
+        flatten(folder, Flatten::Replace);
+    QFile::remove(path);
+}
+
+QVariantMap ResourceManager::getVideosListJson()
+{
+    QFile file(applicationDocumentsDirectory() + QLatin1Char('/') + kVideosFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    return document.isObject() ? document.object().toVariantMap() : QVariantMap();
+}
+
+void ResourceManager::updateVideosListJson(const QVariant &list)
+{
+    if (list.typeId() != QMetaType::QVariantMap)
+        return;
+    const QString path = applicationDocumentsDirectory() + QLatin1Char('/') + kVideosFile;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Console::log(QStringLiteral("Videos list not saved: %1 (%2)").arg(path, file.errorString()));
+        return;
+    }
+    file.write(QJsonDocument(QJsonObject::fromVariantMap(list.toMap())).toJson(QJsonDocument::Compact));
+    if (!file.commit())
+        Console::log(QStringLiteral("Videos list not saved: %1 (%2)").arg(path, file.errorString()));
+}
+
+QString ResourceManager::applicationCacheDirectory()
+{
+    return Sandbox::caches();
+}
+
+QString ResourceManager::applicationDocumentsDirectory()
+{
+    return Sandbox::documents();
+}
+
+QUrl ResourceManager::getUrlForCacheDirectory()
+{
+    return QUrl::fromLocalFile(applicationCacheDirectory());
+}
+
+QUrl ResourceManager::getUrlForDocumentDirectory()
+{
+    return QUrl::fromLocalFile(applicationDocumentsDirectory());
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "AppConfig.h"
+
+// The pinlore.conf settings of the shell. Addresses end with "/"; ids, keys,
+// secrets and tokens are placeholders here and set per installation.
+namespace ShellConfig {
+inline const ConfigKey kRemoteConfigUrl { "remote_config", "base_url", "" };
+inline const ConfigKey kDatabaseUrl { "realtime_database", "base_url", "" };
+inline const ConfigKey kFileStoreUrl { "file_store", "base_url", "" };
+inline const ConfigKey kTranslationsUrl { "translations", "base_url", "" };
+inline const ConfigKey kTranslationsProjectId { "translations", "project_id", "" };
+inline const ConfigKey kTranslationsToken { "translations", "token", "" };
+inline const ConfigKey kBackendApplicationId { "backend", "application_id", "" };
+inline const ConfigKey kBackendClientKey { "backend", "client_key", "" };
+inline const ConfigKey kBackendServerUrl { "backend", "server_url", "" };
+inline const ConfigKey kCrashAppSecret { "crash", "app_secret", "" };
+// How long the launch waits for the remote configuration before it goes on
+// as after a failure (seconds).
+inline const ConfigKey kRemoteConfigTimeout { "launch", "remote_config_timeout", "10" };
+// Time-out of each request of the content services (seconds).
+inline const ConfigKey kRequestTimeout { "remote_content", "request_timeout", "30" };
+} // namespace ShellConfig

@@ -1,0 +1,85 @@
+#include "SystemSound.h"
+
+#include "Console.h"
+#include "Sandbox.h"
+#include "SharedInstance.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QSoundEffect>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace {
+
+// A 40 ms click as 16-bit mono PCM WAV, written once to tmp.
+QString clickFile()
+{
+    const QString path = Sandbox::tmp() + QStringLiteral("/click.wav");
+    if (QFile::exists(path))
+        return path;
+    const int rate = 22050;
+    const int samples = rate / 25;
+    QByteArray pcm(samples * 2, '\0');
+    for (int i = 0; i < samples; ++i) {
+        const double envelope = 1.0 - double(i) / samples;
+        const auto value = qint16(12000 * envelope * std::sin(2 * M_PI * 1800 * i / rate));
+        qToLittleEndian<qint16>(value, pcm.data() + 2 * i);
+    }
+    QByteArray wav("RIFF");
+    auto put32 = [&wav](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        wav.append(b, 4);
+    };
+    auto put16 = [&wav](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        wav.append(b, 2);
+    };
+    put32(36 + pcm.size());
+    wav.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    wav.append("data");
+    put32(pcm.size());
+    wav.append(pcm);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) {
+        Console::log(QStringLiteral("Click sound not saved: %1 (%2)").arg(path, file.errorString()));
+        return QString();
+    }
+    return path;
+}
+
+} // namespace
+
+SystemSound &SystemSound::shared()
+{
+    static SharedInstance<SystemSound> instance;
+    return instance.get([] { return std::make_unique<SystemSound>(); });
+}
+
+SystemSound::~SystemSound() = default;
+
+void SystemSound::play(int soundId)
+{
+    ++m_count;
+    Console::log(QStringLiteral("System sound %1 (vibration)").arg(soundId));
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    if (!m_click) {
+        const QString file = clickFile();
+        if (file.isEmpty())
+            return;
+        m_click = std::make_unique<QSoundEffect>();
+        m_click->setSource(QUrl::fromLocalFile(file));
+    }
+    m_click->play();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+class QSoundEffect;
+
+// The system sounds the app plays. The phone's vibration (sound 4095) is a
+// short click here, played through Qt Multimedia when a GUI application
+// runs, and logged. Main thread.
+class SystemSound
+{
+public:
+    static constexpr int kVibrate = 4095;
+
+    static SystemSound &shared();
+    ~SystemSound();
+
+    void play(int soundId);
+    int playCount() const { return m_count; }
+
+private:
+    int m_count = 0;
+    std::unique_ptr<QSoundEffect> m_click;
+};

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the core libraries and their tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-asan and runs the core tests (and
+# the fuzz regression runs); any report fails the run.
+# PINLORE_SANITIZER=thread builds into build-tsan with ThreadSanitizer instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pinlore-ccache}"
+if [ "${PINLORE_SANITIZER:-address}" = "thread" ]; then
+  dir=build-tsan
+  option=-DPINLORE_TSAN=ON
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+else
+  dir=build-asan
+  option=-DPINLORE_SANITIZE=ON
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINLORE_BUILD_BENCH=OFF "$option"
+# The core test programs and the fuzz regression programs: no screens.
+mapfile -t targets < <(cmake --build "$dir" --target help | sed -n 's/^\(pinlore_[a-z]*_tests\|fuzz_[a-z_]*_regression\): .*/\1/p' | grep -v '_ui_tests$')
+cmake --build "$dir" --parallel "${PINLORE_JOBS:-$(nproc)}" --target "${targets[@]}"
+export QT_QPA_PLATFORM=offscreen
+# Screen tests are not built here; their placeholders are left out.
+ctest --test-dir "$dir" --output-on-failure --parallel "${PINLORE_JOBS:-$(nproc)}" --timeout 600 \
+  -E '_NOT_BUILT$' "$@"

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The loopback services (remote configuration, realtime database, file store,
+# translations) for running the app on a machine without outside servers.
+# Sourced by run.sh:
+#   source scripts/services.sh && services_start   # stopped again at exit
+# services_start builds the program when needed, starts it on a free port of
+# 127.0.0.1 over HTTPS with the build's test certificate, and exports the
+# PINLORE_* settings that point the app at it. PINLORE_LOOPBACK=0 skips it
+# (the app then uses pinlore.conf as it is).
+
+services_start() {
+  [ "${PINLORE_LOOPBACK:-1}" = "0" ] && return 0
+  local build="${PINLORE_BUILD_DIR:-build}"
+  cmake --build "$build" --target pinlore-loopback >/dev/null
+  local state
+  state="$(mktemp -d)"
+  "$build/tools/loopback/pinlore-loopback" --port 0 --port-file "$state/port" \
+    --tls "$build/tools/loopback/tls/server.pem" "$build/tools/loopback/tls/server.key" >"$state/log" 2>&1 &
+  PINLORE_LOOPBACK_PID=$!
+  trap services_stop EXIT
+  local waited=0
+  until [ -s "$state/port" ]; do
+    if ! kill -0 "$PINLORE_LOOPBACK_PID" 2>/dev/null || [ "$waited" -ge 100 ]; then
+      echo "loopback services did not start:" >&2
+      cat "$state/log" >&2
+      return 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  local base="https://127.0.0.1:$(cat "$state/port")"
+  export PINLORE_HTTP_CA_FILE="$PWD/$build/tools/loopback/tls/ca.pem"
+  export PINLORE_REMOTE_CONFIG_BASE_URL="$base/config/"
+  export PINLORE_REALTIME_DATABASE_BASE_URL="$base/db/"
+  export PINLORE_FILE_STORE_BASE_URL="$base/storage/"
+  export PINLORE_TRANSLATIONS_BASE_URL="$base/translations/"
+  # Sample placeholders: the loopback services accept any project and token.
+  export PINLORE_TRANSLATIONS_PROJECT_ID="${PINLORE_TRANSLATIONS_PROJECT_ID:-sample-project}"
+  export PINLORE_TRANSLATIONS_TOKEN="${PINLORE_TRANSLATIONS_TOKEN:-sample-token}"
+  echo "loopback services on $base (pid $PINLORE_LOOPBACK_PID)" >&2
+}
+
+services_stop() {
+  if [ -n "${PINLORE_LOOPBACK_PID:-}" ]; then
+    kill "$PINLORE_LOOPBACK_PID" 2>/dev/null || true
+    wait "$PINLORE_LOOPBACK_PID" 2>/dev/null || true
+    PINLORE_LOOPBACK_PID=
+  fi
+}

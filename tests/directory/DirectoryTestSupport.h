@@ -1,0 +1,129 @@
+#pragma once
+
+#include "AppConfig.h"
+#include "DirectoryKeys.h"
+#include "DirectorySettings.h"
+#include "HttpClient.h"
+#include "LoopbackServer.h"
+#include "NotificationCenter.h"
+#include "Sandbox.h"
+#include "TestSandbox.h"
+#include "ZRDataItem.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include <atomic>
+
+// Tests of the directory against the loopback directory service, each in
+// its own sandbox; requests time out after 2 s.
+class DirectoryServiceTest : public TestSandbox
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = new LoopbackServer;
+        ASSERT_TRUE(s_server->start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        TestSandbox::SetUp();
+        ASSERT_TRUE(s_server && s_server->isRunning());
+        AppConfig::shared().setOverride(DirectorySettings::kBaseUrl, s_server->baseUrl() + "/directory/");
+        AppConfig::shared().setOverride(DirectorySettings::kTimeout, "2");
+        ASSERT_TRUE(s_server->reset());
+        ASSERT_TRUE(control("reset"));
+    }
+    void TearDown() override
+    {
+        TestSandbox::TearDown();
+        AppConfig::shared().clearOverrides();
+    }
+
+    LoopbackServer &server() { return *s_server; }
+
+    // The directory service's own switches (see tools/loopback/DirectoryService.cpp).
+    bool control(const QString &mode, const QString &endpoint = QString(), int times = 0)
+    {
+        HttpRequest request;
+        request.method = "POST";
+        request.url = QUrl(s_server->baseUrl() + "/directory/_control");
+        request.body
+            = QJsonDocument(QJsonObject { { "mode", mode }, { "endpoint", endpoint }, { "times", times } })
+                  .toJson(QJsonDocument::Compact);
+        request.timeoutSeconds = 10;
+        return HttpClient::request(request).isSuccess();
+    }
+
+    // Every request's path and query as sent, oldest first.
+    QStringList rawRequests()
+    {
+        const HttpResponse response = HttpClient::get(QUrl(s_server->baseUrl() + "/directory/_log"), 10);
+        QStringList targets;
+        for (const QJsonValue &value : QJsonDocument::fromJson(response.body).array())
+            targets << value.toString();
+        return targets;
+    }
+
+    // The endpoint requests served (path only), oldest first.
+    QStringList endpointRequests() { return server().requestedPaths("/directory/Quarn-App-Suite/"); }
+
+    static QString suite() { return QStringLiteral("/directory/Quarn-App-Suite/"); }
+
+    // Runs the event loop until the refresh reports its end.
+    static int waitForSync(int expected = 1, int seconds = 60)
+    {
+        std::atomic<int> count { 0 };
+        int token = 0;
+        NotificationCenter::defaultCenter().addObserver(
+            &token, DirectoryKeys::kServerSyncDoneNotification, [&](const Notification &) { ++count; });
+        const QDeadlineTimer deadline(seconds * 1000);
+        while (count < expected && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // A little longer, so that a second notification would show.
+        const QDeadlineTimer settle(200);
+        while (!settle.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        NotificationCenter::defaultCenter().removeObserver(&token);
+        return count;
+    }
+
+    static QString dataPath(const QString &name)
+    {
+        return QDir(Sandbox::documents()).filePath("data/" + name);
+    }
+
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Every file below Documents with its bytes.
+    static QMap<QString, QByteArray> documentFiles()
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(Sandbox::documents(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(path, fileBytes(path));
+        }
+        return files;
+    }
+
+private:
+    static inline LoopbackServer *s_server = nullptr;
+};

@@ -1,0 +1,272 @@
+#include "ShellTestSupport.h"
+
+#include "CacheFile.h"
+#include "DatabaseDAO.h"
+#include "DatabaseFactory.h"
+#include "FirebaseManager.h"
+#include "NetworkState.h"
+#include "NotificationCenter.h"
+#include "Sandbox.h"
+#include "UserDefaults.h"
+
+#include <QFileInfo>
+
+#include <atomic>
+#include <QJsonArray>
+
+namespace {
+
+std::shared_ptr<DatabaseDAO> dao()
+{
+    return DatabaseFactory::sharedInstance().getDaoForModule(DatabaseFactory::kRulesModule);
+}
+
+QStringList locationNames()
+{
+    QStringList names;
+    if (const auto locations = dao()->allLocations())
+        for (const rules::Location &location : *locations)
+            names << location.name;
+    return names;
+}
+
+size_t combinationCount()
+{
+    const auto combinations = dao()->allCombinations();
+    return combinations ? combinations->size() : 0;
+}
+
+QStringList sampleNames(const QJsonObject &book)
+{
+    QStringList names;
+    for (const QJsonValue &location : book.value("Locations").toArray())
+        names << location.toObject().value("name").toString();
+    return names;
+}
+
+// Records the content notifications in the order they were posted.
+struct ContentNotifications
+{
+    QStringList posted;
+    ContentNotifications()
+    {
+        for (const QString &name :
+            { FirebaseManager::kUpdateContentNotification, FirebaseManager::kUpdateCombinationsNotification })
+            NotificationCenter::defaultCenter().addObserver(
+                static_cast<const void *>(this), name, [this](const Notification &n) { posted << n.name; });
+    }
+    ~ContentNotifications()
+    {
+        NotificationCenter::defaultCenter().removeObserver(static_cast<const void *>(this));
+    }
+};
+
+} // namespace
+
+class RemoteContentTest : public ShellServerTest
+{
+};
+
+TEST_F(RemoteContentTest, ContentArrivesFillsTheStoreAndNotifiesInOrder)
+{
+    ContentNotifications notifications;
+    int completions = 0;
+    FirebaseManager::shared().configure();
+    FirebaseManager::shared().fetchLocationsWithCompletion([&] { ++completions; });
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+
+    EXPECT_EQ(locationNames(), sampleNames(sampleBook()));
+    EXPECT_EQ(combinationCount(), size_t(sampleBook().value("Combinations").toArray().size()));
+    EXPECT_EQ(notifications.posted,
+        QStringList({ "UpdateContentNotification", "UpdateCombinationsContentNotification" }));
+}
+
+TEST_F(RemoteContentTest, PushedChangeUpdatesTheStoreOnceWithOneObserverPerPath)
+{
+    FirebaseManager &manager = FirebaseManager::shared();
+    manager.configure();
+    int first = 0;
+    int second = 0;
+    manager.fetchLocationsWithCompletion([&] { ++first; });
+    manager.fetchLocationsWithCompletion([&] { ++second; });
+    ASSERT_TRUE(waitFor([&] { return first == 1 && second == 1; }));
+    settle(300);
+
+    ContentNotifications notifications;
+    ASSERT_TRUE(loadDatabase("2023/Locations", changedBook().value("Locations")));
+    ASSERT_TRUE(waitFor([&] { return locationNames() == sampleNames(changedBook()); }));
+    settle(1500);
+
+    // One observer of the locations: the change was applied once, and no
+    // caller's completion ran again.
+    EXPECT_EQ(notifications.posted.count("UpdateContentNotification"), 1);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    const QStringList streams = s_server->requestedPaths("/db/2023/Locations.json");
+    // The first read plus one event stream, however often content was asked for.
+    EXPECT_LE(streams.size(), 3) << streams.join(", ").toStdString();
+}
+
+TEST_F(RemoteContentTest, OfflinePackagedCopyFillsOnlyAnEmptyStore)
+{
+    NetworkState::setForcedLevel(NetworkState::Unreachable);
+    ContentNotifications notifications;
+    bool done = false;
+    FirebaseManager::shared().fetchLocationsWithCompletion([&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(locationNames(), sampleNames(sampleBook()));
+    EXPECT_GT(combinationCount(), size_t(0));
+    EXPECT_TRUE(notifications.posted.isEmpty());
+
+    // A filled store stays as it is.
+    dao()->clearLocations();
+    ASSERT_TRUE(dao()->createLocation(changedBook().value("Locations").toArray().at(0)));
+    FirebaseManager::shared().fetchLocationsWithCompletion([] {});
+    EXPECT_EQ(locationNames(), QStringList { "TeeingArea" });
+    EXPECT_EQ(dao()->allLocations()->front().label, "R23_Loc_TeeingArea_Changed");
+    EXPECT_TRUE(s_server->requestedPaths("/db/2023").isEmpty());
+}
+
+TEST_F(RemoteContentTest, EmptyOrNonListValuesKeepTheStoredRules)
+{
+    FirebaseManager::shared().updatContentForEntityName("Locations");
+    FirebaseManager::shared().updatContentForEntityName("Combinations");
+    const QStringList before = locationNames();
+    ASSERT_FALSE(before.isEmpty());
+
+    for (const QJsonValue &value : { QJsonValue(QJsonArray()), QJsonValue(QJsonObject { { "a", 1 } }) }) {
+        ASSERT_TRUE(loadDatabase("2023/Locations", value));
+        ContentNotifications notifications;
+        bool done = false;
+        FirebaseManager::shared().fetchLocationsWithCompletion([&] { done = true; });
+        ASSERT_TRUE(waitFor([&] { return done; }));
+        EXPECT_EQ(locationNames(), before);
+        // The value still counts as arrived: the lists reload and the
+        // combinations are fetched.
+        EXPECT_EQ(notifications.posted.first(), "UpdateContentNotification");
+    }
+}
+
+TEST_F(RemoteContentTest, RemoteConfigurationStoresTheLanguageList)
+{
+    bool done = false;
+    FirebaseManager::shared().fetchRemoteConfigWithCompletion([&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_EQ(UserDefaults::standard().stringForKey("AvailableLanguages"), "en,de,fr,es");
+
+    // A second fetch within the hour asks nobody.
+    const int asked = s_server->requestedPaths("/config/").size();
+    done = false;
+    FirebaseManager::shared().fetchRemoteConfigWithCompletion([&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_EQ(s_server->requestedPaths("/config/").size(), asked);
+}
+
+TEST_F(RemoteContentTest, FailedConfigurationKeepsTheStoredLanguagesAndCompletesOnce)
+{
+    UserDefaults::standard().setObject(QStringLiteral("sv"), "AvailableLanguages");
+    for (const char *mode : { "status", "truncate" }) {
+        ASSERT_TRUE(s_server->reset());
+        ASSERT_TRUE(s_server->setFault("/config/", mode, 500));
+        int completions = 0;
+        FirebaseManager::shared().fetchRemoteConfigWithCompletion([&] { ++completions; });
+        ASSERT_TRUE(waitFor([&] { return completions > 0; })) << mode;
+        settle(100);
+        EXPECT_EQ(completions, 1) << mode;
+        EXPECT_EQ(UserDefaults::standard().stringForKey("AvailableLanguages"), "sv") << mode;
+    }
+}
+
+class PictureDownloadTest : public ShellServerTest
+{
+};
+
+TEST_F(PictureDownloadTest, APictureIsStoredOnlyAfterAWholeAnswer)
+{
+    FirebaseManager &manager = FirebaseManager::shared();
+    manager.configure();
+    const QString target = CacheFile::pathFor("icon_001.png");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old picture");
+    }
+    for (const std::pair<const char *, int> fault :
+        { std::pair { "status", 404 }, { "status", 500 }, { "truncate", 200 } }) {
+        ASSERT_TRUE(s_server->reset());
+        ASSERT_TRUE(s_server->setFault("/storage/files/", fault.first, fault.second));
+        EXPECT_FALSE(manager.downloadFileNow(FirebaseManager::RulePicture, "icon_001.png")) << fault.first;
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "old picture") << fault.first;
+        EXPECT_FALSE(FirebaseManager::getLastUpdatedDateForFile("icon_001.png").isValid()) << fault.first;
+    }
+
+    // Asked for again next time, and then it arrives.
+    ASSERT_TRUE(s_server->reset());
+    const std::optional<QString> file = manager.downloadFileNow(FirebaseManager::RulePicture, "icon_001.png");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(*file, target);
+    EXPECT_GT(QFileInfo(target).size(), 100);
+    EXPECT_EQ(FirebaseManager::getLastUpdatedDateForFile("icon_001.png"),
+        QDateTime(QDate(2023, 6, 1), QTime(0, 0), Qt::UTC));
+
+    // Current now: same size and date, so nothing is fetched.
+    ASSERT_TRUE(s_server->reset());
+    EXPECT_FALSE(manager.downloadFileNow(FirebaseManager::RulePicture, "icon_001.png"));
+    EXPECT_TRUE(s_server->requestedPaths("/storage/files/").isEmpty());
+}
+
+TEST_F(PictureDownloadTest, ArchiveIsFetchedWhenItsDateChanged)
+{
+    FirebaseManager &manager = FirebaseManager::shared();
+    manager.configure();
+    const std::optional<QString> first = manager.downloadRulesImagesNow("normal_images.zip");
+    ASSERT_TRUE(first);
+    QFile::remove(*first);
+    // Same date: not fetched again, though the file is gone (it is deleted
+    // after unpacking).
+    EXPECT_FALSE(manager.downloadRulesImagesNow("normal_images.zip"));
+
+    HttpRequest touch;
+    touch.method = "POST";
+    touch.url = QUrl(s_server->baseUrl() + "/storage/_control/touch?path=rules_assets/normal_images.zip");
+    ASSERT_TRUE(HttpClient::request(touch).isSuccess());
+    EXPECT_TRUE(manager.downloadRulesImagesNow("normal_images.zip"));
+}
+
+TEST_F(PictureDownloadTest, NamesThatAreNotFileNamesAreRefused)
+{
+    FirebaseManager &manager = FirebaseManager::shared();
+    manager.configure();
+    for (const char *name : { "../escape.png", "a/b.png", "a\\b.png", "..", "" })
+        EXPECT_FALSE(manager.downloadFileNow(FirebaseManager::RulePicture, name)) << name;
+    EXPECT_TRUE(s_server->requestedPaths("/storage/").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Sandbox::library() + "/escape.png"));
+}
+
+TEST_F(PictureDownloadTest, ManyPicturesCompleteOnceAfterAllEnded)
+{
+    FirebaseManager &manager = FirebaseManager::shared();
+    manager.configure();
+    bool emptyDone = false;
+    manager.downloadImages({}, [&] { emptyDone = true; });
+    EXPECT_TRUE(emptyDone);
+
+    std::atomic<int> completions { 0 };
+    manager.downloadImages({ "icon_012.png", "icon_013.png", "no_such_picture.png" }, [&] { ++completions; });
+    ASSERT_TRUE(waitFor([&] { return completions.load() == 1; }));
+    settle(200);
+    EXPECT_EQ(completions.load(), 1);
+    EXPECT_TRUE(QFileInfo::exists(Sandbox::caches() + "/icon_012.png"));
+    EXPECT_TRUE(QFileInfo::exists(Sandbox::caches() + "/icon_013.png"));
+    EXPECT_FALSE(QFileInfo::exists(Sandbox::caches() + "/no_such_picture.png"));
+}
+
+TEST_F(RemoteContentTest, ConnectionStateIsObserved)
+{
+    std::vector<bool> states;
+    FirebaseManager::shared().checkFirebaseConnectionWithCompletion([&](bool connected) { states.push_back(connected); });
+    ASSERT_TRUE(waitFor([&] { return !states.empty(); }));
+    EXPECT_EQ(states, std::vector<bool> { true });
+}

@@ -1,0 +1,161 @@
+#include "ShellTestSupport.h"
+
+#include "FirebaseManager.h"
+#include "NetworkState.h"
+#include "NotificationCenter.h"
+#include "ResourceManager.h"
+#include "Sandbox.h"
+#include "ShellServices.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <zip.h>
+
+namespace {
+
+// The order in which the server was asked for the pictures' metadata.
+QStringList askedPictures(const LoopbackServer &server)
+{
+    QStringList names;
+    for (const QString &path : server.requestedPaths("/storage/meta/images/"))
+        names << path.section('/', -1);
+    return names;
+}
+
+void writeZip(const QString &path, const QList<QPair<QByteArray, QByteArray>> &entries)
+{
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto &[name, bytes] : entries) {
+        zip_fileinfo info = {};
+        ASSERT_EQ(zipOpenNewFileInZip64(
+                      zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0),
+            ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+} // namespace
+
+class SynchronizeManagerTest : public ShellServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellServerTest::SetUp();
+        FirebaseManager::shared().configure();
+    }
+};
+
+TEST_F(SynchronizeManagerTest, VisiblePicturesOvertakeTheQueue)
+{
+    const QStringList queued { "small_001-1.png", "small_003-1.png", "small_003-2.png", "small_004-1.png",
+        "small_004-2.png", "small_004-3.png", "icon_001.png", "icon_002.png" };
+    // Slow answers keep the first three downloads busy while the screen asks.
+    ASSERT_TRUE(s_server->setFault("/storage/meta/", "slow", 200, 300));
+    QStringList announced;
+    for (const QString &name : queued)
+        NotificationCenter::defaultCenter().addObserver(static_cast<const void *>(this), name,
+            [&announced](const Notification &n) { announced << n.name; });
+
+    SynchronizeManager &manager = SynchronizeManager::sharedManager();
+    manager.updatePriorityForImages(queued);
+    EXPECT_TRUE(manager.isSyncStarted());
+    // The screen now shows the last two; a name that is not queued is not
+    // fetched by this request.
+    manager.updatePriorityForImages({ "icon_002.png", "icon_001.png", "icon_003.png" });
+    ASSERT_TRUE(manager.waitUntilIdle(30000));
+    EXPECT_FALSE(manager.isSyncStarted());
+
+    const QStringList asked = askedPictures(*s_server);
+    ASSERT_EQ(asked.size(), queued.size()) << asked.join(", ").toStdString();
+    // At most three were under way before the request; both raised pictures
+    // come before every other waiting one.
+    const qsizetype raised = std::max(asked.indexOf("icon_001.png"), asked.indexOf("icon_002.png"));
+    EXPECT_LE(raised, 4) << asked.join(", ").toStdString();
+    EXPECT_FALSE(asked.contains("icon_003.png"));
+    ASSERT_TRUE(waitFor([&] { return announced.size() == queued.size(); }, 2000));
+    NotificationCenter::defaultCenter().removeObserver(static_cast<const void *>(this));
+    for (const QString &name : queued)
+        EXPECT_TRUE(QFileInfo::exists(Sandbox::caches() + "/" + name)) << name.toStdString();
+}
+
+TEST_F(SynchronizeManagerTest, ArchivesArriveUnpackedAndTheNextRequestBuildsANewQueue)
+{
+    const QString picture = Sandbox::caches() + "/icon_001.png";
+    {
+        QFile old(picture);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older picture");
+    }
+    SynchronizeManager &manager = SynchronizeManager::sharedManager();
+    manager.updateRulesImages();
+    ASSERT_TRUE(manager.waitUntilIdle(30000));
+
+    QStringList fetched = s_server->requestedPaths("/storage/files/");
+    fetched.sort();
+    EXPECT_EQ(fetched,
+        QStringList({ "/storage/files/rules_assets/normal_images.zip",
+            "/storage/files/rules_assets/retina_images.zip" }));
+    // The downloaded archive's picture replaced the older one; folders and
+    // archives are gone.
+    EXPECT_GT(QFileInfo(picture).size(), 100);
+    EXPECT_TRUE(QFileInfo::exists(Sandbox::caches() + "/" + ResourceManager::kMarkerPicture));
+    for (const char *left : { "normal_images", "retina_images", "normal_images.zip", "retina_images.zip" })
+        EXPECT_FALSE(QFileInfo::exists(Sandbox::caches() + "/" + left)) << left;
+
+    manager.updatePriorityForImages({ "icon_004.png" });
+    ASSERT_TRUE(manager.waitUntilIdle(30000));
+    EXPECT_EQ(askedPictures(*s_server), QStringList { "icon_004.png" });
+}
+
+TEST_F(SynchronizeManagerTest, HostileArchiveEntriesWriteNothingOutsideCaches)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir().mkpath(data.path() + "/shell/storage/rules_assets"));
+    writeZip(data.path() + "/shell/storage/rules_assets/normal_images.zip",
+        { { "normal_images/good.png", "good" }, { "normal_images/../../escaped.png", "bad" },
+            { "../outside.png", "bad" }, { "/absolute.png", "bad" },
+            { "normal_images/sub/deep.png", "deep" } });
+    LoopbackServer own;
+    ASSERT_TRUE(own.start(data.path()));
+    AppConfig::shared().setOverride(ShellConfig::kFileStoreUrl, own.baseUrl() + "/storage/");
+    ShellServices::shared().setFileStore(nullptr);
+    FirebaseManager::shared().configure();
+
+    const std::optional<QString> archive
+        = FirebaseManager::shared().downloadRulesImagesNow("normal_images.zip");
+    ASSERT_TRUE(archive);
+    ResourceManager::unzipAndDeleteFile(QUrl::fromLocalFile(*archive));
+
+    EXPECT_TRUE(QFileInfo::exists(Sandbox::caches() + "/good.png"));
+    for (const QString &path : { Sandbox::library() + "/escaped.png", Sandbox::root() + "/outside.png",
+             Sandbox::caches() + "/../outside.png", QString("/absolute.png"),
+             Sandbox::caches() + "/deep.png" })
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(*archive));
+}
+
+TEST_F(SynchronizeManagerTest, OfflineOperationsEndWithoutDownloadingAndCancelForgetsTheQueue)
+{
+    NetworkState::setForcedLevel(NetworkState::Unreachable);
+    SynchronizeManager &manager = SynchronizeManager::sharedManager();
+    manager.updateRulesImages();
+    manager.updatePriorityForImages({ "icon_001.png" });
+    ASSERT_TRUE(manager.waitUntilIdle(10000));
+    EXPECT_TRUE(s_server->requestedPaths("/storage/").isEmpty());
+
+    NetworkState::setForcedLevel(NetworkState::WiFi);
+    ASSERT_TRUE(s_server->setFault("/storage/meta/", "slow", 200, 400));
+    manager.updatePriorityForImages(
+        { "icon_001.png", "icon_002.png", "icon_003.png", "icon_004.png", "icon_012.png" });
+    settle(100);
+    manager.cancelSync();
+    EXPECT_FALSE(manager.isSyncStarted());
+    ASSERT_TRUE(manager.waitUntilIdle(10000));
+    // The three under way ended; the waiting ones never started.
+    EXPECT_EQ(askedPictures(*s_server).size(), 3);
+}

@@ -1,0 +1,131 @@
+#include "ShellTestSupport.h"
+
+#include "AppDelegate.h"
+#include "AppLaunch.h"
+#include "Application.h"
+#include "DeviceInfo.h"
+#include "NotificationCenter.h"
+#include "ProgressOverlay.h"
+#include "RulesYearManager.h"
+#include "ScreenShot.h"
+#include "StandInScreen.h"
+#include "UserDefaults.h"
+
+// The real delegate and window, driven through the application object,
+// against the loopback services; the modules' screens are stand-ins here.
+class AppDelegateTest : public ShellServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellServerTest::SetUp();
+        RulesYearManager::registerDefaults();
+        NotificationCenter::defaultCenter().addObserver(static_cast<const void *>(this),
+            AppLaunch::kModulesReadyNotification, [this](const Notification &) { ++m_ready; });
+    }
+    void TearDown() override
+    {
+        NotificationCenter::defaultCenter().removeObserver(static_cast<const void *>(this));
+        ShellServerTest::TearDown();
+    }
+
+    static void setCountry(const QString &country)
+    {
+        DeviceFacts facts = DeviceInfo::current();
+        facts.countryCode = country;
+        DeviceInfo::setCurrent(facts);
+    }
+
+    // Launches and waits until start-up and the content fetch have ended.
+    AppDelegate *start(Application &application)
+    {
+        EXPECT_TRUE(application.finishLaunching());
+        application.becomeActive();
+        AppDelegate *delegate = AppDelegate::sharedInstance();
+        waitFor([&] {
+            Window *window = delegate->window();
+            return window && window->rootViewController()
+                && ProgressOverlay::overlaysOn(window->rootViewController()->view()).isEmpty()
+                && (m_ready > 0 || qobject_cast<NavigationController *>(window->rootViewController()));
+        });
+        settle(300);
+        return delegate;
+    }
+
+    static QString rootScreenName(AppDelegate *delegate)
+    {
+        auto *navigation = qobject_cast<NavigationController *>(delegate->window()->rootViewController());
+        return navigation && navigation->topViewController() ? navigation->topViewController()->objectName()
+                                                             : QString();
+    }
+
+    int m_ready = 0;
+};
+
+TEST_F(AppDelegateTest, StoredUserInAListedCountryReachesTheStartNavigationWithNineTabs)
+{
+    UserDefaults::standard().setObject(QStringLiteral("ann@example.org"), "UserEmailId");
+    setCountry("CH");
+    Application application([] { return std::make_unique<AppDelegate>(); });
+    AppDelegate *delegate = start(application);
+    ASSERT_TRUE(waitFor([&] { return m_ready == 1; }));
+    ASSERT_TRUE(waitFor([&] {
+        return ProgressOverlay::overlaysOn(delegate->window()->rootViewController()->view()).isEmpty();
+    }));
+
+    EXPECT_EQ(delegate->window()->rootViewController(), delegate->startNavigation());
+    EXPECT_EQ(rootScreenName(delegate), "StartView");
+    ASSERT_NE(delegate->tabBarController(), nullptr);
+    EXPECT_EQ(delegate->tabBarController()->viewControllers().size(), 9);
+    EXPECT_FALSE(delegate->state().isLaunchInProgress);
+    EXPECT_FALSE(ScreenShot::save(delegate->window(), "AppDelegate-StartNavigation").isEmpty());
+}
+
+TEST_F(AppDelegateTest, UnlistedCountryShowsTheRulesRoot)
+{
+    UserDefaults::standard().setObject(QStringLiteral("ann@example.org"), "UserEmailId");
+    setCountry("US");
+    Application application([] { return std::make_unique<AppDelegate>(); });
+    AppDelegate *delegate = start(application);
+    ASSERT_TRUE(waitFor([&] { return m_ready == 1 && delegate->state().isFirstLaunch; }));
+    EXPECT_EQ(delegate->window()->rootViewController(), delegate->rulesNavigation());
+    EXPECT_EQ(rootScreenName(delegate), "GameTypeViewController");
+    EXPECT_TRUE(delegate->tabBarController()->viewControllers().isEmpty());
+    EXPECT_FALSE(ScreenShot::save(delegate->window(), "AppDelegate-RulesRoot").isEmpty());
+}
+
+TEST_F(AppDelegateTest, NoStoredUserShowsTheWelcomeScreenUntilALogin)
+{
+    setCountry("DE");
+    Application application([] { return std::make_unique<AppDelegate>(); });
+    AppDelegate *delegate = start(application);
+    EXPECT_EQ(rootScreenName(delegate), "HomeView");
+    EXPECT_EQ(m_ready, 0);
+    EXPECT_FALSE(ScreenShot::save(delegate->window(), "AppDelegate-Welcome").isEmpty());
+
+    delegate->doneWithUserId("ann@example.org");
+    ASSERT_TRUE(waitFor([&] { return m_ready == 1; }));
+    EXPECT_EQ(delegate->window()->rootViewController(), delegate->startNavigation());
+}
+
+TEST_F(AppDelegateTest, SchemesFromTheCommandLineAreAcceptedAsGiven)
+{
+    Application application([] { return std::make_unique<AppDelegate>(); });
+    EXPECT_TRUE(application.openURL("tarnwickscorecard://round"));
+    EXPECT_FALSE(application.openURL("TarnwickScorecard://round"));
+}
+
+TEST_F(AppDelegateTest, TwoOverlaysAndOneHideLeaveOne)
+{
+    setCountry("DE");
+    Application application([] { return std::make_unique<AppDelegate>(); });
+    AppDelegate *delegate = start(application);
+    QWidget *view = delegate->window()->rootViewController()->view();
+    delegate->showLoadingView();
+    delegate->showLoadingView();
+    // Queued on the main queue: nothing yet in this turn.
+    EXPECT_TRUE(ProgressOverlay::overlaysOn(view).isEmpty());
+    delegate->hideLoadingView();
+    settle(100);
+    EXPECT_EQ(ProgressOverlay::overlaysOn(view).size(), 1);
+}
