@@ -1,5 +1,7 @@
 #include "ParseConfiguration.h"
 
+#include "ShellConfig.h"
+
 namespace {
 
 QString withoutTrailingSlash(QString url)
@@ -14,8 +16,8 @@ QString withoutTrailingSlash(QString url)
 ParseConfiguration ParseConfiguration::liveAccount()
 {
     const AppConfig &config = AppConfig::shared();
-    return { config.value(ParseSettings::kApplicationId), config.value(ParseSettings::kClientKey),
-        withoutTrailingSlash(config.value(ParseSettings::kServerUrl)) };
+    return { config.value(ShellConfig::kBackendApplicationId), config.value(ShellConfig::kBackendClientKey),
+        withoutTrailingSlash(config.value(ShellConfig::kBackendServerUrl)) };
 }
 
 ParseConfiguration ParseConfiguration::contentAccount()

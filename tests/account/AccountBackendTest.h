@@ -6,6 +6,7 @@
 #include "ParseBackend.h"
 #include "ParseConfiguration.h"
 #include "ParseService.h"
+#include "ShellConfig.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -29,13 +30,24 @@ protected:
     void SetUp() override
     {
         TestSandbox::SetUp();
-        ParseBackend &backend = ParseBackend::shared();
-        ASSERT_TRUE(backend.isRunning()) << backend.error().toStdString();
-        AppConfig &config = AppConfig::shared();
-        config.setOverride(ParseSettings::kApplicationId, backend.applicationId());
-        config.setOverride(ParseSettings::kClientKey, backend.clientKey());
-        config.setOverride(ParseSettings::kServerUrl, backend.serverUrl());
+        ASSERT_TRUE(useTestBackend()) << ParseBackend::shared().error().toStdString();
     }
+
+public:
+    // Points the live account at the test run's backend; false when it is not up.
+    static bool useTestBackend()
+    {
+        ParseBackend &backend = ParseBackend::shared();
+        if (!backend.isRunning())
+            return false;
+        AppConfig &config = AppConfig::shared();
+        config.setOverride(ShellConfig::kBackendApplicationId, backend.applicationId());
+        config.setOverride(ShellConfig::kBackendClientKey, backend.clientKey());
+        config.setOverride(ShellConfig::kBackendServerUrl, backend.serverUrl());
+        return true;
+    }
+
+protected:
 
     void TearDown() override
     {

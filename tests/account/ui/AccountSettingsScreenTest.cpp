@@ -2,6 +2,7 @@
 
 #include "AboViewController.h"
 #include "AccountDefaults.h"
+#include "AppState.h"
 #include "HomeVC.h"
 #include "Label.h"
 #include "NavigationController.h"
@@ -132,7 +133,7 @@ TEST_F(AccountSettingsScreenTest, LogoutEndsTheSessionAndShowsTheWelcomeScreen)
         static_cast<NavigationController *>(m_window->rootViewController())->topViewController());
     EXPECT_EQ(home->delegate(), m_shell.get());
     EXPECT_TRUE(AccountDefaults::userId().isEmpty());
-    EXPECT_TRUE(defaults().objectForKey(AccountDefaults::kUserEmailId).isValid());
+    EXPECT_TRUE(defaults().objectForKey(AppState::kUserEmailId).isValid());
     EXPECT_FALSE(RulesYearManager::rule2019IsActive());
     EXPECT_EQ(m_shell->cancelSyncCalls, 1);
     EXPECT_FALSE(ParseService::sharedInstance().client().isAuthenticated());
