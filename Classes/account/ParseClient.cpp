@@ -3,6 +3,7 @@
 #include "HttpClient.h"
 #include "ParseSessionStore.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QUrl>
 
@@ -11,6 +12,18 @@ namespace {
 const QString kSessionTokenKey = QStringLiteral("sessionToken");
 const QString kObjectIdKey = QStringLiteral("objectId");
 const QString kUsernameKey = QStringLiteral("username");
+
+// Passwords and session tokens travel to the backend: only over TLS, or to a
+// server on this machine.
+bool isSafeServer(const QUrl &url)
+{
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    const QHostAddress host(url.host());
+    return url.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback());
+}
 
 QByteArray toJson(const QJsonObject &object)
 {
@@ -154,6 +167,8 @@ ParseReply ParseClient::send(const QString &method, const QString &path, const Q
     }
     if (!configuration.isComplete())
         return ParseReply::read(0, {}, QStringLiteral("The backend is not configured"));
+    if (!isSafeServer(QUrl(configuration.serverUrl)))
+        return ParseReply::read(0, {}, QStringLiteral("The backend address must use https"));
     if (timeout <= 0)
         timeout = AppConfig::shared().intValue(ParseSettings::kTimeoutSeconds);
 

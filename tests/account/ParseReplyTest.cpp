@@ -51,3 +51,38 @@ TEST(ParseReplyTest, ReadsSuccessAndErrorsByStatusAndBody)
 }
 
 } // namespace
+
+#include "ParseClient.h"
+
+#include <QTcpServer>
+
+#include <future>
+
+namespace {
+
+// Secrets never go out in the clear: only https, or plain http to this machine.
+TEST(ParseClientAddressTest, RefusesPlainHttpToAnotherMachine)
+{
+    QTcpServer local;
+    ASSERT_TRUE(local.listen(QHostAddress::LocalHost));
+    const std::pair<QString, bool> cases[] = {
+        { QStringLiteral("http://192.0.2.10/parse"), false },
+        { QStringLiteral("http://parse.example.com/parse"), false },
+        { QStringLiteral("ftp://127.0.0.1/parse"), false },
+        { QStringLiteral("http://127.0.0.1:%1/parse").arg(local.serverPort()), true },
+        { QStringLiteral("http://localhost:%1/parse").arg(local.serverPort()), true },
+    };
+    for (const auto &[address, allowed] : cases) {
+        ParseClient client;
+        client.configure({ QStringLiteral("app"), QStringLiteral("key"), address });
+        client.setTimeoutSeconds(1);
+        const ParseReply reply = std::async(std::launch::async, [&] {
+            return client.logIn(QStringLiteral("a@b.cd"), QStringLiteral("pw"));
+        }).get();
+        EXPECT_EQ(reply.error.code, ParseError::kConnectionFailed) << address.toStdString();
+        EXPECT_EQ(reply.error.message == QStringLiteral("The backend address must use https"), !allowed)
+            << address.toStdString() << ": " << reply.error.message.toStdString();
+    }
+}
+
+} // namespace
