@@ -132,6 +132,11 @@ void AboViewController::viewWillAppear(bool animated)
     m_toolbar->setBarTintColor(kToolbarColor);
 }
 
+void AboViewController::viewWillDisappear(bool animated)
+{
+    setStatusBar(false, true);
+}
+
 void AboViewController::onLogoutButtonPressed()
 {
     ParseService::sharedInstance().logout();

@@ -3,6 +3,7 @@
 #include "AccountMessages.h"
 #include "AccountText.h"
 #include "AlertController.h"
+#include "Application.h"
 #include "Button.h"
 #include "MainQueue.h"
 #include "ParseService.h"
@@ -78,6 +79,14 @@ void AccountViewController::showPasswordResetPrompt(std::function<void(const QSt
     });
     alert->addAction(text(QStringLiteral("131-ButtonCANCEL")), AlertAction::Style::Cancel);
     present(alert);
+}
+
+void AccountViewController::setStatusBar(bool hidden, bool lightContent)
+{
+    if (Application *application = Application::shared()) {
+        application->setStatusBarHidden(hidden);
+        application->setStatusBarStyle(lightContent ? 1 : 0);
+    }
 }
 
 void AccountViewController::showLoadingView()

@@ -114,6 +114,12 @@ void HomeVC::viewWillAppear(bool animated)
 {
     if (NavigationController *navigation = navigationController())
         navigation->setNavigationBarHidden(true, animated);
+    setStatusBar(true, false);
+}
+
+void HomeVC::viewWillDisappear(bool animated)
+{
+    setStatusBar(false, true);
 }
 
 void HomeVC::preLoadWhyRegisterView()

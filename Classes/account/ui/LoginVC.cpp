@@ -89,6 +89,7 @@ void LoginVC::viewWillAppear(bool animated)
     // The bar carries the way back to the welcome screen.
     if (NavigationController *navigation = navigationController())
         navigation->setNavigationBarHidden(false, animated);
+    setStatusBar(false, true);
 }
 
 void LoginVC::updateUISettings()

@@ -107,9 +107,13 @@ TEST_F(AppLaunchAccountTest, WelcomeScreenUntilALoginThenTheLaunchAndBackAfterAL
     EXPECT_EQ(m_ready, 0);
     EXPECT_FALSE(ScreenShot::save(delegate->window(), QStringLiteral("AppLaunch-Welcome")).isEmpty());
 
+    EXPECT_TRUE(application.isStatusBarHidden());
+
     home->btnRegistration()->click();
     auto *registration = dynamic_cast<LoginVC *>(home->navigationController()->topViewController());
     ASSERT_NE(registration, nullptr);
+    EXPECT_FALSE(application.isStatusBarHidden());
+    EXPECT_EQ(application.statusBarStyle(), 1);
     const QString typed = ParseBackend::uniqueAddress(QStringLiteral("First.Launch"));
     registration->txtEmailId()->setText(typed);
     registration->txtPassword()->setText(QStringLiteral("tee-time"));
