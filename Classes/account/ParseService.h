@@ -5,6 +5,7 @@
 
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 
 // The app's one way to the account backend: sign-up, log-in and log-out, the
