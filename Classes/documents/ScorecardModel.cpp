@@ -3,6 +3,7 @@
 #include "DocumentTexts.h"
 #include "NumberText.h"
 #include "SCRoundDC.h"
+#include "SCScoring.h"
 #include "ZRDateUtility.h"
 #include "ZRSettings.h"
 
@@ -126,6 +127,9 @@ ScorecardModel ScorecardModel::fromRound(const SCRoundDC &round)
         p.index = record->hasProperty(kIndex) ? record->integerProperty(kIndex) : position;
         p.teeIndex = record->integerProperty(QStringLiteral("$deductionIndex$"));
         const ZRDataItem::Ptr tee = round.deductionAtIndex(p.teeIndex);
+        if (!tee)
+            SCScoring::logFailure(
+                QStringLiteral("Tee %1 of %2 is not on the course").arg(p.teeIndex).arg(p.name));
         p.teeName = p.teeIndex >= 0 && p.teeIndex < teeNames.size() ? teeNames.at(p.teeIndex) : QString();
         p.teeColourName
             = p.teeIndex >= 0 && p.teeIndex < teeColours.size() ? teeColours.at(p.teeIndex) : QString();
