@@ -237,3 +237,23 @@ TEST_F(LifecycleTest, TheTabDelegateFallsBackWhenItsScreenIsGone)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LifecycleTest, AReplacedRootLivesOnAndCanBeShownAgain)
+{
+    QPointer<ViewController> start = make("Start");
+    QPointer<ViewController> tabs = make("Tabs");
+    window.setRootViewController(start);
+    window.setRootViewController(tabs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(start.isNull());
+    take();
+    window.setRootViewController(start);
+    EXPECT_EQ(take(),
+        (QStringList { "Tabs.willDisappear", "Tabs.didDisappear", "Start.willAppear", "Start.didAppear" }));
+    EXPECT_FALSE(start->view()->isHidden());
+    EXPECT_TRUE(tabs->view()->isHidden());
+}
+
+} // namespace
