@@ -205,6 +205,12 @@ TEST_F(LifecycleTest, NineTabsShowFourAndMoreWithTheRestInTheMoreList)
     EXPECT_EQ(
         listener.selected, (QList<ViewController *> { tabs->moreNavigationController(), screens.at(6) }));
 
+    // Leaving for another tab and coming back keeps the entry chosen.
+    tabs->tapTab(0);
+    tabs->tapTab(4);
+    EXPECT_EQ(tabs->selectedIndex(), 6);
+    take();
+
     // Back to the list: the screen returns to its own navigation controller.
     tabs->moreNavigationController()->popViewController(false);
     EXPECT_EQ(tabs->selectedIndex(), -1);
@@ -217,7 +223,8 @@ TEST_F(LifecycleTest, NineTabsShowFourAndMoreWithTheRestInTheMoreList)
     EXPECT_EQ(tabs->moreNavigationController()->topViewController(), screens.at(8));
     tabs->setSelectedIndex(2);
     EXPECT_EQ(tabs->selectedViewController(), screens.at(2));
-    EXPECT_EQ(listener.selected.size(), 2);
+    // Code selections are not reported; the four taps were.
+    EXPECT_EQ(listener.selected.size(), 4);
 }
 
 TEST_F(LifecycleTest, TheTabDelegateFallsBackWhenItsScreenIsGone)
