@@ -1,6 +1,11 @@
+#include "AboViewController.h"
 #include "AppDelegate.h"
+#include "AppShellScreens.h"
 #include "Application.h"
+#include "CategoriesViewController.h"
 #include "DeviceInfo.h"
+#include "GameTypeViewController.h"
+#include "ModuleScreens.h"
 #include "ProgramEntry.h"
 #include "RulesYearManager.h"
 #include "Sandbox.h"
@@ -11,6 +16,30 @@
 
 #include <QApplication>
 #include <QTimer>
+
+namespace {
+
+// The modules' screens that the shell shows in its tabs and from its start
+// screen; the others keep their placeholders until their modules land.
+void registerModuleScreens()
+{
+    ModuleScreens::registerScreen(QStringLiteral("GameTypeViewController"),
+        [](const QVariantMap &) { return new GameTypeViewController; });
+    ModuleScreens::registerScreen(QStringLiteral("CategoriesViewController"), [](const QVariantMap &options) {
+        auto *screen = new CategoriesViewController;
+        screen->setModule(options.value(QStringLiteral("module"), 3).toInt());
+        screen->setResources(QStringLiteral("61-TippsModule"));
+        return screen;
+    });
+    ModuleScreens::registerScreen(QStringLiteral("AboView"), [](const QVariantMap &options) {
+        auto *screen = new AboViewController;
+        screen->setNModuleIndex(options.value(QStringLiteral("nModuleIndex"), -1).toInt());
+        screen->setIsFromTabbar(options.value(QStringLiteral("isFromTabbar"), false).toBool());
+        return screen;
+    });
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -44,5 +73,8 @@ int main(int argc, char *argv[])
                 Console::log(QStringLiteral("Address not handled: %1").arg(address));
         }
     });
-    return Application::run(app, [] { return std::make_unique<AppDelegate>(); });
+    registerModuleScreens();
+    AppShellScreens::connectHooks();
+    return Application::run(app,
+        [] { return std::make_unique<AppDelegate>(AppShellScreens::install(ShellScreens::standIns())); });
 }

@@ -5,6 +5,7 @@
 
 // File chores of the app: extracting the picture archives, copying a file
 // into place once, and keeping a file out of device backups.
+// Threads: any thread; it keeps no state of its own.
 class AppUtility
 {
 public:

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The MD5 digest of a text, as the device identifiers use it.
+// The MD5 digest of a text, as the device identifiers use it. Stateless:
+// any thread.
 class StringMD5
 {
 public:

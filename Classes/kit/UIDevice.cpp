@@ -4,7 +4,7 @@
 #include "Console.h"
 #include "DeviceInfo.h"
 #include "Keychain.h"
-#include "SingletonRegistry.h"
+#include "ResettableState.h"
 #include "StringMD5.h"
 
 #include <QHash>
@@ -18,19 +18,18 @@ struct PlatformCache
 {
     std::mutex mutex;
     QString machine;
+
+    void reset()
+    {
+        std::lock_guard lock(mutex);
+        machine.clear();
+    }
 };
 
 PlatformCache &platformCache()
 {
-    static PlatformCache instance;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        SingletonRegistry::registerReset([] {
-            std::lock_guard lock(instance.mutex);
-            instance.machine.clear();
-        });
-    });
-    return instance;
+    static ResettableState<PlatformCache> shared;
+    return shared.get();
 }
 
 const QString uuidAccount = QStringLiteral("uuid");
@@ -68,6 +67,10 @@ QString UIDevice::uniqueDeviceIdentifierMacAddress() const
 
 QString UIDevice::uniqueDeviceIdentifier() const
 {
+    // Looking and creating are one step, so that two threads asking at once
+    // cannot store two different identifiers.
+    static std::mutex creating;
+    std::lock_guard lock(creating);
     const QString stored = UUID();
     return stored.isEmpty() ? createUUID() : stored;
 }

@@ -6,6 +6,9 @@
 // it, a random identifier kept in the keychain, the machine and model name,
 // and the screen type from which screens pick pictures and font sizes. The
 // facts come from DeviceInfo, so tests can set them.
+// Threads: any thread. The cached machine name takes its own lock, and
+// creating the keychain identifier is done once even when several threads
+// ask at the same moment.
 class UIDevice
 {
 public:

@@ -3,6 +3,7 @@
 #include "ZRDataItem.h"
 
 // A store that keeps an ordered list of records for a list screen.
+// Threads: as the implementing store says (SCListStore: any thread).
 class ZRDataController
 {
 public:

@@ -275,7 +275,7 @@ void ZRDataItem::addStringProperty(const QString &key, const QString &value)
         existed = m_elements.contains(key);
         m_elements.insert(key, value.isNull() ? QStringLiteral("") : value);
     }
-    elementsChanged(key, existed ? 4 : 2);
+    elementsChanged(key, existed ? kContextReplaced : kContextAdded);
 }
 
 void ZRDataItem::addIntegerProperty(const QString &key, int value)
@@ -284,7 +284,7 @@ void ZRDataItem::addIntegerProperty(const QString &key, int value)
         std::lock_guard guard(m_mutex);
         m_elements.insert(key, NumberText::fromInt(value));
     }
-    elementsChanged(key, 2);
+    elementsChanged(key, kContextAdded);
 }
 
 void ZRDataItem::addDoubleProperty(const QString &key, double value)
@@ -293,7 +293,7 @@ void ZRDataItem::addDoubleProperty(const QString &key, double value)
         std::lock_guard guard(m_mutex);
         m_elements.insert(key, NumberText::fixed(value, 6));
     }
-    elementsChanged(key, 2);
+    elementsChanged(key, kContextAdded);
 }
 
 void ZRDataItem::addBooleanProperty(const QString &key, bool value)
@@ -302,7 +302,7 @@ void ZRDataItem::addBooleanProperty(const QString &key, bool value)
         std::lock_guard guard(m_mutex);
         m_elements.insert(key, value);
     }
-    elementsChanged(key, 4);
+    elementsChanged(key, kContextReplaced);
 }
 
 void ZRDataItem::addDateProperty(const QString &key, const QDateTime &value)
@@ -315,7 +315,7 @@ void ZRDataItem::addDateProperty(const QString &key, const QDateTime &value)
         else
             m_elements.remove(key);
     }
-    elementsChanged(key, 4);
+    elementsChanged(key, kContextReplaced);
 }
 
 void ZRDataItem::addRectProperty(const QString &key, const QRectF &value)
@@ -471,7 +471,7 @@ void ZRDataItem::addChild(const Ptr &child)
         return true;
     });
     child->setParent(shared_from_this());
-    childsChangedWithContext(2);
+    childsChangedWithContext(kContextAdded);
 }
 
 void ZRDataItem::addChild(const Ptr &child, int index)
@@ -487,7 +487,7 @@ void ZRDataItem::addChild(const Ptr &child, int index)
     if (!changed)
         return;
     child->setParent(shared_from_this());
-    childsChangedWithContext(2);
+    childsChangedWithContext(kContextAdded);
 }
 
 void ZRDataItem::removeChild(const Ptr &child)
@@ -496,7 +496,7 @@ void ZRDataItem::removeChild(const Ptr &child)
         list.erase(std::remove(list.begin(), list.end(), child), list.end());
         return true;
     });
-    childsChangedWithContext(3);
+    childsChangedWithContext(kContextRemoved);
 }
 
 void ZRDataItem::removeChildAtIndex(int index)
@@ -508,7 +508,7 @@ void ZRDataItem::removeChildAtIndex(int index)
         return true;
     });
     if (changed)
-        childsChangedWithContext(3);
+        childsChangedWithContext(kContextRemoved);
 }
 
 void ZRDataItem::removeAllChildrens()
@@ -517,7 +517,7 @@ void ZRDataItem::removeAllChildrens()
         list.clear();
         return true;
     });
-    childsChangedWithContext(3);
+    childsChangedWithContext(kContextRemoved);
 }
 
 bool ZRDataItem::hasChildWithProperty(const QString &key) const
@@ -574,13 +574,13 @@ void ZRDataItem::sortChildrenBy(const QString &key, int type)
     for (const Ptr &child : *sorted) {
         QVariant sortKey;
         switch (type) {
-        case 1:
+        case SortByInteger:
             sortKey = child->integerProperty(key);
             break;
-        case 2:
+        case SortByFloatDescending:
             sortKey = VariantValue::floatValue(child->objectProperty(key));
             break;
-        case 3:
+        case SortByDateNewestFirst:
             sortKey = child->dateProperty(key);
             break;
         default:
@@ -590,15 +590,15 @@ void ZRDataItem::sortChildrenBy(const QString &key, int type)
         keyed.emplace_back(std::move(sortKey), child);
     }
     switch (type) {
-    case 1:
+    case SortByInteger:
         std::stable_sort(keyed.begin(), keyed.end(),
             [](const auto &a, const auto &b) { return a.first.toLongLong() < b.first.toLongLong(); });
         break;
-    case 2:
+    case SortByFloatDescending:
         std::stable_sort(keyed.begin(), keyed.end(),
             [](const auto &a, const auto &b) { return a.first.toFloat() > b.first.toFloat(); });
         break;
-    case 3:
+    case SortByDateNewestFirst:
         // Newest first; records without a date go last.
         std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
             const QDateTime da = a.first.toDateTime();

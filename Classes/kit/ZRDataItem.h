@@ -99,8 +99,13 @@ public:
     bool hasChildWithProperty(const QString &key) const;
     Ptr childrenWithProperty(const QString &key, const QString &value) const;
     std::optional<List> childrensForProperty(const QString &key, const QString &value) const;
-    // type 1: integer ascending; 2: 32-bit float descending; 3: date, newest
-    // first; anything else: text, case-insensitive in the user's language.
+    // The orders of sortChildrenBy; any other number sorts by text.
+    enum SortType {
+        SortByText = 0, // case-insensitive in the user's language
+        SortByInteger = 1, // ascending
+        SortByFloatDescending = 2, // as 32-bit floats
+        SortByDateNewestFirst = 3,
+    };
     void sortChildrenBy(const QString &key, int type);
 
     // Links. The parent is not owned and reads as none once it is gone.
@@ -110,8 +115,10 @@ public:
     void setFolder(const QString &folder);
 
     // Change hooks, called after the lock is released on the thread that
-    // made the change. elementsChanged: context 2 for a new key, 4 for a
-    // replaced value; childsChangedWithContext: 2 added, 3 removed.
+    // made the change, with one of the contexts below.
+    static constexpr int kContextAdded = 2; // a new key, or a child added
+    static constexpr int kContextRemoved = 3; // a child removed
+    static constexpr int kContextReplaced = 4; // a key's value replaced
     virtual void elementsChanged(const QString &key, int context);
     virtual void childsChangedWithContext(int context);
 

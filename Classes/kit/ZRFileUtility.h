@@ -4,6 +4,8 @@
 
 // The app's file locations and small file chores. Failures of deleting and
 // copying are written to the console and the error log; callers go on.
+// Threads: any thread; it keeps no state of its own (the file system is
+// the only shared state, and each call is one file operation).
 class ZRFileUtility
 {
 public:

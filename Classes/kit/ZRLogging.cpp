@@ -3,7 +3,7 @@
 #include "Bundle.h"
 #include "Clock.h"
 #include "FileFailure.h"
-#include "SingletonRegistry.h"
+#include "ResettableState.h"
 #include "UIDevice.h"
 #include "ZRFileUtility.h"
 
@@ -25,22 +25,21 @@ struct State
     QString path;
     bool containsError = false;
     ZRLogging::Console *console = nullptr;
+
+    void reset()
+    {
+        std::lock_guard lock(mutex);
+        enabled = false;
+        path.clear();
+        containsError = false;
+        console = nullptr;
+    }
 };
 
 State &state()
 {
-    static State instance;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        SingletonRegistry::registerReset([] {
-            std::lock_guard lock(instance.mutex);
-            instance.enabled = false;
-            instance.path.clear();
-            instance.containsError = false;
-            instance.console = nullptr;
-        });
-    });
-    return instance;
+    static ResettableState<State> shared;
+    return shared.get();
 }
 
 QString logFolder()

@@ -2,19 +2,24 @@
 
 #include "Console.h"
 #include "NetworkState.h"
-#include "SingletonRegistry.h"
+#include "ResettableState.h"
 
 #include <atomic>
 #include <mutex>
 
 namespace {
 
+struct NetworkNeeded
+{
+    std::atomic<bool> flag { false };
+
+    void reset() { flag = false; }
+};
+
 std::atomic<bool> &networkNeeded()
 {
-    static std::atomic<bool> flag { false };
-    static std::once_flag once;
-    std::call_once(once, [] { SingletonRegistry::registerReset([] { flag = false; }); });
-    return flag;
+    static ResettableState<NetworkNeeded> shared;
+    return shared.get().flag;
 }
 
 } // namespace
@@ -26,12 +31,12 @@ qint32 ZRNetworkUtility::networkState()
 
 bool ZRNetworkUtility::isNetworkAvailable()
 {
-    return networkState() > 1;
+    return networkState() > NetworkState::Unreachable;
 }
 
 bool ZRNetworkUtility::isWifiAvailable()
 {
-    return networkState() > 2;
+    return networkState() > NetworkState::OtherConnection;
 }
 
 bool ZRNetworkUtility::isConnectedToNetwork()

@@ -3,8 +3,9 @@
 #include <QtGlobal>
 
 // Whether the network can be reached right now, and whether over Wi-Fi.
-// Levels: 0 the state cannot be read, 1 not reachable, 2 reachable over
-// another connection, 3 reachable over Wi-Fi (or a wired link).
+// Levels: NetworkState::Level (0 the state cannot be read, 1 not reachable,
+// 2 reachable over another connection, 3 reachable over Wi-Fi or a wired
+// link). Any thread (see NetworkState).
 class ZRNetworkUtility
 {
 public:

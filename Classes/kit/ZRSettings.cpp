@@ -1,6 +1,6 @@
 #include "ZRSettings.h"
 
-#include "SingletonRegistry.h"
+#include "ResettableState.h"
 
 #include <mutex>
 
@@ -17,12 +17,22 @@ struct Shared
 {
     std::mutex mutex;
     std::shared_ptr<ZRSettings> instance;
+
+    void reset()
+    {
+        std::shared_ptr<ZRSettings> old;
+        {
+            std::lock_guard guard(mutex);
+            old = std::move(instance);
+        }
+        // Let go outside the lock: its destructor may use other instances.
+    }
 };
 
 Shared &shared()
 {
-    static Shared state;
-    return state;
+    static ResettableState<Shared> state;
+    return state.get();
 }
 
 } // namespace
@@ -35,14 +45,6 @@ std::shared_ptr<ZRSettings> ZRSettings::create()
 
 std::shared_ptr<ZRSettings> ZRSettings::sharedInstanceOf()
 {
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        SingletonRegistry::registerReset([] {
-            std::lock_guard guard(shared().mutex);
-            shared().instance.reset();
-        });
-    });
-
     Shared &state = shared();
     std::lock_guard guard(state.mutex);
     if (state.instance)

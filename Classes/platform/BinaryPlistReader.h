@@ -12,6 +12,8 @@
 // its bounds and answers false (or Invalid) instead of reading outside the
 // data. Keyed archives are flat tables of small objects; reading them in
 // place avoids building a tree of tens of thousands of nodes.
+// Threads: a reader is immutable once made; any number of threads may read
+// through one.
 class BinaryPlistReader
 {
 public:

@@ -1,5 +1,6 @@
 #include "BinaryPlistWriter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -16,27 +17,40 @@ int bytesFor(uint64_t value)
     return 8;
 }
 
-void appendBigEndian(QByteArray &out, uint64_t value, int size)
+void putBigEndian(char *out, uint64_t value, int size)
 {
-    char bytes[8];
     for (int i = size - 1; i >= 0; --i) {
-        bytes[i] = char(value & 0xFF);
+        out[i] = char(value & 0xFF);
         value >>= 8;
     }
-    out.append(bytes, size);
+}
+
+// How many bytes a container's marker and count take.
+uint64_t countBytes(uint64_t count)
+{
+    return count < 15 ? 1 : 2 + uint64_t(bytesFor(count));
+}
+
+// Writes a container's marker and count; returns the byte after them.
+char *putCount(char *out, uint8_t kind, uint64_t count)
+{
+    if (count < 15) {
+        *out = char(kind | uint8_t(count));
+        return out + 1;
+    }
+    out[0] = char(kind | 0x0F);
+    const int size = bytesFor(count);
+    out[1] = char(0x10 | std::countr_zero(unsigned(size)));
+    putBigEndian(out + 2, count, size);
+    return out + 2 + size;
 }
 
 // The integer object that follows a marker whose count does not fit in it.
 void appendCount(QByteArray &out, uint8_t kind, uint64_t count)
 {
-    if (count < 15) {
-        out.append(char(kind | uint8_t(count)));
-        return;
-    }
-    out.append(char(kind | 0x0F));
-    const int size = bytesFor(count);
-    out.append(char(0x10 | std::countr_zero(unsigned(size))));
-    appendBigEndian(out, count, size);
+    char bytes[10];
+    const char *end = putCount(bytes, kind, count);
+    out.append(bytes, end - bytes);
 }
 
 } // namespace
@@ -56,9 +70,9 @@ void BinaryPlistWriter::appendHeader(uint8_t kind, uint64_t count)
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addString(const QString &text)
 {
-    const auto found = m_strings.constFind(text);
-    if (found != m_strings.constEnd())
-        return *found;
+    const auto found = m_strings.find(text);
+    if (found != m_strings.end())
+        return found->second;
     const qsizetype start = m_scalars.size();
     bool ascii = true;
     for (QChar c : text) {
@@ -68,18 +82,24 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addString(const QString &text)
         }
     }
     appendHeader(ascii ? 0x50 : 0x60, uint64_t(text.size()));
+    // Written in place: appending byte by byte costs more than the text.
+    const qsizetype at = m_scalars.size();
+    const auto *chars = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype count = text.size();
+    m_scalars.resize(at + (ascii ? count : 2 * count));
+    char *out = m_scalars.data() + at;
     if (ascii) {
-        for (QChar c : text)
-            m_scalars.append(char(c.unicode()));
+        for (qsizetype i = 0; i < count; ++i)
+            out[i] = char(chars[i]);
     } else {
-        for (QChar c : text) {
-            m_scalars.append(char(c.unicode() >> 8));
-            m_scalars.append(char(c.unicode() & 0xFF));
+        for (qsizetype i = 0; i < count; ++i) {
+            out[2 * i] = char(chars[i] >> 8);
+            out[2 * i + 1] = char(chars[i] & 0xFF);
         }
     }
     m_objects.back().size = uint32_t(m_scalars.size() - start);
     const Ref ref = Ref(m_objects.size() - 1);
-    m_strings.insert(text, ref);
+    m_strings.emplace(text, ref);
     return ref;
 }
 
@@ -100,10 +120,10 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addInteger(qint64 value)
     // Readers take 1, 2 and 4 byte integers as unsigned and 8 bytes as
     // signed, so negative numbers always take 8.
     const int size = value < 0 ? 8 : bytesFor(uint64_t(value));
-    QByteArray bytes;
-    bytes.append(char(0x10 | std::countr_zero(unsigned(size))));
-    appendBigEndian(bytes, uint64_t(value), size);
-    const Ref ref = addScalar(bytes.constData(), bytes.size());
+    char bytes[9];
+    bytes[0] = char(0x10 | std::countr_zero(unsigned(size)));
+    putBigEndian(bytes + 1, uint64_t(value), size);
+    const Ref ref = addScalar(bytes, 1 + size);
     m_integers.emplace(value, ref);
     return ref;
 }
@@ -139,15 +159,25 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addData(QByteArrayView bytes)
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addUid(uint64_t value)
 {
-    const auto found = m_uids.find(value);
-    if (found != m_uids.end())
+    constexpr uint64_t kSmall = 1u << 22;
+    if (value < kSmall) {
+        if (value < m_smallUids.size() && m_smallUids[size_t(value)] != UINT32_MAX)
+            return m_smallUids[size_t(value)];
+    } else if (const auto found = m_uids.find(value); found != m_uids.end()) {
         return found->second;
+    }
     const int size = bytesFor(value);
-    QByteArray bytes;
-    bytes.append(char(0x80 | (size - 1)));
-    appendBigEndian(bytes, value, size);
-    const Ref ref = addScalar(bytes.constData(), bytes.size());
-    m_uids.emplace(value, ref);
+    char bytes[9];
+    bytes[0] = char(0x80 | (size - 1));
+    putBigEndian(bytes + 1, value, size);
+    const Ref ref = addScalar(bytes, 1 + size);
+    if (value < kSmall) {
+        if (value >= m_smallUids.size())
+            m_smallUids.resize(std::max<size_t>(size_t(value) + 1, m_smallUids.size() * 2), UINT32_MAX);
+        m_smallUids[size_t(value)] = ref;
+    } else {
+        m_uids.emplace(value, ref);
+    }
     return ref;
 }
 
@@ -169,32 +199,44 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addDict(std::span<const Ref> keys, std
 QByteArray BinaryPlistWriter::finish(Ref top) const
 {
     const int refSize = bytesFor(m_objects.empty() ? 0 : m_objects.size() - 1);
-    QByteArray out;
-    out.reserve(
-        8 + m_scalars.size() + qsizetype(m_refs.size()) * refSize + qsizetype(m_objects.size()) * 9 + 32);
-    out.append("bplist00", 8);
-    std::vector<uint64_t> offsets;
-    offsets.reserve(m_objects.size());
+    // The exact size first, then every byte written in place.
+    uint64_t objectBytes = 0;
     for (const Object &object : m_objects) {
-        offsets.push_back(uint64_t(out.size()));
         if (object.marker == 0) {
-            out.append(m_scalars.constData() + object.at, object.size);
+            objectBytes += object.size;
             continue;
         }
-        appendCount(out, object.marker, object.size);
         const uint32_t refCount = object.marker == 0xD0 ? object.size * 2 : object.size;
-        for (uint32_t i = 0; i < refCount; ++i)
-            appendBigEndian(out, m_refs[object.at + i], refSize);
+        objectBytes += countBytes(object.size) + uint64_t(refCount) * uint64_t(refSize);
     }
-    const uint64_t tableOffset = uint64_t(out.size());
+    const uint64_t tableOffset = 8 + objectBytes;
     const int offsetSize = bytesFor(tableOffset);
-    for (uint64_t offset : offsets)
-        appendBigEndian(out, offset, offsetSize);
-    out.append(QByteArray(6, '\0'));
-    out.append(char(offsetSize));
-    out.append(char(refSize));
-    appendBigEndian(out, m_objects.size(), 8);
-    appendBigEndian(out, top, 8);
-    appendBigEndian(out, tableOffset, 8);
+    QByteArray out(qsizetype(tableOffset + m_objects.size() * uint64_t(offsetSize) + 32), Qt::Uninitialized);
+    char *p = out.data();
+    std::memcpy(p, "bplist00", 8);
+    char *objects = p + 8;
+    char *table = p + tableOffset;
+    for (const Object &object : m_objects) {
+        putBigEndian(table, uint64_t(objects - p), offsetSize);
+        table += offsetSize;
+        if (object.marker == 0) {
+            std::memcpy(objects, m_scalars.constData() + object.at, object.size);
+            objects += object.size;
+            continue;
+        }
+        objects = putCount(objects, object.marker, object.size);
+        const uint32_t refCount = object.marker == 0xD0 ? object.size * 2 : object.size;
+        const Ref *refs = m_refs.data() + object.at;
+        for (uint32_t i = 0; i < refCount; ++i) {
+            putBigEndian(objects, refs[i], refSize);
+            objects += refSize;
+        }
+    }
+    std::memset(table, 0, 6);
+    table[6] = char(offsetSize);
+    table[7] = char(refSize);
+    putBigEndian(table + 8, m_objects.size(), 8);
+    putBigEndian(table + 16, top, 8);
+    putBigEndian(table + 24, tableOffset, 8);
     return out;
 }

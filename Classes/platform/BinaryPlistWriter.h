@@ -2,8 +2,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
+
+#include "FastStringHash.h"
 
 #include <cstdint>
 #include <span>
@@ -16,6 +17,7 @@
 // integers, booleans and UIDs are written once. A keyed archive is a flat
 // table of tens of thousands of small objects, which a general tree writer
 // handles slowly; this one writes them in one pass.
+// Threads: one writer is used by one thread at a time.
 class BinaryPlistWriter
 {
 public:
@@ -48,9 +50,12 @@ private:
     std::vector<Object> m_objects;
     QByteArray m_scalars;
     std::vector<Ref> m_refs;
-    QHash<QString, Ref> m_strings;
+    std::unordered_map<QString, Ref, FastStringHash> m_strings;
     std::unordered_map<std::string, Ref> m_asciiKeys;
     std::unordered_map<qint64, Ref> m_integers;
+    // UIDs are small and dense (archive indexes): a table by value, with a
+    // map for the rare large one.
+    std::vector<Ref> m_smallUids;
     std::unordered_map<uint64_t, Ref> m_uids;
     Ref m_bools[2] = { UINT32_MAX, UINT32_MAX };
 };

@@ -1,8 +1,9 @@
 #include "Bundle.h"
 
+#include "Console.h"
 #include "PropertyList.h"
+#include "ResettableState.h"
 #include "Sandbox.h"
-#include "SingletonRegistry.h"
 #include "VariantValue.h"
 
 #include <QFileInfo>
@@ -17,13 +18,19 @@ struct InfoCache
     QString folder;
     QVariantMap info;
     bool loaded = false;
-    bool registered = false;
+
+    void reset()
+    {
+        std::lock_guard lock(mutex);
+        loaded = false;
+        info.clear();
+    }
 };
 
 InfoCache &cache()
 {
-    static InfoCache instance;
-    return instance;
+    static ResettableState<InfoCache> shared;
+    return shared.get();
 }
 
 } // namespace
@@ -38,17 +45,15 @@ QVariantMap Bundle::infoDictionary()
     const QString folder = resourcePath();
     InfoCache &c = cache();
     std::lock_guard lock(c.mutex);
-    if (!c.registered) {
-        c.registered = true;
-        SingletonRegistry::registerReset([] {
-            std::lock_guard resetLock(cache().mutex);
-            cache().loaded = false;
-            cache().info.clear();
-        });
-    }
     if (!c.loaded || c.folder != folder) {
         c.folder = folder;
-        c.info = PropertyList::read(folder + QStringLiteral("/Info.plist")).toMap();
+        const QString path = folder + QStringLiteral("/Info.plist");
+        QString error;
+        const QVariant info = PropertyList::read(path, &error);
+        if (info.typeId() != QMetaType::QVariantMap)
+            Console::log(QStringLiteral("Package file not readable, using none: %1: %2")
+                             .arg(path, error.isEmpty() ? QStringLiteral("not a dictionary") : error));
+        c.info = info.toMap();
         c.loaded = true;
     }
     return c.info;

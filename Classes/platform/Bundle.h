@@ -7,6 +7,7 @@
 // The app package: its read-only resources (Sandbox::resources()) and the
 // package information in Info.plist. The information is read once per
 // resource folder and kept.
+// Threads: any thread; the cached Info.plist takes its own lock.
 class Bundle
 {
 public:

@@ -8,6 +8,8 @@
 // The app's idea of "now". Code that ages data or waits for a moment asks
 // Clock::now(), so that tests can put a ManualClock in place and move time
 // by hand.
+// Threads: any thread; the active clock is swapped under a lock, and
+// ManualClock guards its time.
 class Clock
 {
 public:

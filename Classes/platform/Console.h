@@ -6,6 +6,8 @@
 
 // The system console: every diagnostic text of the app goes through here, so
 // that tests can capture exactly what was written.
+// Threads: any thread. The sink runs under the console's lock, one text at
+// a time, so it must not write to the console itself.
 class Console
 {
 public:

@@ -1,6 +1,6 @@
 #include "DeviceInfo.h"
 
-#include "SingletonRegistry.h"
+#include "ResettableState.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -18,19 +18,18 @@ struct State
 {
     std::mutex mutex;
     std::optional<DeviceFacts> injected;
+
+    void reset()
+    {
+        std::lock_guard lock(mutex);
+        injected.reset();
+    }
 };
 
 State &state()
 {
-    static State instance;
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        SingletonRegistry::registerReset([] {
-            std::lock_guard lock(state().mutex);
-            state().injected.reset();
-        });
-    });
-    return instance;
+    static ResettableState<State> shared;
+    return shared.get();
 }
 
 // The user's region: the locale the environment sets ("de_CH.UTF-8"), not

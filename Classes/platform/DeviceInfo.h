@@ -32,6 +32,8 @@ struct DeviceFacts
     QByteArray macAddress;
 };
 
+// Threads: any thread; the injected facts are kept under a lock and
+// system() reads only the environment, the locale and the interfaces.
 class DeviceInfo
 {
 public:

@@ -52,7 +52,8 @@ QHash<QString, QString> loadTable(const QString &language)
     const QString folder = Sandbox::resources() + QStringLiteral("/Localization/");
     mergeTableFile(folder + language + QStringLiteral(".json"), table);
     const QDir moduleFolder(folder + language);
-    const QStringList moduleTables = moduleFolder.entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
+    const QStringList moduleTables
+        = moduleFolder.entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
     for (const QString &name : moduleTables)
         mergeTableFile(moduleFolder.filePath(name), table);
     return table;
@@ -64,7 +65,7 @@ Localization &Localization::shared()
 {
     static SharedInstance<Localization> shared;
     return shared.get([] {
-        const QVariantList languages = UserDefaults::standard().arrayForKey(QStringLiteral("AppleLanguages"));
+        const QVariantList languages = UserDefaults::standard().arrayForKey(kAppleLanguagesKey);
         return std::make_unique<Localization>(languages.isEmpty() ? QString() : languages.first().toString());
     });
 }

@@ -12,12 +12,17 @@
 // A lookup tries the overlay (translations received at run time), then the
 // app language's table, then English, then gives the key itself. An entry
 // that is present but empty gives the empty text.
+// Threads: any thread; tables, overlay and language are guarded by the
+// instance's lock.
 class Localization
 {
 public:
     // The app's instance; its language is the first entry of the user
     // defaults' "AppleLanguages", read on first use.
     static Localization &shared();
+    // The user-defaults key of the app's language list; the program entry
+    // writes it before the first text is looked up.
+    static inline const QString kAppleLanguagesKey = QStringLiteral("AppleLanguages");
     // Shorthand for shared().localizedString(key).
     static QString text(const QString &key);
 

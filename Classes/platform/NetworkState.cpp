@@ -1,6 +1,6 @@
 #include "NetworkState.h"
 
-#include "SingletonRegistry.h"
+#include "ResettableState.h"
 
 #include <QCoreApplication>
 #include <QNetworkInformation>
@@ -20,6 +20,8 @@ struct State
     // The system's level as the application thread saw it last; -1 before
     // it first looked. Worker threads read only this.
     std::atomic<int> snapshot { -1 };
+
+    void reset();
 };
 
 std::optional<int> environmentLevel()
@@ -31,19 +33,19 @@ std::optional<int> environmentLevel()
     return value;
 }
 
+void State::reset()
+{
+    std::lock_guard lock(mutex);
+    forced = environmentLevel();
+    snapshot = -1;
+}
+
 State &state()
 {
-    static State instance;
+    static ResettableState<State> shared;
     static std::once_flag once;
-    std::call_once(once, [] {
-        instance.forced = environmentLevel();
-        SingletonRegistry::registerReset([] {
-            std::lock_guard lock(instance.mutex);
-            instance.forced = environmentLevel();
-            instance.snapshot = -1;
-        });
-    });
-    return instance;
+    std::call_once(once, [] { shared.get().reset(); });
+    return shared.get();
 }
 
 bool onApplicationThread()

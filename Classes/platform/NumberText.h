@@ -6,6 +6,7 @@
 // Numbers as text, the same under every locale. Qt sets the C library's
 // locale from the environment, so printf/strtod would write and read
 // "47,500000" under a German locale; files and wire formats need the dot.
+// Stateless: any thread.
 namespace NumberText {
 
 // "%d" / "%ld".

@@ -6,6 +6,8 @@
 // user's files, Library/Caches for what can be fetched again,
 // Library/Preferences for the user defaults, tmp, and the read-only package
 // resources. Usable before the Qt application object exists.
+// Threads: any thread; the folders are read and set under a lock. Setting
+// the root while other threads save is for tests only.
 class Sandbox
 {
 public:

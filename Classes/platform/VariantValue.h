@@ -6,6 +6,7 @@
 // The platform's coercions of stored values (numbers and strings, as user
 // defaults and records keep them): a number gives its own value, a string
 // is read with NumberText's rules, anything else gives 0 / NO / a null text.
+// Stateless: any thread.
 namespace VariantValue {
 
 // Booleans, integers and reals (what the platform keeps as a number).

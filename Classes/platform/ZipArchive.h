@@ -3,6 +3,7 @@
 #include <QString>
 
 // Reading zip archives (minizip on zlib).
+// Threads: any thread; two threads must not extract into the same folder.
 class ZipArchive
 {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentModule.h"
 #include "DatabaseDAO.h"
 #include "DatabaseFactoryMessageProtocol.h"
 #include "RulesStore.h"
@@ -35,8 +36,8 @@
 class DatabaseFactory
 {
 public:
-    static constexpr int kRulesModule = 0;
-    static constexpr int kTipsModule = 3;
+    static constexpr int kRulesModule = ContentModule::kRules;
+    static constexpr int kTipsModule = ContentModule::kTips;
 
     static DatabaseFactory &sharedInstance();
 

@@ -1,5 +1,7 @@
 #include "RulesContent.h"
 
+#include "ContentModule.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -29,7 +31,7 @@ std::vector<Image> &BookItem::images(ImageSet set)
 std::vector<Image> BookItem::getSortedImagesByNameForSet(ImageSet set, int module) const
 {
     std::vector<Image> sorted = images(set);
-    if (module == 0) {
+    if (module == ContentModule::kRules) {
         std::stable_sort(sorted.begin(), sorted.end(), [](const Image &a, const Image &b) {
             return QString::compare(a.filename, b.filename, Qt::CaseSensitive) < 0;
         });

@@ -10,6 +10,7 @@
 // and refilling a store can never leave a screen holding freed objects.
 // Each value carries its row id (pk) so it can be read again. Texts that
 // are missing in the store are null QStrings; numbers are empty optionals.
+// Plain values: copy them between threads.
 namespace rules {
 
 // The four picture sets of a rule item; the value is the stored kind.

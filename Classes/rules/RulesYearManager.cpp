@@ -1,5 +1,6 @@
 #include "RulesYearManager.h"
 
+#include "ContentModule.h"
 #include "UserDefaults.h"
 
 #include <QVariantMap>
@@ -53,5 +54,5 @@ QString RulesYearManager::retinaImageName(const QString &fileName)
 
 QString RulesYearManager::actualImageName(const QString &fileName, int module)
 {
-    return module == 3 ? fileName : retinaImageName(fileName);
+    return module == ContentModule::kTips ? fileName : retinaImageName(fileName);
 }

@@ -5,6 +5,8 @@
 // The rule book's editions (1 = 2019, 2 = 2023): which are available and
 // which is selected, kept in the user defaults; and the "@3x" picture-name
 // rule of the rule book.
+// Threads: any thread; it keeps its state in the user defaults, which guard
+// themselves.
 class RulesYearManager
 {
 public:

@@ -3,7 +3,8 @@
 #include <QtGlobal>
 
 // One player on one hole. The field order is the order of the fifteen values
-// of a record in the round file's points text, so keep it.
+// of a record in the round file's points text, so keep it. A plain value:
+// copy it between threads.
 struct SCHoleScore
 {
     double par = 0;

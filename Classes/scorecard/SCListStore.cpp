@@ -1,10 +1,12 @@
 #include "SCListStore.h"
 
+#include "SCRecordKeys.h"
+
 #include <algorithm>
 
 namespace {
-const QString kSortOrder = QStringLiteral("sortOrder");
-const QString kIsDeleted = QStringLiteral("isDeleted");
+using SCRecordKeys::kIsDeleted;
+using SCRecordKeys::kSortOrder;
 const QString kDataFolder = QStringLiteral("data");
 } // namespace
 

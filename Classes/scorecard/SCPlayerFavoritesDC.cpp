@@ -1,10 +1,11 @@
 #include "SCPlayerFavoritesDC.h"
 
 #include "SCPlayerName.h"
+#include "SCRecordKeys.h"
 #include "SharedInstance.h"
 
 SCPlayerFavoritesDC::SCPlayerFavoritesDC()
-    : SCListStore(QStringLiteral("favoredPeoples"), QStringLiteral("name"), true)
+    : SCListStore(QStringLiteral("favoredPeoples"), SCRecordKeys::kName, true)
 {
     load();
 }
@@ -32,21 +33,20 @@ bool SCPlayerFavoritesDC::hasSameName(const ZRDataItem::Ptr &record) const
 bool SCPlayerFavoritesDC::addRecord(const ZRDataItem::Ptr &record)
 {
     if (const ZRDataItem::Ptr favorite = favoriteNamed(SCPlayerName::of(record))) {
-        for (const QString &key : { QStringLiteral("$deductionIndex$"), QStringLiteral("$handicapIndex1$"),
-                 QStringLiteral("$handicapIndex2$") })
+        for (const QString &key :
+            { SCRecordKeys::kDeductionIndex, SCRecordKeys::kHandicapIndex1, SCRecordKeys::kHandicapIndex2 })
             favorite->addIntegerProperty(key, int(record->integerProperty(key)));
-        favorite->addDoubleProperty(
-            QStringLiteral("$handicap$"), record->doubleProperty(QStringLiteral("$handicap$")));
+        favorite->addDoubleProperty(SCRecordKeys::kHandicap, record->doubleProperty(SCRecordKeys::kHandicap));
         const bool saved = save();
         notifyConsumer();
         return saved;
     }
-    return insertRecord(record, QStringLiteral("name"), 0);
+    return insertRecord(record, SCRecordKeys::kName, ZRDataItem::SortByText);
 }
 
 void SCPlayerFavoritesDC::updatePlayerName(const ZRDataItem::Ptr &record, const QString &name)
 {
     if (const ZRDataItem::Ptr favorite = favoriteNamed(SCPlayerName::of(record)))
-        favorite->addStringProperty(QStringLiteral("name"), name);
+        favorite->addStringProperty(SCRecordKeys::kName, name);
     save();
 }

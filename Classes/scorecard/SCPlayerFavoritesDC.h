@@ -4,6 +4,7 @@
 
 // The favourite players, file "favoredPeoples": every player entered for a
 // round is remembered with his or her tee and handicap entries.
+// Threads: any thread, as SCListStore.
 class SCPlayerFavoritesDC : public SCListStore
 {
 public:

@@ -1,5 +1,7 @@
 #include "SCPlayerName.h"
 
+#include "SCRecordKeys.h"
+
 namespace SCPlayerName {
 
 QString normalized(const QString &name)
@@ -9,7 +11,7 @@ QString normalized(const QString &name)
 
 QString of(const ZRDataItem::Ptr &player)
 {
-    return player ? normalized(player->stringProperty(QStringLiteral("name"))) : QString();
+    return player ? normalized(player->stringProperty(SCRecordKeys::kName)) : QString();
 }
 
 } // namespace SCPlayerName

@@ -5,7 +5,7 @@
 #include <QString>
 
 // Player names as the round and the favourites compare them: a name made
-// only of white space is an empty name.
+// only of white space is an empty name. Stateless: any thread.
 namespace SCPlayerName {
 
 QString normalized(const QString &name);

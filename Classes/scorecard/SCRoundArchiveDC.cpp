@@ -1,9 +1,10 @@
 #include "SCRoundArchiveDC.h"
 
+#include "SCRecordKeys.h"
 #include "SharedInstance.h"
 
 SCRoundArchiveDC::SCRoundArchiveDC()
-    : SCListStore(QStringLiteral("gameArchive"), QStringLiteral("ObjectId"), false)
+    : SCListStore(QStringLiteral("gameArchive"), SCRecordKeys::kObjectId, false)
 {
     load();
 }
@@ -22,5 +23,5 @@ void SCRoundArchiveDC::load()
 
 bool SCRoundArchiveDC::addRecord(const ZRDataItem::Ptr &record)
 {
-    return insertRecord(record, QStringLiteral("$addedDate$"), 3);
+    return insertRecord(record, SCRecordKeys::kAddedDate, ZRDataItem::SortByDateNewestFirst);
 }

@@ -6,6 +6,7 @@
 // archived round, newest first unless the user ordered the list by hand.
 // The order by hand lasts until the next launch: loading filters the list
 // without its "sortOrder".
+// Threads: any thread, as SCListStore.
 class SCRoundArchiveDC : public SCListStore
 {
 public:

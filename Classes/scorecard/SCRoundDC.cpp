@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Localization.h"
 #include "SCPlayerName.h"
+#include "SCRecordKeys.h"
 #include "SCRoundArchiveDC.h"
 #include "SharedInstance.h"
 #include "ZRFileUtility.h"
@@ -23,20 +24,13 @@ const QString kActive = QStringLiteral("$active$");
 const QString kStarted = QStringLiteral("$started$");
 const QString kCurrentHole = QStringLiteral("$currentHole$");
 const QString kPoints = QStringLiteral("$points$");
-const QString kImageId = QStringLiteral("$scorecardImageId$");
 const QString kScorecardDate = QStringLiteral("$scorecardDate$");
 // The holes in play the points text was written for, so that a course file
 // refreshed during a round cannot shift or drop the saved scores.
 const QString kSavedStart = QStringLiteral("$startingHoleNumber$");
 const QString kSavedCount = QStringLiteral("$numberOfHoles$");
 
-const QString kName = QStringLiteral("name");
-const QString kDeductionIndex = QStringLiteral("$deductionIndex$");
-const QString kHandicap = QStringLiteral("$handicap$");
-const QString kUserPref = QStringLiteral("$playingHCP_UserPref$");
-const QString kIndex = QStringLiteral("$index$");
-
-constexpr qint64 kUseComputed = 999;
+using namespace SCRecordKeys;
 
 QString fullOfficialName(const ZRDataItem::Ptr &club)
 {
@@ -140,7 +134,7 @@ void SCRoundDC::archiveLocked(
 {
     m_game->addBooleanProperty(kActive, false);
     m_game->addBooleanProperty(kStarted, false);
-    m_game->addStringProperty(kImageId, archiveId);
+    m_game->addStringProperty(kScorecardImageId, archiveId);
     m_game->addDateProperty(kScorecardDate, moment);
     save();
 
@@ -148,15 +142,15 @@ void SCRoundDC::archiveLocked(
     ZRFileUtility::copyFile(
         gameFilePath(), documents.filePath(QStringLiteral("archive/%1.data").arg(archiveId)));
 
-    record->addStringProperty(QStringLiteral("title"), fullOfficialName(m_club));
+    record->addStringProperty(kTitle, fullOfficialName(m_club));
     const ZRDataItem::Ptr chosen = course();
     record->addStringProperty(
-        QStringLiteral("subtitle"), chosen ? chosen->stringProperty(QStringLiteral("long_name")) : QString());
-    record->addStringProperty(QStringLiteral("info"), dateText(moment));
-    record->addStringProperty(kImageId, archiveId);
-    record->addDateProperty(QStringLiteral("$addedDate$"), moment);
-    record->addStringProperty(QStringLiteral("ObjectId"), QStringLiteral("0"));
-    record->addDateProperty(QStringLiteral("UpdateDate"), moment);
+        kSubtitle, chosen ? chosen->stringProperty(QStringLiteral("long_name")) : QString());
+    record->addStringProperty(kInfo, dateText(moment));
+    record->addStringProperty(kScorecardImageId, archiveId);
+    record->addDateProperty(kAddedDate, moment);
+    record->addStringProperty(kObjectId, QStringLiteral("0"));
+    record->addDateProperty(kUpdateDate, moment);
 }
 
 void SCRoundDC::changeCurrentHole(qint64 hole)
@@ -231,7 +225,7 @@ void SCRoundDC::loadScorecard()
 
 void SCRoundDC::loadClub()
 {
-    m_club = loadCourseFile(QStringLiteral("club-"), QStringLiteral("$clubid$"));
+    m_club = loadCourseFile(QStringLiteral("club-"), kClubId);
 }
 
 void SCRoundDC::loadGps()
@@ -311,7 +305,7 @@ QString SCRoundDC::getStartedRoundClubID() const
 {
     std::lock_guard lock(m_mutex);
     const ZRDataItem::Ptr chosen = course();
-    return chosen ? chosen->stringProperty(QStringLiteral("$clubid$")) : QString();
+    return chosen ? chosen->stringProperty(kClubId) : QString();
 }
 
 ZRDataItem::Ptr SCRoundDC::gpsInfoForHole(qint64 hole) const
@@ -568,10 +562,11 @@ void SCRoundDC::initializePoints()
         const ZRDataItem::Ptr player = list[size_t(p)];
         const ZRDataItem::Ptr tee = deductionAtIndex(player->integerProperty(kDeductionIndex));
         const double handicap = player->doubleProperty(kHandicap);
-        const qint64 userChoice
-            = player->hasProperty(kUserPref) ? player->integerProperty(kUserPref) : kUseComputed;
+        const qint64 userChoice = player->hasProperty(kPlayingHcpUserPref)
+            ? player->integerProperty(kPlayingHcpUserPref)
+            : kUseComputedPlayingHcp;
         const double playingHcp
-            = userChoice != kUseComputed ? double(userChoice) : playingHandicapOf(tee, handicap);
+            = userChoice != kUseComputedPlayingHcp ? double(userChoice) : playingHandicapOf(tee, handicap);
 
         const ZRDataItem::List teeHoles = tee ? tee->children() : ZRDataItem::List();
         SCScoring::PlayerRow &row = m_points[size_t(p)];

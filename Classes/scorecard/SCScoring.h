@@ -12,6 +12,7 @@
 
 // The scoring rules of a round as functions over plain values, so that they
 // can be checked without records, files or screens. SCRoundDC feeds them.
+// Stateless: any thread (logFailure writes through the thread-safe log).
 namespace SCScoring {
 
 constexpr int kMaxPlayers = 10;

@@ -14,6 +14,8 @@ class QCoreApplication;
 // main() gives it, runs the event loop and turns the event loop's state
 // changes into the delegate's lifecycle calls. Tests drive the lifecycle
 // through the public operations without an event loop.
+// Threads: main thread only (the thread that runs the event loop); the
+// lifecycle calls come from that loop.
 class Application : public QObject
 {
     Q_OBJECT

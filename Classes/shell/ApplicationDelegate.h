@@ -8,6 +8,7 @@ class QObject;
 // didFinishLaunching, then didBecomeActive; willResignActive then
 // didEnterBackground; willEnterForeground then didBecomeActive;
 // willTerminate once at the end.
+// Threads: called on the main thread only.
 class ApplicationDelegate
 {
 public:

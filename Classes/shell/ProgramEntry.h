@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Localization.h"
+
 #include "DeviceInfo.h"
 
 #include <QString>
@@ -14,13 +16,15 @@ class ZRSettings;
 // language of the whole run ("AppleLanguages") and the user's distance unit,
 // from the user defaults, the package's settings bundle and country list,
 // and the device's languages and locale country.
+// Threads: main thread, before the application object exists; it keeps no
+// state of its own.
 class ProgramEntry
 {
 public:
     using SettingsProvider = std::function<std::shared_ptr<ZRSettings>()>;
 
     // Keys of the user defaults written or read here.
-    static inline const QString kAppleLanguages = QStringLiteral("AppleLanguages");
+    static inline const QString &kAppleLanguages = Localization::kAppleLanguagesKey;
     static inline const QString kLanguagePreference = QStringLiteral("language_preference");
     static inline const QString kUnitPreference = QStringLiteral("unit_preference");
     static inline const QString kPreviousUnitPreference = QStringLiteral("previous_unit_preference");

@@ -7,8 +7,10 @@
 
 #include <plist/plist.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iomanip>
 #include <limits>
 #include <random>
 
@@ -380,6 +382,44 @@ TEST(KeyedArchiveTest, ReadsBothFormsOfTextsDataAndContainers)
     EXPECT_TRUE(node->values.value(QStringLiteral("none")).isNull());
     EXPECT_EQ(node->weight, 12);
     EXPECT_FALSE(node->children.has_value());
+}
+
+TEST(KeyedArchiveTest, DatesKeepTheirExactStoredSecondsWhenWrittenBack)
+{
+    // Seconds since 2001 with digits below the millisecond, as another
+    // archiver writes them; and one that is whole milliseconds.
+    const double stored[] = { 737000000.1234567, 12.0004, -0.0001, 737000001.25 };
+    for (const double seconds : stored) {
+        Crafted crafted;
+        const uint64_t dateClass = crafted.add(Crafted::classDict("NSDate", { "NSDate", "NSObject" }));
+        const uint64_t dictClass
+            = crafted.add(Crafted::classDict("NSDictionary", { "NSDictionary", "NSObject" }));
+        const uint64_t date = crafted.add(
+            Crafted::dict({ { "$class", Crafted::uid(dateClass) }, { "NS.time", plist_new_real(seconds) } }));
+        const uint64_t key = crafted.add(plist_new_string("when"));
+        crafted.set(1, "values",
+            Crafted::uid(crafted.add(Crafted::dict(
+                { { "$class", Crafted::uid(dictClass) }, { "NS.keys", Crafted::array({ Crafted::uid(key) }) },
+                    { "NS.objects", Crafted::array({ Crafted::uid(date) }) } }))));
+        crafted.set(1, "children", Crafted::uid(0));
+
+        const auto node = decodeNode(crafted.bytes());
+        ASSERT_NE(node, nullptr);
+        // Read as the nearest millisecond.
+        const qint64 msecs = qint64(std::llround((seconds + 978307200.0) * 1000.0));
+        EXPECT_EQ(node->values.value(QStringLiteral("when")).toDateTime(),
+            QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
+
+        // Written back with exactly the stored seconds.
+        const Plist written(encodeNode(*node));
+        const plist_t top = written.objectAt(1);
+        const plist_t values = written.objectAt(uidValue(plist_dict_get_item(top, "values")));
+        const plist_t dateObject
+            = written.objectAt(uidValue(plist_array_get_item(plist_dict_get_item(values, "NS.objects"), 0)));
+        double time = 0;
+        plist_get_real_val(plist_dict_get_item(dateObject, "NS.time"), &time);
+        EXPECT_EQ(time, seconds) << std::setprecision(17) << seconds;
+    }
 }
 
 TEST(KeyedArchiveTest, UnknownSubclassDecodesThroughItsClassChain)

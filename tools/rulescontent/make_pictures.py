@@ -142,7 +142,7 @@ def link_out(c):
 
 
 def main():
-    rule_button('Rules_ButtonStroke.png', ball_on_tee, rgba('1e3651', 235))
+    rule_button('Rules_ButtonStroke.png', ball_on_tee, rgba('1565c0', 235))
     rule_button('Rules_ButtonMatchPlay.png', two_balls, rgba('2e7d32', 235))
     rule_button('Rules_ButtonRelief.png', drop_arrow, rgba('c62828', 235))
     rule_button('Rules2019_ButtonRelief.png', drop_arrow, rgba('8d3a2e', 235))

@@ -2,6 +2,7 @@
 
 #include "ActivityIndicator.h"
 #include "Fonts.h"
+#include "ResizeWatcher.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -20,7 +21,7 @@ ProgressOverlay::ProgressOverlay(QWidget *view)
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     m_label->setPalette(palette);
-    view->installEventFilter(this);
+    ResizeWatcher::watch(view, this, [this](const QRect &area) { setGeometry(area); });
     setGeometry(view->rect());
     m_spinner->startAnimating();
 }
@@ -61,13 +62,6 @@ void ProgressOverlay::hideOverlay()
     setProperty("pinloreHiding", true);
     hide();
     deleteLater();
-}
-
-bool ProgressOverlay::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Resize && watched == parent())
-        setGeometry(static_cast<QWidget *>(watched)->rect());
-    return false;
 }
 
 void ProgressOverlay::resizeEvent(QResizeEvent *)

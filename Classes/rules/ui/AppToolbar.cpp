@@ -29,9 +29,9 @@ QPushButton *segmentButton(const QString &title, QWidget *parent)
     button->setCheckable(true);
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; border: 1px solid white; padding: 0 6px; font-size: 12px; }"
-        "QPushButton:checked { color: black; background: white; }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: 1px "
+                                         "solid white; padding: 0 6px; font-size: 12px; }"
+                                         "QPushButton:checked { color: black; background: white; }"));
     return button;
 }
 
@@ -40,7 +40,6 @@ QPushButton *segmentButton(const QString &title, QWidget *parent)
 AppToolbar::AppToolbar(QWidget *parent)
     : QWidget(parent)
 {
-    setVisible(true);
     m_segment = new QWidget(this);
     auto *row = new QHBoxLayout(m_segment);
     row->setContentsMargins(0, 0, 0, 0);
@@ -138,6 +137,8 @@ void AppToolbar::adjustToobar(bool tipsModule)
 
 void AppToolbar::place()
 {
+    if (!m_backButton)
+        return; // still being built
     const int centreY = height() / 2;
     m_segment->move((width() - kSegmentWidth) / 2, centreY + m_segmentOffset - kSegmentHeight / 2);
     const int buttonY = centreY + m_nextOffset - kButtonSize / 2;

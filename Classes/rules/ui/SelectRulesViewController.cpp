@@ -1,13 +1,10 @@
 #include "SelectRulesViewController.h"
 
+#include "ContentModule.h"
 #include "Localization.h"
 #include "RulesYearManager.h"
 
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kRulesModule = 0;
-}
 
 SelectRulesViewController::SelectRulesViewController(Actions actions, QWidget *parent)
     : m_actions(std::move(actions))
@@ -77,5 +74,5 @@ void SelectRulesViewController::OnRuleButtonPressed(QPushButton *button)
         RulesYearManager::rememberNewerEditionChosen(true); // stored as "isRule2019" = YES
     }
     if (m_actions.pushRulesHome)
-        m_actions.pushRulesHome(kRulesModule);
+        m_actions.pushRulesHome(ContentModule::kRules);
 }

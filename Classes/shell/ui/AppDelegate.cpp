@@ -4,6 +4,8 @@
 #include "AppLifecycle.h"
 #include "Application.h"
 #include "BarButtonItem.h"
+#include "Button.h"
+#include "Image.h"
 #include "MainQueue.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
@@ -112,6 +114,12 @@ void AppDelegate::createStartScreen()
 void AppDelegate::createTabBar()
 {
     m_tabBarController = m_screens.tabBar();
+    m_tabBarController->setDelegate(this);
+}
+
+void AppDelegate::tabBarControllerDidSelect(TabBarController *tabs, ViewController *screen)
+{
+    state().isGPS_Scorecard_Active = true;
 }
 
 void AppDelegate::showWelcomeScreen()
@@ -214,7 +222,20 @@ void AppDelegate::showHomeScreen()
 
 BarButtonItem *AppDelegate::leftNavitionArrow(const QString &title, std::function<void()> action)
 {
-    auto *item = new BarButtonItem(title, std::move(action));
+    // The back arrow of the app's own bars: a left-aligned title beside the
+    // blue arrow picture, 95 by 30 points.
+    auto *button = new Button;
+    button->setTitle(title);
+    button->setTitleColor(QColor(0, 122, 255));
+    button->setImage(Image::named(QStringLiteral("arrow_left_blue")));
+    button->setFixedSize(95, 30);
+    QObject::connect(button, &Button::clicked, button, [action] {
+        if (action)
+            action();
+    });
+    auto *item = BarButtonItem::customView(button);
+    // The item does not own its view; the view goes with the item.
+    QObject::connect(item, &QObject::destroyed, button, &QObject::deleteLater);
     return item;
 }
 

@@ -20,7 +20,7 @@ class BarButtonItem;
 // launch, runs the launch (AppLaunch) and answers the platform's events
 // (AppLifecycle). The state the modules share is AppState::shared().
 // Main thread only.
-class AppDelegate : public ApplicationDelegate, public LaunchScreens
+class AppDelegate : public ApplicationDelegate, public LaunchScreens, public TabBarControllerDelegate
 {
 public:
     AppDelegate();
@@ -71,6 +71,9 @@ public:
     void showLoadingView() override;
     void hideLoadingView() override;
     void moduleLoaded() override;
+
+    // The tab bar's first delegate, until a tab screen takes over.
+    void tabBarControllerDidSelect(TabBarController *tabs, ViewController *screen) override;
 
 private:
     ShellScreens m_screens;

@@ -3,7 +3,8 @@
 #include "ViewController.h"
 
 // A plain screen with a centred title, put where a module's own screen has
-// not been built yet (the module replaces it through ShellScreens).
+// not been built yet (the module replaces it through ShellScreens). Main
+// thread only.
 class StandInScreen : public ViewController
 {
     Q_OBJECT

@@ -1,12 +1,13 @@
 #include "AlertController.h"
 #include "NavigationController.h"
-#include "ScreenShot.h"
 #include "TabBarController.h"
 #include "TabBarItem.h"
 #include "Window.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QStringList>
 
@@ -191,7 +192,6 @@ TEST_F(LifecycleTest, NineTabsShowFourAndMoreWithTheRestInTheMoreList)
     tabs->tapTab(4);
     EXPECT_EQ(tabs->selectedViewController(), tabs->moreNavigationController());
     EXPECT_EQ(tabs->selectedIndex(), -1);
-    ScreenShot::save(&window, QStringLiteral("MoreList"));
 
     take();
     // A wrapped screen is shown inside the "More" navigation in place of its

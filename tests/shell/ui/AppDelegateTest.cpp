@@ -3,6 +3,8 @@
 #include "AppDelegate.h"
 #include "AppLaunch.h"
 #include "Application.h"
+#include "BarButtonItem.h"
+#include "Button.h"
 #include "DeviceInfo.h"
 #include "NotificationCenter.h"
 #include "ProgressOverlay.h"
@@ -78,7 +80,14 @@ TEST_F(AppDelegateTest, StoredUserInAListedCountryReachesTheStartNavigationWithN
     ASSERT_NE(delegate->tabBarController(), nullptr);
     EXPECT_EQ(delegate->tabBarController()->viewControllers().size(), 9);
     EXPECT_FALSE(delegate->state().isLaunchInProgress);
+    EXPECT_FALSE(application.isStatusBarHidden());
     EXPECT_FALSE(ScreenShot::save(delegate->window(), "AppDelegate-StartNavigation").isEmpty());
+
+    // Until a tab screen takes over, the delegate hears the user's tab changes.
+    delegate->window()->setRootViewController(delegate->tabBarController());
+    EXPECT_FALSE(delegate->state().isGPS_Scorecard_Active);
+    delegate->tabBarController()->tapTab(1);
+    EXPECT_TRUE(delegate->state().isGPS_Scorecard_Active);
 }
 
 TEST_F(AppDelegateTest, UnlistedCountryShowsTheRulesRoot)
@@ -128,4 +137,23 @@ TEST_F(AppDelegateTest, TwoOverlaysAndOneHideLeaveOne)
     delegate->hideLoadingView();
     settle(100);
     EXPECT_EQ(ProgressOverlay::overlaysOn(view).size(), 1);
+}
+
+TEST_F(AppDelegateTest, BackArrowRunsItsActionOnATap)
+{
+    Application application([] { return std::make_unique<AppDelegate>(); });
+    int taps = 0;
+    std::unique_ptr<BarButtonItem> item(
+        AppDelegate::sharedInstance()->leftNavitionArrow("Back", [&] { ++taps; }));
+    auto *button = qobject_cast<Button *>(item->view());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->title(), "Back");
+    EXPECT_EQ(button->titleColor(), QColor(0, 122, 255));
+    EXPECT_EQ(button->size(), QSize(95, 30));
+    button->click();
+    EXPECT_EQ(taps, 1);
+    QPointer<Button> guard(button);
+    item.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
 }
