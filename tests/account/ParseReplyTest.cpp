@@ -39,12 +39,14 @@ TEST(ParseReplyTest, ReadsSuccessAndErrorsByStatusAndBody)
         EXPECT_EQ(reply.error.code, c.expectedCode);
         EXPECT_EQ(reply.ok(), c.expectedCode == 0);
         EXPECT_EQ(reply.httpStatus, c.status);
-        if (!c.expectedMessage.isNull())
+        if (!c.expectedMessage.isNull()) {
             EXPECT_EQ(reply.error.message, c.expectedMessage);
-        if (reply.ok())
+        }
+        if (reply.ok()) {
             EXPECT_EQ(reply.object.value("objectId").toString(), QStringLiteral("a1"));
-        else
+        } else {
             EXPECT_TRUE(reply.object.isEmpty());
+        }
     }
 }
 

@@ -194,8 +194,9 @@ TEST_F(DailyRefreshTest, AutomaticRefreshRunsOnWifiOnlyAndOnlyAfterADay)
             settings->removeProperty("lastServerSync");
         SCPlaceFavoritesDC::sharedInstanceOf().autoUpdateAll();
         EXPECT_EQ(SCPlaceFavoritesDC::sharedInstanceOf().isUpdating(), c.runs);
-        if (c.runs)
+        if (c.runs) {
             EXPECT_EQ(waitForSync(), 1);
+        }
         // With no favourite club, a refresh asks the service nothing.
         EXPECT_TRUE(endpointRequests().isEmpty());
         EXPECT_EQ(settings->dateProperty("lastServerSync") == m_clock->currentDateTime(), c.runs);
