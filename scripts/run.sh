@@ -8,7 +8,10 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pinlore-ccache}"
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build --parallel "${PINLORE_JOBS:-$(nproc)}" --target pinlore
+# The app, the package content it reads (rule books and their pictures) and
+# the certificate the loopback services present; no tests, no benchmarks.
+cmake --build build --parallel "${PINLORE_JOBS:-$(nproc)}" \
+  --target pinlore pinlore_rules_content pinlore_rule_pictures pinlore_loopback_tls
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
 fi
