@@ -265,5 +265,46 @@ int main(int argc, char *argv[])
         s.end();
         ok &= save(sign, folder, QStringLiteral("QS_ActiveSign"));
     }
+    // The kit's button pictures: rounded, lit from the top, stretched
+    // between 7-point caps.
+    const QList<QPair<QString, QColor>> buttons { { "ZRButtonBlack", QColor(40, 40, 40) },
+        { "ZRButtonBlackPressed", QColor(10, 10, 10) }, { "ZRButtonBlue", QColor(0, 102, 204) },
+        { "ZRButtonBluePressed", QColor(0, 70, 150) }, { "ZRButtonRed1", QColor(204, 40, 40) },
+        { "ZRButtonRedDark", QColor(140, 20, 20) }, { "ZRButtonOrange", QColor(235, 130, 20) },
+        { "ZRButtonOrangePressed", QColor(180, 95, 10) }, { "ZRButtonGreen", QColor(40, 150, 60) },
+        { "ZRButtonGreenPressed", QColor(25, 105, 40) }, { "ZRButtonGray", QColor(140, 140, 140) },
+        { "ZRButtonGrayPressed", QColor(100, 100, 100) } };
+    for (const auto &[name, color] : buttons) {
+        QImage button = canvas(30, 40);
+        QPainter p(&button);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient light(0, 0, 0, 40);
+        light.setColorAt(0, color.lighter(140));
+        light.setColorAt(1, color);
+        p.setPen(QPen(color.darker(150), 1));
+        p.setBrush(light);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 29, 39), 6, 6);
+        p.end();
+        ok &= save(button, folder, name);
+    }
+    {
+        QImage back = canvas(50, 30);
+        QPainter p(&back);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(90, 90, 90), 1));
+        p.setBrush(QColor(30, 30, 30));
+        p.drawPath([] {
+            QPainterPath arrow;
+            arrow.moveTo(1, 15);
+            arrow.lineTo(14, 1);
+            arrow.lineTo(49, 1);
+            arrow.lineTo(49, 29);
+            arrow.lineTo(14, 29);
+            arrow.closeSubpath();
+            return arrow;
+        }());
+        p.end();
+        ok &= save(back, folder, QStringLiteral("ZRBackButtonBlack"));
+    }
     return ok ? 0 : 1;
 }

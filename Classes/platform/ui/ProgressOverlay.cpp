@@ -15,6 +15,7 @@ ProgressOverlay::ProgressOverlay(QWidget *view)
     setObjectName(QStringLiteral("ProgressOverlay"));
     m_spinner = new ActivityIndicator(ActivityIndicator::Style::WhiteLarge, this);
     m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);
     m_label->setFont(Fonts::boldSystem(16));

@@ -8,6 +8,7 @@ LabelView::LabelView(QWidget *parent)
     : QWidget(parent)
 {
     m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setFont(Fonts::boldSystem(17));
     m_label->setAlignment(Qt::AlignCenter);
     QPalette palette = m_label->palette();

@@ -55,6 +55,7 @@ void showHelpPage(ViewController *, const QVariantMap &options, std::function<vo
     auto *layout = new QVBoxLayout(view);
     auto *address = new QLabel(options.value(QStringLiteral("url")).toString(), view);
     address->setObjectName(QStringLiteral("helpAddress"));
+    address->setTextFormat(Qt::PlainText);
     address->setWordWrap(true);
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(address, 1, Qt::AlignCenter);

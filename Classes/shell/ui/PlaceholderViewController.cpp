@@ -20,6 +20,7 @@ void PlaceholderViewController::loadView()
     view->setPalette(palette);
     auto *layout = new QVBoxLayout(view);
     m_label = new QLabel(title(), view);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setFont(Fonts::named(QStringLiteral("Helvetica-Bold"), 20));
     m_label->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_label);

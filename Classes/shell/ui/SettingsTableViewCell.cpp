@@ -9,6 +9,7 @@ SettingsTableViewCell::SettingsTableViewCell(Style style, const QString &reuseId
 {
     setSelectionStyle(SelectionStyle::Gray);
     m_label = new QLabel(contentView());
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setGeometry(20, 4, 240, 25);
     m_label->setFont(Fonts::boldSystem(18));
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
