@@ -1,10 +1,8 @@
 #include "AppDelegate.h"
-#include "AppLaunch.h"
 #include "Application.h"
 #include "DeviceInfo.h"
 #include "ProgramEntry.h"
 #include "RulesYearManager.h"
-#include "SCPlaceFavoritesDC.h"
 #include "Sandbox.h"
 #include "UserDefaults.h"
 #include "ZRSettings.h"
@@ -46,11 +44,5 @@ int main(int argc, char *argv[])
                 Console::log(QStringLiteral("Address not handled: %1").arg(address));
         }
     });
-    return Application::run(app, [] {
-        auto delegate = std::make_unique<AppDelegate>();
-        // The daily refresh of the downloaded clubs and courses, 2 s after
-        // each start-up (on Wi-Fi, once a day).
-        delegate->launch().setFavouritesRefresh([] { SCPlaceFavoritesDC::sharedInstanceOf().autoUpdateAll(); });
-        return delegate;
-    });
+    return Application::run(app, [] { return std::make_unique<AppDelegate>(); });
 }
