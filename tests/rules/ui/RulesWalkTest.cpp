@@ -321,13 +321,19 @@ TEST_F(RulesWalkTest, SearchInBothEditions)
     EXPECT_EQ(screen->subtitles().first(), en("R23_Loc_TeeingArea"));
     ScreenShot::save(m_window.get(), "LocationViewController_Search");
 
-    // German texts: accents are part of the word.
+    // German texts: case folds over umlauts, but accents are part of the
+    // word (2019 store); the 2023 edition searches the German translations.
     Localization::shared().setLanguage("de");
     DatabaseFactory::sharedInstance().setLanguageProvider([](int) { return 3; });
+    EXPECT_EQ(search(1, 2, "übungsschläge").second, (QList<qint64> { 1 }));
+    EXPECT_EQ(search(1, 2, "UBUNGSSCHLAGE").second, (QList<qint64> {}));
+    EXPECT_EQ(search(1, 1, "grün").second, (QList<qint64> { 12 }));
     const QString german = Localization::text("R23_1_TitleStroke");
     ASSERT_NE(german, "R23_1_TitleStroke");
-    const QString word = german.section(' ', -1);
-    EXPECT_FALSE(search(2, 2, word).second.isEmpty());
+    EXPECT_EQ(search(2, 2, german).second, (QList<qint64> { 1 }));
+    EXPECT_EQ(search(2, 2, german.toUpper()).second, (QList<qint64> {}));
+    Localization::shared().setLanguage("en");
+    DatabaseFactory::sharedInstance().setLanguageProvider([](int) { return 1; });
 
     // A hit opens the rule page over all hits, at that hit.
     auto [again, hits] = search(2, 2, "ball");
