@@ -24,6 +24,8 @@
 #include "WebView.h"
 #include "Window.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -287,6 +289,37 @@ TEST_F(RulesWalkTest, EveryKindOfInPageLink)
     ASSERT_TRUE(webtest::waitUntil([&] { return top<JQWebBrowserViewController>(*m_window) != nullptr; }));
     EXPECT_EQ(
         top<JQWebBrowserViewController>(*m_window)->request(), QUrl("https://example.org/sample-rules"));
+}
+
+TEST_F(RulesWalkTest, VideoLinkShowsThePackagedVideoOverThePage)
+{
+    // A package whose videos list names a file it holds.
+    const QString package = root() + "/Package";
+    const QString original = Sandbox::resources();
+    QDir().mkpath(package);
+    for (const QFileInfo &file : QDir(original).entryInfoList(QDir::Files))
+        QFile::copy(file.filePath(), package + "/" + file.fileName());
+    QDir().mkpath(package + "/Localization");
+    for (const QFileInfo &file : QDir(original + "/Localization").entryInfoList(QDir::Files))
+        QFile::copy(file.filePath(), package + "/Localization/" + file.fileName());
+    writeFile(package + "/rule12.mp4", "sample video bytes");
+    Sandbox::setResources(package);
+    const std::shared_ptr<void> restore(nullptr, [original](void *) { Sandbox::setResources(original); });
+
+    openHome()->buttonStroke()->click();
+    top<LocationViewController>(*m_window)->tableView()->tapRow(1);
+    auto *list = top<DetailViewController>(*m_window);
+    ASSERT_TRUE(tapTitle(list->tableView(), en("R23_12_TitleStroke")));
+    auto *pager = top<BookItemViewController>(*m_window);
+    ASSERT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
+    EXPECT_FALSE(pager->isVideoShown());
+    pageText(pager, "document.querySelector('#videocontrol a').click(); ''");
+    EXPECT_TRUE(webtest::waitUntil([&] { return pager->isVideoShown(); }));
+    EXPECT_EQ(pager->videoFile(), package + "/rule12.mp4");
+    // The page underneath stays; Done puts the surface away.
+    EXPECT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
+    pager->videoPlayerFinishedPlaying();
+    EXPECT_FALSE(pager->isVideoShown());
 }
 
 TEST_F(RulesWalkTest, SearchInBothEditions)
