@@ -97,7 +97,6 @@ class Canvas:
 
 WHITE = (255, 255, 255, 255)
 NAVY = rgba('1e3651')
-BLUE = (0, 122, 255, 255)
 GREEN = rgba('2e7d32')
 
 
