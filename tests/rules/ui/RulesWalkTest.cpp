@@ -220,6 +220,17 @@ TEST_F(RulesWalkTest, HomeStrokePlayLocationRulePagingAndMatchPlay)
     // for first.
     EXPECT_TRUE(m_shell.prioritized.contains("big_001-1.png"));
 
+    // Turning to landscape: the landscape page of the same rule, no slide,
+    // a 30-point bar with the wider insets.
+    m_window->resize(844, 390);
+    ASSERT_TRUE(
+        webtest::waitUntil([&] { return pager->bookItemView()->lastHtml().contains("float: right"); }));
+    ASSERT_TRUE(showsTitle(pager, en("R23_1_TitleStroke")));
+    EXPECT_EQ(pager->bookItemView()->webView()->slideCount(), slides);
+    EXPECT_EQ(toolbar->height(), 30);
+    EXPECT_EQ(toolbar->backInset(), 48);
+    m_window->resize(390, 844);
+
     pager->goBack();
     EXPECT_EQ(top<DetailViewController>(*m_window), list);
     EXPECT_EQ(m_shell.supportedOrientationMask(), 2);
