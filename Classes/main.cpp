@@ -1,6 +1,5 @@
 #include "AboViewController.h"
 #include "AppDelegate.h"
-#include "AppShellScreens.h"
 #include "Application.h"
 #include "CategoriesViewController.h"
 #include "DeviceInfo.h"
@@ -31,12 +30,7 @@ void registerModuleScreens()
         screen->setResources(QStringLiteral("61-TippsModule"));
         return screen;
     });
-    ModuleScreens::registerScreen(QStringLiteral("AboView"), [](const QVariantMap &options) {
-        auto *screen = new AboViewController;
-        screen->setNModuleIndex(options.value(QStringLiteral("nModuleIndex"), -1).toInt());
-        screen->setIsFromTabbar(options.value(QStringLiteral("isFromTabbar"), false).toBool());
-        return screen;
-    });
+    AboViewController::registerModuleScreen();
 }
 
 } // namespace
@@ -74,7 +68,5 @@ int main(int argc, char *argv[])
         }
     });
     registerModuleScreens();
-    AppShellScreens::connectHooks();
-    return Application::run(app,
-        [] { return std::make_unique<AppDelegate>(AppShellScreens::install(ShellScreens::standIns())); });
+    return Application::run(app, [] { return std::make_unique<AppDelegate>(); });
 }

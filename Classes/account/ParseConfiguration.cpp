@@ -1,7 +1,5 @@
 #include "ParseConfiguration.h"
 
-#include "ShellConfig.h"
-
 namespace {
 
 QString withoutTrailingSlash(QString url)
@@ -16,14 +14,13 @@ QString withoutTrailingSlash(QString url)
 ParseConfiguration ParseConfiguration::liveAccount()
 {
     const AppConfig &config = AppConfig::shared();
-    return { config.value(ShellConfig::kBackendApplicationId), config.value(ShellConfig::kBackendClientKey),
-        withoutTrailingSlash(config.value(ShellConfig::kBackendServerUrl)) };
+    return {config.value(ParseSettings::kApplicationId), config.value(ParseSettings::kClientKey),
+            withoutTrailingSlash(config.value(ParseSettings::kServerUrl))};
 }
 
 ParseConfiguration ParseConfiguration::contentAccount()
 {
     const AppConfig &config = AppConfig::shared();
-    return { config.value(ParseSettings::kContentApplicationId),
-        config.value(ParseSettings::kContentClientKey),
-        withoutTrailingSlash(config.value(ParseSettings::kContentServerUrl)) };
+    return {config.value(ParseSettings::kContentApplicationId), config.value(ParseSettings::kContentClientKey),
+            withoutTrailingSlash(config.value(ParseSettings::kContentServerUrl))};
 }

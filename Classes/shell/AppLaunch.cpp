@@ -98,9 +98,7 @@ void AppLaunch::applicationDidFinishLaunching()
     services.notificationPermission()->requestAuthorization(
         NotificationPermission::Badge | NotificationPermission::Sound | NotificationPermission::Alert);
 
-    const AppConfig &config = AppConfig::shared();
-    services.backend()->configure(config.value(ShellConfig::kBackendApplicationId),
-        config.value(ShellConfig::kBackendClientKey), config.value(ShellConfig::kBackendServerUrl));
+    services.backend()->configure();
     services.backend()->registerSubclasses();
 
     state.registerLanguage();

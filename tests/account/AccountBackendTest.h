@@ -6,7 +6,6 @@
 #include "ParseBackend.h"
 #include "ParseConfiguration.h"
 #include "ParseService.h"
-#include "ShellConfig.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -41,9 +40,9 @@ public:
         if (!backend.isRunning())
             return false;
         AppConfig &config = AppConfig::shared();
-        config.setOverride(ShellConfig::kBackendApplicationId, backend.applicationId());
-        config.setOverride(ShellConfig::kBackendClientKey, backend.clientKey());
-        config.setOverride(ShellConfig::kBackendServerUrl, backend.serverUrl());
+        config.setOverride(ParseSettings::kApplicationId, backend.applicationId());
+        config.setOverride(ParseSettings::kClientKey, backend.clientKey());
+        config.setOverride(ParseSettings::kServerUrl, backend.serverUrl());
         return true;
     }
 

@@ -238,8 +238,9 @@ TEST_F(ZRXmlParserTest, BrokenOrHostileXmlGivesNoneWithThePosition)
             const QRegularExpressionMatch match = position.match(line);
             if (match.hasMatch()) {
                 found = true;
-                if (c.line)
+                if (c.line) {
                     EXPECT_EQ(match.captured(1).toInt(), c.line);
+                }
             }
         }
         EXPECT_TRUE(found);

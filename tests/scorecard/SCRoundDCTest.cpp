@@ -11,6 +11,8 @@
 #include <QFile>
 
 #include <numeric>
+#include <thread>
+#include <vector>
 
 using namespace CourseFixture;
 
@@ -411,6 +413,32 @@ TEST_F(SCRoundDCTest, FailedSaveIsLoggedWithTheFileAndTheReason)
     EXPECT_TRUE(round().save());
     EXPECT_FALSE(round().lastSaveFailed());
     EXPECT_EQ(relaunch().pointsForPlayerAtIndex(1, 1).bruttoschlag, 6);
+}
+
+TEST_F(SCRoundDCTest, WorkerThreadsAndTheMainThreadShareTheRound)
+{
+    playSomeHoles();
+    // Two workers enter scores for players 1 and 2 on every hole while the
+    // main thread reads the totals: every change lands whole.
+    std::vector<std::thread> workers;
+    for (qint64 player = 1; player <= 2; ++player) {
+        workers.emplace_back([player] {
+            for (qint64 hole = 0; hole < 18; ++hole)
+                round().changeBruttoValue(4, player, hole);
+        });
+    }
+    for (int i = 0; i < 200; ++i) {
+        const double total = round().getTotalPointsForPlayerAtIndex(1);
+        EXPECT_GE(total, 0);
+        EXPECT_EQ(round().players().size(), 3u);
+    }
+    for (auto &worker : workers)
+        worker.join();
+    SCRoundDC &r = relaunch();
+    for (qint64 player = 1; player <= 2; ++player) {
+        for (qint64 hole = 0; hole < 18; ++hole)
+            EXPECT_EQ(r.pointsForPlayerAtIndex(player, hole).bruttoschlag, 4) << player << " " << hole;
+    }
 }
 
 TEST_F(SCRoundDCTest, TextsComeFromTheLocalisationTables)

@@ -191,7 +191,7 @@ TEST_F(PictureDownloadTest, APictureIsStoredOnlyAfterAWholeAnswer)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old picture");
     }
-    for (const std::pair<const char *, int> fault :
+    for (const std::pair<const char *, int> &fault :
         { std::pair { "status", 404 }, { "status", 500 }, { "truncate", 200 } }) {
         ASSERT_TRUE(s_server->reset());
         ASSERT_TRUE(s_server->setFault("/storage/files/", fault.first, fault.second));

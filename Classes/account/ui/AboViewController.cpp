@@ -10,6 +10,7 @@
 #include "Image.h"
 #include "Label.h"
 #include "MainQueue.h"
+#include "ModuleScreens.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
@@ -204,4 +205,14 @@ void AboViewController::btnResetPass_Click()
 void AboViewController::backButton_Click()
 {
     dismissViewController(true);
+}
+
+void AboViewController::registerModuleScreen()
+{
+    ModuleScreens::registerScreen(QStringLiteral("AboView"), [](const QVariantMap &options) {
+        auto *screen = new AboViewController;
+        screen->setNModuleIndex(options.value(QStringLiteral("nModuleIndex"), -1).toInt());
+        screen->setIsFromTabbar(options.value(QStringLiteral("isFromTabbar"), false).toBool());
+        return screen;
+    });
 }

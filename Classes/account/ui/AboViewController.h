@@ -15,6 +15,10 @@ class Toolbar;
 class AboViewController : public AccountViewController
 {
 public:
+    // Registers the "AboView" screen with the shell's module screens (the
+    // settings tab and the start screen's settings button). Main thread.
+    static void registerModuleScreen();
+
     explicit AboViewController(QObject *parent = nullptr);
     ~AboViewController() override;
 

@@ -5,7 +5,6 @@
 #include "AboViewController.h"
 #include "AccountDefaults.h"
 #include "AccountShell.h"
-#include "AccountWiring.h"
 #include "Animations.h"
 #include "AppDelegate.h"
 #include "AppLaunch.h"
@@ -54,9 +53,8 @@ protected:
 
     static std::unique_ptr<ApplicationDelegate> makeDelegate()
     {
-        auto delegate = std::make_unique<AppDelegate>();
-        AccountWiring::install(delegate->screens());
-        return delegate;
+        AboViewController::registerModuleScreen();
+        return std::make_unique<AppDelegate>();
     }
 
     AppDelegate *start(Application &application)
@@ -95,6 +93,7 @@ protected:
         return address;
     }
 
+    static constexpr int kSettingsTab = 5;
     int m_ready = 0;
 };
 
@@ -125,7 +124,7 @@ TEST_F(AppLaunchAccountTest, WelcomeScreenUntilALoginThenTheLaunchAndBackAfterAL
     ASSERT_NE(delegate->tabBarController(), nullptr);
     const QList<ViewController *> tabs = delegate->tabBarController()->viewControllers();
     ASSERT_EQ(tabs.size(), 9);
-    auto *settingsStack = qobject_cast<NavigationController *>(tabs[AccountWiring::kSettingsTab]);
+    auto *settingsStack = qobject_cast<NavigationController *>(tabs[kSettingsTab]);
     ASSERT_NE(settingsStack, nullptr);
     auto *settings = dynamic_cast<AboViewController *>(settingsStack->topViewController());
     ASSERT_NE(settings, nullptr);

@@ -24,6 +24,8 @@
 #include "WebView.h"
 #include "Window.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -218,6 +220,17 @@ TEST_F(RulesWalkTest, HomeStrokePlayLocationRulePagingAndMatchPlay)
     // for first.
     EXPECT_TRUE(m_shell.prioritized.contains("big_001-1.png"));
 
+    // Turning to landscape: the landscape page of the same rule, no slide,
+    // a 30-point bar with the wider insets.
+    m_window->resize(844, 390);
+    ASSERT_TRUE(
+        webtest::waitUntil([&] { return pager->bookItemView()->lastHtml().contains("float: right"); }));
+    ASSERT_TRUE(showsTitle(pager, en("R23_1_TitleStroke")));
+    EXPECT_EQ(pager->bookItemView()->webView()->slideCount(), slides);
+    EXPECT_EQ(toolbar->height(), 30);
+    EXPECT_EQ(toolbar->backInset(), 48);
+    m_window->resize(390, 844);
+
     pager->goBack();
     EXPECT_EQ(top<DetailViewController>(*m_window), list);
     EXPECT_EQ(m_shell.supportedOrientationMask(), 2);
@@ -289,6 +302,37 @@ TEST_F(RulesWalkTest, EveryKindOfInPageLink)
         top<JQWebBrowserViewController>(*m_window)->request(), QUrl("https://example.org/sample-rules"));
 }
 
+TEST_F(RulesWalkTest, VideoLinkShowsThePackagedVideoOverThePage)
+{
+    // A package whose videos list names a file it holds.
+    const QString package = root() + "/Package";
+    const QString original = Sandbox::resources();
+    QDir().mkpath(package);
+    for (const QFileInfo &file : QDir(original).entryInfoList(QDir::Files))
+        QFile::copy(file.filePath(), package + "/" + file.fileName());
+    QDir().mkpath(package + "/Localization");
+    for (const QFileInfo &file : QDir(original + "/Localization").entryInfoList(QDir::Files))
+        QFile::copy(file.filePath(), package + "/Localization/" + file.fileName());
+    writeFile(package + "/rule12.mp4", "sample video bytes");
+    Sandbox::setResources(package);
+    const std::shared_ptr<void> restore(nullptr, [original](void *) { Sandbox::setResources(original); });
+
+    openHome()->buttonStroke()->click();
+    top<LocationViewController>(*m_window)->tableView()->tapRow(1);
+    auto *list = top<DetailViewController>(*m_window);
+    ASSERT_TRUE(tapTitle(list->tableView(), en("R23_12_TitleStroke")));
+    auto *pager = top<BookItemViewController>(*m_window);
+    ASSERT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
+    EXPECT_FALSE(pager->isVideoShown());
+    pageText(pager, "document.querySelector('#videocontrol a').click(); ''");
+    EXPECT_TRUE(webtest::waitUntil([&] { return pager->isVideoShown(); }));
+    EXPECT_EQ(pager->videoFile(), package + "/rule12.mp4");
+    // The page underneath stays; Done puts the surface away.
+    EXPECT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
+    pager->videoPlayerFinishedPlaying();
+    EXPECT_FALSE(pager->isVideoShown());
+}
+
 TEST_F(RulesWalkTest, SearchInBothEditions)
 {
     auto search = [&](int edition, int gameType, const QString &text) {
@@ -321,13 +365,19 @@ TEST_F(RulesWalkTest, SearchInBothEditions)
     EXPECT_EQ(screen->subtitles().first(), en("R23_Loc_TeeingArea"));
     ScreenShot::save(m_window.get(), "LocationViewController_Search");
 
-    // German texts: accents are part of the word.
+    // German texts: case folds over umlauts, but accents are part of the
+    // word (2019 store); the 2023 edition searches the German translations.
     Localization::shared().setLanguage("de");
     DatabaseFactory::sharedInstance().setLanguageProvider([](int) { return 3; });
+    EXPECT_EQ(search(1, 2, "übungsschläge").second, (QList<qint64> { 1 }));
+    EXPECT_EQ(search(1, 2, "UBUNGSSCHLAGE").second, (QList<qint64> {}));
+    EXPECT_EQ(search(1, 1, "grün").second, (QList<qint64> { 12 }));
     const QString german = Localization::text("R23_1_TitleStroke");
     ASSERT_NE(german, "R23_1_TitleStroke");
-    const QString word = german.section(' ', -1);
-    EXPECT_FALSE(search(2, 2, word).second.isEmpty());
+    EXPECT_EQ(search(2, 2, german).second, (QList<qint64> { 1 }));
+    EXPECT_EQ(search(2, 2, german.toUpper()).second, (QList<qint64> {}));
+    Localization::shared().setLanguage("en");
+    DatabaseFactory::sharedInstance().setLanguageProvider([](int) { return 1; });
 
     // A hit opens the rule page over all hits, at that hit.
     auto [again, hits] = search(2, 2, "ball");
