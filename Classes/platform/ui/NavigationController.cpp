@@ -162,6 +162,8 @@ void NavigationController::setViewControllers(const QList<ViewController *> &scr
 void NavigationController::transition(ViewController *from, ViewController *to, bool forward, bool animated,
     const QList<ViewController *> &removed)
 {
+    // A change still moving ends first (its "did" calls before these).
+    Transition::finishAll();
     if (to) {
         if (NavigationControllerDelegate *delegate = m_delegate.get())
             delegate->navigationControllerWillShow(this, to, animated);

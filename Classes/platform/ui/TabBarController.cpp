@@ -6,6 +6,7 @@
 #include "NavigationController.h"
 #include "TabBar.h"
 #include "TabBarItem.h"
+#include "Transition.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -223,6 +224,7 @@ void TabBarController::show(ViewController *screen)
     updateBar();
     if (!screen || screen == m_shown)
         return;
+    Transition::finishAll();
     ViewController *from = m_shown;
     m_shown = screen;
     const bool visible = isVisible();

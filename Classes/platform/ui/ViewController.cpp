@@ -196,6 +196,9 @@ bool ViewController::presentViewController(
 {
     if (!screen || screen == this)
         return false;
+    // A change still moving ends first, so that its "did" calls come before
+    // this one's "will" calls.
+    Transition::finishAll();
     ViewController *presenter = rootContainer();
     if (presenter->m_presented) {
         Console::log(QStringLiteral("Warning: attempt to present %1 on %2 which is already presenting %3")
@@ -246,6 +249,7 @@ bool ViewController::presentViewController(
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion)
 {
+    Transition::finishAll();
     ViewController *presenter = m_presented ? this : nullptr;
     if (!presenter) {
         ViewController *root = rootContainer();

@@ -1,4 +1,5 @@
 #include "AlertController.h"
+#include "ContainerView.h"
 #include "NavigationController.h"
 #include "TabBarController.h"
 #include "TabBarItem.h"
@@ -261,6 +262,47 @@ TEST_F(LifecycleTest, AReplacedRootLivesOnAndCanBeShownAgain)
         (QStringList { "Tabs.willDisappear", "Tabs.didDisappear", "Start.willAppear", "Start.didAppear" }));
     EXPECT_FALSE(start->view()->isHidden());
     EXPECT_TRUE(tabs->view()->isHidden());
+}
+
+} // namespace
+
+#include "Animations.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+// Animations on: the "did" calls come when the movement has ended; a new
+// change completes the running one first.
+TEST_F(LifecycleTest, AnimatedChangesEndWithTheirMovement)
+{
+    Animations::setEnabled(true);
+    auto *navigation = new NavigationController(make("A"));
+    window.setRootViewController(navigation);
+    window.show();
+    take();
+    Recorder *b = make("B");
+    navigation->pushViewController(b, true);
+    EXPECT_EQ(take(), (QStringList { "B.load", "A.willDisappear", "B.willAppear" }));
+    QElapsedTimer timer;
+    timer.start();
+    while (journal.isEmpty() && timer.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(take(), (QStringList { "A.didDisappear", "B.didAppear" }));
+    EXPECT_EQ(b->view()->geometry(), navigation->view()->findChild<ContainerView *>()->rect());
+
+    // A pop started while a present moves finishes the present first.
+    Recorder *modal = make("M");
+    navigation->presentViewController(modal, true);
+    modal->dismissViewController(true);
+    EXPECT_EQ(take(),
+        (QStringList { "M.load", "B.willDisappear", "M.willAppear", "B.didDisappear", "M.didAppear",
+            "M.willDisappear", "B.willAppear" }));
+    timer.restart();
+    while (journal.isEmpty() && timer.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(take(), (QStringList { "M.didDisappear", "B.didAppear" }));
+    Animations::setEnabled(false);
 }
 
 } // namespace
