@@ -1,5 +1,6 @@
 #include "Window.h"
 
+#include "Transition.h"
 #include "ViewController.h"
 
 #include <QResizeEvent>
@@ -56,6 +57,7 @@ void Window::setRootViewController(ViewController *root)
 {
     if (root == m_root)
         return;
+    Transition::finishAll();
     ViewController *old = m_root;
     if (old) {
         // What it presented would cover the new root: it goes first.
