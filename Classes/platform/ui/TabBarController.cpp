@@ -193,6 +193,16 @@ void TabBarController::openInMore(int index, bool animated)
     show(m_more);
 }
 
+int TabBarController::indexOfPage(ViewController *page) const
+{
+    const auto screens = viewControllers();
+    for (int i = 0; i < screens.size(); ++i) {
+        if (screens.at(i) == page || tabItemFor(screens.at(i)) == page->tabBarItem())
+            return i;
+    }
+    return -1;
+}
+
 void TabBarController::returnBorrowed()
 {
     const auto borrowed = m_borrowed;
@@ -255,7 +265,7 @@ void TabBarController::tapTab(int slot)
         m_selectedIndex = -1;
         const auto stack = m_more->viewControllers();
         if (stack.size() > 1)
-            m_selectedIndex = viewControllers().indexOf(stack.at(1));
+            m_selectedIndex = indexOfPage(stack.at(1));
         show(m_more);
     } else {
         m_selectedIndex = slot;

@@ -272,3 +272,55 @@ TEST_F(KitViewsTest, FactoryButtonsHaveTheirFramesTitlesAndPictures)
 }
 
 } // namespace
+
+#include "ZRDocumentViewer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+
+// Counts the finished loads.
+class CountingViewer : public ZRDocumentViewer
+{
+public:
+    int finished = 0;
+    bool lastOk = false;
+
+protected:
+    void navigationFinished(bool ok) override
+    {
+        ++finished;
+        lastOk = ok;
+    }
+};
+
+TEST_F(KitViewsTest, DocumentViewerShowsOneLocalFileWithoutTheLogButton)
+{
+    const QString path = QDir(documents()).filePath("page.html");
+    QFile page(path);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><p>Scorecard of the day</p></body></html>");
+    page.close();
+
+    CountingViewer viewer;
+    viewer.view()->resize(390, 600);
+    viewer.view()->show();
+    viewer.showDocument(path, "ignored");
+    EXPECT_EQ(viewer.filename(), path);
+    EXPECT_EQ(viewer.logButton(), nullptr);
+    QWebEngineSettings *settings = viewer.webView()->settings();
+    EXPECT_FALSE(settings->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
+    QElapsedTimer timer;
+    timer.start();
+    while (viewer.finished == 0 && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(viewer.finished, 1);
+    EXPECT_TRUE(viewer.lastOk);
+    EXPECT_EQ(viewer.webView()->url(), QUrl::fromLocalFile(path));
+}
+
+} // namespace

@@ -205,6 +205,12 @@ TEST_F(LifecycleTest, NineTabsShowFourAndMoreWithTheRestInTheMoreList)
     EXPECT_EQ(
         listener.selected, (QList<ViewController *> { tabs->moreNavigationController(), screens.at(6) }));
 
+    // Leaving for another tab and coming back keeps the entry chosen.
+    tabs->tapTab(0);
+    tabs->tapTab(4);
+    EXPECT_EQ(tabs->selectedIndex(), 6);
+    take();
+
     // Back to the list: the screen returns to its own navigation controller.
     tabs->moreNavigationController()->popViewController(false);
     EXPECT_EQ(tabs->selectedIndex(), -1);
@@ -217,7 +223,8 @@ TEST_F(LifecycleTest, NineTabsShowFourAndMoreWithTheRestInTheMoreList)
     EXPECT_EQ(tabs->moreNavigationController()->topViewController(), screens.at(8));
     tabs->setSelectedIndex(2);
     EXPECT_EQ(tabs->selectedViewController(), screens.at(2));
-    EXPECT_EQ(listener.selected.size(), 2);
+    // Code selections are not reported; the four taps were.
+    EXPECT_EQ(listener.selected.size(), 4);
 }
 
 TEST_F(LifecycleTest, TheTabDelegateFallsBackWhenItsScreenIsGone)
@@ -234,6 +241,26 @@ TEST_F(LifecycleTest, TheTabDelegateFallsBackWhenItsScreenIsGone)
     delete screenDelegate;
     tabs->tapTab(0);
     EXPECT_EQ(fallback.selected.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LifecycleTest, AReplacedRootLivesOnAndCanBeShownAgain)
+{
+    QPointer<ViewController> start = make("Start");
+    QPointer<ViewController> tabs = make("Tabs");
+    window.setRootViewController(start);
+    window.setRootViewController(tabs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(start.isNull());
+    take();
+    window.setRootViewController(start);
+    EXPECT_EQ(take(),
+        (QStringList { "Tabs.willDisappear", "Tabs.didDisappear", "Start.willAppear", "Start.didAppear" }));
+    EXPECT_FALSE(start->view()->isHidden());
+    EXPECT_TRUE(tabs->view()->isHidden());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "AlertController.h"
 #include "AnalyticsLog.h"
 #include "AppTabBarController.h"
 #include "AppTabs.h"
@@ -251,6 +252,21 @@ TEST_F(ShellScreensTest, TheScreenLoadedLastAnswersTabChangesUntilItIsGone)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     tabs->tapTab(1);
     EXPECT_EQ(gpsScorecardActive, 1);
+}
+
+TEST_F(ShellScreensTest, LocationAlertOffersTheSettingsThenOk)
+{
+    auto *screen = new AppViewController;
+    window->setRootViewController(screen);
+    screen->showGPSErrorAlert();
+    auto *alert = qobject_cast<AlertController *>(screen->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->alertTitle().isEmpty());
+    EXPECT_EQ(alert->message(), Localization::text("1871-AlertDeactivatedGPS"));
+    EXPECT_EQ(alert->buttonTitles(),
+        (QStringList { Localization::text("333-ButtonSettings"), Localization::text("275-OK") }));
+    alert->tapButton(1);
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
 }
 
 TEST_F(ShellScreensTest, EmailAndDistanceRules)
