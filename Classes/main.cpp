@@ -1,5 +1,6 @@
 #include "AboViewController.h"
 #include "AppDelegate.h"
+#include "AppRulesShell.h"
 #include "Application.h"
 #include "CategoriesViewController.h"
 #include "DeviceInfo.h"
@@ -31,6 +32,8 @@ void registerModuleScreens()
         return screen;
     });
     AboViewController::registerModuleScreen();
+    // The rules screens reach the application state and content through it.
+    AppRulesShell::install();
 }
 
 } // namespace

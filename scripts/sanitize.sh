@@ -10,7 +10,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pinlore-ccache}"
 if [ "${PINLORE_SANITIZER:-address}" = "thread" ]; then
   dir=build-tsan
   option=-DPINLORE_TSAN=ON
-  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
 else
   dir=build-asan
   option=-DPINLORE_SANITIZE=ON

@@ -34,6 +34,7 @@ services_start() {
   export PINLORE_REALTIME_DATABASE_BASE_URL="$base/db/"
   export PINLORE_FILE_STORE_BASE_URL="$base/storage/"
   export PINLORE_TRANSLATIONS_BASE_URL="$base/translations/"
+  export PINLORE_DIRECTORY_BASE_URL="$base/directory/"
   # Sample placeholders: the loopback services accept any project and token.
   export PINLORE_TRANSLATIONS_PROJECT_ID="${PINLORE_TRANSLATIONS_PROJECT_ID:-sample-project}"
   export PINLORE_TRANSLATIONS_TOKEN="${PINLORE_TRANSLATIONS_TOKEN:-sample-token}"

@@ -1,6 +1,7 @@
 #include "RulesStore.h"
 
 #include "Console.h"
+#include "FileFailure.h"
 #include "ZRLogging.h"
 
 #include <QFileInfo>
@@ -416,6 +417,9 @@ bool RulesStore::Statement::next()
     if (rc != SQLITE_DONE) {
         m_failed = true;
         reportError(m_store->lastErrorMessage());
+        // A write that did not land is a failed save of the store's file.
+        if (!sqlite3_stmt_readonly(m_stmt))
+            FileFailure::saveFailed(m_store->m_path, m_store->lastErrorMessage());
     }
     return false;
 }
@@ -482,6 +486,7 @@ bool RulesStore::Transaction::commit()
         return false;
     if (sqlite3_exec(m_store.m_db, "RELEASE pinlore_write", nullptr, nullptr, nullptr) != SQLITE_OK) {
         reportError(m_store.lastErrorMessage());
+        FileFailure::saveFailed(m_store.m_path, m_store.lastErrorMessage());
         return false;
     }
     m_done = true;

@@ -115,6 +115,9 @@ TEST_F(RulesStoreTest, FailedSaveRollsBackTheWholeLocation)
         ConsoleCapture console;
         EXPECT_FALSE(dao.createLocation(object(R"({"name": "A", "bookitems": [{"id": 1}]})")));
         EXPECT_TRUE(console.contains("ERROR: "));
+        // The failed save names the store's file and the reason.
+        EXPECT_TRUE(console.contains(QStringLiteral("Not saved: ") + path() + QStringLiteral(": ")))
+            << console.lines().join(u'\n').toStdString();
     }
     sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(blocker);
