@@ -1,6 +1,7 @@
 #include "AlertController.h"
 #include "AnalyticsLog.h"
 #include "AppTabBarController.h"
+#include "AppTableViewController.h"
 #include "AppTabs.h"
 #include "AppTabsDelegate.h"
 #include "AppViewController.h"
@@ -23,6 +24,7 @@
 #include "TabBar.h"
 #include "TestSandbox.h"
 #include "UserDefaults.h"
+#include "ViewTag.h"
 #include "Window.h"
 #include "ZRSettings.h"
 
@@ -164,7 +166,13 @@ TEST_F(ShellScreensTest, ScorecardButtonOpensTabOneWithTheCourseChoice)
 {
     StartViewController *start = showStart();
     start->moduleLoaded();
+    // The status-bar backdrop hides with the start screen's own look and
+    // comes back when a module opens.
+    QWidget *backdrop = ViewTag::findChildByTag(start->view(), StartViewController::kStatusBarBackdropTag);
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_TRUE(backdrop->isHidden());
     start->buttonScorecard()->click();
+    EXPECT_FALSE(backdrop->isHidden());
     EXPECT_EQ(window->rootViewController(), tabs);
     EXPECT_EQ(tabs->selectedIndex(), 1);
     auto *navigation = qobject_cast<NavigationController *>(tabs->selectedViewController());
@@ -267,6 +275,26 @@ TEST_F(ShellScreensTest, LocationAlertOffersTheSettingsThenOk)
         (QStringList { Localization::text("333-ButtonSettings"), Localization::text("275-OK") }));
     alert->tapButton(1);
     EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+TEST_F(ShellScreensTest, ListScreensSitOnTheBlurredBackground)
+{
+    auto *list = new AppTableViewController;
+    auto *navigation = new NavigationController(list);
+    window->setRootViewController(navigation);
+    auto *background = list->view()->findChild<ImageView *>("blurredBackground");
+    ASSERT_NE(background, nullptr);
+    EXPECT_FALSE(background->image().isNull());
+    // Under a shown bar the picture starts 64 points higher.
+    EXPECT_EQ(background->y(), -64);
+    EXPECT_EQ(background->height(), 568);
+
+    auto *hiddenBar = new NavigationController(new AppTableViewController);
+    hiddenBar->setNavigationBarHidden(true);
+    window->setRootViewController(hiddenBar);
+    auto *other = hiddenBar->topViewController()->view()->findChild<ImageView *>("blurredBackground");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->y(), 0);
 }
 
 TEST_F(ShellScreensTest, EmailAndDistanceRules)
