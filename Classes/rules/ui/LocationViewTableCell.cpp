@@ -1,5 +1,6 @@
 #include "LocationViewTableCell.h"
 
+#include "ContentModule.h"
 #include "Image.h"
 #include "ImageView.h"
 #include "RulesYearManager.h"
@@ -34,7 +35,7 @@ LocationViewTableCell::LocationViewTableCell(QWidget *parent)
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_icon = new ImageView(contentView());
     m_icon->setContentMode(ImageView::ContentMode::AspectFit);
-    setModule(0);
+    setModule(ContentModule::kRules);
 }
 
 void LocationViewTableCell::setModule(int module)
@@ -126,7 +127,7 @@ DetailViewTableCell::DetailViewTableCell(QWidget *parent)
 {
     m_bandColor = Qt::white;
     m_label->setMaximumHeight(86);
-    setModule(0);
+    setModule(ContentModule::kRules);
 }
 
 RuleSectionHeaderCell::RuleSectionHeaderCell(QWidget *parent)
