@@ -105,7 +105,27 @@ void BM_RuleSearch(benchmark::State &state)
 }
 BENCHMARK(BM_RuleSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The first search on a freshly opened store also reads the texts in.
+// The first key press after the locations screen opened: the screen lists
+// every rule when it opens, which reads the search index, so the key press
+// only searches.
+void BM_RuleSearchFirstKeyPressOnScreen(benchmark::State &state)
+{
+    const QString query = QString::fromUtf8(kQueries[state.range(0)]);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = RulesStore::open(fixture().path);
+        DatabaseDAO dao(store);
+        benchmark::DoNotOptimize(dao.allBookItemSummaries()->size()); // the screen opens
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            RuleSearch::search(dao, 1, 1, query, [](const QString &key) { return key; }).size());
+    }
+    state.SetLabel(kQueries[state.range(0)]);
+}
+BENCHMARK(BM_RuleSearchFirstKeyPressOnScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first search on a freshly opened store that nothing read yet: it
+// also reads the texts in.
 void BM_RuleSearchFirstKeyPress(benchmark::State &state)
 {
     const QString query = QString::fromUtf8(kQueries[state.range(0)]);

@@ -24,6 +24,13 @@ function(pinlore_subsystem name)
     if(NOT name STREQUAL "platform" AND TARGET pinlore_platform_ui)
       target_link_libraries(pinlore_${name}_ui PUBLIC pinlore_platform_ui)
     endif()
+    # ... and on the screens of the subsystems it builds on (those defined
+    # before it).
+    foreach(dep ${ARG_DEPS})
+      if(TARGET ${dep}_ui)
+        target_link_libraries(pinlore_${name}_ui PUBLIC ${dep}_ui)
+      endif()
+    endforeach()
     set_property(GLOBAL APPEND PROPERTY PINLORE_LIBRARIES pinlore_${name}_ui)
   endif()
 endfunction()

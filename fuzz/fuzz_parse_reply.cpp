@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    static const long statuses[] = {200, 201, 400, 401, 403, 404, 500, 502, 0};
+    static const long statuses[] = { 200, 201, 400, 401, 403, 404, 500, 502, 0 };
     const long status = statuses[data[0] % (sizeof(statuses) / sizeof(statuses[0]))];
     const QByteArray body(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const ParseReply reply = ParseReply::read(status, body);

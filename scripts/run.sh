@@ -18,4 +18,10 @@ fi
 # The outside services come from the loopback program (scripts/services.sh).
 source scripts/services.sh
 services_start
+# The account backend (parse-server on PostgreSQL, loopback only); it keeps
+# running after the app ends, so accounts survive. PINLORE_BACKEND=0 skips it
+# (the app then uses the [backend] settings of pinlore.conf).
+if [ "${PINLORE_BACKEND:-1}" != "0" ]; then
+  eval "$(bash scripts/backend.sh start)"
+fi
 ./build/Classes/pinlore "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The loopback services (remote configuration, realtime database, file store,
-# translations) for running the app on a machine without outside servers.
+# translations, club directory) for running the app on a machine without
+# outside servers.
 # Sourced by run.sh:
 #   source scripts/services.sh && services_start   # stopped again at exit
 # services_start builds the program when needed, starts it on a free port of
@@ -34,6 +35,7 @@ services_start() {
   export PINLORE_REALTIME_DATABASE_BASE_URL="$base/db/"
   export PINLORE_FILE_STORE_BASE_URL="$base/storage/"
   export PINLORE_TRANSLATIONS_BASE_URL="$base/translations/"
+  export PINLORE_DIRECTORY_BASE_URL="$base/directory/"
   # Sample placeholders: the loopback services accept any project and token.
   export PINLORE_TRANSLATIONS_PROJECT_ID="${PINLORE_TRANSLATIONS_PROJECT_ID:-sample-project}"
   export PINLORE_TRANSLATIONS_TOKEN="${PINLORE_TRANSLATIONS_TOKEN:-sample-token}"

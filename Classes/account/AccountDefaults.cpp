@@ -1,16 +1,16 @@
 #include "AccountDefaults.h"
 
+#include "AppState.h"
 #include "UserDefaults.h"
 
 QString AccountDefaults::userId()
 {
-    const QString id = UserDefaults::standard().stringForKey(kUserEmailId);
-    return id.isNull() ? QString(QLatin1String("")) : id;
+    return AppState::getUUID();
 }
 
 void AccountDefaults::setUserId(const QString &userId)
 {
     UserDefaults &defaults = UserDefaults::standard();
-    defaults.setObject(userId.isNull() ? QString(QLatin1String("")) : userId, kUserEmailId);
+    defaults.setObject(userId.isNull() ? QString(QLatin1String("")) : userId, AppState::kUserEmailId);
     defaults.synchronize();
 }

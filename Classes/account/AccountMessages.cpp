@@ -28,10 +28,11 @@ QString emailChangeFailure(int code)
 Message passwordReset(bool success, int code)
 {
     if (success)
-        return {QString(), QStringLiteral("3777-TextPasswordResetSuccess")};
+        return { QString(), QStringLiteral("3777-TextPasswordResetSuccess") };
     if (code == ParseError::kEmailNotFound)
-        return {QStringLiteral("3780-TextTitleNoPassword"), QStringLiteral("3781-TextEmailAddressNotRegistered")};
-    return {QString(), QStringLiteral("3778-TextPasswordResetFailed")};
+        return { QStringLiteral("3780-TextTitleNoPassword"),
+            QStringLiteral("3781-TextEmailAddressNotRegistered") };
+    return { QString(), QStringLiteral("3778-TextPasswordResetFailed") };
 }
 
 } // namespace AccountMessages

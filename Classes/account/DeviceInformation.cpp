@@ -37,15 +37,16 @@ QString DeviceInformation::html(const Facts &facts)
 {
     const QString region = facts.regionName.isEmpty() ? QStringLiteral("Not Available") : facts.regionName;
     const std::pair<const char *, QString> lines[] = {
-        {"3547-TextDeviceName", facts.deviceName},
-        {"3548-TextSystemVersion", facts.systemVersion},
-        {"3549-TextiPhoneModel", facts.model},
-        {"3550-TextUDID", facts.identifier},
-        {"3551-TextAppVersion", facts.appVersion},
-        {"3552-TextDateandtime", dateText(facts.date)},
-        {"3553-TextRegionCountry", region},
-        {"3554-TextLanguageSettings", facts.firstLanguage},
-        {"3555-TextGPSStatus", facts.locationServicesEnabled ? QStringLiteral("On") : QStringLiteral("Off")},
+        { "3547-TextDeviceName", facts.deviceName },
+        { "3548-TextSystemVersion", facts.systemVersion },
+        { "3549-TextiPhoneModel", facts.model },
+        { "3550-TextUDID", facts.identifier },
+        { "3551-TextAppVersion", facts.appVersion },
+        { "3552-TextDateandtime", dateText(facts.date) },
+        { "3553-TextRegionCountry", region },
+        { "3554-TextLanguageSettings", facts.firstLanguage },
+        { "3555-TextGPSStatus",
+            facts.locationServicesEnabled ? QStringLiteral("On") : QStringLiteral("Off") },
     };
     // Values are escaped: a device name is the user's own text, not markup.
     QString block;
@@ -62,5 +63,6 @@ QString DeviceInformation::dateText(const QDateTime &date)
 {
     if (!date.isValid())
         return QString(QLatin1String(""));
-    return date.toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+    return date.toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+        + QStringLiteral(" +0000");
 }

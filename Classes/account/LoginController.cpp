@@ -84,7 +84,7 @@ void LoginController::answer(bool success, const ParseError &error)
     }
     m_view.hideLoadingView();
     m_view.showMessage(m_isForLogin ? AccountMessages::loginFailure(error.code)
-                                   : AccountMessages::registrationFailure(error.code));
+                                    : AccountMessages::registrationFailure(error.code));
 }
 
 void LoginController::increaseTicks()
@@ -128,19 +128,20 @@ void LoginController::resetPassword(const QString &address)
     }
     m_view.showLoadingView();
     const std::weak_ptr<LoginController *> alive = m_alive;
-    ParseService::sharedInstance().resetPasswordForID(address, [alive](bool success, const ParseError &error) {
-        const auto self = alive.lock();
-        if (!self || !*self)
-            return;
-        LoginView &view = (*self)->m_view;
-        const AccountMessages::Message message = AccountMessages::passwordReset(success, error.code);
-        if (message.titleKey.isEmpty())
-            view.showMessage(message.messageKey);
-        else
-            view.showTitledMessage(message.titleKey, message.messageKey);
-        MainQueue::async([alive] {
-            if (const auto again = alive.lock(); again && *again)
-                (*again)->m_view.hideLoadingView();
+    ParseService::sharedInstance().resetPasswordForID(
+        address, [alive](bool success, const ParseError &error) {
+            const auto self = alive.lock();
+            if (!self || !*self)
+                return;
+            LoginView &view = (*self)->m_view;
+            const AccountMessages::Message message = AccountMessages::passwordReset(success, error.code);
+            if (message.titleKey.isEmpty())
+                view.showMessage(message.messageKey);
+            else
+                view.showTitledMessage(message.titleKey, message.messageKey);
+            MainQueue::async([alive] {
+                if (const auto again = alive.lock(); again && *again)
+                    (*again)->m_view.hideLoadingView();
+            });
         });
-    });
 }

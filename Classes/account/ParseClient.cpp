@@ -3,6 +3,7 @@
 #include "HttpClient.h"
 #include "ParseSessionStore.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QUrl>
 
@@ -11,6 +12,18 @@ namespace {
 const QString kSessionTokenKey = QStringLiteral("sessionToken");
 const QString kObjectIdKey = QStringLiteral("objectId");
 const QString kUsernameKey = QStringLiteral("username");
+
+// Passwords and session tokens travel to the backend: only over TLS, or to a
+// server on this machine.
+bool isSafeServer(const QUrl &url)
+{
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    const QHostAddress host(url.host());
+    return url.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback());
+}
 
 QByteArray toJson(const QJsonObject &object)
 {
@@ -21,8 +34,7 @@ QByteArray toJson(const QJsonObject &object)
 
 ParseClient::ParseClient(bool keepSession)
     : m_keepSession(keepSession)
-{
-}
+{ }
 
 void ParseClient::configure(const ParseConfiguration &configuration)
 {
@@ -68,7 +80,7 @@ ParseReply ParseClient::signUp(const QJsonObject &fields)
 
 ParseReply ParseClient::logIn(const QString &username, const QString &password)
 {
-    const QJsonObject body{{kUsernameKey, username}, {QStringLiteral("password"), password}};
+    const QJsonObject body { { kUsernameKey, username }, { QStringLiteral("password"), password } };
     ParseReply reply = send(QStringLiteral("POST"), QStringLiteral("login"), {}, toJson(body), QString());
     if (reply.ok())
         adoptUser(reply.object, username);
@@ -103,7 +115,7 @@ void ParseClient::endSession(const QString &sessionToken)
 
 ParseReply ParseClient::requestPasswordReset(const QString &email)
 {
-    const QJsonObject body{{QStringLiteral("email"), email}};
+    const QJsonObject body { { QStringLiteral("email"), email } };
     return send(QStringLiteral("POST"), QStringLiteral("requestPasswordReset"), {}, toJson(body), QString());
 }
 
@@ -118,12 +130,12 @@ ParseReply ParseClient::findUsers(const QJsonObject &where, int limit)
 
 ParseReply ParseClient::saveUser(const QString &objectId, const QJsonObject &changes)
 {
-    return request(QStringLiteral("PUT"), QStringLiteral("users/") + QString::fromLatin1(QUrl::toPercentEncoding(objectId)),
-                   {}, changes);
+    return request(QStringLiteral("PUT"),
+        QStringLiteral("users/") + QString::fromLatin1(QUrl::toPercentEncoding(objectId)), {}, changes);
 }
 
 ParseReply ParseClient::request(const QString &method, const QString &path, const QUrlQuery &query,
-                                const QJsonObject &body, bool withSession)
+    const QJsonObject &body, bool withSession)
 {
     QString token;
     if (withSession) {
@@ -131,7 +143,8 @@ ParseReply ParseClient::request(const QString &method, const QString &path, cons
         if (m_currentUser)
             token = m_currentUser->sessionToken;
     }
-    const QByteArray bytes = method == QLatin1String("GET") || method == QLatin1String("DELETE") ? QByteArray() : toJson(body);
+    const QByteArray bytes
+        = method == QLatin1String("GET") || method == QLatin1String("DELETE") ? QByteArray() : toJson(body);
     ParseReply reply = send(method, path, query, bytes, token);
     // A session the server no longer knows is of no further use.
     if (!token.isEmpty() && reply.error.code == ParseError::kInvalidSessionToken) {
@@ -143,7 +156,7 @@ ParseReply ParseClient::request(const QString &method, const QString &path, cons
 }
 
 ParseReply ParseClient::send(const QString &method, const QString &path, const QUrlQuery &query,
-                             const QByteArray &body, const QString &sessionToken)
+    const QByteArray &body, const QString &sessionToken)
 {
     ParseConfiguration configuration;
     int timeout = 0;
@@ -154,6 +167,8 @@ ParseReply ParseClient::send(const QString &method, const QString &path, const Q
     }
     if (!configuration.isComplete())
         return ParseReply::read(0, {}, QStringLiteral("The backend is not configured"));
+    if (!isSafeServer(QUrl(configuration.serverUrl)))
+        return ParseReply::read(0, {}, QStringLiteral("The backend address must use https"));
     if (timeout <= 0)
         timeout = AppConfig::shared().intValue(ParseSettings::kTimeoutSeconds);
 
@@ -162,7 +177,8 @@ ParseReply ParseClient::send(const QString &method, const QString &path, const Q
     if (!query.isEmpty()) {
         QStringList parts;
         for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded))
-            parts << HttpClient::encodeQueryValue(name) + QLatin1Char('=') + HttpClient::encodeQueryValue(value);
+            parts << HttpClient::encodeQueryValue(name) + QLatin1Char('=')
+                    + HttpClient::encodeQueryValue(value);
         address += QLatin1Char('?') + parts.join(QLatin1Char('&'));
     }
 
@@ -170,12 +186,13 @@ ParseReply ParseClient::send(const QString &method, const QString &path, const Q
     request.method = method;
     request.url = QUrl(address, QUrl::StrictMode);
     request.timeoutSeconds = timeout;
-    request.headers = {{"X-Parse-Application-Id", configuration.applicationId.toUtf8()},
-                       {"X-Parse-Client-Key", configuration.clientKey.toUtf8()}};
+    request.headers = { { "X-Parse-Application-Id", configuration.applicationId.toUtf8() },
+        { "X-Parse-Client-Key", configuration.clientKey.toUtf8() } };
     if (!sessionToken.isEmpty())
         request.headers.append(qMakePair(QByteArray("X-Parse-Session-Token"), sessionToken.toUtf8()));
     if (!body.isEmpty()) {
-        request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
+        request.headers.append(
+            qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
         request.body = body;
     }
     const HttpResponse response = HttpClient::request(request);
@@ -184,8 +201,8 @@ ParseReply ParseClient::send(const QString &method, const QString &path, const Q
 
 void ParseClient::adoptUser(const QJsonObject &object, const QString &fallbackUsername)
 {
-    ParseUser user{object.value(kObjectIdKey).toString(), object.value(kUsernameKey).toString(),
-                   object.value(kSessionTokenKey).toString()};
+    ParseUser user { object.value(kObjectIdKey).toString(), object.value(kUsernameKey).toString(),
+        object.value(kSessionTokenKey).toString() };
     if (user.username.isEmpty())
         user.username = fallbackUsername;
     if (user.isAuthenticated())

@@ -59,11 +59,11 @@ public:
 
     // Any REST call below the server address ("users", "classes/X").
     ParseReply request(const QString &method, const QString &path, const QUrlQuery &query = QUrlQuery(),
-                       const QJsonObject &body = QJsonObject(), bool withSession = true);
+        const QJsonObject &body = QJsonObject(), bool withSession = true);
 
 private:
-    ParseReply send(const QString &method, const QString &path, const QUrlQuery &query, const QByteArray &body,
-                    const QString &sessionToken);
+    ParseReply send(const QString &method, const QString &path, const QUrlQuery &query,
+        const QByteArray &body, const QString &sessionToken);
     void adoptUser(const QJsonObject &object, const QString &fallbackUsername);
 
     const bool m_keepSession;

@@ -12,7 +12,10 @@ struct ParseConfiguration
     QString clientKey;
     QString serverUrl;
 
-    bool isComplete() const { return !applicationId.isEmpty() && !clientKey.isEmpty() && !serverUrl.isEmpty(); }
+    bool isComplete() const
+    {
+        return !applicationId.isEmpty() && !clientKey.isEmpty() && !serverUrl.isEmpty();
+    }
     bool operator==(const ParseConfiguration &other) const = default;
 
     // The live account (every account operation) and the second account
@@ -26,13 +29,16 @@ struct ParseConfiguration
 // environment (the run script points the live account at the loopback
 // backend it starts).
 namespace ParseSettings {
-inline const ConfigKey kApplicationId{"backend", "application_id", "PLACEHOLDER_APPLICATION_ID"};
-inline const ConfigKey kClientKey{"backend", "client_key", "PLACEHOLDER_CLIENT_KEY"};
-inline const ConfigKey kServerUrl{"backend", "server_url", "https://parse.example.invalid/tarnwick-account"};
-inline const ConfigKey kContentApplicationId{"backend_content", "application_id", "PLACEHOLDER_APPLICATION_ID"};
-inline const ConfigKey kContentClientKey{"backend_content", "client_key", "PLACEHOLDER_CLIENT_KEY"};
+inline const ConfigKey kApplicationId { "backend", "application_id", "PLACEHOLDER_APPLICATION_ID" };
+inline const ConfigKey kClientKey { "backend", "client_key", "PLACEHOLDER_CLIENT_KEY" };
+inline const ConfigKey kServerUrl { "backend", "server_url",
+    "https://parse.example.invalid/tarnwick-account" };
+inline const ConfigKey kContentApplicationId { "backend_content", "application_id",
+    "PLACEHOLDER_APPLICATION_ID" };
+inline const ConfigKey kContentClientKey { "backend_content", "client_key", "PLACEHOLDER_CLIENT_KEY" };
 // The second account is a hosted service; its address is a setting too.
-inline const ConfigKey kContentServerUrl{"backend_content", "server_url", "https://parse-content.example.invalid/parse"};
+inline const ConfigKey kContentServerUrl { "backend_content", "server_url",
+    "https://parse-content.example.invalid/parse" };
 // Seconds one request may take before it counts as failed.
-inline const ConfigKey kTimeoutSeconds{"backend", "timeout_seconds", "60"};
+inline const ConfigKey kTimeoutSeconds { "backend", "timeout_seconds", "60" };
 } // namespace ParseSettings

@@ -12,7 +12,7 @@ ParseReply failure(long status, int code, const QString &message)
 {
     ParseReply reply;
     reply.httpStatus = status;
-    reply.error = {code, message};
+    reply.error = { code, message };
     return reply;
 }
 
@@ -22,9 +22,10 @@ ParseReply ParseReply::read(long httpStatus, const QByteArray &body, const QStri
 {
     if (!transportError.isEmpty() || httpStatus == 0)
         return failure(httpStatus, ParseError::kConnectionFailed,
-                       transportError.isEmpty() ? QStringLiteral("No answer from the server") : transportError);
+            transportError.isEmpty() ? QStringLiteral("No answer from the server") : transportError);
     if (body.size() > kMaxReplyBytes)
-        return failure(httpStatus, ParseError::kConnectionFailed, QStringLiteral("The server's answer is too large"));
+        return failure(
+            httpStatus, ParseError::kConnectionFailed, QStringLiteral("The server's answer is too large"));
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
@@ -33,7 +34,8 @@ ParseReply ParseReply::read(long httpStatus, const QByteArray &body, const QStri
 
     if (httpStatus >= 200 && httpStatus < 300) {
         if (!isObject)
-            return failure(httpStatus, ParseError::kConnectionFailed, QStringLiteral("The server's answer is not readable"));
+            return failure(httpStatus, ParseError::kConnectionFailed,
+                QStringLiteral("The server's answer is not readable"));
         ParseReply reply;
         reply.httpStatus = httpStatus;
         reply.object = object;
@@ -47,8 +49,9 @@ ParseReply ParseReply::read(long httpStatus, const QByteArray &body, const QStri
     if (code.isDouble()) {
         const double value = code.toDouble();
         if (value >= 1 && value <= 1e6 && value == static_cast<int>(value))
-            return failure(httpStatus, static_cast<int>(value), text.isString() ? text.toString() : QString());
+            return failure(
+                httpStatus, static_cast<int>(value), text.isString() ? text.toString() : QString());
     }
     return failure(httpStatus, ParseError::kConnectionFailed,
-                   QStringLiteral("The server answered with status %1").arg(httpStatus));
+        QStringLiteral("The server answered with status %1").arg(httpStatus));
 }

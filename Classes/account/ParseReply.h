@@ -19,5 +19,6 @@ struct ParseReply
 
     // `transportError` is the HTTP client's error (empty when an HTTP answer
     // arrived).
-    static ParseReply read(long httpStatus, const QByteArray &body, const QString &transportError = QString());
+    static ParseReply read(
+        long httpStatus, const QByteArray &body, const QString &transportError = QString());
 };

@@ -113,7 +113,7 @@ void ParseService::checkUserAvailaleOrNot(const QString &address, FlagBlock bloc
 {
     const QString name = lowerCased(address);
     runInBackground([this, name, block] {
-        const ParseReply reply = m_live.findUsers(QJsonObject{{kUsernameField, name}}, 0);
+        const ParseReply reply = m_live.findUsers(QJsonObject { { kUsernameField, name } }, 0);
         // A failed query counts as no records.
         const bool found = reply.ok() && !reply.object.value(QStringLiteral("results")).toArray().isEmpty();
         callBack(block, found);
@@ -133,7 +133,8 @@ void ParseService::updateUser(const QString &newAddress, const QString &password
         }
         const std::optional<ParseUser> user = m_live.currentUser();
         if (!user || !user->isAuthenticated()) {
-            callBack(block, false, ParseError{ParseError::kInvalidSessionToken, QStringLiteral("Not logged in")});
+            callBack(block, false,
+                ParseError { ParseError::kInvalidSessionToken, QStringLiteral("Not logged in") });
             return;
         }
         // The password is proven by the log-in above and stays as it is, so it
@@ -169,14 +170,15 @@ void ParseService::updateUserCountryAndLanguageForUser(const QString &userId, Re
 {
     const QString name = lowerCased(userId);
     runInBackground([this, name, block] {
-        const ParseReply found = m_live.findUsers(QJsonObject{{kUsernameField, name}}, 1);
+        const ParseReply found = m_live.findUsers(QJsonObject { { kUsernameField, name } }, 1);
         const QJsonArray results = found.object.value(QStringLiteral("results")).toArray();
         if (!found.ok() || results.isEmpty()) {
             callBack(block, false, found.error);
             return;
         }
         const QJsonObject record = results.first().toObject();
-        if (!record.value(kCountryField).toString().isEmpty() && !record.value(kLanguageField).toString().isEmpty()) {
+        if (!record.value(kCountryField).toString().isEmpty()
+            && !record.value(kLanguageField).toString().isEmpty()) {
             callBack(block, false, ParseError());
             return;
         }

@@ -5,6 +5,7 @@
 
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 
 // The app's one way to the account backend: sign-up, log-in and log-out, the
@@ -65,8 +66,8 @@ private:
     static QJsonObject deviceFields();
     void runInBackground(std::function<void()> work);
 
-    ParseClient m_live{true};
-    ParseClient m_content{false};
-    std::atomic<bool> m_isTarnwickAccount{false};
+    ParseClient m_live { true };
+    ParseClient m_content { false };
+    std::atomic<bool> m_isTarnwickAccount { false };
     QThreadPool m_pool;
 };

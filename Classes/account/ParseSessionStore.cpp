@@ -19,9 +19,9 @@ std::optional<ParseUser> ParseSessionStore::load(const QString &applicationId)
     if (stored.isEmpty())
         return std::nullopt;
     const QJsonObject object = QJsonDocument::fromJson(stored.toUtf8()).object();
-    ParseUser user{object.value(QStringLiteral("objectId")).toString(),
-                   object.value(QStringLiteral("username")).toString(),
-                   object.value(QStringLiteral("sessionToken")).toString()};
+    ParseUser user { object.value(QStringLiteral("objectId")).toString(),
+        object.value(QStringLiteral("username")).toString(),
+        object.value(QStringLiteral("sessionToken")).toString() };
     if (!user.isAuthenticated())
         return std::nullopt;
     return user;
@@ -31,9 +31,9 @@ bool ParseSessionStore::save(const QString &applicationId, const ParseUser &user
 {
     if (applicationId.isEmpty())
         return false;
-    const QJsonObject object{{QStringLiteral("objectId"), user.objectId},
-                             {QStringLiteral("username"), user.username},
-                             {QStringLiteral("sessionToken"), user.sessionToken}};
+    const QJsonObject object { { QStringLiteral("objectId"), user.objectId },
+        { QStringLiteral("username"), user.username },
+        { QStringLiteral("sessionToken"), user.sessionToken } };
     const QString text = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
     if (Keychain::setPassword(kService, applicationId, text))
         return true;

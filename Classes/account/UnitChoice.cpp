@@ -29,7 +29,8 @@ bool UnitChoice::choose(Unit unit)
         settings->save(QStringLiteral("settings"));
     }
     defaults.setBool(changes, ProgramEntry::kUnitChange);
-    defaults.setInteger(unit == Unit::Meter ? ProgramEntry::kUnitMeter : ProgramEntry::kUnitYard, ProgramEntry::kUnitPreference);
+    defaults.setInteger(unit == Unit::Meter ? ProgramEntry::kUnitMeter : ProgramEntry::kUnitYard,
+        ProgramEntry::kUnitPreference);
     defaults.synchronize();
     return changes;
 }

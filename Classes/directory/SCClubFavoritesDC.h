@@ -10,9 +10,10 @@
 // clubs marked "isDeleted" are left out when the list is loaded. Deleting a
 // club deletes its favourite courses with their files.
 //
-// The list is used on the main thread only. getUpdatesOfClub() and
-// performUpdateAll() run their requests on the calling worker thread and
-// hand each change to the main thread, waiting for it.
+// Threads: any thread may use the list (its record guards itself).
+// getUpdatesOfClub() and performUpdateAll() run their requests on the
+// calling worker thread and hand each change to the main thread, waiting for
+// it, so that the list of clubs changes only there.
 class SCClubFavoritesDC : public SCListStore
 {
 public:

@@ -18,8 +18,10 @@
 // runs joins it, and "ServerSyncDoneNotification" is posted once on the
 // main thread when it ends, whatever its outcome.
 //
-// The list itself is used on the main thread only; the refresh hands its
-// changes to the main thread and waits for them.
+// Threads: any thread may use the list (its record guards itself), but the
+// refresh makes its changes on the main thread, waiting for them, so that a
+// screen bound to the store is told there. updateAll() and autoUpdateAll()
+// return at once; the refresh runs on a worker thread of its own.
 class SCPlaceFavoritesDC : public SCListStore
 {
 public:

@@ -1,13 +1,13 @@
 #include "ScorecardModel.h"
 
+#include "AppState.h"
 #include "DocumentTexts.h"
 #include "NumberText.h"
 #include "SCRecordKeys.h"
 #include "SCRoundDC.h"
+#include "SCScoring.h"
 #include "ZRDateUtility.h"
 #include "ZRSettings.h"
-
-#include <QHash>
 
 #include <cmath>
 
@@ -28,32 +28,6 @@ qint64 ScorecardModel::convertedLength(qint64 length, const QString &measuredIn,
     if (!userInYards && !courseInMetres)
         return qint64(std::trunc(double(length) * 0.9144));
     return length;
-}
-
-bool ScorecardModel::checkPropertyForHERREN(const QString &property)
-{
-    static const QStringList kMen = { QStringLiteral("HINTERE_ABSCHLAEGE_HERREN"),
-        QStringLiteral("HINTERE_STANDARDABSCHLAEGE_HERREN"), QStringLiteral("MITTLERE_ABSCHLAEGE_HERREN"),
-        QStringLiteral("PROFESSIONAL_ABSCHLAEGE_HERREN"), QStringLiteral("VORDERE_ABSCHLAEGE_HERREN"),
-        QStringLiteral("VORDERE_STANDARDABSCHLAEGE_HERREN") };
-    return kMen.contains(property);
-}
-
-QString ScorecardModel::colourTitle(const QString &colourName)
-{
-    static const QHash<QString, QString> kKeys = {
-        { QStringLiteral("Yellow"), QStringLiteral("3534-ColorTextYellow") },
-        { QStringLiteral("Black"), QStringLiteral("3535-ColorTextBlack") },
-        { QStringLiteral("White"), QStringLiteral("3536-ColorTextWhite") },
-        { QStringLiteral("Blue"), QStringLiteral("3537-ColorTextBlue") },
-        { QStringLiteral("Red"), QStringLiteral("3538-ColorTextRed") },
-        { QStringLiteral("Orange"), QStringLiteral("3539-ColorTextOrange") },
-        { QStringLiteral("Gold"), QStringLiteral("3540-ColorTextGold") },
-        { QStringLiteral("Green"), QStringLiteral("3541-ColorTextGreen") },
-        { QStringLiteral("Rose"), QStringLiteral("3542-ColorTextRose") },
-    };
-    const QString key = kKeys.value(colourName);
-    return key.isEmpty() ? QString() : DocumentTexts::text(key);
 }
 
 namespace {
@@ -127,11 +101,14 @@ ScorecardModel ScorecardModel::fromRound(const SCRoundDC &round)
         p.index = record->hasProperty(kIndex) ? record->integerProperty(kIndex) : position;
         p.teeIndex = record->integerProperty(SCRecordKeys::kDeductionIndex);
         const ZRDataItem::Ptr tee = round.deductionAtIndex(p.teeIndex);
+        if (!tee)
+            SCScoring::logFailure(
+                QStringLiteral("Tee %1 of %2 is not on the course").arg(p.teeIndex).arg(p.name));
         p.teeName = p.teeIndex >= 0 && p.teeIndex < teeNames.size() ? teeNames.at(p.teeIndex) : QString();
         p.teeColourName
             = p.teeIndex >= 0 && p.teeIndex < teeColours.size() ? teeColours.at(p.teeIndex) : QString();
-        p.teeColourTitle = colourTitle(p.teeColourName);
-        p.mensTee = tee && checkPropertyForHERREN(tee->stringProperty(QStringLiteral("property")));
+        p.teeColourTitle = AppState::getColorTitleForIndex(int(p.teeIndex));
+        p.mensTee = tee && AppState::checkPropertyForHERREN(tee->stringProperty(QStringLiteral("property")));
         p.courseRating = round.getCourseRating(p.index);
         p.slopeRating = round.getSlopeRating(p.index);
         const QStringList stats = round.getAnalyticsColumnsList(p.index).split(u',', Qt::SkipEmptyParts);

@@ -72,9 +72,4 @@ struct ScorecardModel
     // Hole length in the user's unit: a yard course shown in metres
     // (x 0.9144) or a metre course in yards (x 1.0936133), truncated.
     static qint64 convertedLength(qint64 length, const QString &measuredIn, const QString &unitSetting);
-    // A men's tee by its "property" name.
-    static bool checkPropertyForHERREN(const QString &property);
-    // The localised colour name of a tee colour ("" for a name outside the
-    // palette).
-    static QString colourTitle(const QString &colourName);
 };

@@ -24,24 +24,6 @@ void report(const QString &message)
     ZRLogging::error(message);
 }
 
-// Stores the value under the name, or under the first free numbered form
-// of it; dropped when all of them are taken.
-void addNumbered(ZRDataItem &item, const QString &name, const QString &value)
-{
-    std::lock_guard lock(item.lock());
-    if (!item.hasProperty(name)) {
-        item.addStringProperty(name, value);
-        return;
-    }
-    for (int number = 2; number <= kLastNumber; ++number) {
-        const QString numbered = name + QString::number(number);
-        if (!item.hasProperty(numbered)) {
-            item.addStringProperty(numbered, value);
-            return;
-        }
-    }
-}
-
 } // namespace
 
 ZRDataItemDownloader::ZRDataItemDownloader(Processor processor)
@@ -52,9 +34,31 @@ bool ZRDataItemDownloader::parse(const QByteArray &bytes)
 {
     m_data.reset();
     m_currentItem.reset();
+    m_nextNumber.clear();
     const bool ok = parseWithData(bytes);
     m_currentItem.reset();
+    m_nextNumber.clear();
     return ok;
+}
+
+void ZRDataItemDownloader::addNumbered(ZRDataItem &item, const QString &name, const QString &value)
+{
+    std::lock_guard lock(item.lock());
+    if (!item.hasProperty(name)) {
+        item.addStringProperty(name, value);
+        return;
+    }
+    // Numbering resumes where the last clash of this name left off, so a
+    // reply repeating one name many times costs no more than the others.
+    int &next = m_nextNumber[&item][name];
+    for (next = std::max(next, 2); next <= kLastNumber; ++next) {
+        const QString numbered = name + QString::number(next);
+        if (!item.hasProperty(numbered)) {
+            item.addStringProperty(numbered, value);
+            ++next;
+            return;
+        }
+    }
 }
 
 QString ZRDataItemDownloader::validateElement(const QString &name)
@@ -86,6 +90,8 @@ void ZRDataItemDownloader::endOfElement(const QString &name)
     if (name == kItem) {
         if (m_currentItem) {
             m_currentItem->addStringProperty(kText, trimmedString());
+            // An ended item gets nothing more (and its address may be reused).
+            m_nextNumber.remove(m_currentItem.get());
             m_currentItem = m_currentItem->parent();
         }
         return;

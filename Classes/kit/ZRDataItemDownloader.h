@@ -4,6 +4,7 @@
 #include "ZRXmlParser.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -61,10 +62,15 @@ protected:
     QString validateElement(const QString &name) override;
 
 private:
+    // Stores the value under the name, or under the first free numbered
+    // form of it; dropped once "name1000" is taken.
+    void addNumbered(ZRDataItem &item, const QString &name, const QString &value);
     static ZRDataItem::Ptr downloadWithReason(
         const QString &address, const Processor &processor, int timeoutSeconds, QString *reason);
 
     Processor m_processor;
     ZRDataItem::Ptr m_data;
     ZRDataItem::Ptr m_currentItem;
+    // Per record and name: the number the next clash starts from.
+    QHash<const ZRDataItem *, QHash<QString, int>> m_nextNumber;
 };

@@ -92,6 +92,12 @@ void SCRoundDC::startRound()
     std::lock_guard lock(m_mutex);
     if (hasStartedRound())
         return;
+    // Nothing to score and no document to lay out: a course without holes
+    // in play (tee file missing or without lengths) is not started.
+    if (m_holes.count <= 0 || m_holes.start < 1) {
+        SCScoring::logFailure(QStringLiteral("Round not started: the course has no holes in play"));
+        return;
+    }
     m_game->addBooleanProperty(kStarted, true);
     save();
     m_game->addIntegerProperty(kCurrentHole, int(m_holes.start));

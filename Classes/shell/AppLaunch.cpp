@@ -4,6 +4,7 @@
 #include "AppConfig.h"
 #include "AppEvents.h"
 #include "AppLifecycle.h"
+#include "Application.h"
 #include "BackendClient.h"
 #include "Console.h"
 #include "CrashReporter.h"
@@ -56,6 +57,8 @@ void AppLaunch::applicationDidFinishLaunching()
     m_screens.createStartScreen();
     NotificationCenter::defaultCenter().addObserver(static_cast<const void *>(this),
         kModulesReadyNotification, [this](const Notification &) { m_screens.moduleLoaded(); });
+    if (Application *application = Application::shared())
+        application->setStatusBarHidden(false);
     if (!m_tabBarMade) {
         m_screens.createTabBar();
         m_tabBarMade = true;
@@ -95,9 +98,7 @@ void AppLaunch::applicationDidFinishLaunching()
     services.notificationPermission()->requestAuthorization(
         NotificationPermission::Badge | NotificationPermission::Sound | NotificationPermission::Alert);
 
-    const AppConfig &config = AppConfig::shared();
-    services.backend()->configure(config.value(ShellConfig::kBackendApplicationId),
-        config.value(ShellConfig::kBackendClientKey), config.value(ShellConfig::kBackendServerUrl));
+    services.backend()->configure();
     services.backend()->registerSubclasses();
 
     state.registerLanguage();

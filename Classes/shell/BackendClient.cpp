@@ -2,11 +2,9 @@
 
 #include "ServiceLog.h"
 
-void BackendClient::configure(const QString &applicationId, const QString &clientKey, const QString &server)
+void BackendClient::configure()
 {
-    ServiceLog::shared().record(QStringLiteral("backend"), QStringLiteral("configure"),
-        { { QStringLiteral("applicationIdSet"), !applicationId.isEmpty() },
-            { QStringLiteral("clientKeySet"), !clientKey.isEmpty() }, { QStringLiteral("server"), server } });
+    ServiceLog::shared().record(QStringLiteral("backend"), QStringLiteral("configure"));
 }
 
 void BackendClient::registerSubclasses()

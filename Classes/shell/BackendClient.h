@@ -2,15 +2,16 @@
 
 #include <QString>
 
-// The backend client's set-up at start. The account layer installs its own
-// client in ShellServices; this default records the call in the service log
-// (whether an id and key were set, the server address; never the key).
-// Main thread.
+// The backend client's set-up at start, with the application id, client key
+// and server address of the settings (the account layer declares and reads
+// them). The application delegate installs the account layer's client in
+// ShellServices; this default records the call in the service log. Main
+// thread.
 class BackendClient
 {
 public:
     virtual ~BackendClient() = default;
-    virtual void configure(const QString &applicationId, const QString &clientKey, const QString &server);
+    virtual void configure();
     // Registers the installation, user and session record classes.
     virtual void registerSubclasses();
 };

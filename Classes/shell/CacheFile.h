@@ -3,7 +3,7 @@
 #include <QString>
 
 // Names of cached pictures and archives arrive from the network and from
-// content; only a bare file name may become a file in Caches.
+// content; only a bare file name may become a file in Caches. Any thread.
 class CacheFile
 {
 public:

@@ -136,11 +136,16 @@ HttpRealtimeDatabase::HttpRealtimeDatabase(const QUrl &baseUrl, int timeoutSecon
 
 HttpRealtimeDatabase::~HttpRealtimeDatabase()
 {
-    std::lock_guard lock(m_mutex);
-    for (auto &[handle, observer] : m_observers) {
-        observer->stopped = true;
-        observer->wake.notify_all();
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto &[handle, observer] : m_observers) {
+            observer->stopped = true;
+            observer->wake.notify_all();
+        }
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_timeout + 2);
+    while (m_workers->load() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 QUrl HttpRealtimeDatabase::urlFor(const QString &path) const
@@ -182,7 +187,11 @@ RealtimeDatabase::Handle HttpRealtimeDatabase::observe(const QString &path, Valu
         handle = ++m_nextHandle;
         m_observers.emplace(handle, observer);
     }
-    std::thread([observer] { run(observer); }).detach();
+    ++*m_workers;
+    std::thread([observer, workers = m_workers] {
+        run(observer);
+        --*workers;
+    }).detach();
     return handle;
 }
 
@@ -190,8 +199,10 @@ void HttpRealtimeDatabase::getValue(const QString &path, ValueHandler handler)
 {
     const QUrl url = urlFor(path);
     const int timeout = m_timeout;
-    std::thread([url, timeout, handler = std::move(handler)] {
+    ++*m_workers;
+    std::thread([url, timeout, handler = std::move(handler), workers = m_workers] {
         const HttpResponse response = HttpClient::get(url, timeout);
+        --*workers;
         const QJsonValue value
             = response.isSuccess() ? replyValue(response.body) : QJsonValue(QJsonValue::Undefined);
         MainQueue::async([handler, value] { handler(value); });

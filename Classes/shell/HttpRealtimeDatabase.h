@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,4 +48,7 @@ private:
     std::mutex m_mutex;
     Handle m_nextHandle = 0;
     std::map<Handle, std::shared_ptr<Observer>> m_observers;
+    // Worker threads still running; the destructor waits for them (each
+    // ends within about a second of being stopped, or its time-out).
+    std::shared_ptr<std::atomic<int>> m_workers = std::make_shared<std::atomic<int>>(0);
 };

@@ -39,7 +39,8 @@ void LokaliseManager::configureLokalise()
 void LokaliseManager::checkUpdates()
 {
     std::shared_ptr<TranslationClient> client = ShellServices::shared().translations();
-    std::thread([client] {
+    ++m_pending;
+    std::thread([this, client] {
         QString error;
         switch (client->checkUpdates(&error)) {
         case TranslationClient::UpdateResult::Updated:
@@ -51,6 +52,7 @@ void LokaliseManager::checkUpdates()
         case TranslationClient::UpdateResult::NoChange:
             break;
         }
+        --m_pending;
     }).detach();
 }
 

@@ -37,7 +37,8 @@ public:
     // semicolon separated, case-insensitive, "de" also matches "de-CH").
     static bool listContainsLanguage(const QString &list, const QString &code);
 
-    // Tests: waits until every locale change asked for so far has ended.
+    // Waits until every locale change and update asked for so far has ended
+    // (tests, and the end of the run).
     void waitForPendingChanges();
 
 private:

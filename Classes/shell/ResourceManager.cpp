@@ -13,7 +13,11 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -35,20 +39,16 @@ void flatten(const QString &folderName, Flatten mode)
         if (!CacheFile::isBaseName(name))
             continue;
         const QString target = caches + QLatin1Char('/') + name;
-        if (mode == Flatten::FillGaps) {
-            if (!QFileInfo::exists(target))
-                QFile::copy(file.filePath(), target);
+        if (mode == Flatten::FillGaps && QFileInfo::exists(target))
             continue;
-        }
-        QFile source(file.filePath());
-        QSaveFile out(target);
-        if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
-            Console::log(QStringLiteral("Picture not stored: %1").arg(target));
-            continue;
-        }
-        out.write(source.readAll());
-        if (!out.commit())
-            Console::log(QStringLiteral("Picture not stored: %1 (%2)").arg(target, out.errorString()));
+        // The unpacked folder is ours and goes afterwards, so its files move
+        // rather than copy; a rename replaces an older picture in one step.
+        std::error_code error;
+        fs::rename(fs::path(QFile::encodeName(file.filePath()).toStdString()),
+            fs::path(QFile::encodeName(target).toStdString()), error);
+        if (error)
+            Console::log(QStringLiteral("Picture not stored: %1 (%2)")
+                             .arg(target, QString::fromStdString(error.message())));
     }
     QDir(folder).removeRecursively();
 }

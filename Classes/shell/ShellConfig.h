@@ -11,9 +11,6 @@ inline const ConfigKey kFileStoreUrl { "file_store", "base_url", "" };
 inline const ConfigKey kTranslationsUrl { "translations", "base_url", "" };
 inline const ConfigKey kTranslationsProjectId { "translations", "project_id", "" };
 inline const ConfigKey kTranslationsToken { "translations", "token", "" };
-inline const ConfigKey kBackendApplicationId { "backend", "application_id", "" };
-inline const ConfigKey kBackendClientKey { "backend", "client_key", "" };
-inline const ConfigKey kBackendServerUrl { "backend", "server_url", "" };
 inline const ConfigKey kCrashAppSecret { "crash", "app_secret", "" };
 // How long the launch waits for the remote configuration before it goes on
 // as after a failure (seconds).

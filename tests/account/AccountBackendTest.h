@@ -29,13 +29,24 @@ protected:
     void SetUp() override
     {
         TestSandbox::SetUp();
+        ASSERT_TRUE(useTestBackend()) << ParseBackend::shared().error().toStdString();
+    }
+
+public:
+    // Points the live account at the test run's backend; false when it is not up.
+    static bool useTestBackend()
+    {
         ParseBackend &backend = ParseBackend::shared();
-        ASSERT_TRUE(backend.isRunning()) << backend.error().toStdString();
+        if (!backend.isRunning())
+            return false;
         AppConfig &config = AppConfig::shared();
         config.setOverride(ParseSettings::kApplicationId, backend.applicationId());
         config.setOverride(ParseSettings::kClientKey, backend.clientKey());
         config.setOverride(ParseSettings::kServerUrl, backend.serverUrl());
+        return true;
     }
+
+protected:
 
     void TearDown() override
     {
@@ -53,7 +64,10 @@ protected:
     static ParseConfiguration liveConfiguration() { return ParseConfiguration::liveAccount(); }
 
     // Runs blocking client work on a worker thread, as the app does.
-    template <typename Work> static auto offMain(Work work) { return std::async(std::launch::async, work).get(); }
+    template <typename Work> static auto offMain(Work work)
+    {
+        return std::async(std::launch::async, work).get();
+    }
 
     // Runs the event loop until `done` holds; false after `ms`.
     template <typename Done> static bool waitUntil(Done done, int ms = 30000)
@@ -74,14 +88,16 @@ protected:
     template <typename Call> static Result await(Call call)
     {
         std::optional<Result> result;
-        call([&result](bool success, const ParseError &error) { result = Result{success, error}; });
+        call([&result](bool success, const ParseError &error) { result = Result { success, error }; });
         EXPECT_TRUE(waitUntil([&] { return result.has_value(); })) << "no answer from the backend";
-        return result.value_or(Result{false, {ParseError::kConnectionFailed, QStringLiteral("no answer")}});
+        return result.value_or(
+            Result { false, { ParseError::kConnectionFailed, QStringLiteral("no answer") } });
     }
 
     static Result signUp(const QString &address, const QString &password)
     {
-        return await([&](auto block) { ParseService::sharedInstance().signUpWithUser(address, password, block); });
+        return await(
+            [&](auto block) { ParseService::sharedInstance().signUpWithUser(address, password, block); });
     }
 
     static Result logIn(const QString &address, const QString &password)

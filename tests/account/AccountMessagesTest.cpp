@@ -17,27 +17,28 @@ TEST(AccountMessagesTest, MessagesByBackendCode)
     EXPECT_EQ(emailChangeFailure(202), "3773-TextEmailAddressAvailable");
     EXPECT_EQ(emailChangeFailure(101), "3774-TextPasswordWrong");
     EXPECT_EQ(emailChangeFailure(100), "3774-TextPasswordWrong");
-    EXPECT_EQ(passwordReset(true, 0), (Message{"", "3777-TextPasswordResetSuccess"}));
-    EXPECT_EQ(passwordReset(false, 205), (Message{"3780-TextTitleNoPassword", "3781-TextEmailAddressNotRegistered"}));
-    EXPECT_EQ(passwordReset(false, 101), (Message{"", "3778-TextPasswordResetFailed"}));
+    EXPECT_EQ(passwordReset(true, 0), (Message { "", "3777-TextPasswordResetSuccess" }));
+    EXPECT_EQ(passwordReset(false, 205),
+        (Message { "3780-TextTitleNoPassword", "3781-TextEmailAddressNotRegistered" }));
+    EXPECT_EQ(passwordReset(false, 101), (Message { "", "3778-TextPasswordResetFailed" }));
 }
 
 TEST(AccountMessagesTest, EmailCheckMatchesTheWholeText)
 {
     const std::pair<const char *, bool> cases[] = {
-        {"golfer@example.com", true},
-        {"First.Last+tag%x_y-z@sub.example.museum", true},
-        {"a@b.cd", true},
-        {"a@b.c", false},             // top-level part of one letter
-        {"a@b.abcdefghijklm", false}, // thirteen letters
-        {"a@b.abcdefghijkl", true},   // twelve
-        {"", false},
-        {" a@b.cd", false},
-        {"a@b.cd ", false},
-        {"a b@c.de", false},
-        {"ab.cd", false},
-        {"a@b.cd\nx@y.zz", false},
-        {"jörg@example.com", false},
+        { "golfer@example.com", true },
+        { "First.Last+tag%x_y-z@sub.example.museum", true },
+        { "a@b.cd", true },
+        { "a@b.c", false }, // top-level part of one letter
+        { "a@b.abcdefghijklm", false }, // thirteen letters
+        { "a@b.abcdefghijkl", true }, // twelve
+        { "", false },
+        { " a@b.cd", false },
+        { "a@b.cd ", false },
+        { "a b@c.de", false },
+        { "ab.cd", false },
+        { "a@b.cd\nx@y.zz", false },
+        { "jörg@example.com", false },
     };
     for (const auto &[text, valid] : cases)
         EXPECT_EQ(AccountSettings::validEmail(QString::fromUtf8(text)), valid) << text;

@@ -47,31 +47,34 @@ TEST_F(DeviceInformationTest, MissingRegionLocationOffAndMarkupInValues)
         QString expectedPart;
     };
     const Case cases[] = {
-        {"no region", [](auto &f) { f.regionName.clear(); }, QStringLiteral("<br><b>Region:</b> Not Available<br>")},
-        {"location off", [](auto &f) { f.locationServicesEnabled = false; },
-         QStringLiteral("<br><b>Location services:</b> Off")},
-        {"markup in the device name", [](auto &f) { f.deviceName = QStringLiteral("<i>Bob</i> & co"); },
-         QStringLiteral("<b>Device name:</b> &lt;i&gt;Bob&lt;/i&gt; &amp; co<br>")},
+        { "no region", [](auto &f) { f.regionName.clear(); },
+            QStringLiteral("<br><b>Region:</b> Not Available<br>") },
+        { "location off", [](auto &f) { f.locationServicesEnabled = false; },
+            QStringLiteral("<br><b>Location services:</b> Off") },
+        { "markup in the device name", [](auto &f) { f.deviceName = QStringLiteral("<i>Bob</i> & co"); },
+            QStringLiteral("<b>Device name:</b> &lt;i&gt;Bob&lt;/i&gt; &amp; co<br>") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DeviceInformation::Facts facts = sampleFacts();
         c.change(facts);
-        EXPECT_TRUE(DeviceInformation::html(facts).contains(c.expectedPart)) << DeviceInformation::html(facts).toStdString();
+        EXPECT_TRUE(DeviceInformation::html(facts).contains(c.expectedPart))
+            << DeviceInformation::html(facts).toStdString();
     }
 }
 
 TEST_F(DeviceInformationTest, LabelWithoutTextGivesAnEmptyBoldLabel)
 {
     // An over-the-air table that empties one label.
-    Localization::shared().setOverlay({{QStringLiteral("3550-TextUDID"), QString(QLatin1String(""))}});
+    Localization::shared().setOverlay({ { QStringLiteral("3550-TextUDID"), QString(QLatin1String("")) } });
     const QString html = DeviceInformation::html(sampleFacts());
     EXPECT_TRUE(html.contains(QStringLiteral("<br><b>:</b> 0f343b0931126a20f133d67c2b018a3b<br>")));
 }
 
 TEST_F(DeviceInformationTest, CurrentFactsComeFromTheDeviceAndTheCaller)
 {
-    const DeviceInformation::Facts facts = DeviceInformation::currentFacts(QStringLiteral("someone@example.com"));
+    const DeviceInformation::Facts facts
+        = DeviceInformation::currentFacts(QStringLiteral("someone@example.com"));
     EXPECT_EQ(facts.identifier, QStringLiteral("someone@example.com"));
     EXPECT_EQ(facts.regionName, QStringLiteral("United Kingdom"));
     EXPECT_EQ(facts.firstLanguage, QStringLiteral("en-GB"));

@@ -79,11 +79,11 @@ TEST_F(LoginControllerTest, ChecksRunInOrderAndStopBeforeAnythingIsSent)
         QString message;
     };
     const Case cases[] = {
-        {"both empty", "", "", true, "3764-TextEmailAddressNotProvided"},
-        {"invalid address before empty password", "not-an-address", "", true, "3763-TextEmailVerification"},
-        {"address with a space is taken as typed", " a@b.cd", "pw", true, "3763-TextEmailVerification"},
-        {"empty password", "a@b.cd", "", true, "3772-TextPasswordVerification"},
-        {"no network", "a@b.cd", "pw", false, "3679-club-TextPleaseConnectToInternet"},
+        { "both empty", "", "", true, "3764-TextEmailAddressNotProvided" },
+        { "invalid address before empty password", "not-an-address", "", true, "3763-TextEmailVerification" },
+        { "address with a space is taken as typed", " a@b.cd", "pw", true, "3763-TextEmailVerification" },
+        { "empty password", "a@b.cd", "", true, "3772-TextPasswordVerification" },
+        { "no network", "a@b.cd", "pw", false, "3679-club-TextPleaseConnectToInternet" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +92,7 @@ TEST_F(LoginControllerTest, ChecksRunInOrderAndStopBeforeAnythingIsSent)
         m_view.email = c.email;
         m_view.password = c.password;
         m_controller->submit();
-        EXPECT_EQ(m_view.messages, QStringList{c.message});
+        EXPECT_EQ(m_view.messages, QStringList { c.message });
         EXPECT_TRUE(m_view.submitEnabled);
         EXPECT_FALSE(m_controller->isTimerRunning());
         EXPECT_EQ(m_view.overlays, 0);
@@ -108,7 +108,7 @@ TEST_F(LoginControllerTest, RegistrationStoresTheAddressAsTypedAndReportsIt)
     m_view.password = kPassword;
     submitAndWait();
     EXPECT_TRUE(m_view.messages.isEmpty()) << m_view.messages.join(',').toStdString();
-    EXPECT_EQ(m_view.loggedInIds, QStringList{m_view.email});
+    EXPECT_EQ(m_view.loggedInIds, QStringList { m_view.email });
     EXPECT_EQ(AccountDefaults::userId(), m_view.email);
     EXPECT_EQ(m_view.overlays, 1); // stays up until the launch replaces the screen
 }
@@ -121,7 +121,7 @@ TEST_F(LoginControllerTest, RegistrationOfARegisteredAddressSaysSo)
     m_view.email = address.toUpper();
     m_view.password = kPassword;
     submitAndWait();
-    EXPECT_EQ(m_view.messages, QStringList{"3819-TextEmailAddressRegistered"});
+    EXPECT_EQ(m_view.messages, QStringList { "3819-TextEmailAddressRegistered" });
     EXPECT_TRUE(m_view.loggedInIds.isEmpty());
     EXPECT_EQ(m_view.overlays, 0);
 }
@@ -135,13 +135,13 @@ TEST_F(LoginControllerTest, LogInAnswersRightWrongAndUnknown)
     m_view.email = address.toUpper();
     m_view.password = QStringLiteral("wrong");
     submitAndWait();
-    EXPECT_EQ(m_view.messages, QStringList{"3775-TextEmailPasswordWrong"});
+    EXPECT_EQ(m_view.messages, QStringList { "3775-TextEmailPasswordWrong" });
 
     // An unknown address gets the same answer: the server does not tell them apart.
     m_view.messages.clear();
     m_view.email = ParseBackend::uniqueAddress(QStringLiteral("stranger"));
     submitAndWait();
-    EXPECT_EQ(m_view.messages, QStringList{"3775-TextEmailPasswordWrong"});
+    EXPECT_EQ(m_view.messages, QStringList { "3775-TextEmailPasswordWrong" });
     EXPECT_TRUE(m_view.loggedInIds.isEmpty());
     EXPECT_TRUE(AccountDefaults::userId().isEmpty());
 
@@ -150,7 +150,7 @@ TEST_F(LoginControllerTest, LogInAnswersRightWrongAndUnknown)
     m_view.password = kPassword;
     submitAndWait();
     EXPECT_TRUE(m_view.messages.isEmpty());
-    EXPECT_EQ(m_view.loggedInIds, QStringList{address.toUpper()});
+    EXPECT_EQ(m_view.loggedInIds, QStringList { address.toUpper() });
     EXPECT_EQ(AccountDefaults::userId(), address.toUpper());
 }
 
@@ -159,8 +159,8 @@ TEST_F(LoginControllerTest, ServerThatNeverAnswersTimesOutAndTheLateAnswerIsIgno
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     ParseClient &client = ParseService::sharedInstance().client();
-    client.configure({liveConfiguration().applicationId, liveConfiguration().clientKey,
-                      QStringLiteral("http://127.0.0.1:%1/parse").arg(silent.serverPort())});
+    client.configure({ liveConfiguration().applicationId, liveConfiguration().clientKey,
+        QStringLiteral("http://127.0.0.1:%1/parse").arg(silent.serverPort()) });
     client.setTimeoutSeconds(2);
 
     m_view.email = QStringLiteral("late@example.com");
@@ -173,14 +173,14 @@ TEST_F(LoginControllerTest, ServerThatNeverAnswersTimesOutAndTheLateAnswerIsIgno
         m_controller->increaseTicks();
     EXPECT_TRUE(m_view.messages.isEmpty());
     m_controller->increaseTicks();
-    EXPECT_EQ(m_view.messages, QStringList{"3915-AlertRequestTimeout"});
+    EXPECT_EQ(m_view.messages, QStringList { "3915-AlertRequestTimeout" });
     EXPECT_EQ(m_view.overlays, 0);
     EXPECT_FALSE(m_controller->isTimerRunning());
     EXPECT_FALSE(m_view.submitEnabled);
 
     // The answer that comes later makes the button usable and nothing else.
     EXPECT_TRUE(waitUntil([&] { return m_view.submitEnabled; }, 20000));
-    EXPECT_EQ(m_view.messages, QStringList{"3915-AlertRequestTimeout"});
+    EXPECT_EQ(m_view.messages, QStringList { "3915-AlertRequestTimeout" });
     EXPECT_TRUE(m_view.loggedInIds.isEmpty());
     EXPECT_TRUE(AccountDefaults::userId().isEmpty());
 }
@@ -188,12 +188,12 @@ TEST_F(LoginControllerTest, ServerThatNeverAnswersTimesOutAndTheLateAnswerIsIgno
 TEST_F(LoginControllerTest, PasswordResetChecksTheAddressAndAnswersSuccess)
 {
     m_controller->resetPasswordWithPromptText(QStringLiteral("nope"));
-    EXPECT_EQ(m_view.messages, QStringList{"3763-TextEmailVerification"});
+    EXPECT_EQ(m_view.messages, QStringList { "3763-TextEmailVerification" });
 
     NetworkState::setForcedLevel(NetworkState::Unreachable);
     m_view.messages.clear();
     m_controller->resetPasswordWithPromptText(QStringLiteral("a@b.cd"));
-    EXPECT_EQ(m_view.messages, QStringList{"3679-club-TextPleaseConnectToInternet"});
+    EXPECT_EQ(m_view.messages, QStringList { "3679-club-TextPleaseConnectToInternet" });
 
     NetworkState::setForcedLevel(NetworkState::WiFi);
     m_view.messages.clear();
@@ -201,7 +201,7 @@ TEST_F(LoginControllerTest, PasswordResetChecksTheAddressAndAnswersSuccess)
     m_controller->resetPasswordWithPromptText(address);
     EXPECT_EQ(m_view.overlays, 1);
     EXPECT_TRUE(waitUntil([&] { return !m_view.messages.isEmpty() && m_view.overlays == 0; }));
-    EXPECT_EQ(m_view.messages, QStringList{"3777-TextPasswordResetSuccess"});
+    EXPECT_EQ(m_view.messages, QStringList { "3777-TextPasswordResetSuccess" });
     EXPECT_TRUE(m_view.submitEnabled);
 }
 

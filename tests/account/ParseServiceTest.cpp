@@ -5,9 +5,9 @@
 #include "Keychain.h"
 #include "SingletonRegistry.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
-#include <QElapsedTimer>
 #include <QTcpServer>
 
 namespace {
@@ -27,7 +27,8 @@ protected:
 
     static Result changeEmail(const QString &newAddress, const QString &password)
     {
-        return await([&](auto block) { ParseService::sharedInstance().updateUser(newAddress, password, block); });
+        return await(
+            [&](auto block) { ParseService::sharedInstance().updateUser(newAddress, password, block); });
     }
 
     static Result updateCountry(const QString &userId)
@@ -117,7 +118,9 @@ TEST_F(ParseServiceTest, SessionIsKeptInAPrivateFileAcrossLaunchesAndEndedByLogo
 
     QFile file(Keychain::path());
     ASSERT_TRUE(file.exists());
-    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    EXPECT_EQ(
+        file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        0);
 
     relaunch();
     ParseClient &client = ParseService::sharedInstance().client();
@@ -151,16 +154,19 @@ TEST_F(ParseServiceTest, PasswordResetAnswersTheSameForKnownAndUnknownAddresses)
 {
     const QString address = ParseBackend::uniqueAddress(QStringLiteral("Reset"));
     ASSERT_TRUE(signUp(address, kPassword).success);
-    const Result known = await([&](auto block) { ParseService::sharedInstance().resetPasswordForID(address.toUpper(), block); });
+    const Result known = await(
+        [&](auto block) { ParseService::sharedInstance().resetPasswordForID(address.toUpper(), block); });
     EXPECT_TRUE(known.success) << known.error.message.toStdString();
     const QString unknownAddress = ParseBackend::uniqueAddress(QStringLiteral("unknown"));
-    const Result unknown = await([&](auto block) { ParseService::sharedInstance().resetPasswordForID(unknownAddress, block); });
+    const Result unknown = await(
+        [&](auto block) { ParseService::sharedInstance().resetPasswordForID(unknownAddress, block); });
     EXPECT_TRUE(unknown.success);
 
     int toKnown = 0;
     for (const QJsonObject &mail : ParseBackend::shared().mails()) {
         EXPECT_NE(mail.value("to").toString(), unknownAddress);
-        if (mail.value("kind").toString() == "passwordReset" && mail.value("to").toString() == address.toLower())
+        if (mail.value("kind").toString() == "passwordReset"
+            && mail.value("to").toString() == address.toLower())
             ++toKnown;
     }
     EXPECT_EQ(toKnown, 1);
@@ -179,8 +185,8 @@ TEST_F(ParseServiceTest, AvailabilityCheckSeesTheOwnAddressOnlyAndNoServerAsNo)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
     closed.close();
-    ParseService::sharedInstance().client().configure(
-        {liveConfiguration().applicationId, liveConfiguration().clientKey, QStringLiteral("http://127.0.0.1:%1/parse").arg(port)});
+    ParseService::sharedInstance().client().configure({ liveConfiguration().applicationId,
+        liveConfiguration().clientKey, QStringLiteral("http://127.0.0.1:%1/parse").arg(port) });
     EXPECT_FALSE(isAvailable(mine));
 }
 
@@ -214,7 +220,8 @@ TEST_F(ParseServiceTest, EmailChangeToAnotherUsersAddressIsRefusedAsTaken)
     registerUser(QStringLiteral("mover"));
     const Result result = changeEmail(taken.toUpper(), kPassword);
     EXPECT_FALSE(result.success);
-    EXPECT_TRUE(result.error.code == ParseError::kUsernameTaken || result.error.code == ParseError::kEmailTaken)
+    EXPECT_TRUE(
+        result.error.code == ParseError::kUsernameTaken || result.error.code == ParseError::kEmailTaken)
         << result.error.code;
 }
 
@@ -228,7 +235,7 @@ TEST_F(ParseServiceTest, CountryAndLanguageAreFilledOnlyWhenOneIsMissing)
     EXPECT_FALSE(recordOf(address, kPassword).contains("sCountryName"));
 
     device.countryName = QStringLiteral("Danmark");
-    device.preferredLanguages = {QStringLiteral("da-DK")};
+    device.preferredLanguages = { QStringLiteral("da-DK") };
     DeviceInfo::setCurrent(device);
     EXPECT_TRUE(updateCountry(address.toUpper()).success);
     QJsonObject record = recordOf(address, kPassword);
@@ -262,13 +269,15 @@ TEST_F(ParseServiceTest, SecondAccountIsItsOwnClientAndLeavesTheLiveOneAlone)
 {
     AppConfig::shared().setOverride(ParseSettings::kContentApplicationId, QStringLiteral("content-app"));
     AppConfig::shared().setOverride(ParseSettings::kContentClientKey, QStringLiteral("content-key"));
-    AppConfig::shared().setOverride(ParseSettings::kContentServerUrl, QStringLiteral("http://127.0.0.1:9/content/"));
+    AppConfig::shared().setOverride(
+        ParseSettings::kContentServerUrl, QStringLiteral("http://127.0.0.1:9/content/"));
     ParseService &service = ParseService::sharedInstance();
 
     service.setIsTarnwickAccount(false);
     service.setParseApplicationIdAndClientKey();
     EXPECT_EQ(&service.activeClient(), &service.contentClient());
-    EXPECT_EQ(service.contentClient().configuration().serverUrl, QStringLiteral("http://127.0.0.1:9/content"));
+    EXPECT_EQ(
+        service.contentClient().configuration().serverUrl, QStringLiteral("http://127.0.0.1:9/content"));
     EXPECT_EQ(service.client().configuration(), liveConfiguration());
 
     service.setIsTarnwickAccount(true);
@@ -283,7 +292,8 @@ TEST_F(ParseServiceTest, ServerThatNeverAnswersFailsAfterTheTimeOut)
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     ParseClient client;
-    client.configure({QStringLiteral("app"), QStringLiteral("key"), QStringLiteral("http://127.0.0.1:%1/parse").arg(silent.serverPort())});
+    client.configure({ QStringLiteral("app"), QStringLiteral("key"),
+        QStringLiteral("http://127.0.0.1:%1/parse").arg(silent.serverPort()) });
     client.setTimeoutSeconds(1);
     QElapsedTimer elapsed;
     elapsed.start();

@@ -9,6 +9,8 @@
 
 #include <QTimeZone>
 
+#include <ctime>
+
 // Complete rounds for the document tests, played through the real round
 // (files in the test's sandbox). The values are worked out by hand in the
 // comments; the golden files hold the same numbers.
@@ -18,7 +20,11 @@ protected:
     void SetUp() override
     {
         TestSandbox::SetUp();
-        // Noon UTC: the same calendar day in every time zone a CI runs in.
+        // Dates print in the device's time zone: fix it, and the clock.
+        m_zone = qgetenv("TZ");
+        m_hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "UTC");
+        tzset();
         Clock::setCurrent(
             std::make_shared<ManualClock>(QDateTime(QDate(2026, 6, 15), QTime(12, 0), QTimeZone::utc())));
         ZRSettings::sharedInstanceOf()->addStringProperty(
@@ -28,10 +34,18 @@ protected:
     void TearDown() override
     {
         Clock::setCurrent(nullptr);
+        if (m_hadZone)
+            qputenv("TZ", m_zone);
+        else
+            qunsetenv("TZ");
+        tzset();
         TestSandbox::TearDown();
     }
 
     static SCRoundDC &round() { return SCRoundDC::sharedInstanceOf(); }
+
+    QByteArray m_zone;
+    bool m_hadZone = false;
 
     static void gross(qint64 player, int hole, int value)
     {

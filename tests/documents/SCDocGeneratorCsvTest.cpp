@@ -128,3 +128,36 @@ TEST(SCDocGeneratorCsvCell, OutsideTextIsQuotedAndDefused)
     for (const auto &c : cases)
         EXPECT_EQ(SCDocGenerator::csvText(c.in), c.out) << c.in.toStdString();
 }
+
+TEST_F(SCDocGeneratorCsvTest, BackNineRoundNumbersItsHolesFromTen)
+{
+    using namespace CourseFixture;
+    writeScorecard(
+        QStringLiteral("910"), { tee(QStringLiteral("T"), QStringLiteral("White"), holes(18, 10, 18)) });
+    writeClub(QStringLiteral("9"), QStringLiteral("Club"));
+    round().addCourse(courseRecord(QStringLiteral("910"), QStringLiteral("9"), QStringLiteral("Back nine")));
+    ASSERT_TRUE(round().addPlayer(player(QStringLiteral("Eva"), 0, 20.0, 0)));
+    round().startRound();
+    ASSERT_EQ(round().startingHoleNumber(), 10);
+    for (int h = 10; h <= 18; ++h)
+        gross(0, h, CourseFixture::kPars[h - 1]);
+    const QStringList r = rows(SCDocGenerator().createCSVForScoreCard());
+    ASSERT_EQ(r.size(), 3 + 3 + 9 + 3 + 1);
+    for (int h = 10; h <= 18; ++h)
+        EXPECT_TRUE(r.at(6 + h - 10).startsWith(QString::number(h) + u',')) << r.at(6 + h - 10).toStdString();
+    // Lengths 310 to 318 (2826), par 36; the first sum row is labelled Out here.
+    EXPECT_EQ(r.at(15), QStringLiteral("\"Out\",\"2826\",\"36\", ,\" \",\"36\",\"18\",\"18\",\"36\""));
+    EXPECT_EQ(r.at(16), QStringLiteral("\"9 holes\", , , , , ,18, , "));
+    EXPECT_EQ(r.at(17), QStringLiteral("\"Total\",\"2826\",\"36\", ,\" \",\"36\",\"36\",\"18\",\"36\""));
+}
+
+TEST_F(SCDocGeneratorCsvTest, PlayerOnATeeTheCourseLacksIsLoggedAndStillListed)
+{
+    playNineHoleRound();
+    round().players().at(1)->addIntegerProperty(QStringLiteral("$deductionIndex$"), 5);
+    ConsoleCapture console;
+    const QString csv = SCDocGenerator().createCSVForScoreCard();
+    EXPECT_TRUE(console.contains(QStringLiteral("EXC> Tee 5 of Finn is not on the course")));
+    EXPECT_TRUE(rows(csv).at(3).contains(QStringLiteral("\"Finn\"")));
+    EXPECT_EQ(rows(csv).size(), 3 + 3 + 9 + 3 + 1);
+}

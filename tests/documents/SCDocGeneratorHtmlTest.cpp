@@ -168,7 +168,8 @@ TEST_F(SCDocGeneratorHtmlTest, PrintDocumentHasOnePagePerPlayerWithSignatureLine
     playEighteenHoleRound();
     const QString html = SCDocGenerator().createHtmlForPrint();
     ASSERT_TRUE(html.startsWith(SCDocGenerator::styleSheet()));
-    expectGolden(QStringLiteral("eighteen_hole_round_Print.html"), html.mid(SCDocGenerator::styleSheet().size()));
+    expectGolden(
+        QStringLiteral("eighteen_hole_round_Print.html"), html.mid(SCDocGenerator::styleSheet().size()));
     EXPECT_EQ(html.count(QStringLiteral("<p style=\"page-break-after: always\"></p>")), 3);
     EXPECT_EQ(html.count(QStringLiteral(
                   "<td class=\"bor_top\"><strong>Golf &lt;Club&gt; &quot;Nord&quot;</strong></br>")),
@@ -221,4 +222,20 @@ TEST(SCDocGenetatorHelper, ColoursEntitiesAndSafeAddresses)
         SCDocGenetatorHelper::safeImageSource(QStringLiteral("http://club.example/logo.png")), QString());
     EXPECT_EQ(SCDocGenetatorHelper::safeImageSource(QStringLiteral("javascript:alert(1)")), QString());
     EXPECT_EQ(SCDocGenetatorHelper::safeImageSource(QStringLiteral("file:///etc/passwd")), QString());
+}
+
+TEST_F(SCDocGeneratorHtmlTest, YardUserOnAMetreCourse)
+{
+    playNineHoleRound();
+    ZRSettings::sharedInstanceOf()->addStringProperty(QStringLiteral("unitSetting"), QStringLiteral("Yard"));
+    const ScorecardModel m = model();
+    // 301 m x 1.0936133 = 329.18 -> 329; each hole truncated, then summed.
+    EXPECT_EQ(m.players[0].teeHoles[0].length, 329);
+    // 329 + 330 + 331 + 332 + 333 + 334 + 335 + 336 + 337.
+    const int sum = 2997;
+    const QString html = SCDocGenerator::createHtml(m);
+    EXPECT_TRUE(html.contains(QStringLiteral("<td height=\"50\" class=\"bor_bottom_right\">Yards</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td class=\"bor_bottom_right\">329</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<strong>%1</strong>").arg(sum)));
+    EXPECT_TRUE(SCDocGenerator::createCSVForScoreCard(m).contains(QStringLiteral("\"Out\",\"%1\"").arg(sum)));
 }

@@ -108,6 +108,14 @@ TEST_F(ZRXmlParserTest, ClashingNamesAreNumberedUpToOneThousand)
     EXPECT_EQ(item->stringProperty("code2"), "2");
     EXPECT_EQ(item->stringProperty("code3"), "3");
 
+    // A numbered name that arrived on its own is skipped, not overwritten.
+    const ZRDataItem::Ptr taken
+        = parse(R"(<container><item code="1"><code2>x</code2><code>y</code><code>z</code></item></container>)");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->childrenAtIndex(0)->stringProperty("code2"), "x");
+    EXPECT_EQ(taken->childrenAtIndex(0)->stringProperty("code3"), "y");
+    EXPECT_EQ(taken->childrenAtIndex(0)->stringProperty("code4"), "z");
+
     QByteArray many = "<container><item>";
     for (int n = 1; n <= 1001; ++n)
         many += "<v>" + QByteArray::number(n) + "</v>";

@@ -29,7 +29,8 @@ MailMessage scorecardMail()
     mail.setSubject(QStringLiteral("Scorekort fra Årøsund"));
     mail.setMessageBody(QStringLiteral("<p>Dit scorekort &amp; hilsen</p>"), true);
     mail.addAttachmentData(binaryBytes(), QStringLiteral("image/png"), QStringLiteral("Scorecard.png"));
-    mail.addAttachmentData("\"1\",\"Ærø\"\n", QStringLiteral("text/csv"), QStringLiteral("Søren's card.csv"));
+    mail.addAttachmentData(
+        "\"1\",\"Ærø\"\n", QStringLiteral("text/csv"), QStringLiteral("Søren's \"best\" card.csv"));
     return mail;
 }
 
@@ -53,7 +54,7 @@ void expectScorecardMail(const ReadMail &read)
     EXPECT_EQ(read.parts[1].fileName, QStringLiteral("Scorecard.png"));
     EXPECT_EQ(read.parts[1].body, binaryBytes());
     EXPECT_EQ(read.parts[2].contentType, "text/csv");
-    EXPECT_EQ(read.parts[2].fileName, QStringLiteral("Søren's card.csv"));
+    EXPECT_EQ(read.parts[2].fileName, QStringLiteral("Søren's \"best\" card.csv"));
     EXPECT_EQ(QString::fromUtf8(read.parts[2].body), QStringLiteral("\"1\",\"Ærø\"\n"));
 }
 

@@ -420,7 +420,8 @@ TEST_F(DatabaseDAOTest, ReadsHandOutWholeItemsWhateverReadComesFirst)
             EXPECT_EQ((*all)[i].id, qint64(i + 1));
             expectWhole((*all)[i]);
         }
-        expectWhole(*m_dao->bookItemForPk(m_dao->searchBookItems("needle", DatabaseDAO::TitleStroke).at(0).pk));
+        expectWhole(
+            *m_dao->bookItemForPk(m_dao->searchBookItems("needle", DatabaseDAO::TitleStroke).at(0).pk));
         EXPECT_FALSE(m_dao->bookItemForPk(-5).has_value());
     }
 }

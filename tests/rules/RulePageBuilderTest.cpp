@@ -62,13 +62,7 @@ protected:
         if (!m_dao) {
             m_store = RulesStore::open(documents() + "/r23.sqlite");
             m_dao = std::make_unique<DatabaseDAO>(m_store);
-            const QJsonObject feed
-                = QJsonDocument::fromJson(fileBytes(Sandbox::resources() + "/pinlore-content.json"))
-                      .object()
-                      .value("2023")
-                      .toObject();
-            for (const QJsonValue location : feed.value("Locations").toArray())
-                m_dao->createLocation(location);
+            fillFrom2023Feed(*m_dao, Sandbox::resources());
         }
         return m_dao->bookItemForId(id);
     }

@@ -45,4 +45,24 @@ inline void buildStore(const QString &path, const QJsonArray &locations, qint64 
     ASSERT_TRUE(store->setContentVersion(contentVersion));
 }
 
+// The packaged 2023 feed ("2023" of pinlore-content.json in the package).
+inline QJsonObject packagedFeed2023(const QString &resources)
+{
+    return QJsonDocument::fromJson(fileBytes(resources + "/pinlore-content.json"))
+        .object()
+        .value("2023")
+        .toObject();
+}
+
+// Fills a store with the locations of the packaged 2023 feed, as the remote
+// content does; false when a location could not be stored.
+inline bool fillFrom2023Feed(DatabaseDAO &dao, const QString &resources)
+{
+    for (const QJsonValue location : packagedFeed2023(resources).value("Locations").toArray()) {
+        if (!dao.createLocation(location))
+            return false;
+    }
+    return true;
+}
+
 } // namespace rulestest

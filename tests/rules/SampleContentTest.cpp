@@ -107,8 +107,10 @@ TEST_F(SampleContentTest, RuleBook2019CoversTheScreensCases)
     const auto stroke = DatabaseDAO::TitleStroke | DatabaseDAO::TextStroke;
     const auto match = DatabaseDAO::TitleMatch | DatabaseDAO::TextMatch;
     const auto balls = dao->searchBookItems("ball", stroke);
-    EXPECT_TRUE(std::any_of(balls.begin(), balls.end(), [](const rules::BookItemSummary &i) { return i.id == 1; }));
-    EXPECT_TRUE(std::any_of(balls.begin(), balls.end(), [](const rules::BookItemSummary &i) { return i.id == 20; }));
+    EXPECT_TRUE(
+        std::any_of(balls.begin(), balls.end(), [](const rules::BookItemSummary &i) { return i.id == 1; }));
+    EXPECT_TRUE(
+        std::any_of(balls.begin(), balls.end(), [](const rules::BookItemSummary &i) { return i.id == 20; }));
     EXPECT_EQ(dao->searchBookItems("sprinkler", stroke).size(), 1u);
     EXPECT_TRUE(dao->searchBookItems("sprinkler", match).empty());
 

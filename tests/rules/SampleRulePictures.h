@@ -46,7 +46,7 @@ inline void writeSampleRulePictures(const QString &folder, int scale = 1)
         { { "icon_001", "icon_002", "icon_003", "icon_004", "icon_012", "icon_013", "icon_014", "icon_015",
               "icon_020", "icon_021", "icon_022", "icon_048", "loc_general", "loc_green", "loc_penalty",
               "loc_teeing" },
-            118, 86, QColor("#1e3651") },
+            118, 86, QColor("#607d8b") },
         { { "big_001-1", "big_003-1", "big_003-2", "big_003-3", "big_020-m1", "big_048-4L", "big_048-4R" },
             320, 168, QColor("#2e7d32") },
     };

@@ -25,7 +25,7 @@ bool runScript(const QStringList &arguments, int timeoutMs, QString *output = nu
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("bash"), QStringList{ParseBackend::scriptPath()} + arguments);
+    process.start(QStringLiteral("bash"), QStringList { ParseBackend::scriptPath() } + arguments);
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(5000);
@@ -45,8 +45,8 @@ void destroyOwn()
     if (ownDir.isEmpty())
         return;
     // At exit the Qt application is gone; a plain shell call is enough.
-    const QByteArray command = "bash '" + ParseBackend::scriptPath().toLocal8Bit() + "' destroy '" + ownDir.toLocal8Bit()
-                               + "' >/dev/null 2>&1";
+    const QByteArray command = "bash '" + ParseBackend::scriptPath().toLocal8Bit() + "' destroy '"
+        + ownDir.toLocal8Bit() + "' >/dev/null 2>&1";
     if (std::system(command.constData()) != 0)
         fprintf(stderr, "could not stop the test backend in %s\n", ownDir.toLocal8Bit().constData());
 }
@@ -67,7 +67,7 @@ ParseBackend &ParseBackend::shared()
 ParseBackend::ParseBackend()
 {
     const QString fixtureDir = QStringLiteral(PINLORE_TEST_PARSE_DIR);
-    if (runScript({QStringLiteral("status"), fixtureDir}, 10000) && attach(fixtureDir))
+    if (runScript({ QStringLiteral("status"), fixtureDir }, 10000) && attach(fixtureDir))
         return;
     startOwn();
 }
@@ -83,7 +83,7 @@ bool ParseBackend::startOwn()
     ownDir = dir.path();
     std::atexit(destroyOwn);
     QString output;
-    if (!runScript({QStringLiteral("start"), ownDir, QStringLiteral("0")}, kStartTimeoutMs, &output)) {
+    if (!runScript({ QStringLiteral("start"), ownDir, QStringLiteral("0") }, kStartTimeoutMs, &output)) {
         m_error = output.trimmed();
         return false;
     }

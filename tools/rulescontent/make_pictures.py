@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the rule book's packaged pictures (buttons, arrows, symbols, sample
-tips) as small PNG files into Resources/. Plain shapes only; run it again
+tips) as small PNG files into Resources/ (the back arrow and the blurred
+background are shared pictures in Resources/Images). Plain shapes only; run it again
 after changing a picture here:  python3 tools/rulescontent/make_pictures.py
 """
 import math
@@ -96,7 +97,6 @@ class Canvas:
 
 WHITE = (255, 255, 255, 255)
 NAVY = rgba('1e3651')
-BLUE = (0, 122, 255, 255)
 GREEN = rgba('2e7d32')
 
 
@@ -142,7 +142,7 @@ def link_out(c):
 
 
 def main():
-    rule_button('Rules_ButtonStroke.png', ball_on_tee, rgba('1e3651', 235))
+    rule_button('Rules_ButtonStroke.png', ball_on_tee, rgba('1565c0', 235))
     rule_button('Rules_ButtonMatchPlay.png', two_balls, rgba('2e7d32', 235))
     rule_button('Rules_ButtonRelief.png', drop_arrow, rgba('c62828', 235))
     rule_button('Rules2019_ButtonRelief.png', drop_arrow, rgba('8d3a2e', 235))
@@ -158,9 +158,6 @@ def main():
         c = Canvas(48, 48)
         chevron(c, 24, 24, 30, WHITE, left)
         c.save(name)
-    c = Canvas(48, 48)
-    chevron(c, 24, 24, 30, BLUE, True)
-    c.save('arrow_left_blue.png')
 
     c = Canvas(86, 70)
     c.rounded(2, 8, 62, 62, 8, NAVY)
@@ -177,12 +174,6 @@ def main():
     c.circle(16, 16, 14, WHITE)
     c.ring(16, 16, 14, 2, rgba('9e9e9e'))
     c.save('round.png')
-
-    c = Canvas(120, 214)
-    c.gradient(rgba('1e3651'), rgba('2e7d32'))
-    c.circle(90, 40, 50, (255, 255, 255, 25))
-    c.circle(20, 170, 60, (255, 255, 255, 20))
-    c.save('QW_DefaultBackground_blur.png')
 
     c = Canvas(60, 60)
     c.circle(30, 24, 18, rgba('f9a825'))

@@ -10,9 +10,10 @@
 #include "Image.h"
 #include "Label.h"
 #include "MainQueue.h"
+#include "ModuleScreens.h"
 #include "NavigationBar.h"
-#include "NavigationItem.h"
 #include "NavigationController.h"
+#include "NavigationItem.h"
 #include "ParseService.h"
 #include "RulesYearManager.h"
 #include "Toolbar.h"
@@ -32,8 +33,7 @@ constexpr double kTextSize = 17;
 
 AboViewController::AboViewController(QObject *parent)
     : AccountViewController(parent)
-{
-}
+{ }
 
 AboViewController::~AboViewController()
 {
@@ -87,7 +87,7 @@ void AboViewController::viewDidLoad()
     const QFont font = Fonts::named(QStringLiteral("HelveticaNeue"), kTextSize);
 
     m_unitButton->setBackgroundColor(kButtonBackground);
-    for (Button *button : {m_btnChangeEmailId, m_logoutButton, m_btnResetPass}) {
+    for (Button *button : { m_btnChangeEmailId, m_logoutButton, m_btnResetPass }) {
         styleButton(button, font);
         button->setMinimumHeight(50);
         button->setContentsMargins(12, 0, 0, 0);
@@ -101,11 +101,11 @@ void AboViewController::viewDidLoad()
     arrow->setImage(Image::named(QStringLiteral("arrow_left_blue")));
     arrow->setFixedSize(95, 30);
     QObject::connect(arrow, &Button::clicked, this, [this] { backButton_Click(); });
-    m_toolbar->setItems({BarButtonItem::fixedSpace(8, this), BarButtonItem::customView(arrow, this),
-                         BarButtonItem::flexibleSpace(this)});
+    m_toolbar->setItems({ BarButtonItem::fixedSpace(8, this), BarButtonItem::customView(arrow, this),
+        BarButtonItem::flexibleSpace(this) });
     m_toolbar->setVisible(!m_isFromTabbar);
 
-    for (Button::State state : {Button::Normal, Button::Highlighted}) {
+    for (Button::State state : { Button::Normal, Button::Highlighted }) {
         m_btnChangeEmailId->setTitle(text(QStringLiteral("3768-ButtonRegisterEmailAddress")), state);
         m_logoutButton->setTitle(text(QStringLiteral("LogoutButton")), state);
         m_btnResetPass->setTitle(text(QStringLiteral("3776-TextResetPassword")), state);
@@ -131,6 +131,11 @@ void AboViewController::viewWillAppear(bool animated)
     removeLoadingViews();
     m_btnChangeEmailId->setBackgroundColor(kButtonBackground);
     m_toolbar->setBarTintColor(kToolbarColor);
+}
+
+void AboViewController::viewWillDisappear(bool animated)
+{
+    setStatusBar(false, true);
 }
 
 void AboViewController::onLogoutButtonPressed()
@@ -179,7 +184,8 @@ void AboViewController::changeUnit()
 void AboViewController::chooseUnit(bool meter)
 {
     if (UnitChoice::choose(meter ? UnitChoice::Unit::Meter : UnitChoice::Unit::Yard))
-        m_lblUnitValue->setText(text(meter ? QStringLiteral("97-ScorecardMeter") : QStringLiteral("3158-ScorecardYards")));
+        m_lblUnitValue->setText(
+            text(meter ? QStringLiteral("97-ScorecardMeter") : QStringLiteral("3158-ScorecardYards")));
 }
 
 void AboViewController::changeEmailId()
@@ -199,4 +205,14 @@ void AboViewController::btnResetPass_Click()
 void AboViewController::backButton_Click()
 {
     dismissViewController(true);
+}
+
+void AboViewController::registerModuleScreen()
+{
+    ModuleScreens::registerScreen(QStringLiteral("AboView"), [](const QVariantMap &options) {
+        auto *screen = new AboViewController;
+        screen->setNModuleIndex(options.value(QStringLiteral("nModuleIndex"), -1).toInt());
+        screen->setIsFromTabbar(options.value(QStringLiteral("isFromTabbar"), false).toBool());
+        return screen;
+    });
 }

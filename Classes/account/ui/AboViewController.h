@@ -15,6 +15,10 @@ class Toolbar;
 class AboViewController : public AccountViewController
 {
 public:
+    // Registers the "AboView" screen with the shell's module screens (the
+    // settings tab and the start screen's settings button). Main thread.
+    static void registerModuleScreen();
+
     explicit AboViewController(QObject *parent = nullptr);
     ~AboViewController() override;
 
@@ -42,6 +46,7 @@ protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
 private:
     void chooseUnit(bool meter);

@@ -3,6 +3,7 @@
 #include "AccountMessages.h"
 #include "AccountText.h"
 #include "AlertController.h"
+#include "Application.h"
 #include "Button.h"
 #include "MainQueue.h"
 #include "ParseService.h"
@@ -17,8 +18,7 @@ const QColor AccountViewController::kButtonBackground(255, 255, 255, 230);
 
 AccountViewController::AccountViewController(QObject *parent)
     : ViewController(parent)
-{
-}
+{ }
 
 QString AccountViewController::text(const QString &key)
 {
@@ -73,11 +73,20 @@ void AccountViewController::showPasswordResetPrompt(std::function<void(const QSt
     });
     QPointer<AlertController> guard(alert);
     alert->addAction(text(QStringLiteral("275-OK")), AlertAction::Style::Default, [guard, onOk] {
-        const QString address = guard && !guard->textFields().isEmpty() ? guard->textFields().first()->text() : QString();
+        const QString address
+            = guard && !guard->textFields().isEmpty() ? guard->textFields().first()->text() : QString();
         onOk(address);
     });
     alert->addAction(text(QStringLiteral("131-ButtonCANCEL")), AlertAction::Style::Cancel);
     present(alert);
+}
+
+void AccountViewController::setStatusBar(bool hidden, bool lightContent)
+{
+    if (Application *application = Application::shared()) {
+        application->setStatusBarHidden(hidden);
+        application->setStatusBarStyle(lightContent ? 1 : 0);
+    }
 }
 
 void AccountViewController::showLoadingView()
@@ -145,8 +154,10 @@ void AccountViewController::styleTextButton(Button *button, const QString &title
     button->setTitleColor(Qt::white);
     button->setTitleColor(Qt::lightGray, Button::Highlighted);
     // The pressed look: a dark veil behind the title.
-    QObject::connect(button, &Button::pressed, button, [button] { button->setBackgroundColor(QColor(0, 0, 0, 77)); });
-    QObject::connect(button, &Button::released, button, [button] { button->setBackgroundColor(Qt::transparent); });
+    QObject::connect(
+        button, &Button::pressed, button, [button] { button->setBackgroundColor(QColor(0, 0, 0, 77)); });
+    QObject::connect(
+        button, &Button::released, button, [button] { button->setBackgroundColor(Qt::transparent); });
     button->updateGeometry();
 }
 
@@ -155,5 +166,6 @@ void AccountViewController::styleField(QLineEdit *field, const QFont &font)
     field->setFont(font);
     field->setTextMargins(12, 0, 0, 0);
     field->setMinimumHeight(45);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(255,255,255,230); color: black; border: none; }"));
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: rgba(255,255,255,230); color: black; border: none; }"));
 }

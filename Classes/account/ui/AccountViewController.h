@@ -44,6 +44,10 @@ public:
     // while it runs). Checks the network first.
     void requestPasswordReset(const QString &address);
 
+    // The status bar as the application keeps it (no bar is drawn here):
+    // hidden or shown, and the dark (default) or light style.
+    static void setStatusBar(bool hidden, bool lightContent);
+
 protected:
     // The screen that presents for this one: its outermost container.
     ViewController *rootScreen();

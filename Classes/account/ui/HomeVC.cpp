@@ -15,8 +15,7 @@
 
 HomeVC::HomeVC(QObject *parent)
     : AccountViewController(parent)
-{
-}
+{ }
 
 NavigationController *HomeVC::makeWelcomeStack(UserInfoDelegate *delegate)
 {
@@ -62,10 +61,12 @@ void HomeVC::loadView()
 
     QVBoxLayout *column = view->column();
     column->addStretch(3);
-    for (QWidget *widget : {static_cast<QWidget *>(m_lblNewUser), static_cast<QWidget *>(m_btnRegistration)})
+    for (QWidget *widget :
+        { static_cast<QWidget *>(m_lblNewUser), static_cast<QWidget *>(m_btnRegistration) })
         column->addWidget(widget);
     column->addSpacing(18);
-    for (QWidget *widget : {static_cast<QWidget *>(m_lblForTarnwickUser), static_cast<QWidget *>(m_btnLogin)})
+    for (QWidget *widget :
+        { static_cast<QWidget *>(m_lblForTarnwickUser), static_cast<QWidget *>(m_btnLogin) })
         column->addWidget(widget);
     column->addSpacing(18);
     auto *whyRow = new QHBoxLayout;
@@ -81,13 +82,14 @@ void HomeVC::viewDidLoad()
 {
     const double fontSize = UIDevice::getFontSizeForCurrentScreenType();
     styleTextButton(m_whyRegisterButton, text(QStringLiteral("3806-TextWhySignUp")),
-                    Fonts::named(QStringLiteral("Helvetica Neue"), fontSize));
+        Fonts::named(QStringLiteral("Helvetica Neue"), fontSize));
     QObject::connect(m_whyRegisterButton, &Button::clicked, this, [this] { whySingUpAction(); });
 
     preLoadWhyRegisterView();
 
     const QFont labelFont = Fonts::named(QStringLiteral("HelveticaNeue-Medium"), fontSize);
-    for (auto [label, key] : {std::pair{m_lblNewUser, "3807-TextNewUser"}, std::pair{m_lblForTarnwickUser, "3808-TextForTarnwickUser"}}) {
+    for (auto [label, key] : { std::pair { m_lblNewUser, "3807-TextNewUser" },
+             std::pair { m_lblForTarnwickUser, "3808-TextForTarnwickUser" } }) {
         label->setText(text(QString::fromLatin1(key)));
         label->setFont(labelFont);
         label->setTextColor(Qt::white);
@@ -96,8 +98,9 @@ void HomeVC::viewDidLoad()
     }
 
     const QFont buttonFont = Fonts::named(QStringLiteral("HelveticaNeue-Bold"), fontSize);
-    for (auto [button, key] : {std::pair{m_btnLogin, "3809-TextLogin"}, std::pair{m_btnRegistration, "3812-TextRegister"},
-                               std::pair{m_btnSkip, "3811-TextSkip"}}) {
+    for (auto [button, key] :
+        { std::pair { m_btnLogin, "3809-TextLogin" }, std::pair { m_btnRegistration, "3812-TextRegister" },
+            std::pair { m_btnSkip, "3811-TextSkip" } }) {
         button->setTitle(text(QString::fromLatin1(key)));
         styleButton(button, buttonFont);
         button->setMinimumHeight(45);
@@ -111,6 +114,12 @@ void HomeVC::viewWillAppear(bool animated)
 {
     if (NavigationController *navigation = navigationController())
         navigation->setNavigationBarHidden(true, animated);
+    setStatusBar(true, false);
+}
+
+void HomeVC::viewWillDisappear(bool animated)
+{
+    setStatusBar(false, true);
 }
 
 void HomeVC::preLoadWhyRegisterView()

@@ -3,8 +3,8 @@
 #include "AccountSettings.h"
 #include "BackgroundView.h"
 #include "Button.h"
-#include "DeviceInformation.h"
 #include "DeviceInfo.h"
+#include "DeviceInformation.h"
 #include "Fonts.h"
 #include "Label.h"
 #include "MailComposeDialog.h"
@@ -31,8 +31,7 @@ double textSize()
 LoginVC::LoginVC(bool isForLogin, QObject *parent)
     : AccountViewController(parent)
     , m_controller(*this, isForLogin)
-{
-}
+{ }
 
 void LoginVC::loadView()
 {
@@ -90,15 +89,17 @@ void LoginVC::viewWillAppear(bool animated)
     // The bar carries the way back to the welcome screen.
     if (NavigationController *navigation = navigationController())
         navigation->setNavigationBarHidden(false, animated);
+    setStatusBar(false, true);
 }
 
 void LoginVC::updateUISettings()
 {
     const double size = textSize();
     const QFont plain = Fonts::named(QStringLiteral("HelveticaNeue"), size);
-    for (QLineEdit *field : {m_txtEmailId, m_txtPassword})
+    for (QLineEdit *field : { m_txtEmailId, m_txtPassword })
         styleField(field, plain);
-    m_txtEmailId->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    m_txtEmailId->setInputMethodHints(
+        Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
 
     styleButton(m_btnSupportContact, plain);
     m_btnSupportContact->setTitle(text(QStringLiteral("3816-ButtonContactSupport")));
@@ -109,7 +110,7 @@ void LoginVC::updateUISettings()
     m_txtPassword->setPlaceholderText(text(QStringLiteral("3771-TextPassword")));
     styleButton(m_btnLogin, Fonts::named(QStringLiteral("HelveticaNeue-Bold"), size));
     styleTextButton(m_resetPasswordButton, text(QStringLiteral("3776-TextResetPassword")),
-                    Fonts::named(QStringLiteral("Helvetica Neue"), size));
+        Fonts::named(QStringLiteral("Helvetica Neue"), size));
 
     m_lblHeadingText->setFont(plain);
     m_lblHeadingText->setMinimumScaleFactor(0.5);
@@ -159,9 +160,10 @@ void LoginVC::performSupportContact()
     }
     MailMessage message;
     message.setSubject(text(QStringLiteral("3769-RegistrationSupportEmailSubject")));
-    message.setToRecipients({AppConfig::shared().value(AccountSettings::kSupportAddress)});
-    message.setMessageBody(
-        DeviceInformation::deviceInformationHTML(UIDevice::currentDevice().uniqueGlobalDeviceIdentifierMacAddress()), true);
+    message.setToRecipients({ AppConfig::shared().value(AccountSettings::kSupportAddress) });
+    message.setMessageBody(DeviceInformation::deviceInformationHTML(
+                               UIDevice::currentDevice().uniqueGlobalDeviceIdentifierMacAddress()),
+        true);
     auto *dialog = new MailComposeDialog(message, view());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Whatever the result, the composer only closes.

@@ -20,8 +20,7 @@
 
 UserDetailsVC::UserDetailsVC(QObject *parent)
     : AccountViewController(parent)
-{
-}
+{ }
 
 UserDetailsVC::~UserDetailsVC()
 {
@@ -64,11 +63,12 @@ void UserDetailsVC::loadView()
 void UserDetailsVC::viewDidLoad()
 {
     const double fontSize = UIDevice::getFontSizeForCurrentScreenType();
-    m_txtUserId->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    for (QLineEdit *field : {m_txtUserId, m_txtPassword})
+    m_txtUserId->setInputMethodHints(
+        Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    for (QLineEdit *field : { m_txtUserId, m_txtPassword })
         styleField(field, Fonts::named(QStringLiteral("HelveticaNeue"), fontSize));
     styleTextButton(m_resetPasswordButton, text(QStringLiteral("3776-TextResetPassword")),
-                    Fonts::named(QStringLiteral("Helvetica"), 16));
+        Fonts::named(QStringLiteral("Helvetica"), 16));
     QObject::connect(m_resetPasswordButton, &Button::clicked, this, [this] { showAlertViewForEmail_Id(); });
     QObject::connect(m_btnDone, &Button::clicked, this, [this] { btnDone_Clck(); });
     QObject::connect(m_txtUserId, &QLineEdit::returnPressed, this, [this] { m_txtPassword->setFocus(); });
@@ -99,7 +99,7 @@ void UserDetailsVC::setUpControlls()
     close->setFixedSize(135, 30);
     QObject::connect(close, &Button::clicked, this, [this] { this->close(); });
     navigationItem()->setLeftBarButtonItems(
-        {BarButtonItem::fixedSpace(-23, this), BarButtonItem::customView(close, this)});
+        { BarButtonItem::fixedSpace(-23, this), BarButtonItem::customView(close, this) });
 }
 
 void UserDetailsVC::viewWillAppear(bool animated)
@@ -126,25 +126,27 @@ void UserDetailsVC::btnDone_Clck()
     const QString password = m_txtPassword->text();
     showLoadingView();
     QPointer<UserDetailsVC> self(this);
-    ParseService::sharedInstance().checkUserAvailaleOrNot(newAddress, [self, newAddress, password](bool taken) {
-        if (!self)
-            return;
-        if (taken) {
-            self->hideLoadingView();
-            self->showOkAlertWithMessage(text(QStringLiteral("3773-TextEmailAddressAvailable")));
-            return;
-        }
-        ParseService::sharedInstance().updateUser(newAddress, password, [self, newAddress](bool saved, const ParseError &error) {
+    ParseService::sharedInstance().checkUserAvailaleOrNot(
+        newAddress, [self, newAddress, password](bool taken) {
             if (!self)
                 return;
-            if (!saved) {
+            if (taken) {
                 self->hideLoadingView();
-                self->showOkAlertWithMessage(text(AccountMessages::emailChangeFailure(error.code)));
+                self->showOkAlertWithMessage(text(QStringLiteral("3773-TextEmailAddressAvailable")));
                 return;
             }
-            self->changed(newAddress);
+            ParseService::sharedInstance().updateUser(
+                newAddress, password, [self, newAddress](bool saved, const ParseError &error) {
+                    if (!self)
+                        return;
+                    if (!saved) {
+                        self->hideLoadingView();
+                        self->showOkAlertWithMessage(text(AccountMessages::emailChangeFailure(error.code)));
+                        return;
+                    }
+                    self->changed(newAddress);
+                });
         });
-    });
 }
 
 void UserDetailsVC::changed(const QString &newAddress)

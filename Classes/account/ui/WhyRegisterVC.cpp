@@ -60,15 +60,17 @@ protected:
 
 WhyRegisterVC::WhyRegisterVC(QObject *parent)
     : AccountViewController(parent)
-{
-}
+{ }
 
 QString WhyRegisterVC::messageHtml(const QString &message, double fontSize)
 {
     QString text = message;
     text.remove(QLatin1Char('\n'));
     // Trims line-break characters (not spaces) at both ends.
-    auto isBreak = [](QChar c) { return c == QLatin1Char('\r') || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x0b) || c == QChar(0x0c) || c == QChar(0x85); };
+    auto isBreak = [](QChar c) {
+        return c == QLatin1Char('\r') || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x0b)
+            || c == QChar(0x0c) || c == QChar(0x85);
+    };
     while (!text.isEmpty() && isBreak(text.front()))
         text.remove(0, 1);
     while (!text.isEmpty() && isBreak(text.back()))
@@ -93,7 +95,8 @@ void WhyRegisterVC::loadView()
 void WhyRegisterVC::viewDidLoad()
 {
     if (DeviceInfo::current().systemVersion.toDouble() >= 13) {
-        auto *cancel = new BarButtonItem(text(QStringLiteral("131-ButtonCANCEL")), [this] { close(); }, this);
+        auto *cancel = new BarButtonItem(
+            text(QStringLiteral("131-ButtonCANCEL")), [this] { close(); }, this);
         navigationItem()->setRightBarButtonItem(cancel);
     }
     const double fontSize = UIDevice::getFontSizeForCurrentScreenType();

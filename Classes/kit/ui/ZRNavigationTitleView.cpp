@@ -20,6 +20,7 @@ void ZRNavigationTitleView::prepare()
     setGeometry(0, 0, 200, 40);
     setFixedSize(200, 40);
     m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setGeometry(0, int(std::lround((height() - 30) * 0.5)), 200, 30);
     m_label->setFont(Fonts::boldSystem(18));
     m_label->setAlignment(Qt::AlignCenter);

@@ -22,6 +22,7 @@ void ZRNextPreviousControl::prepare()
     setGeometry(0, 0, 80, 40);
     setFixedSize(80, 40);
     m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setGeometry(25, int(std::lround((40 - 30) * 0.5)), 70, 30);
     m_title->setFont(Fonts::boldSystem(18));
     m_title->setAlignment(Qt::AlignCenter);

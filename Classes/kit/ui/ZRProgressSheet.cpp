@@ -46,11 +46,14 @@ void ZRProgressSheet::build()
     m_progress->setGeometry(20, height() / 2 - 5, width() - 40, 10);
 }
 
-void ZRProgressSheet::showEvent(QShowEvent *event)
+void ZRProgressSheet::setVisible(bool visible)
 {
-    QWidget::showEvent(event);
-    std::lock_guard lock(g_mutex);
-    g_current = this;
+    QWidget::setVisible(visible);
+    // Shown (even inside a view not on screen yet), it is the current one.
+    if (visible) {
+        std::lock_guard lock(g_mutex);
+        g_current = this;
+    }
 }
 
 ZRProgressSheet *ZRProgressSheet::current()

@@ -32,7 +32,7 @@ public:
     double opacity() const { return 0.5; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void setVisible(bool visible) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -167,6 +167,7 @@ void AlertController::loadView()
     if (!m_title.isEmpty()) {
         auto *title = new QLabel(m_title, box);
         title->setObjectName(QStringLiteral("alertTitle"));
+        title->setTextFormat(Qt::PlainText);
         title->setFont(m_style == Style::Alert ? Fonts::boldSystem(17) : Fonts::boldSystem(13));
         title->setAlignment(Qt::AlignCenter);
         title->setWordWrap(true);
@@ -176,6 +177,8 @@ void AlertController::loadView()
     if (!m_message.isEmpty()) {
         auto *message = new QLabel(m_message, box);
         message->setObjectName(QStringLiteral("alertMessage"));
+        // Messages may quote a server or a file: shown as written.
+        message->setTextFormat(Qt::PlainText);
         message->setFont(Fonts::system(13));
         message->setAlignment(Qt::AlignCenter);
         message->setWordWrap(true);

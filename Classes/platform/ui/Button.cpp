@@ -108,23 +108,21 @@ void Button::paintEvent(QPaintEvent *)
     if (!background.isNull())
         Image::drawStretchable(painter, rect(), background, m_leftCap, m_topCap);
     const QPixmap image = forState(m_images, state);
-    const QString text = forState(m_titles, state);
     const QSize imageSize = image.isNull() ? QSize() : image.deviceIndependentSize().toSize();
+    const int gap = imageSize.isValid() ? 4 : 0;
     const QFontMetrics metrics(font());
-    const int textWidth = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
-    const int total = imageSize.width() + textWidth + (imageSize.isValid() && textWidth ? 4 : 0);
-    int x = (width() - total) / 2;
+    // Elide to the room there is, then centre what is left.
+    const int room = std::max(0, width() - imageSize.width() - gap - 8);
+    const QString text = metrics.elidedText(forState(m_titles, state), Qt::ElideRight, room);
+    const int textWidth = text.isEmpty() ? 0 : std::min(room, metrics.horizontalAdvance(text) + 2);
+    int x = (width() - imageSize.width() - (textWidth ? gap + textWidth : 0)) / 2;
     if (!image.isNull()) {
         painter.drawPixmap(QRect(QPoint(x, (height() - imageSize.height()) / 2), imageSize), image);
-        x += imageSize.width() + (textWidth ? 4 : 0);
+        x += imageSize.width() + gap;
     }
     if (!text.isEmpty()) {
         painter.setPen(forState(m_colors, state));
         painter.setFont(font());
-        // Elide against the room the button has: a text's drawn width can
-        // exceed its advance by its last glyph's overhang ("?", "t").
-        const QRect textRect(x, 0, width() - x, height());
-        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-            metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+        painter.drawText(QRect(x, 0, textWidth, height()), Qt::AlignCenter | Qt::TextDontClip, text);
     }
 }

@@ -5,6 +5,8 @@
 Label::Label(QWidget *parent)
     : QLabel(parent)
 {
+    // Texts are shown as written; a screen that wants markup says so.
+    setTextFormat(Qt::PlainText);
     setFont(Fonts::system(17));
     applyColor();
 }

@@ -13,9 +13,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextEdit>
+#include <QThreadPool>
 #include <QVBoxLayout>
-
-#include <thread>
 
 namespace {
 
@@ -112,7 +111,9 @@ void MailComposeDialog::send()
     m_status->setText(orDefault(QStringLiteral("MailComposeSending"), QStringLiteral("Sending…")));
     QPointer<MailComposeDialog> self(this);
     const MailSettings settings = MailSettings::current();
-    std::thread([self, mail, settings] {
+    // The global pool is waited for when the application ends, so no send
+    // outlives the application object it reports to.
+    QThreadPool::globalInstance()->start([self, mail, settings] {
         const MailComposer::Outcome outcome = MailComposer::send(mail, settings);
         QMetaObject::invokeMethod(
             qApp,
@@ -121,7 +122,7 @@ void MailComposeDialog::send()
                     self->finish(outcome.result, outcome.error);
             },
             Qt::QueuedConnection);
-    }).detach();
+    });
 }
 
 void MailComposeDialog::cancel()

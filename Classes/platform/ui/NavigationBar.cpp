@@ -21,6 +21,7 @@ NavigationBar::NavigationBar(QWidget *parent)
         layout->setSpacing(4);
     }
     m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFont(Fonts::boldSystem(17));
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "NavigationItem.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
 
 class BarButtonItem;
-class NavigationItem;
 class QHBoxLayout;
 class QLabel;
 

@@ -10,6 +10,9 @@
 NavigationController::NavigationController(ViewController *root, QObject *parent)
     : ViewController(parent)
 {
+    // The bar exists before the view, so that styling it loads no screen.
+    m_bar = new NavigationBar;
+    connect(m_bar, &NavigationBar::backRequested, this, [this] { popViewController(true); });
     if (root)
         setViewControllers({ root }, false);
 }
@@ -21,9 +24,8 @@ void NavigationController::loadView()
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_bar = new NavigationBar(view);
+    m_bar->setParent(view);
     m_bar->setVisible(!m_barHidden);
-    connect(m_bar, &NavigationBar::backRequested, this, [this] { popViewController(true); });
     m_content = new ContainerView(view);
     layout->addWidget(m_bar);
     layout->addWidget(m_content, 1);
@@ -39,9 +41,15 @@ void NavigationController::loadView()
     updateBar();
 }
 
+NavigationController::~NavigationController()
+{
+    // Still ours while the view was never made.
+    if (m_bar && !m_bar->parent())
+        delete m_bar.data();
+}
+
 NavigationBar *NavigationController::navigationBar()
 {
-    view();
     return m_bar;
 }
 
@@ -154,6 +162,8 @@ void NavigationController::setViewControllers(const QList<ViewController *> &scr
 void NavigationController::transition(ViewController *from, ViewController *to, bool forward, bool animated,
     const QList<ViewController *> &removed)
 {
+    // A change still moving ends first (its "did" calls before these).
+    Transition::finishAll();
     if (to) {
         if (NavigationControllerDelegate *delegate = m_delegate.get())
             delegate->navigationControllerWillShow(this, to, animated);
@@ -214,7 +224,7 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
 
 void NavigationController::updateBar()
 {
-    if (!m_bar)
+    if (!m_bar || !isViewLoaded())
         return;
     const auto screens = viewControllers();
     NavigationItem *top = screens.isEmpty() ? nullptr : screens.last()->navigationItem();

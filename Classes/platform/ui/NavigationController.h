@@ -30,6 +30,7 @@ class NavigationController : public ViewController
 
 public:
     explicit NavigationController(ViewController *root = nullptr, QObject *parent = nullptr);
+    ~NavigationController() override;
 
     void pushViewController(ViewController *screen, bool animated);
     // The popped screen (deleted later when the stack owned it), or nullptr
@@ -43,6 +44,7 @@ public:
     // The screen presented by the top one, else the top one.
     ViewController *visibleViewController() const;
 
+    // Exists from the start; styling it does not load the view.
     NavigationBar *navigationBar();
     bool isNavigationBarHidden() const { return m_barHidden; }
     void setNavigationBarHidden(bool hidden, bool animated = false);
@@ -66,7 +68,7 @@ private:
 
     QList<QPointer<ViewController>> m_stack;
     ContainerView *m_content = nullptr;
-    NavigationBar *m_bar = nullptr;
+    QPointer<NavigationBar> m_bar;
     bool m_barHidden = false;
     GuardedDelegate<NavigationControllerDelegate> m_delegate;
 };

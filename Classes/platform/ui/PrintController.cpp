@@ -1,5 +1,7 @@
 #include "PrintController.h"
 
+#include "SharedInstance.h"
+
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
@@ -7,8 +9,8 @@
 
 PrintController &PrintController::shared()
 {
-    static PrintController controller;
-    return controller;
+    static SharedInstance<PrintController> shared;
+    return shared.get([] { return std::make_unique<PrintController>(); });
 }
 
 void PrintController::present(QWidget *parent, Completion completion)
@@ -19,14 +21,15 @@ void PrintController::present(QWidget *parent, Completion completion)
     if (!m_info.jobName.isEmpty())
         dialog->setWindowTitle(m_info.jobName);
     printer->setPageOrientation(m_info.orientation);
-    QObject::connect(dialog, &QDialog::finished, dialog, [this, printer, completion](int result) {
+    // The job as it is now: a later job may replace the controller's.
+    QObject::connect(dialog, &QDialog::finished, dialog, [job = *this, printer, completion](int result) {
         if (result != QDialog::Accepted) {
             if (completion)
                 completion(false, {});
             return;
         }
         QString error;
-        const bool printed = printTo(*printer, &error);
+        const bool printed = job.printTo(*printer, &error);
         if (completion)
             completion(printed, error);
     });

@@ -2,6 +2,7 @@
 
 #include "ActivityIndicator.h"
 #include "Fonts.h"
+#include "ResizeWatcher.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -14,13 +15,14 @@ ProgressOverlay::ProgressOverlay(QWidget *view)
     setObjectName(QStringLiteral("ProgressOverlay"));
     m_spinner = new ActivityIndicator(ActivityIndicator::Style::WhiteLarge, this);
     m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);
     m_label->setFont(Fonts::boldSystem(16));
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     m_label->setPalette(palette);
-    view->installEventFilter(this);
+    ResizeWatcher::watch(view, this, [this](const QRect &area) { setGeometry(area); });
     setGeometry(view->rect());
     m_spinner->startAnimating();
 }
@@ -61,13 +63,6 @@ void ProgressOverlay::hideOverlay()
     setProperty("pinloreHiding", true);
     hide();
     deleteLater();
-}
-
-bool ProgressOverlay::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Resize && watched == parent())
-        setGeometry(static_cast<QWidget *>(watched)->rect());
-    return false;
 }
 
 void ProgressOverlay::resizeEvent(QResizeEvent *)

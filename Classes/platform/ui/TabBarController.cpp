@@ -6,6 +6,7 @@
 #include "NavigationController.h"
 #include "TabBar.h"
 #include "TabBarItem.h"
+#include "Transition.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -193,6 +194,16 @@ void TabBarController::openInMore(int index, bool animated)
     show(m_more);
 }
 
+int TabBarController::indexOfPage(ViewController *page) const
+{
+    const auto screens = viewControllers();
+    for (int i = 0; i < screens.size(); ++i) {
+        if (screens.at(i) == page || tabItemFor(screens.at(i)) == page->tabBarItem())
+            return i;
+    }
+    return -1;
+}
+
 void TabBarController::returnBorrowed()
 {
     const auto borrowed = m_borrowed;
@@ -213,6 +224,7 @@ void TabBarController::show(ViewController *screen)
     updateBar();
     if (!screen || screen == m_shown)
         return;
+    Transition::finishAll();
     ViewController *from = m_shown;
     m_shown = screen;
     const bool visible = isVisible();
@@ -255,7 +267,7 @@ void TabBarController::tapTab(int slot)
         m_selectedIndex = -1;
         const auto stack = m_more->viewControllers();
         if (stack.size() > 1)
-            m_selectedIndex = viewControllers().indexOf(stack.at(1));
+            m_selectedIndex = indexOfPage(stack.at(1));
         show(m_more);
     } else {
         m_selectedIndex = slot;

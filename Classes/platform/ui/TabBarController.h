@@ -79,6 +79,8 @@ private:
     void show(ViewController *screen);
     void openInMore(int index, bool animated);
     void returnBorrowed();
+    // The tab whose screen (or whose navigation's first screen) the page is.
+    int indexOfPage(ViewController *page) const;
     void updateBar();
 
     QList<QPointer<ViewController>> m_screens;

@@ -22,9 +22,12 @@ TableViewCell::TableViewCell(Style style, const QString &reuseIdentifier, QWidge
     m_content = new QWidget(this);
     m_image = new ImageView(m_content);
     m_image->hide();
+    // Rows show names from outside (clubs, players): never as markup.
     m_text = new QLabel(m_content);
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setFont(Fonts::system(17));
     m_detail = new QLabel(m_content);
+    m_detail->setTextFormat(Qt::PlainText);
     m_detail->setFont(Fonts::system(style == Style::Subtitle ? 12 : 17));
     QPalette detailPalette = m_detail->palette();
     detailPalette.setColor(

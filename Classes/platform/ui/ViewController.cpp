@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "ResizeWatcher.h"
 #include "TabBarController.h"
 #include "TabBarItem.h"
 #include "Transition.h"
@@ -11,28 +12,6 @@
 #include <QWidget>
 
 namespace {
-
-// Keeps a presented view covering its host as the host resizes.
-class FillHost : public QObject
-{
-public:
-    FillHost(QWidget *host, QWidget *child)
-        : QObject(child)
-        , m_child(child)
-    {
-        host->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize && m_child)
-            m_child->setGeometry(static_cast<QWidget *>(watched)->rect());
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_child;
-};
 
 QString describe(const ViewController *screen)
 {
@@ -217,6 +196,9 @@ bool ViewController::presentViewController(
 {
     if (!screen || screen == this)
         return false;
+    // A change still moving ends first, so that its "did" calls come before
+    // this one's "will" calls.
+    Transition::finishAll();
     ViewController *presenter = rootContainer();
     if (presenter->m_presented) {
         Console::log(QStringLiteral("Warning: attempt to present %1 on %2 which is already presenting %3")
@@ -237,7 +219,8 @@ bool ViewController::presentViewController(
     QWidget *incoming = screen->view();
     incoming->setParent(host);
     incoming->setGeometry(host->rect());
-    new FillHost(host, incoming);
+    // The presented view keeps covering its host.
+    ResizeWatcher::watch(host, incoming, [incoming](const QRect &area) { incoming->setGeometry(area); });
     incoming->show();
     incoming->raise();
 
@@ -266,6 +249,7 @@ bool ViewController::presentViewController(
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion)
 {
+    Transition::finishAll();
     ViewController *presenter = m_presented ? this : nullptr;
     if (!presenter) {
         ViewController *root = rootContainer();

@@ -1,5 +1,6 @@
 #include "Window.h"
 
+#include "Transition.h"
 #include "ViewController.h"
 
 #include <QResizeEvent>
@@ -56,8 +57,12 @@ void Window::setRootViewController(ViewController *root)
 {
     if (root == m_root)
         return;
+    Transition::finishAll();
     ViewController *old = m_root;
     if (old) {
+        // What it presented would cover the new root: it goes first.
+        if (old->presentedViewController())
+            old->dismissViewController(false);
         old->beginAppearanceTransition(false, false);
         if (old->isViewLoaded())
             old->view()->hide();
@@ -75,13 +80,8 @@ void Window::setRootViewController(ViewController *root)
         root->beginAppearanceTransition(true, false);
         root->endAppearanceTransition();
     }
-    if (old && old->parent() == m_owner) {
-        // Whatever it presented goes with it.
-        if (old->presentedViewController())
-            old->dismissViewController(false);
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
+    // A replaced root stays alive: the application delegate shows it again
+    // later (the start navigation after the tab bar, and back).
 }
 
 ViewController *Window::topMostViewController() const

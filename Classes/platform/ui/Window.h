@@ -25,8 +25,9 @@ public:
     void makeKeyAndVisible();
 
     ViewController *rootViewController() const { return m_root; }
-    // The old root disappears and the new one appears, in that order; the
-    // window adopts a root without a parent (and deletes it when replaced).
+    // The old root disappears and the new one appears, in that order. A root
+    // without a parent is adopted and lives as long as the window, also
+    // after it was replaced, so that it can be shown again.
     void setRootViewController(ViewController *root);
     // The end of the chain of screens presented from the root, or the root.
     ViewController *topMostViewController() const;

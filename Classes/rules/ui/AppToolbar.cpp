@@ -4,9 +4,8 @@
 #include "Image.h"
 #include "Localization.h"
 
-#include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 
 namespace {
 
@@ -23,36 +22,74 @@ Button *arrowButton(const QString &picture, QWidget *parent)
     return button;
 }
 
-QPushButton *segmentButton(const QString &title, QWidget *parent)
+// Two segments side by side: the chosen one white with black text, the
+// other clear with white text, in a white frame.
+class SegmentControl : public QWidget
 {
-    auto *button = new QPushButton(title, parent);
-    button->setCheckable(true);
-    button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; border: 1px solid white; padding: 0 6px; font-size: 12px; }"
-        "QPushButton:checked { color: black; background: white; }"));
-    return button;
-}
+public:
+    SegmentControl(const QStringList &titles, QWidget *parent)
+        : QWidget(parent)
+        , m_titles(titles)
+    { }
+
+    int selected() const { return m_selected; }
+    void setSelected(int segment)
+    {
+        m_selected = segment;
+        update();
+    }
+    std::function<void(int)> chosen;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QFont font = painter.font();
+        font.setPixelSize(13);
+        painter.setFont(font);
+        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const double half = frame.width() / m_titles.size();
+        // Opaque: the page's web view runs under the bar.
+        painter.fillRect(rect(), QColor(15, 27, 40));
+        for (int i = 0; i < m_titles.size(); ++i) {
+            const QRectF part(frame.left() + i * half, frame.top(), half, frame.height());
+            if (i == m_selected)
+                painter.fillRect(part, Qt::white);
+            painter.setPen(i == m_selected ? Qt::black : Qt::white);
+            painter.drawText(part, Qt::AlignCenter, m_titles[i]);
+        }
+        painter.setPen(Qt::white);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(frame, 4, 4);
+        for (int i = 1; i < m_titles.size(); ++i)
+            painter.drawLine(QPointF(frame.left() + i * half, frame.top()),
+                QPointF(frame.left() + i * half, frame.bottom()));
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const int segment = int(event->position().x() * m_titles.size() / qMax(1, width()));
+        if (segment >= 0 && segment < m_titles.size() && chosen)
+            chosen(segment);
+    }
+
+private:
+    QStringList m_titles;
+    int m_selected = 1;
+};
 
 } // namespace
 
 AppToolbar::AppToolbar(QWidget *parent)
     : QWidget(parent)
 {
-    setVisible(true);
-    m_segment = new QWidget(this);
-    auto *row = new QHBoxLayout(m_segment);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    m_stroke = segmentButton(Localization::text(QStringLiteral("242-ButtonStrokePlay")), m_segment);
-    m_match = segmentButton(Localization::text(QStringLiteral("243-ButtonMatchPlay")), m_segment);
-    row->addWidget(m_stroke);
-    row->addWidget(m_match);
-    m_segment->setFixedSize(kSegmentWidth, kSegmentHeight);
-    m_match->setChecked(true);
-    connect(m_stroke, &QPushButton::clicked, this, [this] { selectSegment(0); });
-    connect(m_match, &QPushButton::clicked, this, [this] { selectSegment(1); });
+    auto *segment = new SegmentControl({ Localization::text(QStringLiteral("242-ButtonStrokePlay")),
+                                           Localization::text(QStringLiteral("243-ButtonMatchPlay")) },
+        this);
+    segment->setFixedSize(kSegmentWidth, kSegmentHeight);
+    segment->chosen = [this](int chosen) { selectSegment(chosen); };
+    m_segment = segment;
 
     m_nextButton = arrowButton(QStringLiteral("arrow_Next"), this);
     m_prevButton = arrowButton(QStringLiteral("arrow_Prev"), this);
@@ -92,13 +129,12 @@ bool AppToolbar::isNextVisible() const
 
 void AppToolbar::setGameTypeSegment(int segment)
 {
-    m_stroke->setChecked(segment == 0);
-    m_match->setChecked(segment != 0);
+    static_cast<SegmentControl *>(m_segment)->setSelected(segment == 0 ? 0 : 1);
 }
 
 int AppToolbar::gameTypeSegment() const
 {
-    return m_stroke->isChecked() ? 0 : 1;
+    return static_cast<SegmentControl *>(m_segment)->selected();
 }
 
 void AppToolbar::selectSegment(int segment)
@@ -138,6 +174,8 @@ void AppToolbar::adjustToobar(bool tipsModule)
 
 void AppToolbar::place()
 {
+    if (!m_backButton)
+        return; // still being built
     const int centreY = height() / 2;
     m_segment->move((width() - kSegmentWidth) / 2, centreY + m_segmentOffset - kSegmentHeight / 2);
     const int buttonY = centreY + m_nextOffset - kButtonSize / 2;

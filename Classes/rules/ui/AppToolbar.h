@@ -3,8 +3,6 @@
 #include <QWidget>
 
 class Button;
-class QButtonGroup;
-class QPushButton;
 
 // The bar across the top of a rule page: back at the left, the stroke /
 // match play switch in the middle (hidden for tips), previous and next at
@@ -61,8 +59,6 @@ private:
     void place();
 
     QWidget *m_segment = nullptr;
-    QPushButton *m_stroke = nullptr;
-    QPushButton *m_match = nullptr;
     Button *m_nextButton = nullptr;
     Button *m_prevButton = nullptr;
     Button *m_backButton = nullptr;

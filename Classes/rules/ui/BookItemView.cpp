@@ -35,6 +35,7 @@ BookItemView::BookItemView(int gameType, QWidget *parent)
             m_delegate->goBack();
     });
     placeChildren();
+    m_wasLandscape = isLandscape();
 }
 
 bool BookItemView::isLandscape() const
@@ -56,6 +57,14 @@ void BookItemView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeChildren();
+    // Turning the device: the bar's layout for the new orientation and the
+    // same item again (no slide, the item did not change).
+    const bool landscape = isLandscape();
+    if (landscape != m_wasLandscape) {
+        m_wasLandscape = landscape;
+        changeToolBarLayout();
+        rebuild();
+    }
 }
 
 void BookItemView::changeToolBarLayout()

@@ -58,5 +58,6 @@ private:
     bool m_hasItem = false;
     int m_gameType = 1;
     int m_module = 0;
+    bool m_wasLandscape = false;
     QString m_lastHtml;
 };

@@ -64,6 +64,7 @@ void DetailViewController::viewDidLoad()
         navigationItem()->setLeftBarButtonItems({ BarButtonItem::fixedSpace(8, this), back });
     }
     createEntries();
+    m_tableView->reloadData();
 }
 
 void DetailViewController::viewWillAppear(bool animated)
@@ -111,6 +112,13 @@ void DetailViewController::createEntries()
     }
 }
 
+std::vector<rules::BookItemSummary> DetailViewController::getSortedBookItems() const
+{
+    if (RulesYearManager::selectedRulesYear() == RulesYearManager::kEdition2023)
+        return RuleSearch::placeByOrderingId(m_allItems);
+    return m_allItems;
+}
+
 int DetailViewController::numberOfRows(TableView *)
 {
     return int(m_rows.size());
@@ -146,15 +154,16 @@ void DetailViewController::didSelectRow(TableView *table, int row)
         return;
     const rules::BookItemSummary &chosen
         = m_sections[size_t(m_rows[size_t(row)].section)].items[size_t(m_rows[size_t(row)].item)];
+    const std::vector<rules::BookItemSummary> items = getSortedBookItems();
     int position = 0;
-    for (size_t i = 0; i < m_allItems.size(); ++i) {
-        if (m_allItems[i].pk == chosen.pk)
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].pk == chosen.pk)
             position = int(i);
     }
     RulesShell::current().setSupportedOrientationMask(30);
     auto *pager = new BookItemViewController;
     pager->setModule(m_module);
-    pager->setBookItems(m_allItems);
+    pager->setBookItems(items);
     pager->setCalledFromPortrait(true);
     pager->setCurrentNumber(position);
     auto *navigation = new NavigationController(pager);

@@ -25,8 +25,11 @@ public:
 
     void createEntries();
     void quit();
-    // Every listed item in section order: what the rule page pages through.
+    // Every listed item in section order.
     const std::vector<rules::BookItemSummary> &allItems() const { return m_allItems; }
+    // What the rule page pages through: in the 2023 edition the whole list
+    // in ordering-id placement, else as listed.
+    std::vector<rules::BookItemSummary> getSortedBookItems() const;
     TableView *tableView() const { return m_tableView; }
 
     int numberOfRows(TableView *table) override;

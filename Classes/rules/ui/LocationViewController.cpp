@@ -5,13 +5,13 @@
 #include "DatabaseFactory.h"
 #include "DetailViewController.h"
 #include "Image.h"
-#include "ImageView.h"
 #include "Localization.h"
 #include "LocationViewTableCell.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
 #include "RulesShell.h"
+#include "RulesTableView.h"
 #include "RulesYearManager.h"
 
 #include <QVBoxLayout>
@@ -49,11 +49,16 @@ void LocationViewController::loadView()
     m_searchBar->setDelegate(this);
     m_searchBar->setShowsCancelButton(true);
     layout->addWidget(m_searchBar);
-    m_tableView = new TableView(root);
+    m_tableView = new RulesTableView(root);
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
     layout->addWidget(m_tableView, 1);
     setView(root);
+}
+
+TableView *LocationViewController::tableView() const
+{
+    return m_tableView;
 }
 
 void LocationViewController::viewDidLoad()
@@ -79,14 +84,8 @@ void LocationViewController::viewWillAppear(bool animated)
     const bool rules = m_module != kTipsModule;
     m_tableView->setRowHeight(rules ? 100 : 80);
     if (rules) {
-        if (!m_background) {
-            // The blurred background behind the rows.
-            m_background
-                = new ImageView(Image::named(QStringLiteral("QW_DefaultBackground_blur")), m_tableView);
-            m_background->setContentMode(ImageView::ContentMode::AspectFill);
-            m_background->lower();
-        }
         m_tableView->setBackgroundColor(QColor(30, 54, 81));
+        m_tableView->setBackgroundPicture(Image::named(QStringLiteral("QW_DefaultBackground_blur")));
         m_tableView->setSeparatorsVisible(false);
     }
     QStringList icons;
@@ -135,13 +134,13 @@ void LocationViewController::rebuildRows()
     m_rows.clear();
     if (!m_isSearchResult) {
         for (size_t i = 0; i < m_locations.size(); ++i)
-            m_rows.push_back({ Row::Location, i });
+            m_rows.push_back({ Row::Location, i, 0 });
         return;
     }
     for (size_t g = 0; g < m_groups.size(); ++g) {
-        m_rows.push_back({ Row::Header, g });
+        m_rows.push_back({ Row::Header, g, 0 });
         for (size_t i = 0; i < m_groups[g].items.size(); ++i)
-            m_rows.push_back({ Row::Item, g * 100000 + i });
+            m_rows.push_back({ Row::Item, g, i });
     }
 }
 
@@ -181,7 +180,7 @@ TableViewCell *LocationViewController::cellForRow(TableView *table, int row)
         table->dequeueReusableCell(DetailViewTableCell::kReuseIdentifier));
     if (!cell)
         cell = new DetailViewTableCell;
-    const rules::BookItemSummary &item = m_groups[entry.index / 100000].items[entry.index % 100000];
+    const rules::BookItemSummary &item = m_groups[entry.index].items[entry.item];
     cell->setModule(m_module);
     cell->setLabel(RuleSearch::rowTitle(item, RulesShell::current().gameType(), translate));
     cell->setIcon(item.iconfile, m_module);
@@ -201,7 +200,7 @@ void LocationViewController::didSelectRow(TableView *table, int row)
     if (entry.kind != Row::Item)
         return;
     // The pager goes over all hits in match order.
-    const rules::BookItemSummary &chosen = m_groups[entry.index / 100000].items[entry.index % 100000];
+    const rules::BookItemSummary &chosen = m_groups[entry.index].items[entry.item];
     int position = 0;
     for (size_t i = 0; i < m_bookItems.size(); ++i) {
         if (m_bookItems[i].pk == chosen.pk)

@@ -8,8 +8,6 @@
 
 #include <vector>
 
-class ImageView;
-
 // The locations of a content module (0 rules, 3 tips) as coloured rows,
 // with a search over all its items on every key press. A location opens its
 // rule list; a search hit opens the rule page over all hits. Main thread
@@ -33,7 +31,7 @@ public:
     void showInfoView(bool flag) override;
     void quit();
 
-    TableView *tableView() const { return m_tableView; }
+    TableView *tableView() const;
     SearchBar *searchBar() const { return m_searchBar; }
     bool isSearchResult() const { return m_isSearchResult; }
     const std::vector<rules::Location> &locations() const { return m_locations; }
@@ -65,14 +63,14 @@ private:
     struct Row
     {
         enum Kind { Location, Header, Item } kind;
-        size_t index; // into m_locations, m_groups or m_bookItems
+        size_t index; // into m_locations or m_groups
+        size_t item; // into the group's items
     };
     void rebuildRows();
 
     int m_module = 0;
-    TableView *m_tableView = nullptr;
+    class RulesTableView *m_tableView = nullptr;
     SearchBar *m_searchBar = nullptr;
-    ImageView *m_background = nullptr;
     std::vector<rules::Location> m_locations;
     std::vector<rules::BookItemSummary> m_bookItems;
     std::vector<RuleSearch::Group> m_groups;

@@ -35,6 +35,7 @@ LocationViewTableCell::LocationViewTableCell(QWidget *parent)
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_icon = new ImageView(contentView());
     m_icon->setContentMode(ImageView::ContentMode::AspectFit);
+    m_icon->setBackgroundColor(Qt::transparent);
     setModule(ContentModule::kRules);
 }
 
@@ -104,6 +105,7 @@ bool LocationViewTableCell::hasIcon() const
 
 void LocationViewTableCell::layoutContent()
 {
+    TableViewCell::layoutContent(); // sizes the content view
     const int w = contentView()->width();
     if (m_module == kTipsModule) {
         m_icon->setGeometry(4, 4, 72, 72);
@@ -160,6 +162,7 @@ QString RuleSectionHeaderCell::title() const
 
 void RuleSectionHeaderCell::layoutContent()
 {
+    TableViewCell::layoutContent();
     const int x = m_module == kTipsModule ? 10 : 0;
     m_title->setGeometry(x, 0, contentView()->width() - x, contentView()->height());
 }

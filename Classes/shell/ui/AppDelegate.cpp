@@ -1,9 +1,14 @@
 #include "AppDelegate.h"
 
+#include "AccountServices.h"
 #include "AppLaunch.h"
 #include "AppLifecycle.h"
+#include "AppTabs.h"
 #include "Application.h"
 #include "BarButtonItem.h"
+#include "Button.h"
+#include "Image.h"
+#include "LokaliseManager.h"
 #include "MainQueue.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
@@ -11,6 +16,9 @@
 #include "ProgressOverlay.h"
 #include "ResourceManager.h"
 #include "RulesYearManager.h"
+#include "SCPlaceFavoritesDC.h"
+#include "ShellHooks.h"
+#include "ShellServices.h"
 #include "TabBarController.h"
 #include "ViewTag.h"
 #include "Window.h"
@@ -31,7 +39,7 @@ void applyAppBarLook(NavigationBar *bar)
 } // namespace
 
 AppDelegate::AppDelegate()
-    : AppDelegate(ShellScreens::standIns())
+    : AppDelegate(ShellScreens::defaults())
 { }
 
 AppDelegate::AppDelegate(ShellScreens screens)
@@ -42,9 +50,41 @@ AppDelegate::AppDelegate(ShellScreens screens)
 AppDelegate::~AppDelegate()
 {
     m_launch.reset();
+    ShellHooks::shared() = ShellHooks();
+    AccountShell::setCurrent(nullptr);
     delete m_window;
-    delete m_tabBarController;
-    delete m_startNavigation;
+}
+
+void AppDelegate::connectModules()
+{
+    ShellHooks &hooks = ShellHooks::shared();
+    hooks.moduleLoadedFinished = [] { return AppState::shared().bModuleLoadedFinished; };
+    hooks.setModuleLoadedFinished
+        = [](bool finished) { AppState::shared().bModuleLoadedFinished = finished; };
+    hooks.setModuleAccessed = [](int index) { AppState::shared().nModuleAccessed = index; };
+    hooks.setStartViewAccessed = [] { AppState::shared().bStartViewAccessed = true; };
+    hooks.setGpsScorecardActive = [] { AppState::shared().isGPS_Scorecard_Active = true; };
+    hooks.useRulesTranslations = [](bool rules) {
+        if (rules)
+            LokaliseManager::shared().handleLocalizationForRules2023();
+        else
+            LokaliseManager::shared().setCurrentAppLocalization();
+    };
+    hooks.prepareCachedFiles = [] { ResourceManager::prepareCachedFiles(); };
+    hooks.showHomeScreen = [](ViewController *) {
+        if (AppDelegate *delegate = sharedInstance())
+            delegate->showHomeScreen();
+    };
+    hooks.showModule = [](int index) {
+        if (AppDelegate *delegate = sharedInstance())
+            delegate->showModule(index);
+    };
+
+    AccountShell::setCurrent(std::make_shared<AppAccountShell>());
+    ShellServices &services = ShellServices::shared();
+    services.setAccount(std::make_shared<ParseAccountLink>());
+    services.setBackend(std::make_shared<ParseBackendClient>());
+    m_launch->setFavouritesRefresh([] { SCPlaceFavoritesDC::sharedInstanceOf().autoUpdateAll(); });
 }
 
 AppDelegate *AppDelegate::sharedInstance()
@@ -57,6 +97,7 @@ bool AppDelegate::didFinishLaunching()
 {
     // Loading the settings record creates its file on a first start.
     ZRSettings::sharedInstanceOf();
+    connectModules();
     m_launch->applicationDidFinishLaunching();
     return true;
 }
@@ -112,13 +153,12 @@ void AppDelegate::createStartScreen()
 void AppDelegate::createTabBar()
 {
     m_tabBarController = m_screens.tabBar();
+    m_tabBarController->setParent(m_keeper.get());
 }
 
 void AppDelegate::showWelcomeScreen()
 {
-    auto *navigation = new NavigationController(m_screens.welcomeScreen());
-    navigation->setNavigationBarHidden(true);
-    m_window->setRootViewController(navigation);
+    m_window->setRootViewController(m_screens.welcomeScreen(this));
     m_window->makeKeyAndVisible();
 }
 
@@ -127,13 +167,14 @@ void AppDelegate::buildStartNavigation()
     // A new launch after a logout rebuilds the start navigation; the old one
     // takes its start screen with it.
     if (m_startNavigation) {
-        if (!m_window || m_window->rootViewController() != m_startNavigation.data())
-            m_startNavigation->deleteLater();
+        if (m_window && m_window->rootViewController() == m_startNavigation.data())
+            m_window->setRootViewController(nullptr);
+        m_startNavigation->deleteLater();
         m_startViewController = nullptr;
     }
     if (!m_startViewController)
         createStartScreen();
-    m_startNavigation = new NavigationController(m_startViewController);
+    m_startNavigation = new NavigationController(m_startViewController, m_keeper.get());
     m_startNavigation->setNavigationBarHidden(false);
     m_startNavigation->navigationBar()->setTintColor(Qt::black);
 }
@@ -142,7 +183,7 @@ void AppDelegate::buildTabs()
 {
     if (!m_tabBarController)
         createTabBar();
-    m_tabBarController->setViewControllers(m_screens.tabs());
+    m_screens.installTabs(m_tabBarController);
 }
 
 void AppDelegate::showStartNavigation()
@@ -206,15 +247,37 @@ void AppDelegate::moduleLoaded()
 
 void AppDelegate::showHomeScreen()
 {
-    if (!m_startNavigation)
+    if (!m_startNavigation || !m_window)
         return;
     m_startNavigation->popToRootViewController(false);
+    if (m_window->rootViewController() != m_startNavigation.data())
+        m_window->setRootViewController(m_startNavigation);
     m_startNavigation->view()->show();
+}
+
+void AppDelegate::showModule(int index)
+{
+    if (!m_tabBarController)
+        createTabBar();
+    AppTabs::showModule(m_window, m_tabBarController, index);
 }
 
 BarButtonItem *AppDelegate::leftNavitionArrow(const QString &title, std::function<void()> action)
 {
-    auto *item = new BarButtonItem(title, std::move(action));
+    // The back arrow of the app's own bars: a left-aligned title beside the
+    // blue arrow picture, 95 by 30 points.
+    auto *button = new Button;
+    button->setTitle(title);
+    button->setTitleColor(QColor(0, 122, 255));
+    button->setImage(Image::named(QStringLiteral("arrow_left_blue")));
+    button->setFixedSize(95, 30);
+    QObject::connect(button, &Button::clicked, button, [action] {
+        if (action)
+            action();
+    });
+    auto *item = BarButtonItem::customView(button);
+    // The item does not own its view; the view goes with the item.
+    QObject::connect(item, &QObject::destroyed, button, &QObject::deleteLater);
     return item;
 }
 

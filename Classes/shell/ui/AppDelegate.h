@@ -6,6 +6,7 @@
 #include "NavigationController.h"
 #include "ShellScreens.h"
 #include "TabBarController.h"
+#include "UserInfoDelegate.h"
 #include "Window.h"
 
 #include <QPointer>
@@ -17,10 +18,11 @@ class AppLaunch;
 class BarButtonItem;
 
 // The application delegate: it owns the window and the screens of the
-// launch, runs the launch (AppLaunch) and answers the platform's events
-// (AppLifecycle). The state the modules share is AppState::shared().
+// launch, runs the launch (AppLaunch), answers the platform's events
+// (AppLifecycle) and receives the user id after a login (UserInfoDelegate).
+// The state the modules share is AppState::shared().
 // Main thread only.
-class AppDelegate : public ApplicationDelegate, public LaunchScreens
+class AppDelegate : public ApplicationDelegate, public LaunchScreens, public UserInfoDelegate
 {
 public:
     AppDelegate();
@@ -49,12 +51,14 @@ public:
     NavigationController *rulesNavigation() const { return m_rulesNavigation; }
 
     // After a login or registration, and after an e-mail change.
-    void doneWithUserId(const QString &userId);
+    void doneWithUserId(const QString &userId) override;
     void doneWithUserIdLogin(const QString &userId);
 
     // Helpers of the screens.
     ViewController *getRootViewControllerForRulesModule();
     void showHomeScreen();
+    // The tab bar becomes the root with that module's tab.
+    void showModule(int index);
     BarButtonItem *leftNavitionArrow(const QString &title, std::function<void()> action);
     BarButtonItem *spaceLeftNavitionArrow();
 
@@ -73,7 +77,15 @@ public:
     void moduleLoaded() override;
 
 private:
+    // Wires the shell's screens, the account layer and the directory's
+    // refresh to this delegate and the shared state.
+    void connectModules();
+
     ShellScreens m_screens;
+    // Parent of the screens that live across roots (the start navigation,
+    // the tab bar), so that the window never deletes them when it changes
+    // its root.
+    std::unique_ptr<QObject> m_keeper = std::make_unique<QObject>();
     std::unique_ptr<AppLaunch> m_launch;
     QPointer<Window> m_window;
     QPointer<TabBarController> m_tabBarController;

@@ -4,28 +4,29 @@
 
 #include <functional>
 
-class NavigationController;
 class TabBarController;
+class UserInfoDelegate;
 class ViewController;
 
-// The makers of the screens the launch puts up. The modules that own them
-// (start screen, tab bar and tabs, rules home, welcome screen) install their
-// makers here; until then each gives a stand-in. Main thread only.
+// The makers of the screens the launch puts up, so that a test or a later
+// module can put others in their place. Main thread only.
 struct ShellScreens
 {
     std::function<ViewController *()> launchScreen;
     std::function<ViewController *()> startScreen;
     std::function<TabBarController *()> tabBar;
-    // The nine tab screens, in tab order.
-    std::function<QList<ViewController *>()> tabs;
+    // Gives the tab bar its nine tab screens (at every launch).
+    std::function<void(TabBarController *tabBar)> installTabs;
     // The rules module's root screen (the rules home).
     std::function<ViewController *()> rulesRoot;
-    // The welcome screen (log in, register); it reports a login through
-    // AppDelegate::doneWithUserId.
-    std::function<ViewController *()> welcomeScreen;
+    // The welcome screen in its own navigation; it reports a login to the
+    // delegate.
+    std::function<ViewController *(UserInfoDelegate *delegate)> welcomeScreen;
     // Tells the start screen that the modules are ready.
     std::function<void(ViewController *startScreen)> moduleLoaded;
 
-    // Stand-ins for every maker.
-    static ShellScreens standIns();
+    // The app's own screens: the launch and start screens, the tab bar with
+    // its nine tabs, the rules home from the module registry and the
+    // account's welcome screen.
+    static ShellScreens defaults();
 };

@@ -21,8 +21,7 @@ class TestAppShell : public AccountShell, public UserInfoDelegate
 public:
     explicit TestAppShell(Window &window)
         : m_window(window)
-    {
-    }
+    { }
 
     void doneWithUserId(const QString &userId) override
     {

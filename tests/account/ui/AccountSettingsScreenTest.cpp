@@ -2,6 +2,7 @@
 
 #include "AboViewController.h"
 #include "AccountDefaults.h"
+#include "AppState.h"
 #include "HomeVC.h"
 #include "Label.h"
 #include "NavigationController.h"
@@ -37,9 +38,12 @@ protected:
     void chooseUnit(AboViewController *settings, const char *key)
     {
         settings->changeUnit();
-        auto *sheet = qobject_cast<AlertController *>(settings->navigationController()->presentedViewController());
+        auto *sheet
+            = qobject_cast<AlertController *>(settings->navigationController()->presentedViewController());
         ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(sheet->buttonTitles(), (QStringList{text("97-ScorecardMeter"), text("3158-ScorecardYards"), text("131-ButtonCANCEL")}));
+        EXPECT_EQ(sheet->buttonTitles(),
+            (QStringList {
+                text("97-ScorecardMeter"), text("3158-ScorecardYards"), text("131-ButtonCANCEL") }));
         sheet->tapButton(int(sheet->buttonTitles().indexOf(text(key))));
         settle();
     }
@@ -65,7 +69,8 @@ TEST_F(AccountSettingsScreenTest, ChoosingTheUnitInForceChangesNothingButTheFlag
     defaults().setBool(true, ProgramEntry::kUnitChange);
     chooseUnit(settings, "3158-ScorecardYards");
     EXPECT_EQ(settings->lblUnitValue()->text(), text("3158-ScorecardYards"));
-    EXPECT_EQ(ZRSettings::sharedInstanceOf()->stringProperty(ProgramEntry::kUnitSetting), QStringLiteral("Yard"));
+    EXPECT_EQ(
+        ZRSettings::sharedInstanceOf()->stringProperty(ProgramEntry::kUnitSetting), QStringLiteral("Yard"));
     EXPECT_FALSE(defaults().boolForKey(ProgramEntry::kUnitChange));
     EXPECT_EQ(defaults().integerForKey(ProgramEntry::kUnitPreference), 2);
 }
@@ -84,7 +89,8 @@ TEST_F(AccountSettingsScreenTest, ChoosingTheOtherUnitSavesItAtOnce)
 
     // Cancel changes nothing.
     settings->changeUnit();
-    auto *sheet = qobject_cast<AlertController *>(settings->navigationController()->presentedViewController());
+    auto *sheet
+        = qobject_cast<AlertController *>(settings->navigationController()->presentedViewController());
     ASSERT_NE(sheet, nullptr);
     sheet->tapButton(sheet->cancelButtonIndex());
     EXPECT_EQ(settings->lblUnitValue()->text(), text("97-ScorecardMeter"));
@@ -118,17 +124,22 @@ TEST_F(AccountSettingsScreenTest, LogoutEndsTheSessionAndShowsTheWelcomeScreen)
     AboViewController *settings = showSettings(true, QStringLiteral("Meter"));
 
     settings->logoutButton()->click();
-    EXPECT_TRUE(waitUntil([&] { return dynamic_cast<NavigationController *>(m_window->rootViewController())
-                                       && dynamic_cast<HomeVC *>(static_cast<NavigationController *>(m_window->rootViewController())->topViewController()); }));
-    auto *home = static_cast<HomeVC *>(static_cast<NavigationController *>(m_window->rootViewController())->topViewController());
+    EXPECT_TRUE(waitUntil([&] {
+        return dynamic_cast<NavigationController *>(m_window->rootViewController())
+            && dynamic_cast<HomeVC *>(
+                static_cast<NavigationController *>(m_window->rootViewController())->topViewController());
+    }));
+    auto *home = static_cast<HomeVC *>(
+        static_cast<NavigationController *>(m_window->rootViewController())->topViewController());
     EXPECT_EQ(home->delegate(), m_shell.get());
     EXPECT_TRUE(AccountDefaults::userId().isEmpty());
-    EXPECT_TRUE(defaults().objectForKey(AccountDefaults::kUserEmailId).isValid());
+    EXPECT_TRUE(defaults().objectForKey(AppState::kUserEmailId).isValid());
     EXPECT_FALSE(RulesYearManager::rule2019IsActive());
     EXPECT_EQ(m_shell->cancelSyncCalls, 1);
     EXPECT_FALSE(ParseService::sharedInstance().client().isAuthenticated());
     // Nothing else is cleared.
-    EXPECT_EQ(ZRSettings::sharedInstanceOf()->stringProperty(ProgramEntry::kUnitSetting), QStringLiteral("Meter"));
+    EXPECT_EQ(
+        ZRSettings::sharedInstanceOf()->stringProperty(ProgramEntry::kUnitSetting), QStringLiteral("Meter"));
 
     // The next start of the app has no session and no user.
     relaunch();
@@ -165,7 +176,8 @@ protected:
     {
         AboViewController *settings = showSettings(true);
         settings->btnChangeEmailId()->click();
-        auto *stack = dynamic_cast<NavigationController *>(settings->navigationController()->presentedViewController());
+        auto *stack = dynamic_cast<NavigationController *>(
+            settings->navigationController()->presentedViewController());
         EXPECT_NE(stack, nullptr);
         return stack ? dynamic_cast<UserDetailsVC *>(stack->topViewController()) : nullptr;
     }

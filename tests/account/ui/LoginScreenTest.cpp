@@ -66,7 +66,7 @@ TEST_F(LoginScreenTest, ResetPromptChecksTheAddressThenAsksTheBackend)
     AlertController *prompt = login->currentAlert();
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->message(), text("3779-TextEnterEmailToResetPassword"));
-    EXPECT_EQ(prompt->buttonTitles(), (QStringList{text("131-ButtonCANCEL"), text("275-OK")}));
+    EXPECT_EQ(prompt->buttonTitles(), (QStringList { text("131-ButtonCANCEL"), text("275-OK") }));
     ASSERT_EQ(prompt->textFields().size(), 1);
     prompt->textFields().first()->setText(QStringLiteral("no address"));
     prompt->tapButton(1);
@@ -79,7 +79,8 @@ TEST_F(LoginScreenTest, ResetPromptChecksTheAddressThenAsksTheBackend)
     login->currentAlert()->textFields().first()->setText(address);
     login->currentAlert()->tapButton(1);
     ASSERT_TRUE(waitUntil([&] {
-        return login->currentAlert() && login->currentAlert()->message() == text("3777-TextPasswordResetSuccess");
+        return login->currentAlert()
+            && login->currentAlert()->message() == text("3777-TextPasswordResetSuccess");
     }));
     bool mailed = false;
     for (const QJsonObject &mail : ParseBackend::shared().mails())
@@ -95,12 +96,14 @@ TEST_F(LoginScreenTest, SupportContactMailCarriesTheDeviceInformation)
     MailComposeDialog *mail = login->mailComposer();
     ASSERT_NE(mail, nullptr);
     const MailMessage message = mail->message();
-    EXPECT_EQ(message.recipients(), QStringList{"help@pinlore.example"});
+    EXPECT_EQ(message.recipients(), QStringList { "help@pinlore.example" });
     EXPECT_EQ(message.subject(), text("3769-RegistrationSupportEmailSubject"));
     EXPECT_TRUE(message.bodyIsHtml());
-    EXPECT_TRUE(message.body().startsWith(QStringLiteral("<br><br><b>") + text("3547-TextDeviceName") + ":</b>"));
+    EXPECT_TRUE(
+        message.body().startsWith(QStringLiteral("<br><br><b>") + text("3547-TextDeviceName") + ":</b>"));
     // The device identifier: the MD5 of "02:00:5E:10:A0:B1", the test device's address.
-    EXPECT_TRUE(message.body().contains(QStringLiteral("<b>") + text("3550-TextUDID") + ":</b> 0eef5453f2c2cf0a858d5465d76a0e09"))
+    EXPECT_TRUE(message.body().contains(
+        QStringLiteral("<b>") + text("3550-TextUDID") + ":</b> 0eef5453f2c2cf0a858d5465d76a0e09"))
         << message.body().toStdString();
     mail->cancel();
 

@@ -39,10 +39,14 @@ TEST_F(WelcomeScreenTest, ShowsTheInvitationTexts)
 TEST_F(WelcomeScreenTest, BackgroundPictureByScreenType)
 {
     const std::pair<int, const char *> cases[] = {
-        {0, "QS_Background_Screen_640x960"},    {1, "QS_Background_Screen_640x1136"},
-        {2, "QS_Background_Screen_750x1334"},   {3, "QS_Background_Screen_1242x2208"},
-        {4, "QS_Background_Screen_1125x2436"},  {5, "QS_Background_Screen_1242x2688"},
-        {6, "QS_Background_Screen_828x1792"},   {7, "QS_Background_Screen_640x960"},
+        { 0, "QS_Background_Screen_640x960" },
+        { 1, "QS_Background_Screen_640x1136" },
+        { 2, "QS_Background_Screen_750x1334" },
+        { 3, "QS_Background_Screen_1242x2208" },
+        { 4, "QS_Background_Screen_1125x2436" },
+        { 5, "QS_Background_Screen_1242x2688" },
+        { 6, "QS_Background_Screen_828x1792" },
+        { 7, "QS_Background_Screen_640x960" },
     };
     for (const auto &[type, name] : cases)
         EXPECT_EQ(HomeVC::backgroundImageName(type), QString::fromLatin1(name)) << type;
@@ -83,11 +87,14 @@ TEST_F(WelcomeScreenTest, WhySignUpIsPreparedOnceAndShownAsOftenAsAsked)
 
 TEST_F(WelcomeScreenTest, MessageBecomesParagraphs)
 {
-    const QString style = QStringLiteral("margin-bottom:-5px;color:white;font-size:17.000000px;text-align:center;"
-                                         "font-family:Helvetica Neue;");
-    auto paragraph = [&](const QString &text) { return QStringLiteral("<p style=\"%1\">%2</p>").arg(style, text); };
+    const QString style
+        = QStringLiteral("margin-bottom:-5px;color:white;font-size:17.000000px;text-align:center;"
+                         "font-family:Helvetica Neue;");
+    auto paragraph
+        = [&](const QString &text) { return QStringLiteral("<p style=\"%1\">%2</p>").arg(style, text); };
     EXPECT_EQ(WhyRegisterVC::messageHtml(QStringLiteral("One\nline"), 17), paragraph("Oneline"));
-    EXPECT_EQ(WhyRegisterVC::messageHtml(QStringLiteral("\rA<br/><br/>B\r"), 17), paragraph("A") + paragraph("B"));
+    EXPECT_EQ(
+        WhyRegisterVC::messageHtml(QStringLiteral("\rA<br/><br/>B\r"), 17), paragraph("A") + paragraph("B"));
     EXPECT_EQ(WhyRegisterVC::messageHtml(QString(), 17), paragraph(""));
 }
 
@@ -104,7 +111,7 @@ TEST_F(WelcomeScreenTest, RegistrationFromTheWelcomeScreenLaunchesTheApp)
     registration->btnLogin()->click();
 
     ASSERT_TRUE(waitUntil([&] { return !m_shell->doneIds.isEmpty(); }));
-    EXPECT_EQ(m_shell->doneIds, QStringList{typed});
+    EXPECT_EQ(m_shell->doneIds, QStringList { typed });
     EXPECT_EQ(AccountDefaults::userId(), typed);
     EXPECT_EQ(m_window->rootViewController()->title(), QStringLiteral("Start"));
 }
@@ -132,7 +139,7 @@ TEST_F(WelcomeScreenTest, LogInFromTheWelcomeScreenLaunchesTheAppOnlyWithTheRigh
     login->txtPassword()->setText(QStringLiteral("par-three"));
     login->btnLogin()->click();
     ASSERT_TRUE(waitUntil([&] { return !m_shell->doneIds.isEmpty(); }));
-    EXPECT_EQ(m_shell->doneIds, QStringList{address});
+    EXPECT_EQ(m_shell->doneIds, QStringList { address });
     EXPECT_EQ(m_window->rootViewController()->title(), QStringLiteral("Start"));
 }
 

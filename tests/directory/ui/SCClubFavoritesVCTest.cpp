@@ -1,4 +1,5 @@
 #include "SCClubFavoritesVC.h"
+#include "../../scorecard/CourseFixture.h"
 #include "ActivityIndicator.h"
 #include "AlertController.h"
 #include "Animations.h"
@@ -114,25 +115,34 @@ TEST_F(SCClubFavoritesVCTest, ListsTheClubsWithTheirLogosFromFileRecordOrAddress
     addClub("1043"); // the logo in its file
     ASSERT_TRUE(QFile::copy(
         PINLORE_TOOLS_DIR "/loopback/data/directory/logos/1045.jpg", dataPath("thumbnail-1043.jpg")));
+    // The club screen keeps the picture's bytes in the record.
+    const QByteArray bytes = fileBytes(PINLORE_TOOLS_DIR "/loopback/data/directory/logos/1047.jpg");
+    addClub("1047");
+    const ZRDataItem::Ptr withBytes = SCClubFavoritesDC::sharedInstanceOf().getClubData("1047");
+    withBytes->addObjectProperty("thumbnail", bytes);
+    SCClubFavoritesDC::sharedInstanceOf().updateClubData(withBytes);
 
     SCClubFavoritesVC *screen = show();
-    ASSERT_EQ(screen->tableView()->rowCount(), 3);
+    ASSERT_EQ(screen->tableView()->rowCount(), 4);
     EXPECT_FALSE(screen->emptyListInfo()->isVisible());
     EXPECT_EQ(screen->updateButton()->title(), Localization::text("223-ButtonPersonalListUpdate"));
     EXPECT_EQ(screen->updateButton()->property("tag").toInt(), 909);
     waitForLogos(screen);
 
     QStringList names;
-    for (int row = 0; row < 3; ++row)
+    for (int row = 0; row < 4; ++row)
         names << cell(screen, row)->clubName()->text();
     EXPECT_EQ(names,
         (QStringList { "Example Golf Club Alder Heath", "Golf Club Bernese Oberland (Sample)",
-            "Golfclub Zürichsee (Sample)" }));
+            "Golfclub Zürichsee (Sample)", "Golfklub Øresund (Prøve)" }));
     QPixmap fromService;
     ASSERT_TRUE(
         fromService.loadFromData(fileBytes(PINLORE_TOOLS_DIR "/loopback/data/directory/logos/1042.jpg")));
     EXPECT_TRUE(samePicture(cell(screen, 0)->clubLogo()->image(), fromService));
     EXPECT_TRUE(samePicture(cell(screen, 1)->clubLogo()->image(), Image::named("thumbnail-default")));
+    QPixmap fromRecord;
+    ASSERT_TRUE(fromRecord.loadFromData(bytes));
+    EXPECT_TRUE(samePicture(cell(screen, 3)->clubLogo()->image(), fromRecord));
     QPixmap fromFile(dataPath("thumbnail-1043.jpg"));
     EXPECT_TRUE(samePicture(cell(screen, 2)->clubLogo()->image(), fromFile));
     EXPECT_FALSE(ScreenShot::save(m_window, "SCClubFavorites").isEmpty());
@@ -145,6 +155,9 @@ TEST_F(SCClubFavoritesVCTest, TheClubOfARoundUnderWayIsNotDeleted)
     club->addStringProperty("id", "42");
     club->addStringProperty("full_official_name", "Forty-Two Golf");
     SCClubFavoritesDC::sharedInstanceOf().addRecord(club);
+    // Only a course with holes in play can be started.
+    CourseFixture::writeScorecard("4201",
+        { CourseFixture::tee("HINTERE_ABSCHLAEGE_HERREN", "Yellow", CourseFixture::holes(18, 1, 18)) });
     SCRoundDC &round = SCRoundDC::sharedInstanceOf();
     round.addCourse(course("4201", "0042"));
     round.startRound();
@@ -223,6 +236,23 @@ TEST_F(SCClubFavoritesVCTest, TheUpdateButtonRefreshesTheListAndShowsItRuns)
     EXPECT_EQ(endpointRequests().size(), 3 + 2);
     EXPECT_TRUE(QFile::exists(dataPath("club-1048.data")));
     EXPECT_TRUE(QFile::exists(dataPath("scorecard-2010.data")));
+}
+
+TEST_F(SCClubFavoritesVCTest, MovingARowKeepsTheUsersOrder)
+{
+    addClub("1042");
+    addClub("1043");
+    addClub("1044");
+    SCClubFavoritesVC *screen = show();
+    screen->moveRow(2, 0);
+    QStringList ids;
+    for (int row = 0; row < 3; ++row)
+        ids << cell(screen, row)->clubId();
+    EXPECT_EQ(ids, (QStringList { "1043", "1042", "1044" }));
+    const ZRDataItem::Ptr stored = ZRDataItem::load("favoredClubs");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->integerProperty("sortOrder"), 1);
+    EXPECT_EQ(stored->childrenAtIndex(0)->stringProperty("id"), "1043");
 }
 
 TEST_F(SCClubFavoritesVCTest, AnEmptyListSaysSo)

@@ -6,9 +6,11 @@
 #include "PrintPhotoPageRenderer.h"
 #include "SCDocGenerator.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPrinter>
 
 namespace {
@@ -133,4 +135,54 @@ TEST_F(AppPrintingControllerTest, NothingToPrintIsAnError)
     EXPECT_TRUE(
         AppPrintingController::printPictureTo(QImage(), printer, &error)); // a blank page, as the phone does
     EXPECT_EQ(PdfTools::pageCount(pdfPath(QStringLiteral("empty.pdf"))), 1);
+}
+
+namespace {
+
+struct RecordingDelegate : AppPrintingControllerDelegate
+{
+    void printDidFinish(AppPrintingController *controller, const QString &error) override
+    {
+        calls.append({ controller, error });
+    }
+    QList<std::pair<AppPrintingController *, QString>> calls;
+};
+
+// Cancels the open print panel over the window.
+void rejectPrintDialog(QWidget &window)
+{
+    int open = 0;
+    for (QPrintDialog *dialog : window.findChildren<QPrintDialog *>()) {
+        if (dialog->isVisible()) {
+            ++open;
+            dialog->reject();
+        }
+    }
+    ASSERT_EQ(open, 1);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST_F(AppPrintingControllerTest, TheDelegateHearsWhenThePanelCloses)
+{
+    QWidget window;
+    window.show();
+    RecordingDelegate delegate;
+    AppPrintingController controller;
+    controller.setDelegate(&delegate);
+    controller.printhtml(QStringLiteral("<body>Card</body>"), &window);
+    rejectPrintDialog(window);
+    ASSERT_EQ(delegate.calls.size(), 1);
+    EXPECT_EQ(delegate.calls.first().first, &controller);
+    EXPECT_TRUE(delegate.calls.first().second.isEmpty());
+
+    // A controller dropped while its panel is open calls nobody.
+    auto dropped = std::make_unique<AppPrintingController>();
+    dropped->setDelegate(&delegate);
+    dropped->printhtml(QStringLiteral("<body>Card</body>"), &window);
+    dropped.reset();
+    rejectPrintDialog(window);
+    EXPECT_EQ(delegate.calls.size(), 1);
 }

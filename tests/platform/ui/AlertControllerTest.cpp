@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QThread>
 
 namespace {
@@ -68,6 +69,19 @@ TEST(AlertControllerTest, AnAutomaticAlertClosesItselfAfterItsDelay)
         QThread::msleep(2);
     }
     EXPECT_EQ(taps, 0);
+}
+
+TEST(AlertControllerTest, TextsFromOutsideAreShownAsWrittenNotAsMarkup)
+{
+    AlertController alert("<b>Club & Co</b>", "<img src=x> 3 < 4");
+    alert.addAction("OK", Style::Default);
+    auto *title = alert.view()->findChild<QLabel *>("alertTitle");
+    auto *message = alert.view()->findChild<QLabel *>("alertMessage");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    EXPECT_EQ(message->text(), "<img src=x> 3 < 4");
 }
 
 } // namespace

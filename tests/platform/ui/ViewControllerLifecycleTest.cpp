@@ -1,12 +1,14 @@
 #include "AlertController.h"
+#include "ContainerView.h"
 #include "NavigationController.h"
-#include "ScreenShot.h"
 #include "TabBarController.h"
 #include "TabBarItem.h"
 #include "Window.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QStringList>
 
@@ -191,7 +193,6 @@ TEST_F(LifecycleTest, NineTabsShowFourAndMoreWithTheRestInTheMoreList)
     tabs->tapTab(4);
     EXPECT_EQ(tabs->selectedViewController(), tabs->moreNavigationController());
     EXPECT_EQ(tabs->selectedIndex(), -1);
-    ScreenShot::save(&window, QStringLiteral("MoreList"));
 
     take();
     // A wrapped screen is shown inside the "More" navigation in place of its
@@ -205,6 +206,12 @@ TEST_F(LifecycleTest, NineTabsShowFourAndMoreWithTheRestInTheMoreList)
     EXPECT_EQ(
         listener.selected, (QList<ViewController *> { tabs->moreNavigationController(), screens.at(6) }));
 
+    // Leaving for another tab and coming back keeps the entry chosen.
+    tabs->tapTab(0);
+    tabs->tapTab(4);
+    EXPECT_EQ(tabs->selectedIndex(), 6);
+    take();
+
     // Back to the list: the screen returns to its own navigation controller.
     tabs->moreNavigationController()->popViewController(false);
     EXPECT_EQ(tabs->selectedIndex(), -1);
@@ -217,7 +224,8 @@ TEST_F(LifecycleTest, NineTabsShowFourAndMoreWithTheRestInTheMoreList)
     EXPECT_EQ(tabs->moreNavigationController()->topViewController(), screens.at(8));
     tabs->setSelectedIndex(2);
     EXPECT_EQ(tabs->selectedViewController(), screens.at(2));
-    EXPECT_EQ(listener.selected.size(), 2);
+    // Code selections are not reported; the four taps were.
+    EXPECT_EQ(listener.selected.size(), 4);
 }
 
 TEST_F(LifecycleTest, TheTabDelegateFallsBackWhenItsScreenIsGone)
@@ -234,6 +242,67 @@ TEST_F(LifecycleTest, TheTabDelegateFallsBackWhenItsScreenIsGone)
     delete screenDelegate;
     tabs->tapTab(0);
     EXPECT_EQ(fallback.selected.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LifecycleTest, AReplacedRootLivesOnAndCanBeShownAgain)
+{
+    QPointer<ViewController> start = make("Start");
+    QPointer<ViewController> tabs = make("Tabs");
+    window.setRootViewController(start);
+    window.setRootViewController(tabs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(start.isNull());
+    take();
+    window.setRootViewController(start);
+    EXPECT_EQ(take(),
+        (QStringList { "Tabs.willDisappear", "Tabs.didDisappear", "Start.willAppear", "Start.didAppear" }));
+    EXPECT_FALSE(start->view()->isHidden());
+    EXPECT_TRUE(tabs->view()->isHidden());
+}
+
+} // namespace
+
+#include "Animations.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+// Animations on: the "did" calls come when the movement has ended; a new
+// change completes the running one first.
+TEST_F(LifecycleTest, AnimatedChangesEndWithTheirMovement)
+{
+    Animations::setEnabled(true);
+    auto *navigation = new NavigationController(make("A"));
+    window.setRootViewController(navigation);
+    window.show();
+    take();
+    Recorder *b = make("B");
+    navigation->pushViewController(b, true);
+    EXPECT_EQ(take(), (QStringList { "B.load", "A.willDisappear", "B.willAppear" }));
+    QElapsedTimer timer;
+    timer.start();
+    while (journal.isEmpty() && timer.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(take(), (QStringList { "A.didDisappear", "B.didAppear" }));
+    EXPECT_EQ(b->view()->geometry(), navigation->view()->findChild<ContainerView *>()->rect());
+
+    // A pop started while a present moves finishes the present first.
+    Recorder *modal = make("M");
+    navigation->presentViewController(modal, true);
+    modal->dismissViewController(true);
+    EXPECT_EQ(take(),
+        (QStringList { "M.load", "B.willDisappear", "M.willAppear", "B.didDisappear", "M.didAppear",
+            "M.willDisappear", "B.willAppear" }));
+    timer.restart();
+    while (journal.isEmpty() && timer.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(take(), (QStringList { "M.didDisappear", "B.didAppear" }));
+    Animations::setEnabled(false);
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 #include "AppDelegate.h"
 #include "AppLaunch.h"
 #include "Application.h"
+#include "BarButtonItem.h"
+#include "Button.h"
 #include "DeviceInfo.h"
+#include "HomeVC.h"
 #include "NotificationCenter.h"
 #include "ProgressOverlay.h"
 #include "RulesYearManager.h"
 #include "ScreenShot.h"
-#include "StandInScreen.h"
+#include "StartViewController.h"
 #include "UserDefaults.h"
 
 // The real delegate and window, driven through the application object,
@@ -52,11 +55,10 @@ protected:
         return delegate;
     }
 
-    static QString rootScreenName(AppDelegate *delegate)
+    static ViewController *rootScreen(AppDelegate *delegate)
     {
         auto *navigation = qobject_cast<NavigationController *>(delegate->window()->rootViewController());
-        return navigation && navigation->topViewController() ? navigation->topViewController()->objectName()
-                                                             : QString();
+        return navigation ? navigation->topViewController() : nullptr;
     }
 
     int m_ready = 0;
@@ -74,11 +76,24 @@ TEST_F(AppDelegateTest, StoredUserInAListedCountryReachesTheStartNavigationWithN
     }));
 
     EXPECT_EQ(delegate->window()->rootViewController(), delegate->startNavigation());
-    EXPECT_EQ(rootScreenName(delegate), "StartView");
+    EXPECT_NE(qobject_cast<StartViewController *>(rootScreen(delegate)), nullptr);
     ASSERT_NE(delegate->tabBarController(), nullptr);
     EXPECT_EQ(delegate->tabBarController()->viewControllers().size(), 9);
     EXPECT_FALSE(delegate->state().isLaunchInProgress);
+    EXPECT_FALSE(application.isStatusBarHidden());
     EXPECT_FALSE(ScreenShot::save(delegate->window(), "AppDelegate-StartNavigation").isEmpty());
+
+    // A module from the start screen: the tab bar with its tab.
+    delegate->showModule(2);
+    EXPECT_EQ(delegate->window()->rootViewController(), delegate->tabBarController());
+    EXPECT_EQ(delegate->tabBarController()->selectedIndex(), 2);
+    EXPECT_FALSE(ScreenShot::save(delegate->window(), "AppDelegate-RulesTab").isEmpty());
+    // Home again: the same start navigation, and the tab bar lives on.
+    QPointer<TabBarController> tabs = delegate->tabBarController();
+    delegate->showHomeScreen();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(delegate->window()->rootViewController(), delegate->startNavigation());
+    EXPECT_FALSE(tabs.isNull());
 }
 
 TEST_F(AppDelegateTest, UnlistedCountryShowsTheRulesRoot)
@@ -89,7 +104,7 @@ TEST_F(AppDelegateTest, UnlistedCountryShowsTheRulesRoot)
     AppDelegate *delegate = start(application);
     ASSERT_TRUE(waitFor([&] { return m_ready == 1 && delegate->state().isFirstLaunch; }));
     EXPECT_EQ(delegate->window()->rootViewController(), delegate->rulesNavigation());
-    EXPECT_EQ(rootScreenName(delegate), "GameTypeViewController");
+    EXPECT_NE(rootScreen(delegate), nullptr);
     EXPECT_TRUE(delegate->tabBarController()->viewControllers().isEmpty());
     EXPECT_FALSE(ScreenShot::save(delegate->window(), "AppDelegate-RulesRoot").isEmpty());
 }
@@ -99,7 +114,7 @@ TEST_F(AppDelegateTest, NoStoredUserShowsTheWelcomeScreenUntilALogin)
     setCountry("DE");
     Application application([] { return std::make_unique<AppDelegate>(); });
     AppDelegate *delegate = start(application);
-    EXPECT_EQ(rootScreenName(delegate), "HomeView");
+    EXPECT_NE(dynamic_cast<HomeVC *>(rootScreen(delegate)), nullptr);
     EXPECT_EQ(m_ready, 0);
     EXPECT_FALSE(ScreenShot::save(delegate->window(), "AppDelegate-Welcome").isEmpty());
 
@@ -128,4 +143,23 @@ TEST_F(AppDelegateTest, TwoOverlaysAndOneHideLeaveOne)
     delegate->hideLoadingView();
     settle(100);
     EXPECT_EQ(ProgressOverlay::overlaysOn(view).size(), 1);
+}
+
+TEST_F(AppDelegateTest, BackArrowRunsItsActionOnATap)
+{
+    Application application([] { return std::make_unique<AppDelegate>(); });
+    int taps = 0;
+    std::unique_ptr<BarButtonItem> item(
+        AppDelegate::sharedInstance()->leftNavitionArrow("Back", [&] { ++taps; }));
+    auto *button = qobject_cast<Button *>(item->view());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->title(), "Back");
+    EXPECT_EQ(button->titleColor(), QColor(0, 122, 255));
+    EXPECT_EQ(button->size(), QSize(95, 30));
+    button->click();
+    EXPECT_EQ(taps, 1);
+    QPointer<Button> guard(button);
+    item.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
 }

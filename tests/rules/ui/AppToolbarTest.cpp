@@ -1,0 +1,94 @@
+#include "TestSandbox.h"
+
+#include "AppToolbar.h"
+#include "Clock.h"
+#include "GameTypeViewController.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
+#include "RulesShell.h"
+
+#include <QSignalBlocker>
+
+TEST(AppToolbarTest, LayoutFollowsOrientationModuleAndPageTurns)
+{
+    AppToolbar bar;
+    bar.resize(390, 90);
+    // Portrait, rules, after a page turn: next 16 from the right, segment
+    // 25 below the centre.
+    bar.adjustToobar(false);
+    EXPECT_EQ(bar.nextInset(), 16);
+    EXPECT_EQ(bar.segmentOffset(), 25);
+    EXPECT_EQ(bar.backInset(), 16);
+    EXPECT_TRUE(bar.isSegmentVisible());
+    // Turned to landscape: 48 until the next page turn sets it back.
+    bar.setLandscape(true);
+    bar.changeSubviewsLayout(false);
+    EXPECT_EQ(bar.nextInset(), 48);
+    EXPECT_EQ(bar.backInset(), 48);
+    EXPECT_EQ(bar.segmentOffset(), 0);
+    bar.adjustToobar(false);
+    EXPECT_EQ(bar.nextInset(), 16);
+
+    // Tips: no segment; next 48 from the right, 25 below the centre in
+    // portrait and on the centre in landscape.
+    bar.setLandscape(false);
+    bar.adjustToobar(true);
+    EXPECT_FALSE(bar.isSegmentVisible());
+    EXPECT_EQ(bar.nextInset(), 48);
+    EXPECT_EQ(bar.nextOffset(), 25);
+    bar.setLandscape(true);
+    bar.changeSubviewsLayout(true);
+    EXPECT_EQ(bar.nextOffset(), 0);
+    EXPECT_EQ(bar.nextInset(), 48);
+}
+
+TEST(AppToolbarTest, ButtonsAndSegmentReachTheOwner)
+{
+    AppToolbar bar;
+    QStringList heard;
+    QObject::connect(&bar, &AppToolbar::back, [&] { heard << "back"; });
+    QObject::connect(&bar, &AppToolbar::prev, [&] { heard << "prev"; });
+    QObject::connect(&bar, &AppToolbar::next, [&] { heard << "next"; });
+    QObject::connect(
+        &bar, &AppToolbar::segmentChanged, [&](int segment) { heard << QString::number(segment); });
+    EXPECT_EQ(bar.gameTypeSegment(), 1); // match play at first
+    bar.backAction();
+    bar.prevAction();
+    bar.nextAction();
+    bar.selectSegment(0);
+    EXPECT_EQ(heard, (QStringList { "back", "prev", "next", "0" }));
+    EXPECT_EQ(bar.gameTypeSegment(), 0);
+    // Set from outside: no signal.
+    bar.setGameTypeSegment(1);
+    EXPECT_EQ(heard.size(), 4);
+}
+
+class GameTypeDateTest : public TestSandbox
+{
+};
+
+TEST_F(GameTypeDateTest, NewsButtonOnlyUntilTheEndOfJuly2016)
+{
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    struct Case
+    {
+        QDate date;
+        bool news;
+    };
+    for (const Case &c : { Case { { 2016, 7, 31 }, true }, Case { { 2016, 8, 1 }, false },
+             Case { { 2015, 1, 1 }, true }, Case { { 2026, 12, 14 }, false } }) {
+        clock->set(QDateTime(c.date, QTime(12, 0)));
+        EXPECT_EQ(GameTypeViewController::checkValidDateforAlert(), c.news)
+            << c.date.toString().toStdString();
+        GameTypeViewController home;
+        NavigationController navigation(&home);
+        navigation.view();
+        home.view();
+        EXPECT_EQ(home.navigationItem()->leftBarButtonItems().size(), c.news ? 1 : 0);
+        // The settings button only where the app offers only the rules.
+        EXPECT_TRUE(home.navigationItem()->rightBarButtonItems().isEmpty());
+        navigation.setViewControllers({});
+    }
+    Clock::setCurrent(nullptr);
+}

@@ -1,0 +1,442 @@
+#include "TestSandbox.h"
+
+#include "../../platform/ui/WebPageTestSupport.h"
+#include "AppToolbar.h"
+#include "BookItemViewController.h"
+#include "Button.h"
+#include "CategoriesViewController.h"
+#include "DatabaseFactory.h"
+#include "DetailViewController.h"
+#include "GameTypeViewController.h"
+#include "JQWebBrowserViewController.h"
+#include "Localization.h"
+#include "LocationViewController.h"
+#include "LocationViewTableCell.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
+#include "NotificationCenter.h"
+#include "RulesShell.h"
+#include "RulesTestSupport.h"
+#include "RulesYearManager.h"
+#include "SampleRulePictures.h"
+#include "Sandbox.h"
+#include "ScreenShot.h"
+#include "WebView.h"
+#include "Window.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+
+using namespace rulestest;
+
+namespace {
+
+// The shell as the rules screens see it: the 2023 content comes from the
+// packaged feed when asked for.
+class TestShell : public RulesShell
+{
+public:
+    QString modulesReadyNotification() const override { return QStringLiteral("ModulesReadyNotification"); }
+    bool isLaunchInProgress() const override { return launching; }
+    void fetchLocationsWithCompletion(std::function<void()> completion) override
+    {
+        ++fetches;
+        const auto dao = DatabaseFactory::sharedInstance().getDaoForModule(0);
+        if (!dao->allLocations())
+            fillFrom2023Feed(*dao, Sandbox::resources());
+        completion();
+    }
+    void updatePriorityForImages(const QStringList &names) override { prioritized << names; }
+
+    bool launching = false;
+    int fetches = 0;
+    QStringList prioritized;
+};
+
+QString pageText(BookItemViewController *pager, const QString &script)
+{
+    return webtest::evaluate(pager->bookItemView()->webView()->webView()->page(), script).toString();
+}
+
+// Waits until the page shows the title.
+bool showsTitle(BookItemViewController *pager, const QString &title)
+{
+    return webtest::waitUntil([&] {
+        return pageText(pager,
+                   "document.querySelector('h1') ? "
+                   "document.querySelector('h1').textContent : ''")
+            == title;
+    });
+}
+
+template <class Screen> Screen *top(Window &window)
+{
+    ViewController *screen = window.topMostViewController();
+    if (auto *navigation = qobject_cast<NavigationController *>(screen))
+        screen = navigation->topViewController();
+    return qobject_cast<Screen *>(screen);
+}
+
+// Taps the list row showing the title; false when none shows it.
+bool tapTitle(TableView *table, const QString &title)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        auto *cell = qobject_cast<LocationViewTableCell *>(table->cellForRow(row));
+        if (cell && cell->label() == title) {
+            table->tapRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString en(const char *key)
+{
+    return Localization::text(QString::fromUtf8(key));
+}
+
+} // namespace
+
+class RulesWalkTest : public TestSandbox
+{
+protected:
+    void SetUp() override
+    {
+        TestSandbox::SetUp();
+        RulesYearManager::registerDefaults();
+        RulesYearManager::setSelectedRulesYear(2);
+        writeSampleRulePictures(Sandbox::caches());
+        DatabaseFactory::sharedInstance().setLegacyImportStarter(
+            [](int, int, const QString &, DatabaseFactoryMessageProtocol *) {});
+        DatabaseFactory::sharedInstance().setLanguageProvider([](int) { return 1; });
+        Localization::shared().setLanguage("en");
+        RulesShell::install(&m_shell);
+        m_window = std::make_unique<Window>();
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        RulesShell::install(nullptr);
+        TestSandbox::TearDown();
+    }
+
+    GameTypeViewController *openHome()
+    {
+        auto *home = new GameTypeViewController;
+        home->setModule(0);
+        m_window->setRootViewController(new NavigationController(home));
+        m_window->makeKeyAndVisible();
+        return home;
+    }
+
+    TestShell m_shell;
+    std::unique_ptr<Window> m_window;
+};
+
+TEST_F(RulesWalkTest, HomeStrokePlayLocationRulePagingAndMatchPlay)
+{
+    GameTypeViewController *home = openHome();
+    EXPECT_EQ(home->versionLabel()->text(), en("2436-LabelVersion") + " 2023");
+    EXPECT_EQ(home->reliefPicture(), "Rules2019_ButtonRelief");
+    EXPECT_EQ(home->videoPicture(), "Rules_Button_link");
+    EXPECT_EQ(home->buttonVideo()->title(), en("2023RuleChangesButton"));
+    EXPECT_EQ(m_shell.fetches, 1);
+    // The continuation runs 0.4 s after the appearance.
+    EXPECT_TRUE(webtest::waitUntil([&] { return home->continuationCount() == 1; }, 3000));
+    EXPECT_TRUE(webtest::waitUntil([&] { return !home->isOverlayShown(); }, 3000));
+    ScreenShot::save(m_window.get(), "GameTypeViewController");
+
+    home->buttonStroke()->click();
+    EXPECT_EQ(m_shell.gameType(), 2);
+    auto *locations = top<LocationViewController>(*m_window);
+    ASSERT_NE(locations, nullptr);
+    ASSERT_EQ(locations->locations().size(), 4u);
+    auto *first = qobject_cast<LocationViewTableCell *>(locations->tableView()->cellForRow(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->label(), en("R23_Loc_TeeingArea"));
+    EXPECT_EQ(first->bandColor().rgb(), QColor(30, 54, 81).rgb());
+    EXPECT_NEAR(first->bandColor().alphaF(), 0.9, 0.001);
+    ScreenShot::save(m_window.get(), "LocationViewController");
+
+    locations->tableView()->tapRow(0);
+    auto *list = top<DetailViewController>(*m_window);
+    ASSERT_NE(list, nullptr);
+    // Teeing area by subtitle id: 2 (rules 1 and 4), 10 (rule 2), 11 (rule
+    // 3); the rule page pages through the whole list in ordering-id
+    // placement: 1 (2) moves to index 2 -> 4 2 1 3; 4 (3 = n - 1) stays;
+    // 3 (0) moves to the front -> 3 4 2 1.
+    const auto ids = [](const std::vector<rules::BookItemSummary> &items) {
+        QList<qint64> list;
+        for (const auto &item : items)
+            list << item.id.value_or(-1);
+        return list;
+    };
+    EXPECT_EQ(ids(list->allItems()), (QList<qint64> { 1, 4, 2, 3 }));
+    EXPECT_EQ(ids(list->getSortedBookItems()), (QList<qint64> { 3, 4, 2, 1 }));
+    ScreenShot::save(m_window.get(), "DetailViewController");
+
+    // Rows: title, 1, 4, title, 2, title, 3.
+    list->tableView()->tapRow(6);
+    auto *pager = top<BookItemViewController>(*m_window);
+    ASSERT_NE(pager, nullptr);
+    ASSERT_TRUE(showsTitle(pager, en("R23_3_TitleStroke")));
+    AppToolbar *toolbar = pager->bookItemView()->toolbar();
+    EXPECT_FALSE(toolbar->isPrevVisible());
+    EXPECT_TRUE(toolbar->isNextVisible());
+    EXPECT_EQ(toolbar->gameTypeSegment(), 0);
+    EXPECT_TRUE(pageText(pager, "String(document.querySelectorAll('#slideshow').length)") == "1");
+    ScreenShot::save(m_window.get(), "BookItemViewController");
+
+    // Paging through the location without wrap-around.
+    pager->prevItem();
+    EXPECT_EQ(pager->currentNumber(), 0);
+    for (const char *title : { "R23_4_TitleStroke", "R23_2_TitleStroke", "R23_1_TitleStroke" }) {
+        pager->nextItem();
+        ASSERT_TRUE(showsTitle(pager, en(title))) << title;
+    }
+    EXPECT_FALSE(toolbar->isNextVisible());
+    pager->nextItem();
+    EXPECT_EQ(pager->currentNumber(), 3);
+    pager->prevItem();
+    ASSERT_TRUE(showsTitle(pager, en("R23_2_TitleStroke")));
+    pager->nextItem();
+    ASSERT_TRUE(showsTitle(pager, en("R23_1_TitleStroke")));
+    // A page turn slides; the first page did not.
+    EXPECT_GE(pager->bookItemView()->webView()->slideCount(), 4);
+
+    // Match play and back: titles follow, the slide does not.
+    const int slides = pager->bookItemView()->webView()->slideCount();
+    toolbar->selectSegment(1);
+    ASSERT_TRUE(showsTitle(pager, en("R23_1_TitleMatch")));
+    EXPECT_TRUE(pageText(pager, "document.body.textContent").contains(en("R23_1_TextMatch")));
+    toolbar->selectSegment(0);
+    ASSERT_TRUE(showsTitle(pager, en("R23_1_TitleStroke")));
+    EXPECT_EQ(pager->bookItemView()->webView()->slideCount(), slides);
+    // The picture text follows too, and the pictures of the page were asked
+    // for first.
+    EXPECT_TRUE(m_shell.prioritized.contains("big_001-1.png"));
+
+    // Turning to landscape: the landscape page of the same rule, no slide,
+    // a 30-point bar with the wider insets.
+    m_window->resize(844, 390);
+    ASSERT_TRUE(
+        webtest::waitUntil([&] { return pager->bookItemView()->lastHtml().contains("float: right"); }));
+    ASSERT_TRUE(showsTitle(pager, en("R23_1_TitleStroke")));
+    EXPECT_EQ(pager->bookItemView()->webView()->slideCount(), slides);
+    EXPECT_EQ(toolbar->height(), 30);
+    EXPECT_EQ(toolbar->backInset(), 48);
+    m_window->resize(390, 844);
+
+    pager->goBack();
+    EXPECT_EQ(top<DetailViewController>(*m_window), list);
+    EXPECT_EQ(m_shell.supportedOrientationMask(), 2);
+}
+
+TEST_F(RulesWalkTest, EveryKindOfInPageLink)
+{
+    openHome()->buttonStroke()->click();
+    auto *locations = top<LocationViewController>(*m_window);
+    ASSERT_NE(locations, nullptr);
+    locations->tableView()->tapRow(1); // Putting green
+    auto *list = top<DetailViewController>(*m_window);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(tapTitle(list->tableView(), en("R23_12_TitleStroke")));
+    auto *pager = top<BookItemViewController>(*m_window);
+    ASSERT_NE(pager, nullptr);
+    ASSERT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
+    auto *navigation = pager->navigationController();
+    // Clicks a link once the page (shown again after each return) has it.
+    const auto click = [&](const char *href) {
+        const QString anchor = QString("document.querySelector('a[href=\"%1\"]')").arg(href);
+        ASSERT_TRUE(webtest::waitUntil([&] { return pageText(pager, anchor + " ? 'yes' : ''") == "yes"; }));
+        pageText(pager, anchor + ".click(); ''");
+    };
+
+    // Two "=" signs: not a rule link, nothing opens, the page stays.
+    click("rule_id=13=extra");
+    webtest::settle();
+    EXPECT_EQ(navigation->viewControllers().size(), 1);
+    EXPECT_EQ(m_window->topMostViewController(), navigation);
+
+    // The video link: rule 12's video is not in this package, so nothing.
+    click("playVideo=12");
+    webtest::settle();
+    EXPECT_FALSE(pager->isVideoShown());
+    EXPECT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
+
+    // A rule link pushes the rule, which pages through its own location.
+    click("rule_id=13");
+    ASSERT_TRUE(webtest::waitUntil([&] { return navigation->viewControllers().size() == 2; }));
+    auto *linked = qobject_cast<BookItemViewController *>(navigation->topViewController());
+    ASSERT_NE(linked, nullptr);
+    EXPECT_FALSE(linked->calledFromPortrait());
+    ASSERT_TRUE(showsTitle(linked, en("R23_13_TitleStroke")));
+    EXPECT_EQ(linked->currentNumber(), 1); // 12, 13, 14, 15 by id
+    EXPECT_TRUE(linked->bookItemView()->toolbar()->isPrevVisible());
+    EXPECT_TRUE(pageText(linked, "document.body.innerHTML").contains("<li"));
+    linked->goBack();
+    EXPECT_EQ(navigation->topViewController(), pager);
+    // Back on the page: the same rule again, without a slide.
+    const int slides = pager->bookItemView()->webView()->slideCount();
+    ASSERT_TRUE(webtest::waitFor(pager->bookItemView()->webView(), &HtmlView::pageLoaded));
+    EXPECT_EQ(pager->bookItemView()->webView()->slideCount(), slides);
+
+    // A location link presents that location's rule list.
+    click("section=Putting%20Green");
+    ASSERT_TRUE(webtest::waitUntil([&] { return top<DetailViewController>(*m_window) != nullptr; }));
+    auto *section = top<DetailViewController>(*m_window);
+    EXPECT_EQ(section->locationName(), "Putting Green");
+    EXPECT_EQ(section->allItems().size(), 4u);
+    section->quit();
+    ASSERT_EQ(top<BookItemViewController>(*m_window), pager);
+    ASSERT_TRUE(webtest::waitFor(pager->bookItemView()->webView(), &HtmlView::pageLoaded));
+
+    // An outside address opens in the in-app browser.
+    click("https://example.org/sample-rules");
+    ASSERT_TRUE(webtest::waitUntil([&] { return top<JQWebBrowserViewController>(*m_window) != nullptr; }));
+    EXPECT_EQ(
+        top<JQWebBrowserViewController>(*m_window)->request(), QUrl("https://example.org/sample-rules"));
+}
+
+TEST_F(RulesWalkTest, VideoLinkShowsThePackagedVideoOverThePage)
+{
+    // A package whose videos list names a file it holds.
+    const QString package = root() + "/Package";
+    const QString original = Sandbox::resources();
+    QDir().mkpath(package);
+    for (const QFileInfo &file : QDir(original).entryInfoList(QDir::Files))
+        QFile::copy(file.filePath(), package + "/" + file.fileName());
+    QDir().mkpath(package + "/Localization");
+    for (const QFileInfo &file : QDir(original + "/Localization").entryInfoList(QDir::Files))
+        QFile::copy(file.filePath(), package + "/Localization/" + file.fileName());
+    writeFile(package + "/rule12.mp4", "sample video bytes");
+    Sandbox::setResources(package);
+    const std::shared_ptr<void> restore(nullptr, [original](void *) { Sandbox::setResources(original); });
+
+    openHome()->buttonStroke()->click();
+    top<LocationViewController>(*m_window)->tableView()->tapRow(1);
+    auto *list = top<DetailViewController>(*m_window);
+    ASSERT_TRUE(tapTitle(list->tableView(), en("R23_12_TitleStroke")));
+    auto *pager = top<BookItemViewController>(*m_window);
+    ASSERT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
+    EXPECT_FALSE(pager->isVideoShown());
+    pageText(pager, "document.querySelector('#videocontrol a').click(); ''");
+    EXPECT_TRUE(webtest::waitUntil([&] { return pager->isVideoShown(); }));
+    EXPECT_EQ(pager->videoFile(), package + "/rule12.mp4");
+    // The page underneath stays; Done puts the surface away.
+    EXPECT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
+    pager->videoPlayerFinishedPlaying();
+    EXPECT_FALSE(pager->isVideoShown());
+}
+
+TEST_F(RulesWalkTest, SearchInBothEditions)
+{
+    auto search = [&](int edition, int gameType, const QString &text) {
+        RulesYearManager::setSelectedRulesYear(edition);
+        m_window = std::make_unique<Window>();
+        GameTypeViewController *home = openHome();
+        (gameType == 2 ? home->buttonStroke() : home->buttonMatch())->click();
+        auto *locations = top<LocationViewController>(*m_window);
+        locations->searchBar()->setText(text);
+        locations->searchBarTextDidChange(locations->searchBar(), text);
+        QList<qint64> ids;
+        for (const auto &item : locations->bookItems())
+            ids << item.id.value_or(-1);
+        return std::make_pair(locations, ids);
+    };
+    // 2019: case-insensitive; a match-play search also looks in the stroke
+    // texts, a stroke-play search not in the match texts.
+    EXPECT_EQ(search(1, 2, "provisional ball").second, (QList<qint64> { 20 }));
+    EXPECT_EQ(search(1, 2, "SPRINKLER").second, (QList<qint64> { 21 }));
+    EXPECT_EQ(search(1, 2, "announce").second, (QList<qint64> {}));
+    EXPECT_EQ(search(1, 1, "announce").second, (QList<qint64> { 20 }));
+    // 2023: the translated texts, exactly; accents count.
+    EXPECT_EQ(search(2, 2, "Sprinkler").second, (QList<qint64> { 21 }));
+    EXPECT_EQ(search(2, 2, "sprinkler").second, (QList<qint64> {}));
+    EXPECT_EQ(search(2, 1, "Sprinkler").second, (QList<qint64> { 21 })); // only a stroke text holds it
+    auto [screen, ids] = search(2, 2, "ball");
+    EXPECT_FALSE(ids.isEmpty());
+    EXPECT_TRUE(screen->isSearchResult());
+    // Sections by location, in the order of their first hit.
+    EXPECT_EQ(screen->subtitles().first(), en("R23_Loc_TeeingArea"));
+    ScreenShot::save(m_window.get(), "LocationViewController_Search");
+
+    // German texts: case folds over umlauts, but accents are part of the
+    // word (2019 store); the 2023 edition searches the German translations.
+    Localization::shared().setLanguage("de");
+    DatabaseFactory::sharedInstance().setLanguageProvider([](int) { return 3; });
+    EXPECT_EQ(search(1, 2, "übungsschläge").second, (QList<qint64> { 1 }));
+    EXPECT_EQ(search(1, 2, "UBUNGSSCHLAGE").second, (QList<qint64> {}));
+    EXPECT_EQ(search(1, 1, "grün").second, (QList<qint64> { 12 }));
+    const QString german = Localization::text("R23_1_TitleStroke");
+    ASSERT_NE(german, "R23_1_TitleStroke");
+    EXPECT_EQ(search(2, 2, german).second, (QList<qint64> { 1 }));
+    EXPECT_EQ(search(2, 2, german.toUpper()).second, (QList<qint64> {}));
+    Localization::shared().setLanguage("en");
+    DatabaseFactory::sharedInstance().setLanguageProvider([](int) { return 1; });
+
+    // A hit opens the rule page over all hits, at that hit.
+    auto [again, hits] = search(2, 2, "ball");
+    again->tableView()->tapRow(1);
+    auto *pager = top<BookItemViewController>(*m_window);
+    ASSERT_NE(pager, nullptr);
+    EXPECT_EQ(int(pager->bookItems()->size()), hits.size());
+    EXPECT_EQ(pager->currentNumber(), 0);
+    EXPECT_EQ(m_shell.supportedOrientationMask(), 30);
+}
+
+TEST_F(RulesWalkTest, TipsCategoriesInEnglishAndGerman)
+{
+    auto *tips = new CategoriesViewController;
+    tips->setResources("61-TippsModule");
+    EXPECT_EQ(tips->tabPictureName(), "61-TippsModuleIcon.png");
+    m_window->setRootViewController(new NavigationController(tips));
+    m_window->makeKeyAndVisible();
+    EXPECT_TRUE(tips->navigationItem()->leftBarButtonItems().isEmpty());
+    ASSERT_FALSE(tips->locations().empty());
+    const QString english = tips->locations().front().label;
+    auto *cell = qobject_cast<LocationViewTableCell *>(tips->tableView()->cellForRow(0));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->bandColor().alphaF(), 1.0);
+    EXPECT_TRUE(cell->hasIcon());
+    ScreenShot::save(m_window.get(), "CategoriesViewController");
+
+    // A category presents its tips with a back arrow; a tip opens its page.
+    tips->tableView()->tapRow(0);
+    auto *list = top<DetailViewController>(*m_window);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->navigationItem()->leftBarButtonItems().isEmpty());
+    list->tableView()->tapRow(1);
+    auto *pager = top<BookItemViewController>(*m_window);
+    ASSERT_NE(pager, nullptr);
+    EXPECT_FALSE(pager->bookItemView()->toolbar()->isSegmentVisible());
+    list->dismissViewController(false);
+
+    // Coming back after a language change shows the German categories.
+    Localization::shared().setLanguage("de");
+    DatabaseFactory::sharedInstance().setLanguageProvider([](int) { return 3; });
+    tips->beginAppearanceTransition(false, false);
+    tips->endAppearanceTransition();
+    tips->beginAppearanceTransition(true, false);
+    tips->endAppearanceTransition();
+    ASSERT_FALSE(tips->locations().empty());
+    EXPECT_NE(tips->locations().front().label, english);
+    EXPECT_EQ(tips->locations().front().label, "Etikette (Beispieltipps)");
+}
+
+TEST_F(RulesWalkTest, ContinuationWaitsForTheEndOfTheLaunch)
+{
+    m_shell.launching = true;
+    GameTypeViewController *home = openHome();
+    webtest::settle(700);
+    EXPECT_EQ(home->continuationCount(), 0);
+    NotificationCenter::defaultCenter().post("ModulesReadyNotification");
+    EXPECT_EQ(home->continuationCount(), 1);
+    // The home screen's other rules: a date on or before 2016-07-31 shows
+    // the news button.
+    EXPECT_FALSE(GameTypeViewController::checkValidDateforAlert());
+}

@@ -1,0 +1,323 @@
+#include "AlertController.h"
+#include "AnalyticsLog.h"
+#include "AppTabBarController.h"
+#include "AppTableViewController.h"
+#include "AppTabs.h"
+#include "AppTabsDelegate.h"
+#include "AppViewController.h"
+#include "BarButtonItem.h"
+#include "Button.h"
+#include "ImageView.h"
+#include "LaunchViewController.h"
+#include "Localization.h"
+#include "ModuleScreens.h"
+#include "MoreListViewController.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
+#include "NotificationCenter.h"
+#include "PlaceholderViewController.h"
+#include "ProgramEntry.h"
+#include "ScreenShot.h"
+#include "ShellHooks.h"
+#include "SingletonRegistry.h"
+#include "StartViewController.h"
+#include "TabBar.h"
+#include "TestSandbox.h"
+#include "UserDefaults.h"
+#include "ViewTag.h"
+#include "Window.h"
+#include "ZRSettings.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+
+namespace {
+
+class ShellScreensTest : public TestSandbox
+{
+protected:
+    void SetUp() override
+    {
+        TestSandbox::SetUp();
+        ShellHooks::shared() = ShellHooks();
+        ModuleScreens::reset();
+        ShellHooks::shared().prepareCachedFiles = [this] { ++prepared; };
+        ShellHooks::shared().useRulesTranslations = [this](bool rules) { translations.append(rules); };
+        ShellHooks::shared().setGpsScorecardActive = [this] { ++gpsScorecardActive; };
+        window = std::make_unique<Window>();
+        window->makeKey();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ShellHooks::shared() = ShellHooks();
+        ModuleScreens::reset();
+        TestSandbox::TearDown();
+    }
+
+    // The launch's sequence: start navigation as root, tab bar made.
+    StartViewController *showStart()
+    {
+        auto *start = new StartViewController(window.get());
+        auto *navigation = new NavigationController(start, window.get());
+        window->setRootViewController(navigation);
+        tabs = AppTabs::makeTabBar();
+        tabs->setParent(window.get());
+        AppTabs::install(tabs, AppTabs::makeTabs());
+        window->show();
+        return start;
+    }
+
+    QStringList analyticsScreens() const
+    {
+        QStringList names;
+        QFile file(AnalyticsLog::path());
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                if (line.contains("screen_view"))
+                    names.append(QString::fromUtf8(line));
+            }
+        }
+        return names;
+    }
+
+    std::unique_ptr<Window> window;
+    AppTabBarController *tabs = nullptr;
+    int prepared = 0;
+    int gpsScorecardActive = 0;
+    QList<bool> translations;
+};
+
+TEST_F(ShellScreensTest, LaunchScreenShowsThePictureOfTheScreenType)
+{
+    auto *launch = new LaunchViewController;
+    window->setRootViewController(launch);
+    EXPECT_FALSE(launch->launchImageView()->image().isNull());
+    EXPECT_EQ(launch->launchImageView()->image().size(), QSize(1125, 2436));
+    EXPECT_EQ(LaunchViewController::imageNameForScreenType(7), QString());
+    EXPECT_EQ(StartViewController::imageNameForScreenType(6), "QS_Menu_Screen_828x1792");
+    EXPECT_FALSE(ScreenShot::save(window.get(), "LaunchViewController").isEmpty());
+}
+
+TEST_F(ShellScreensTest, StartButtonsWaitForTheModulesAndTheUnitIsTakenOver)
+{
+    UserDefaults::standard().setInteger(1, ProgramEntry::kUnitPreference);
+    StartViewController *start = showStart();
+    EXPECT_EQ(StartViewController::sharedInstanceOf(), start);
+    for (Button *button : start->buttons())
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_TRUE(start->buttonSettings()->isHidden());
+    EXPECT_EQ(start->buttonGPS()->title(), Localization::text("60-GPSModule"));
+    EXPECT_EQ(start->buttonRules()->title(Button::Selected), Localization::text("62-RulesModule"));
+    // A tap before the end of start-up does nothing.
+    start->buttonScorecard()->click();
+    EXPECT_EQ(window->rootViewController(), start->navigationController());
+    ScreenShot::save(window.get(), "StartViewDisabled");
+
+    NotificationCenter::defaultCenter().post("ModulesReadyNotification");
+    for (Button *button : start->buttons())
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_TRUE(ShellHooks::shared().isModuleLoadedFinished());
+    EXPECT_EQ(ZRSettings::sharedInstanceOf()->stringProperty(ProgramEntry::kUnitSetting), "Meter");
+    EXPECT_FALSE(UserDefaults::standard().boolForKey(ProgramEntry::kUnitChange));
+    ScreenShot::save(window.get(), "StartView");
+
+    // A start screen made after start-up ended is enabled from the start.
+    StartViewController later;
+    EXPECT_TRUE(later.buttonRules()->isEnabled());
+}
+
+TEST_F(ShellScreensTest, UnitTakeOverFollowsThePreferenceAndTheChangeFlag)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 preference;
+        QString stored;
+        bool unitChange;
+        QString expectedUnit;
+        bool expectedChange;
+    };
+    const QList<Case> cases {
+        { "first run in metres", 1, QString(), true, "Meter", false },
+        { "yards chosen, no change pending", 2, "Meter", false, "Yard", false },
+        { "change pending", 1, "Yard", true, "Meter", false },
+        { "no preference yet", 0, "Meter", false, "Yard", false },
+    };
+    for (const Case &c : cases) {
+        SingletonRegistry::resetAll();
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setInteger(c.preference, ProgramEntry::kUnitPreference);
+        defaults.setBool(c.unitChange, ProgramEntry::kUnitChange);
+        auto settings = ZRSettings::sharedInstanceOf();
+        settings->removeProperty(ProgramEntry::kUnitSetting);
+        if (!c.stored.isNull())
+            settings->addObjectProperty(ProgramEntry::kUnitSetting, c.stored);
+        StartViewController start;
+        start.setUnitSetting();
+        EXPECT_EQ(settings->stringProperty(ProgramEntry::kUnitSetting), c.expectedUnit) << c.name;
+        EXPECT_EQ(defaults.boolForKey(ProgramEntry::kUnitChange), c.expectedChange) << c.name;
+    }
+}
+
+TEST_F(ShellScreensTest, ScorecardButtonOpensTabOneWithTheCourseChoice)
+{
+    StartViewController *start = showStart();
+    start->moduleLoaded();
+    // The status-bar backdrop hides with the start screen's own look and
+    // comes back when a module opens.
+    QWidget *backdrop = ViewTag::findChildByTag(start->view(), StartViewController::kStatusBarBackdropTag);
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_TRUE(backdrop->isHidden());
+    start->buttonScorecard()->click();
+    EXPECT_FALSE(backdrop->isHidden());
+    EXPECT_EQ(window->rootViewController(), tabs);
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    auto *navigation = qobject_cast<NavigationController *>(tabs->selectedViewController());
+    ASSERT_NE(navigation, nullptr);
+    ASSERT_EQ(navigation->viewControllers().size(), 2);
+    auto *choice = qobject_cast<PlaceholderViewController *>(navigation->topViewController());
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->interfaceName(), "SCPlace");
+    EXPECT_TRUE(analyticsScreens().last().contains("Scorecard Module"));
+    ScreenShot::save(window.get(), "AppTabBarController");
+
+    // Rules: that tab and nothing else.
+    AppTabs::showModule(window.get(), tabs, 2);
+    EXPECT_EQ(tabs->selectedIndex(), 2);
+    EXPECT_EQ(
+        qobject_cast<NavigationController *>(tabs->selectedViewController())->viewControllers().size(), 1);
+}
+
+TEST_F(ShellScreensTest, RegisteredScreensReplaceThePlaceholders)
+{
+    int started = 0;
+    ModuleScreens::registerScreen("SCStart", [](const QVariantMap &) { return new AppViewController; });
+    ModuleScreens::registerAction(
+        "SCStart.start", [&](ViewController *, const QVariantMap &, std::function<void()> done) {
+            ++started;
+            if (done)
+                done();
+        });
+    showStart();
+    AppTabs::showModule(window.get(), tabs, 1);
+    auto *navigation = qobject_cast<NavigationController *>(tabs->selectedViewController());
+    EXPECT_EQ(qobject_cast<PlaceholderViewController *>(navigation->topViewController()), nullptr);
+    EXPECT_EQ(navigation->topViewController()->title(), Localization::text("59-ScorecardModule"));
+    EXPECT_EQ(started, 1);
+}
+
+TEST_F(ShellScreensTest, NineTabsWithFiveUnderMoreAndTheHelpPage)
+{
+    showStart();
+    AppTabs::showModule(window.get(), tabs, 0);
+    EXPECT_EQ(tabs->viewControllers().size(), 9);
+    EXPECT_EQ(tabs->tabBar()->count(), 5);
+    const QStringList more { Localization::text("3493-TimerModule"), Localization::text("3506-SettingModule"),
+        Localization::text("1110-FaqModule"), Localization::text("3497-SupportModule"),
+        Localization::text("3746-ShareModule") };
+    EXPECT_EQ(tabs->moreEntryTitles(), more);
+    // The share tab is not wrapped; the others are.
+    EXPECT_EQ(qobject_cast<NavigationController *>(tabs->viewControllers().at(8)), nullptr);
+    EXPECT_NE(qobject_cast<NavigationController *>(tabs->viewControllers().at(4)), nullptr);
+    // The rules tab prepared the packaged pictures once.
+    EXPECT_EQ(prepared, 1);
+    EXPECT_TRUE(UserDefaults::standard().boolForKey(AppTabs::kUpdateRulesImages));
+    AppTabs::makeTabs();
+    EXPECT_EQ(prepared, 1);
+
+    tabs->tapTab(4);
+    ScreenShot::save(window.get(), "MoreList");
+    // Help: the page opens over everything; closing it goes back to the list.
+    tabs->tapMoreEntry(2);
+    ViewController *page = window->rootViewController()->presentedViewController();
+    ASSERT_NE(page, nullptr);
+    auto *address = page->view()->findChild<QLabel *>("helpAddress");
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->text(), Localization::text("3985-HelpWebScreenUrl"));
+    EXPECT_TRUE(address->text().startsWith("https://"));
+    auto *pageNavigation = qobject_cast<NavigationController *>(page);
+    ASSERT_NE(pageNavigation, nullptr);
+    pageNavigation->topViewController()->navigationItem()->rightBarButtonItem()->trigger();
+    EXPECT_EQ(window->rootViewController()->presentedViewController(), nullptr);
+    EXPECT_EQ(tabs->moreNavigationController()->topViewController(), tabs->moreListViewController());
+}
+
+TEST_F(ShellScreensTest, TheScreenLoadedLastAnswersTabChangesUntilItIsGone)
+{
+    showStart();
+    AppTabs::showModule(window.get(), tabs, 0);
+    // Tab 0's placeholder loaded and took over; the rules tab switches the
+    // translations.
+    tabs->tapTab(2);
+    tabs->tapTab(3);
+    EXPECT_EQ(translations, (QList<bool> { true, false }));
+    EXPECT_EQ(gpsScorecardActive, 0);
+    // With every tab screen gone, the application delegate's part answers.
+    tabs->setViewControllers({ new ViewController, new ViewController });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    tabs->tapTab(1);
+    EXPECT_EQ(gpsScorecardActive, 1);
+}
+
+TEST_F(ShellScreensTest, LocationAlertOffersTheSettingsThenOk)
+{
+    auto *screen = new AppViewController;
+    window->setRootViewController(screen);
+    screen->showGPSErrorAlert();
+    auto *alert = qobject_cast<AlertController *>(screen->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->alertTitle().isEmpty());
+    EXPECT_EQ(alert->message(), Localization::text("1871-AlertDeactivatedGPS"));
+    EXPECT_EQ(alert->buttonTitles(),
+        (QStringList { Localization::text("333-ButtonSettings"), Localization::text("275-OK") }));
+    alert->tapButton(1);
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+TEST_F(ShellScreensTest, ListScreensSitOnTheBlurredBackground)
+{
+    auto *list = new AppTableViewController;
+    auto *navigation = new NavigationController(list);
+    window->setRootViewController(navigation);
+    auto *background = list->view()->findChild<ImageView *>("blurredBackground");
+    ASSERT_NE(background, nullptr);
+    EXPECT_FALSE(background->image().isNull());
+    // Under a shown bar the picture starts 64 points higher.
+    EXPECT_EQ(background->y(), -64);
+    EXPECT_EQ(background->height(), 568);
+
+    auto *hiddenBar = new NavigationController(new AppTableViewController);
+    hiddenBar->setNavigationBarHidden(true);
+    window->setRootViewController(hiddenBar);
+    auto *other = hiddenBar->topViewController()->view()->findChild<ImageView *>("blurredBackground");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->y(), 0);
+}
+
+TEST_F(ShellScreensTest, EmailAndDistanceRules)
+{
+    const QList<QPair<QString, bool>> emails {
+        { "first.last-name@example.com", true },
+        { "a@b.abcdefghijkl", true },
+        { "a@b.c", false },
+        { "a@b.abcdefghijklm", false },
+        { "no.at.sign.example.com", false },
+        { "with space@example.com", false },
+        { "digit@example.c0m", false },
+        { "x@example.com trailing", false },
+    };
+    for (const auto &[text, valid] : emails)
+        EXPECT_EQ(AppViewController::validEmail(text), valid) << text.toStdString();
+
+    const QList<QPair<QString, QString>> toYards { { "100", "109" }, { "-5", "-5" }, { "abc", "0" },
+        { "12m", "13" } };
+    for (const auto &[text, yards] : toYards)
+        EXPECT_EQ(AppViewController::convertMeter_to_Yard(text), yards) << text.toStdString();
+    EXPECT_EQ(AppViewController::convertYard_to_Meter("100"), "91");
+    EXPECT_EQ(AppViewController::convertYard_to_Meter("-100"), "-91");
+}
+
+} // namespace

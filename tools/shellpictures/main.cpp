@@ -1,0 +1,310 @@
+// Draws the app's own pictures for the start and launch screens (one per
+// phone screen size), the nine tab icons, the blurred list background and
+// the small controls. Usage: shell_pictures <output folder>
+
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QColor kFairway(35, 63, 26);
+const QColor kNight(30, 54, 81);
+
+bool save(const QImage &image, const QString &folder, const QString &name)
+{
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (!image.save(path, "PNG")) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+QImage canvas(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// A course at dusk: sky, hills, a green with its flag.
+void drawLandscape(QPainter &p, int w, int h, bool launch)
+{
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0, launch ? QColor(14, 28, 44) : kNight);
+    sky.setColorAt(0.55, launch ? QColor(40, 80, 70) : QColor(70, 120, 110));
+    sky.setColorAt(1, kFairway);
+    p.fillRect(0, 0, w, h, sky);
+    p.setPen(Qt::NoPen);
+    QPainterPath hills;
+    hills.moveTo(0, h * 0.62);
+    hills.cubicTo(w * 0.3, h * 0.55, w * 0.6, h * 0.7, w, h * 0.6);
+    hills.lineTo(w, h);
+    hills.lineTo(0, h);
+    p.fillPath(hills, QColor(46, 92, 38));
+    QPainterPath front;
+    front.moveTo(0, h * 0.75);
+    front.cubicTo(w * 0.4, h * 0.7, w * 0.7, h * 0.82, w, h * 0.74);
+    front.lineTo(w, h);
+    front.lineTo(0, h);
+    p.fillPath(front, QColor(58, 118, 44));
+    // The green and the flag.
+    const QPointF hole(w * 0.68, h * 0.66);
+    p.setBrush(QColor(90, 160, 70));
+    p.drawEllipse(hole, w * 0.12, h * 0.018);
+    p.setPen(QPen(QColor(240, 240, 240), std::max(2.0, w / 160.0)));
+    p.drawLine(hole, hole - QPointF(0, h * 0.12));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(214, 48, 49));
+    QPainterPath flag;
+    flag.moveTo(hole - QPointF(0, h * 0.12));
+    flag.lineTo(hole - QPointF(-w * 0.09, h * 0.105));
+    flag.lineTo(hole - QPointF(0, h * 0.09));
+    flag.closeSubpath();
+    p.drawPath(flag);
+    // The name, large on the launch picture, small over the menu.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setBold(true);
+    font.setPixelSize(int(w * (launch ? 0.14 : 0.09)));
+    p.setFont(font);
+    p.setPen(QColor(255, 255, 255, launch ? 235 : 200));
+    p.drawText(
+        QRectF(0, h * (launch ? 0.28 : 0.12), w, h * 0.12), Qt::AlignCenter, QStringLiteral("Pinlore"));
+    if (launch) {
+        font.setBold(false);
+        font.setPixelSize(int(w * 0.035));
+        p.setFont(font);
+        p.drawText(QRectF(0, h * 0.4, w, h * 0.05), Qt::AlignCenter, QStringLiteral("golf companion"));
+    }
+}
+
+using Icon = std::function<void(QPainter &)>;
+
+// Icons are drawn black on a 30 x 30 grid at twice the size; the bars tint
+// them through their alpha.
+QImage icon(const Icon &draw)
+{
+    QImage image = canvas(60, 60);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(2, 2);
+    p.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    draw(p);
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: shell_pictures <folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    bool ok = true;
+
+    const QList<QSize> sizes { { 640, 960 }, { 640, 1136 }, { 750, 1334 }, { 1242, 2208 }, { 1125, 2436 },
+        { 1242, 2688 }, { 828, 1792 } };
+    for (const QSize &size : sizes) {
+        const QString suffix = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        for (bool launch : { false, true }) {
+            QImage image(size, QImage::Format_RGB32);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            drawLandscape(p, size.width(), size.height(), launch);
+            p.end();
+            ok &= save(image, folder,
+                (launch ? QStringLiteral("QS_Loading_Screen_") : QStringLiteral("QS_Menu_Screen_")) + suffix);
+        }
+    }
+
+    const QList<QPair<QString, Icon>> icons {
+        { "60-GPSModuleIcon",
+            [](QPainter &p) {
+                p.drawEllipse(QPointF(15, 15), 9, 9);
+                p.drawEllipse(QPointF(15, 15), 3, 3);
+                for (const QLineF &line : { QLineF(15, 2, 15, 6), QLineF(15, 24, 15, 28),
+                         QLineF(2, 15, 6, 15), QLineF(24, 15, 28, 15) })
+                    p.drawLine(line);
+            } },
+        { "59-ScorecardModuleIcon",
+            [](QPainter &p) {
+                p.drawRoundedRect(QRectF(6, 3, 18, 24), 2, 2);
+                for (int y : { 10, 15, 20 })
+                    p.drawLine(10, y, 20, y);
+            } },
+        { "62-RulesModuleIcon",
+            [](QPainter &p) {
+                p.drawLine(QPointF(15, 6), QPointF(15, 26));
+                p.drawPath([] {
+                    QPainterPath book;
+                    book.moveTo(15, 6);
+                    book.cubicTo(11, 3, 6, 4, 3, 6);
+                    book.lineTo(3, 25);
+                    book.cubicTo(6, 23, 11, 23, 15, 26);
+                    book.cubicTo(19, 23, 24, 23, 27, 25);
+                    book.lineTo(27, 6);
+                    book.cubicTo(24, 4, 19, 3, 15, 6);
+                    return book;
+                }());
+            } },
+        { "61-TippsModuleIcon",
+            [](QPainter &p) {
+                p.drawEllipse(QPointF(15, 12), 7, 7);
+                p.drawLine(12, 21, 18, 21);
+                p.drawLine(13, 25, 17, 25);
+            } },
+        { "3493-TimerModuleIcon",
+            [](QPainter &p) {
+                p.drawEllipse(QPointF(15, 16), 10, 10);
+                p.drawLine(15, 16, 15, 10);
+                p.drawLine(15, 16, 19, 18);
+                p.drawLine(12, 3, 18, 3);
+            } },
+        { "3506-SettingModuleIcon",
+            [](QPainter &p) {
+                p.drawEllipse(QPointF(15, 15), 4, 4);
+                for (int i = 0; i < 8; ++i) {
+                    const double a = i * M_PI / 4;
+                    p.drawLine(QPointF(15 + 8 * std::cos(a), 15 + 8 * std::sin(a)),
+                        QPointF(15 + 11 * std::cos(a), 15 + 11 * std::sin(a)));
+                }
+                p.drawEllipse(QPointF(15, 15), 8, 8);
+            } },
+        { "1110-FaqModuleIcon",
+            [](QPainter &p) {
+                p.drawEllipse(QPointF(15, 15), 11, 11);
+                QFont font(QStringLiteral("Liberation Sans"));
+                font.setBold(true);
+                font.setPixelSize(15);
+                p.setFont(font);
+                p.drawText(QRectF(4, 4, 22, 22), Qt::AlignCenter, QStringLiteral("?"));
+            } },
+        { "3497-SupportModuleIcon",
+            [](QPainter &p) {
+                p.drawRoundedRect(QRectF(4, 6, 22, 15), 4, 4);
+                p.drawLine(QPointF(10, 21), QPointF(8, 26));
+                p.drawLine(QPointF(8, 26), QPointF(15, 21));
+            } },
+        { "3746-ShareModuleIcon",
+            [](QPainter &p) {
+                p.drawRect(QRectF(7, 12, 16, 14));
+                p.drawLine(15, 3, 15, 18);
+                p.drawLine(11, 7, 15, 3);
+                p.drawLine(19, 7, 15, 3);
+            } },
+    };
+    for (const auto &[name, draw] : icons)
+        ok &= save(icon(draw), folder, name);
+
+    {
+        QImage background(320, 568, QImage::Format_RGB32);
+        QPainter p(&background);
+        QLinearGradient shade(0, 0, 320, 568);
+        shade.setColorAt(0, QColor(196, 214, 200));
+        shade.setColorAt(1, QColor(222, 232, 214));
+        p.fillRect(background.rect(), shade);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        for (const auto &[centre, radius, color] :
+            { std::tuple { QPointF(60, 120), 140.0, QColor(170, 200, 176, 120) },
+                std::tuple { QPointF(280, 420), 180.0, QColor(150, 186, 150, 110) } }) {
+            QRadialGradient blob(centre, radius);
+            blob.setColorAt(0, color);
+            blob.setColorAt(1, QColor(color.red(), color.green(), color.blue(), 0));
+            p.setBrush(blob);
+            p.drawEllipse(centre, radius, radius);
+        }
+        p.end();
+        ok &= save(background, folder, QStringLiteral("QW_DefaultBackground_blur"));
+    }
+
+    for (bool next : { false, true }) {
+        QImage arrow = canvas(22, 30);
+        QPainter p(&arrow);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0, 122, 255), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (next)
+            p.drawPolyline(QPolygonF({ QPointF(7, 6), QPointF(15, 15), QPointF(7, 24) }));
+        else
+            p.drawPolyline(QPolygonF({ QPointF(15, 6), QPointF(7, 15), QPointF(15, 24) }));
+        p.end();
+        ok &= save(arrow, folder, next ? QStringLiteral("NavNext") : QStringLiteral("NavPrev"));
+    }
+
+    {
+        QImage button = canvas(40, 40);
+        QPainter p(&button);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(255, 255, 255, 150), 1.5));
+        p.setBrush(QColor(0, 0, 0, 120));
+        p.drawRoundedRect(QRectF(1, 1, 38, 38), 11, 11);
+        p.end();
+        ok &= save(button, folder, QStringLiteral("QS_MenuButton"));
+
+        QImage sign = canvas(24, 24);
+        QPainter s(&sign);
+        s.setRenderHint(QPainter::Antialiasing);
+        s.setPen(Qt::NoPen);
+        s.setBrush(QColor(76, 217, 100));
+        s.drawEllipse(QPointF(12, 12), 9, 9);
+        s.end();
+        ok &= save(sign, folder, QStringLiteral("QS_ActiveSign"));
+    }
+    // The kit's button pictures: rounded, lit from the top, stretched
+    // between 7-point caps.
+    const QList<QPair<QString, QColor>> buttons { { "ZRButtonBlack", QColor(40, 40, 40) },
+        { "ZRButtonBlackPressed", QColor(10, 10, 10) }, { "ZRButtonBlue", QColor(0, 102, 204) },
+        { "ZRButtonBluePressed", QColor(0, 70, 150) }, { "ZRButtonRed1", QColor(204, 40, 40) },
+        { "ZRButtonRedDark", QColor(140, 20, 20) }, { "ZRButtonOrange", QColor(235, 130, 20) },
+        { "ZRButtonOrangePressed", QColor(180, 95, 10) }, { "ZRButtonGreen", QColor(40, 150, 60) },
+        { "ZRButtonGreenPressed", QColor(25, 105, 40) }, { "ZRButtonGray", QColor(140, 140, 140) },
+        { "ZRButtonGrayPressed", QColor(100, 100, 100) } };
+    for (const auto &[name, color] : buttons) {
+        QImage button = canvas(30, 40);
+        QPainter p(&button);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient light(0, 0, 0, 40);
+        light.setColorAt(0, color.lighter(140));
+        light.setColorAt(1, color);
+        p.setPen(QPen(color.darker(150), 1));
+        p.setBrush(light);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 29, 39), 6, 6);
+        p.end();
+        ok &= save(button, folder, name);
+    }
+    {
+        QImage back = canvas(50, 30);
+        QPainter p(&back);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(90, 90, 90), 1));
+        p.setBrush(QColor(30, 30, 30));
+        p.drawPath([] {
+            QPainterPath arrow;
+            arrow.moveTo(1, 15);
+            arrow.lineTo(14, 1);
+            arrow.lineTo(49, 1);
+            arrow.lineTo(49, 29);
+            arrow.lineTo(14, 29);
+            arrow.closeSubpath();
+            return arrow;
+        }());
+        p.end();
+        ok &= save(back, folder, QStringLiteral("ZRBackButtonBlack"));
+    }
+    return ok ? 0 : 1;
+}
