@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "DocumentTexts.h"
 #include "NumberText.h"
+#include "SCRecordKeys.h"
 #include "SCRoundDC.h"
 #include "SCScoring.h"
 #include "ZRDateUtility.h"
@@ -93,12 +94,12 @@ ScorecardModel ScorecardModel::fromRound(const SCRoundDC &round)
         const ZRDataItem::Ptr &record = records[size_t(position)];
         ScorecardPlayer p;
         p.name = record->stringProperty(QStringLiteral("name"));
-        p.handicapIndex = record->doubleProperty(QStringLiteral("$handicap$"));
+        p.handicapIndex = record->doubleProperty(SCRecordKeys::kHandicap);
         // A player never numbered by the round screen has its list position
         // as its row; reading row 0 would show another player's scores.
         const QString kIndex = QStringLiteral("$index$");
         p.index = record->hasProperty(kIndex) ? record->integerProperty(kIndex) : position;
-        p.teeIndex = record->integerProperty(QStringLiteral("$deductionIndex$"));
+        p.teeIndex = record->integerProperty(SCRecordKeys::kDeductionIndex);
         const ZRDataItem::Ptr tee = round.deductionAtIndex(p.teeIndex);
         if (!tee)
             SCScoring::logFailure(

@@ -38,7 +38,10 @@ std::optional<CloudFileStore::Metadata> HttpCloudFileStore::parseMetadata(const 
     Metadata metadata;
     metadata.name = object.value(QStringLiteral("name")).toString();
     const QJsonValue size = object.value(QStringLiteral("size"));
-    metadata.size = size.isDouble() ? qint64(size.toDouble()) : -1;
+    // A size past what a file can have is damage, not a size (and would not
+    // convert).
+    const double bytes = size.isDouble() ? size.toDouble() : -1;
+    metadata.size = bytes >= 0 && bytes < 9.0e18 ? qint64(bytes) : -1;
     metadata.updated
         = QDateTime::fromString(object.value(QStringLiteral("updated")).toString(), Qt::ISODateWithMs);
     if (metadata.size < 0 || !metadata.updated.isValid())

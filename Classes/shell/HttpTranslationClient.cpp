@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cmath>
+
 HttpTranslationClient::HttpTranslationClient(const QUrl &baseUrl, int timeoutSeconds)
     : m_baseUrl(baseUrl)
     , m_timeout(timeoutSeconds)
@@ -30,7 +32,8 @@ std::optional<HttpTranslationClient::Table> HttpTranslationClient::parse(const Q
     const QJsonObject object = document.object();
     const QJsonValue version = object.value(QStringLiteral("version"));
     const QJsonValue texts = object.value(QStringLiteral("texts"));
-    if (!version.isDouble() || !texts.isObject())
+    // A version past the integer range is damage (and would not convert).
+    if (!version.isDouble() || !texts.isObject() || !(std::fabs(version.toDouble()) < 9.0e18))
         return std::nullopt;
     Table table;
     table.version = qint64(version.toDouble());

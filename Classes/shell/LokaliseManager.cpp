@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "DeviceInfo.h"
 #include "FirebaseManager.h"
+#include "Localization.h"
 #include "NotificationCenter.h"
 #include "SharedInstance.h"
 #include "ShellConfig.h"
@@ -57,7 +58,7 @@ void LokaliseManager::checkUpdates()
 
 QString LokaliseManager::preferredLanguage()
 {
-    const QVariantList languages = UserDefaults::standard().arrayForKey(QStringLiteral("AppleLanguages"));
+    const QVariantList languages = UserDefaults::standard().arrayForKey(Localization::kAppleLanguagesKey);
     if (!languages.isEmpty() && !languages.first().toString().isEmpty())
         return languages.first().toString();
     const QStringList device = DeviceInfo::current().preferredLanguages;

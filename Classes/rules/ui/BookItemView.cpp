@@ -1,6 +1,7 @@
 #include "BookItemView.h"
 
 #include "AppToolbar.h"
+#include "ContentModule.h"
 #include "RulePageBuilder.h"
 #include "RulesShell.h"
 #include "RulesYearManager.h"
@@ -69,7 +70,7 @@ void BookItemView::resizeEvent(QResizeEvent *event)
 void BookItemView::changeToolBarLayout()
 {
     placeChildren();
-    m_toolbar->changeSubviewsLayout(m_module == 3);
+    m_toolbar->changeSubviewsLayout(m_module == ContentModule::kTips);
 }
 
 void BookItemView::showBookItem(

@@ -2,6 +2,7 @@
 
 #include "AppToolbar.h"
 #include "Bundle.h"
+#include "ContentModule.h"
 #include "DatabaseFactory.h"
 #include "DetailViewController.h"
 #include "JQWebBrowserViewController.h"
@@ -106,7 +107,7 @@ void BookItemViewController::showCurrent(bool animationLeft)
 void BookItemViewController::adjustToolbar()
 {
     AppToolbar *toolbar = bookItemView()->toolbar();
-    toolbar->adjustToobar(m_module == 3);
+    toolbar->adjustToobar(m_module == ContentModule::kTips);
     if (m_bookItems) {
         toolbar->setEnableNext(m_currentNumber != int(m_bookItems->size()) - 1);
         toolbar->setEnablePrev(m_currentNumber != 0);

@@ -1,5 +1,6 @@
 #include "LocationViewTableCell.h"
 
+#include "ContentModule.h"
 #include "Image.h"
 #include "ImageView.h"
 #include "RulesYearManager.h"
@@ -35,7 +36,7 @@ LocationViewTableCell::LocationViewTableCell(QWidget *parent)
     m_icon = new ImageView(contentView());
     m_icon->setContentMode(ImageView::ContentMode::AspectFit);
     m_icon->setBackgroundColor(Qt::transparent);
-    setModule(0);
+    setModule(ContentModule::kRules);
 }
 
 void LocationViewTableCell::setModule(int module)
@@ -128,7 +129,7 @@ DetailViewTableCell::DetailViewTableCell(QWidget *parent)
 {
     m_bandColor = Qt::white;
     m_label->setMaximumHeight(86);
-    setModule(0);
+    setModule(ContentModule::kRules);
 }
 
 RuleSectionHeaderCell::RuleSectionHeaderCell(QWidget *parent)
