@@ -4,6 +4,7 @@
 #include "Fonts.h"
 #include "NavigationItem.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -141,6 +142,16 @@ void NavigationBar::placeTitle()
                                      .translated((width() - std::min(size.width(), width())) / 2,
                                          (height() - std::min(size.height(), height())) / 2));
     }
+}
+
+bool NavigationBar::event(QEvent *event)
+{
+    // The button rows have no layout above them: a button shown after the
+    // rebuild (new buttons show on the next event loop pass) or a custom view
+    // that changes its size only reaches us as a layout request.
+    if (event->type() == QEvent::LayoutRequest)
+        placeTitle();
+    return QWidget::event(event);
 }
 
 void NavigationBar::resizeEvent(QResizeEvent *event)
