@@ -106,6 +106,8 @@ void NavigationBar::rebuild()
                     .arg(m_tint.name()));
             connect(button, &QToolButton::clicked, this, &NavigationBar::backRequested);
             m_left->layout()->addWidget(button);
+            // Shown now, so that the row's size (and the title's place) counts it.
+            button->show();
             m_backButton = button;
         } else {
             BarButtonItem::fillRow(static_cast<QHBoxLayout *>(m_left->layout()), left, m_tint, m_left);

@@ -1,5 +1,7 @@
 #include "NavigationBar.h"
+#include "BarButtonItem.h"
 #include "NavigationController.h"
+#include "NavigationItem.h"
 #include "ScreenShot.h"
 #include "Window.h"
 
@@ -57,4 +59,37 @@ TEST(NavigationBarTest, EveryPushedScreenOnAShownStackHasAPressableBackButton)
     QApplication::sendEvent(back, &release);
     QApplication::processEvents();
     EXPECT_EQ(navigation->topViewController()->title().toStdString(), titles.first().toStdString());
+}
+
+// The back button and the buttons a screen puts on the bar itself have
+// their room from the first frame the pushed screen shows, not only after
+// later passes of the event loop.
+TEST(NavigationBarTest, BarButtonsHaveTheirRoomAsSoonAsTheScreenIsPushed)
+{
+    Window window;
+    window.show();
+    auto *navigation = new NavigationController(screen(QStringLiteral("Rules")));
+    window.setRootViewController(navigation);
+    QApplication::processEvents();
+    ViewController *top = screen(QStringLiteral("Clubs"));
+    top->navigationItem()->setRightBarButtonItem(new BarButtonItem(QStringLiteral("Edit"), {}, top));
+    navigation->pushViewController(top, false);
+
+    NavigationBar *bar = navigation->navigationBar();
+    auto *back = qobject_cast<QAbstractButton *>(bar->backButton());
+    ASSERT_NE(back, nullptr);
+    QList<QAbstractButton *> buttons { back };
+    for (QAbstractButton *button : bar->findChildren<QAbstractButton *>()) {
+        if (button->text() == QStringLiteral("Edit"))
+            buttons.append(button);
+    }
+    ASSERT_EQ(buttons.size(), 2);
+    for (QAbstractButton *button : buttons) {
+        EXPECT_TRUE(button->isVisible()) << button->text().toStdString();
+        EXPECT_GE(button->width(), QFontMetrics(button->font()).horizontalAdvance(button->text()))
+            << button->text().toStdString();
+        const QRect onBar(button->mapTo(bar, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(bar->rect().contains(onBar)) << button->text().toStdString();
+    }
+    EXPECT_FALSE(ScreenShot::save(&window, QStringLiteral("NavigationBar-RightButton")).isEmpty());
 }
