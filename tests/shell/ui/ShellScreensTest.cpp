@@ -12,6 +12,7 @@
 #include "Localization.h"
 #include "ModuleScreens.h"
 #include "MoreListViewController.h"
+#include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
@@ -189,6 +190,25 @@ TEST_F(ShellScreensTest, ScorecardButtonOpensTabOneWithTheCourseChoice)
     EXPECT_EQ(tabs->selectedIndex(), 2);
     EXPECT_EQ(
         qobject_cast<NavigationController *>(tabs->selectedViewController())->viewControllers().size(), 1);
+}
+
+TEST_F(ShellScreensTest, TabBarsShowTheirButtonsInTheAppTintOverTheNavyBar)
+{
+    StartViewController *start = showStart();
+    start->moduleLoaded();
+    start->buttonScorecard()->click();
+    auto *navigation = qobject_cast<NavigationController *>(tabs->selectedViewController());
+    ASSERT_NE(navigation, nullptr);
+    ASSERT_EQ(navigation->viewControllers().size(), 2);
+    NavigationBar *bar = navigation->navigationBar();
+    ASSERT_NE(bar->backButton(), nullptr);
+    EXPECT_TRUE(bar->backButton()->isVisible());
+    // Navy bar, white title, and the buttons (the back button among them) in
+    // the app's blue: black over navy could hardly be seen.
+    EXPECT_EQ(bar->barTintColor(), QColor(30, 54, 81));
+    EXPECT_EQ(bar->titleColor(), QColor(Qt::white));
+    EXPECT_EQ(bar->tintColor(), QColor(0, 122, 255));
+    EXPECT_FALSE(ScreenShot::save(window.get(), "AppTabBarController-BackButton").isEmpty());
 }
 
 TEST_F(ShellScreensTest, RegisteredScreensReplaceThePlaceholders)
