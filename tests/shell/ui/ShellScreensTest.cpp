@@ -124,6 +124,12 @@ TEST_F(ShellScreensTest, StartButtonsWaitForTheModulesAndTheUnitIsTakenOver)
     EXPECT_EQ(ZRSettings::sharedInstanceOf()->stringProperty(ProgramEntry::kUnitSetting), "Meter");
     EXPECT_FALSE(UserDefaults::standard().boolForKey(ProgramEntry::kUnitChange));
     ScreenShot::save(window.get(), "StartView");
+    // The settings request, observed under its own name.
+    NotificationCenter::defaultCenter().post("ShowSettingView");
+    auto *settings = qobject_cast<PlaceholderViewController *>(window->topMostViewController());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->interfaceName(), "AboView");
+    settings->dismissViewController(false);
 
     // A start screen made after start-up ended is enabled from the start.
     StartViewController later;
