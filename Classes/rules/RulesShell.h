@@ -39,6 +39,10 @@ public:
     virtual void updatePriorityForImages(const QStringList &names) { }
     virtual void tagScreen(const QString &name) { }
 
+    // Asks the screen in front (the start screen, the rules home) to show the
+    // settings screen. Observed; posted by nothing in this app.
+    static inline const QString kShowSettingViewNotification = QStringLiteral("ShowSettingView");
+
     // Names of the shell's notifications (declared by the shell); the screens
     // observe nothing under an empty name.
     virtual QString modulesReadyNotification() const { return {}; }

@@ -76,30 +76,31 @@ QString AppState::getColorTitleForIndex(int index)
 void AppState::registerLanguage()
 {
     UserDefaults &defaults = UserDefaults::standard();
-    if (!defaults.objectForKey(kLanguagePreference).isValid()) {
+    if (!defaults.objectForKey(ProgramEntry::kLanguagePreference).isValid()) {
         static const QHash<QString, qint64> indexes { { QStringLiteral("de"), 3 },
             { QStringLiteral("da"), 2 }, { QStringLiteral("es"), 4 }, { QStringLiteral("fr"), 5 },
             { QStringLiteral("it"), 6 }, { QStringLiteral("nl"), 7 }, { QStringLiteral("nb"), 8 },
             { QStringLiteral("sv"), 9 }, { QStringLiteral("fi"), 10 }, { QStringLiteral("vi"), 11 } };
         const QString code = firstDeviceLanguage().section(QLatin1Char('-'), 0, 0);
         if (indexes.contains(code)) {
-            defaults.setInteger(indexes.value(code), kLanguagePreference);
-            defaults.registerDefaults({ { kLanguagePreference, indexes.value(code) } });
+            defaults.setInteger(indexes.value(code), ProgramEntry::kLanguagePreference);
+            defaults.registerDefaults({ { ProgramEntry::kLanguagePreference, indexes.value(code) } });
         } else {
             // Registered, not stored: the settings screen shows its own default.
-            defaults.registerDefaults({ { kLanguagePreference,
-                ProgramEntry::settingsBundleDefault(QStringLiteral("Key"), kLanguagePreference) } });
+            defaults.registerDefaults({ { ProgramEntry::kLanguagePreference,
+                ProgramEntry::settingsBundleDefault(
+                    QStringLiteral("Key"), ProgramEntry::kLanguagePreference) } });
         }
         defaults.synchronize();
     }
-    applicationLanguage = int(defaults.integerForKey(kLanguagePreference));
+    applicationLanguage = int(defaults.integerForKey(ProgramEntry::kLanguagePreference));
 }
 
 void AppState::loadSettings()
 {
     UserDefaults &defaults = UserDefaults::standard();
-    if (defaults.objectForKey(kLanguagePreference).isValid()) {
-        applicationLanguage = int(defaults.integerForKey(kLanguagePreference));
+    if (defaults.objectForKey(ProgramEntry::kLanguagePreference).isValid()) {
+        applicationLanguage = int(defaults.integerForKey(ProgramEntry::kLanguagePreference));
         return;
     }
     // The whole language tag is compared here, region included, so "de-DE"
@@ -121,7 +122,7 @@ void AppState::loadSettings()
 void AppState::saveSettings()
 {
     UserDefaults &defaults = UserDefaults::standard();
-    defaults.setInteger(applicationLanguage, kLanguagePreference);
+    defaults.setInteger(applicationLanguage, ProgramEntry::kLanguagePreference);
     if (!defaults.synchronize())
         Console::log(QStringLiteral("Settings not saved: %1").arg(defaults.path()));
 }

@@ -14,7 +14,6 @@ public:
     // User-defaults keys owned here.
     static inline const QString kUserEmailId = QStringLiteral("UserEmailId");
     static inline const QString kUserOldEmailId = QStringLiteral("UserOldEmailId");
-    static inline const QString kLanguagePreference = QStringLiteral("language_preference");
     static inline const QString kVersionNumber = QStringLiteral("version_number");
     // The stored key is spelled this way on every installed phone.
     static inline const QString kGlobalIdentifier = QStringLiteral("global_idenifier");

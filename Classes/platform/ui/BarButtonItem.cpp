@@ -121,9 +121,14 @@ void BarButtonItem::fillRow(
                 view->show();
             }
             break;
-        case Kind::Button:
-            row->addWidget(item->makeWidget(tint, parent));
+        case Kind::Button: {
+            QWidget *button = item->makeWidget(tint, parent);
+            row->addWidget(button);
+            // A hidden widget adds nothing to the row's size: the bar would
+            // measure its sides without it and leave it no room.
+            button->show();
             break;
+        }
         }
     }
 }

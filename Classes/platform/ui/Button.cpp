@@ -5,6 +5,18 @@
 
 #include <QPainter>
 
+#include <cmath>
+
+namespace {
+
+// Least room kept free at each side of the title, the gap between picture
+// and title, and the padding the size hint adds at each side beyond that.
+constexpr int kTitleInset = 4;
+constexpr int kImageGap = 4;
+constexpr int kPadding = 4;
+
+} // namespace
+
 Button::Button(QWidget *parent)
     : QAbstractButton(parent)
 {
@@ -87,13 +99,41 @@ QColor Button::currentTitleColor() const
     return forState(m_colors, currentState());
 }
 
+QFontMetricsF Button::titleMetrics() const
+{
+    return QFontMetricsF(font(), this);
+}
+
+QSize Button::imageSize(State state) const
+{
+    const QPixmap image = forState(m_images, state);
+    return image.isNull() ? QSize() : image.deviceIndependentSize().toSize();
+}
+
+qreal Button::titleRoom(State state) const
+{
+    const QSize image = imageSize(state);
+    return std::max(0, width() - image.width() - (image.isValid() ? kImageGap : 0) - 2 * kTitleInset);
+}
+
+QString Button::shownTitle() const
+{
+    const State state = currentState();
+    return titleMetrics().elidedText(forState(m_titles, state), Qt::ElideRight, titleRoom(state));
+}
+
 QSize Button::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    const QPixmap image = forState(m_images, Normal);
-    const int width
-        = metrics.horizontalAdvance(title()) + image.deviceIndependentSize().toSize().width() + 16;
-    const int height = std::max(metrics.height(), image.deviceIndependentSize().toSize().height()) + 12;
+    // Wide enough for the widest title of any state, so that no state elides
+    // at this width; the same font, picture gap and insets as the painting.
+    const QFontMetricsF metrics = titleMetrics();
+    qreal textWidth = 0;
+    for (const QString &title : m_titles)
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(title));
+    const QSize image = imageSize(Normal);
+    const int gap = image.isValid() ? kImageGap : 0;
+    const int width = int(std::ceil(textWidth)) + image.width() + gap + 2 * kTitleInset + 2 * kPadding;
+    const int height = std::max(int(std::ceil(metrics.height())), image.height()) + 12;
     return { width, height };
 }
 
@@ -108,17 +148,17 @@ void Button::paintEvent(QPaintEvent *)
     if (!background.isNull())
         Image::drawStretchable(painter, rect(), background, m_leftCap, m_topCap);
     const QPixmap image = forState(m_images, state);
-    const QSize imageSize = image.isNull() ? QSize() : image.deviceIndependentSize().toSize();
-    const int gap = imageSize.isValid() ? 4 : 0;
-    const QFontMetrics metrics(font());
+    const QSize pictureSize = imageSize(state);
+    const int gap = pictureSize.isValid() ? kImageGap : 0;
     // Elide to the room there is, then centre what is left.
-    const int room = std::max(0, width() - imageSize.width() - gap - 8);
-    const QString text = metrics.elidedText(forState(m_titles, state), Qt::ElideRight, room);
-    const int textWidth = text.isEmpty() ? 0 : std::min(room, metrics.horizontalAdvance(text) + 2);
-    int x = (width() - imageSize.width() - (textWidth ? gap + textWidth : 0)) / 2;
+    const QString text = shownTitle();
+    const int textWidth = text.isEmpty() ? 0
+                                         : std::min(int(std::ceil(titleRoom(state))),
+                                             int(std::ceil(titleMetrics().horizontalAdvance(text))) + 2);
+    int x = (width() - pictureSize.width() - (textWidth ? gap + textWidth : 0)) / 2;
     if (!image.isNull()) {
-        painter.drawPixmap(QRect(QPoint(x, (height() - imageSize.height()) / 2), imageSize), image);
-        x += imageSize.width() + gap;
+        painter.drawPixmap(QRect(QPoint(x, (height() - pictureSize.height()) / 2), pictureSize), image);
+        x += pictureSize.width() + gap;
     }
     if (!text.isEmpty()) {
         painter.setPen(forState(m_colors, state));

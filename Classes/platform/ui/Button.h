@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFontMetricsF>
 #include <QMap>
 #include <QPixmap>
 
@@ -33,6 +34,9 @@ public:
     State currentState() const;
     QString currentTitle() const;
     QColor currentTitleColor() const;
+    // The current title as drawn at the button's width: elided only when the
+    // whole title does not fit.
+    QString shownTitle() const;
 
     QSize sizeHint() const override;
 
@@ -40,6 +44,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Measured with the font the title is painted with, on this button.
+    QFontMetricsF titleMetrics() const;
+    QSize imageSize(State state) const;
+    // Room for the title beside the picture.
+    qreal titleRoom(State state) const;
+
     template <typename T> T forState(const QMap<int, T> &map, State state) const
     {
         return map.contains(state) ? map.value(state) : map.value(Normal);

@@ -4,6 +4,7 @@
 #include "Fonts.h"
 #include "NavigationItem.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -105,6 +106,8 @@ void NavigationBar::rebuild()
                     .arg(m_tint.name()));
             connect(button, &QToolButton::clicked, this, &NavigationBar::backRequested);
             m_left->layout()->addWidget(button);
+            // Shown now, so that the row's size (and the title's place) counts it.
+            button->show();
             m_backButton = button;
         } else {
             BarButtonItem::fillRow(static_cast<QHBoxLayout *>(m_left->layout()), left, m_tint, m_left);
@@ -141,6 +144,16 @@ void NavigationBar::placeTitle()
                                      .translated((width() - std::min(size.width(), width())) / 2,
                                          (height() - std::min(size.height(), height())) / 2));
     }
+}
+
+bool NavigationBar::event(QEvent *event)
+{
+    // The button rows have no layout above them: a button shown after the
+    // rebuild (new buttons show on the next event loop pass) or a custom view
+    // that changes its size only reaches us as a layout request.
+    if (event->type() == QEvent::LayoutRequest)
+        placeTitle();
+    return QWidget::event(event);
 }
 
 void NavigationBar::resizeEvent(QResizeEvent *event)

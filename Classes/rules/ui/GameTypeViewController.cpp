@@ -118,7 +118,8 @@ void GameTypeViewController::loadView()
 void GameTypeViewController::viewDidLoad()
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(this, kShowSettingViewNotification, [this](const Notification &) { showSettings(); });
+    center.addObserver(
+        this, RulesShell::kShowSettingViewNotification, [this](const Notification &) { showSettings(); });
     const QString modulesReady = RulesShell::current().modulesReadyNotification();
     if (!modulesReady.isEmpty())
         center.addObserver(this, modulesReady, [this](const Notification &) { performViewDidAppear(); });

@@ -19,9 +19,6 @@ class GameTypeViewController : public ViewController, public DatabaseFactoryMess
     Q_OBJECT
 
 public:
-    // Observed; posted by nothing in this app.
-    static inline const QString kShowSettingViewNotification = QStringLiteral("ShowSettingView");
-
     explicit GameTypeViewController(QObject *parent = nullptr);
     ~GameTypeViewController() override;
 

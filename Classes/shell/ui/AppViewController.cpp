@@ -82,6 +82,9 @@ void AppViewController::setupNavigationBar()
     NavigationBar *bar = navigation->navigationBar();
     bar->setBarTintColor(ColorAsset::named(QStringLiteral("navBarColor")));
     bar->setTitleColor(Qt::white);
+    // The tabs' black tint could hardly be seen on the navy bar: its buttons
+    // (the back button among them) take the app's blue.
+    bar->setTintColor(QColor(0, 122, 255));
 }
 
 bool AppViewController::validEmail(const QString &text)

@@ -1,5 +1,6 @@
 #include "StartViewController.h"
 
+#include "AppLaunch.h"
 #include "Application.h"
 #include "Button.h"
 #include "Fonts.h"
@@ -13,6 +14,7 @@
 #include "NotificationCenter.h"
 #include "ProgramEntry.h"
 #include "ResizeWatcher.h"
+#include "RulesShell.h"
 #include "ShellHooks.h"
 #include "UIDevice.h"
 #include "UserDefaults.h"
@@ -24,9 +26,6 @@
 
 namespace {
 
-// Posted by the launch when start-up has ended.
-const QString kModulesReadyNotification = QStringLiteral("ModulesReadyNotification");
-const QString kShowSettingView = QStringLiteral("ShowSettingView");
 const char *const kSizes[]
     = { "640x960", "640x1136", "750x1334", "1242x2208", "1125x2436", "1242x2688", "828x1792" };
 
@@ -55,7 +54,7 @@ StartViewController::StartViewController(QObject *parent)
     : AppViewController(parent)
 {
     NotificationCenter::defaultCenter().addObserver(
-        this, kModulesReadyNotification, [this](const Notification &) { moduleLoaded(); });
+        this, AppLaunch::kModulesReadyNotification, [this](const Notification &) { moduleLoaded(); });
 }
 
 StartViewController::~StartViewController()
@@ -142,7 +141,7 @@ void StartViewController::viewDidLoad()
     AppViewController::viewDidLoad();
     m_bgImage->setImage(getImageForCurrentScreenType());
     NotificationCenter::defaultCenter().addObserver(
-        this, kShowSettingView, [this](const Notification &) { showSettings(); });
+        this, RulesShell::kShowSettingViewNotification, [this](const Notification &) { showSettings(); });
     hideStatusBar(true);
     setTitle(textOrEmpty(QStringLiteral("57-AppName")));
     lastLoaded() = this;
@@ -237,7 +236,7 @@ void StartViewController::moduleLoaded()
     // Once per screen: later launches reach a loaded screen through the
     // application delegate.
     NotificationCenter::defaultCenter().removeObserver(
-        static_cast<QObject *>(this), kModulesReadyNotification);
+        static_cast<QObject *>(this), AppLaunch::kModulesReadyNotification);
     ShellHooks::shared().markModuleLoadedFinished(true);
     for (Button *button : buttons())
         button->setEnabled(true);

@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "AppLaunch.h"
+#include "AppViewController.h"
 #include "Application.h"
 #include "BarButtonItem.h"
 #include "Button.h"
@@ -94,6 +95,21 @@ TEST_F(AppDelegateTest, StoredUserInAListedCountryReachesTheStartNavigationWithN
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(delegate->window()->rootViewController(), delegate->startNavigation());
     EXPECT_FALSE(tabs.isNull());
+
+    // The home action of a tab's screen: the start screen is what the user
+    // sees again, the tab bar is gone from the window.
+    delegate->showModule(1);
+    auto *tabNavigation = qobject_cast<NavigationController *>(tabs->selectedViewController());
+    ASSERT_NE(tabNavigation, nullptr);
+    auto *tabScreen = dynamic_cast<AppViewController *>(tabNavigation->topViewController());
+    ASSERT_NE(tabScreen, nullptr);
+    tabScreen->pressHome();
+    QApplication::processEvents();
+    EXPECT_EQ(delegate->window()->rootViewController(), delegate->startNavigation());
+    EXPECT_EQ(delegate->startNavigation()->viewControllers().size(), 1);
+    EXPECT_TRUE(rootScreen(delegate)->view()->isVisible());
+    EXPECT_FALSE(tabs->view()->isVisible());
+    EXPECT_FALSE(ScreenShot::save(delegate->window(), "AppDelegate-HomeAgain").isEmpty());
 }
 
 TEST_F(AppDelegateTest, UnlistedCountryShowsTheRulesRoot)

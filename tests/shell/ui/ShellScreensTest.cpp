@@ -12,6 +12,7 @@
 #include "Localization.h"
 #include "ModuleScreens.h"
 #include "MoreListViewController.h"
+#include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
@@ -123,6 +124,12 @@ TEST_F(ShellScreensTest, StartButtonsWaitForTheModulesAndTheUnitIsTakenOver)
     EXPECT_EQ(ZRSettings::sharedInstanceOf()->stringProperty(ProgramEntry::kUnitSetting), "Meter");
     EXPECT_FALSE(UserDefaults::standard().boolForKey(ProgramEntry::kUnitChange));
     ScreenShot::save(window.get(), "StartView");
+    // The settings request, observed under its own name.
+    NotificationCenter::defaultCenter().post("ShowSettingView");
+    auto *settings = qobject_cast<PlaceholderViewController *>(window->topMostViewController());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->interfaceName(), "AboView");
+    settings->dismissViewController(false);
 
     // A start screen made after start-up ended is enabled from the start.
     StartViewController later;
@@ -189,6 +196,25 @@ TEST_F(ShellScreensTest, ScorecardButtonOpensTabOneWithTheCourseChoice)
     EXPECT_EQ(tabs->selectedIndex(), 2);
     EXPECT_EQ(
         qobject_cast<NavigationController *>(tabs->selectedViewController())->viewControllers().size(), 1);
+}
+
+TEST_F(ShellScreensTest, TabBarsShowTheirButtonsInTheAppTintOverTheNavyBar)
+{
+    StartViewController *start = showStart();
+    start->moduleLoaded();
+    start->buttonScorecard()->click();
+    auto *navigation = qobject_cast<NavigationController *>(tabs->selectedViewController());
+    ASSERT_NE(navigation, nullptr);
+    ASSERT_EQ(navigation->viewControllers().size(), 2);
+    NavigationBar *bar = navigation->navigationBar();
+    ASSERT_NE(bar->backButton(), nullptr);
+    EXPECT_TRUE(bar->backButton()->isVisible());
+    // Navy bar, white title, and the buttons (the back button among them) in
+    // the app's blue: black over navy could hardly be seen.
+    EXPECT_EQ(bar->barTintColor(), QColor(30, 54, 81));
+    EXPECT_EQ(bar->titleColor(), QColor(Qt::white));
+    EXPECT_EQ(bar->tintColor(), QColor(0, 122, 255));
+    EXPECT_FALSE(ScreenShot::save(window.get(), "AppTabBarController-BackButton").isEmpty());
 }
 
 TEST_F(ShellScreensTest, RegisteredScreensReplaceThePlaceholders)

@@ -1,0 +1,95 @@
+#include "NavigationBar.h"
+#include "BarButtonItem.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
+#include "ScreenShot.h"
+#include "Window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMouseEvent>
+
+namespace {
+
+ViewController *screen(const QString &title)
+{
+    auto *result = new ViewController;
+    result->setTitle(title);
+    return result;
+}
+
+} // namespace
+
+// Screens pushed onto a stack that is already on a visible window: each one
+// must come with a back button the user can see and press.
+TEST(NavigationBarTest, EveryPushedScreenOnAShownStackHasAPressableBackButton)
+{
+    Window window;
+    window.show();
+    auto *navigation = new NavigationController(screen(QStringLiteral("Rules")));
+    window.setRootViewController(navigation);
+    QApplication::processEvents();
+
+    const QStringList titles { QStringLiteral("Stroke play"), QStringLiteral("Teeing area") };
+    for (const QString &title : titles) {
+        navigation->pushViewController(screen(title), true);
+        QApplication::processEvents();
+        NavigationBar *bar = navigation->navigationBar();
+        auto *back = qobject_cast<QAbstractButton *>(bar->backButton());
+        ASSERT_NE(back, nullptr) << title.toStdString();
+        EXPECT_TRUE(back->isVisible()) << title.toStdString();
+        // Wide enough for its whole text, and inside the bar.
+        const int textWidth = QFontMetrics(back->font()).horizontalAdvance(back->text());
+        EXPECT_GE(back->width(), textWidth) << title.toStdString();
+        const QRect onBar(back->mapTo(bar, QPoint(0, 0)), back->size());
+        EXPECT_TRUE(bar->rect().contains(onBar)) << title.toStdString();
+    }
+    EXPECT_FALSE(ScreenShot::save(&window, QStringLiteral("NavigationBar-Pushed")).isEmpty());
+
+    // Pressing it where the user sees it goes back one screen.
+    auto *back = qobject_cast<QAbstractButton *>(navigation->navigationBar()->backButton());
+    const QPointF centre = QRectF(back->rect()).center();
+    const QPointF global = back->mapToGlobal(centre);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(back, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(back, &release);
+    QApplication::processEvents();
+    EXPECT_EQ(navigation->topViewController()->title().toStdString(), titles.first().toStdString());
+}
+
+// The back button and the buttons a screen puts on the bar itself have
+// their room from the first frame the pushed screen shows, not only after
+// later passes of the event loop.
+TEST(NavigationBarTest, BarButtonsHaveTheirRoomAsSoonAsTheScreenIsPushed)
+{
+    Window window;
+    window.show();
+    auto *navigation = new NavigationController(screen(QStringLiteral("Rules")));
+    window.setRootViewController(navigation);
+    QApplication::processEvents();
+    ViewController *top = screen(QStringLiteral("Clubs"));
+    top->navigationItem()->setRightBarButtonItem(new BarButtonItem(QStringLiteral("Edit"), {}, top));
+    navigation->pushViewController(top, false);
+
+    NavigationBar *bar = navigation->navigationBar();
+    auto *back = qobject_cast<QAbstractButton *>(bar->backButton());
+    ASSERT_NE(back, nullptr);
+    QList<QAbstractButton *> buttons { back };
+    for (QAbstractButton *button : bar->findChildren<QAbstractButton *>()) {
+        if (button->text() == QStringLiteral("Edit"))
+            buttons.append(button);
+    }
+    ASSERT_EQ(buttons.size(), 2);
+    for (QAbstractButton *button : buttons) {
+        EXPECT_TRUE(button->isVisible()) << button->text().toStdString();
+        EXPECT_GE(button->width(), QFontMetrics(button->font()).horizontalAdvance(button->text()))
+            << button->text().toStdString();
+        const QRect onBar(button->mapTo(bar, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(bar->rect().contains(onBar)) << button->text().toStdString();
+    }
+    EXPECT_FALSE(ScreenShot::save(&window, QStringLiteral("NavigationBar-RightButton")).isEmpty());
+}
