@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The loopback services (remote configuration, realtime database, file store,
-# translations) for running the app on a machine without outside servers.
+# translations, club directory) for running the app on a machine without
+# outside servers.
 # Sourced by run.sh:
 #   source scripts/services.sh && services_start   # stopped again at exit
 # services_start builds the program when needed, starts it on a free port of
