@@ -2,48 +2,24 @@
 // points and totals and writes the whole round file. Compare one entry with
 // its save against the recomputation alone.
 
-#include "../tests/scorecard/CourseFixture.h"
-
-#include "SCRoundDC.h"
-#include "Sandbox.h"
-#include "SingletonRegistry.h"
+#include "BenchRound.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 namespace {
 
-constexpr int kPlayers = 4;
+constexpr int kPlayers = BenchRound::kPlayers;
 
 // A started 18-hole round with four players in a fresh sandbox.
-struct Round
+struct Round : BenchRound
 {
-    QTemporaryDir dir;
-
     Round()
+        : BenchRound(true)
     {
-        Sandbox::setRoot(dir.path());
-        Sandbox::createStandardFolders();
-        SingletonRegistry::resetAll();
-        using namespace CourseFixture;
-        writeScorecard(QStringLiteral("101"),
-            { tee(QStringLiteral("HINTERE_ABSCHLAEGE_HERREN"), QStringLiteral("Yellow"), holes(18, 1, 18)),
-                tee(QStringLiteral("VORDERE_ABSCHLAEGE_DAMEN"), QStringLiteral("Red"), holes(18, 1, 18),
-                    QStringLiteral("120"), QStringLiteral("73.0")) });
-        writeClub(QStringLiteral("7"), QStringLiteral("Sample Golf Club"));
-        writeGps(QStringLiteral("101"), 18);
-        SCRoundDC &round = SCRoundDC::sharedInstanceOf();
-        round.addCourse(
-            courseRecord(QStringLiteral("101"), QStringLiteral("7"), QStringLiteral("Championship")));
-        const char *names[kPlayers] = { "Anna", "Ben", "Cleo", "Dora" };
-        for (int p = 0; p < kPlayers; ++p)
-            round.addPlayer(player(QString::fromLatin1(names[p]), p % 2, 4.0 + 9 * p));
-        round.startRound();
+        SCRoundDC::sharedInstanceOf().startRound();
     }
-
-    ~Round() { SingletonRegistry::resetAll(); }
 };
 
 // The gross for entry i: hole by hole, each player in turn, par give or take.

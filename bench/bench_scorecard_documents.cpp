@@ -2,20 +2,16 @@
 // print HTML and the sheet's PNG, each beside the arithmetic alone. Aim: all
 // four documents under 100 ms together (BM_AllFourDocuments).
 
-#include "../tests/scorecard/CourseFixture.h"
+#include "BenchRound.h"
 
 #include "SCDocGenerator.h"
-#include "SCRoundDC.h"
 #include "SCScorecardSheet.h"
-#include "Sandbox.h"
 #include "SheetArithmetic.h"
-#include "SingletonRegistry.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -24,37 +20,21 @@ namespace {
 // A played round read once into the documents' model.
 struct PlayedRound
 {
-    QTemporaryDir dir;
+    BenchRound setup;
     ScorecardModel model;
 
     PlayedRound()
     {
-        Sandbox::setRoot(dir.path());
-        Sandbox::createStandardFolders();
-        SingletonRegistry::resetAll();
-        using namespace CourseFixture;
-        writeScorecard(QStringLiteral("101"),
-            { tee(QStringLiteral("HINTERE_ABSCHLAEGE_HERREN"), QStringLiteral("Yellow"), holes(18, 1, 18)),
-                tee(QStringLiteral("VORDERE_ABSCHLAEGE_DAMEN"), QStringLiteral("Red"), holes(18, 1, 18),
-                    QStringLiteral("120"), QStringLiteral("73.0")) });
-        writeClub(QStringLiteral("7"), QStringLiteral("Sample Golf Club"));
         SCRoundDC &round = SCRoundDC::sharedInstanceOf();
-        round.addCourse(
-            courseRecord(QStringLiteral("101"), QStringLiteral("7"), QStringLiteral("Championship")));
-        const char *names[] = { "Anna", "Ben", "Cleo", "Dora" };
-        for (int p = 0; p < 4; ++p)
-            round.addPlayer(player(QString::fromLatin1(names[p]), p % 2, 4.0 + 9 * p));
         round.playersSortedWithIndex();
         round.startRound();
         for (int h = 0; h < 18; ++h)
-            for (int p = 0; p < 4; ++p) {
+            for (int p = 0; p < BenchRound::kPlayers; ++p) {
                 round.changeBruttoValue(3 + (h * 7 + p) % 5, p, h);
                 round.changeStatCountValue(2, p, h, 3);
             }
         model = ScorecardModel::fromRound(round);
     }
-
-    ~PlayedRound() { SingletonRegistry::resetAll(); }
 };
 
 // Made on first use and dropped in main, while the application still lives.

@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <functional>
 
 using namespace DirectoryKeys;
 
@@ -180,15 +181,19 @@ void SCPlaceFavoritesDC::refreshClub(const QString &clubId)
                          .arg(clubId, club->stringProperty(kId)));
         club.reset();
     }
-    if (club) {
-        club->addStringProperty(kChildIds, childIds);
-        DirectoryRecords::saveRecord(club, clubFile);
-    }
-    MainQueue::sync([&] {
-        const ZRDataItem::Ptr favourite = clubs.getClubData(clubId);
-        favourite->addStringProperty(kChildIds, childIds);
-        clubs.updateClubData(favourite);
-    });
+    // A change of the club reaches both its stored record and its favourite.
+    const auto changeClub = [&](const std::function<void(const ZRDataItem::Ptr &)> &change) {
+        if (club) {
+            change(club);
+            DirectoryRecords::saveRecord(club, clubFile);
+        }
+        MainQueue::sync([&] {
+            const ZRDataItem::Ptr favourite = clubs.getClubData(clubId);
+            change(favourite);
+            clubs.updateClubData(favourite);
+        });
+    };
+    changeClub([&](const ZRDataItem::Ptr &item) { item->addStringProperty(kChildIds, childIds); });
 
     if (hasRecords(courses)) {
         for (const ZRDataItem::Ptr &course : courses->children()) {
@@ -213,15 +218,7 @@ void SCPlaceFavoritesDC::refreshClub(const QString &clubId)
         }
     }
 
-    if (club) {
-        club->addBooleanProperty(kIsIncompleteDownload, false);
-        DirectoryRecords::saveRecord(club, clubFile);
-    }
-    MainQueue::sync([&] {
-        const ZRDataItem::Ptr favourite = clubs.getClubData(clubId);
-        favourite->addBooleanProperty(kIsIncompleteDownload, false);
-        clubs.updateClubData(favourite);
-    });
+    changeClub([](const ZRDataItem::Ptr &item) { item->addBooleanProperty(kIsIncompleteDownload, false); });
 }
 
 void SCPlaceFavoritesDC::writeCourseFiles(const QString &courseId)

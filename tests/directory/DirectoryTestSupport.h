@@ -4,10 +4,9 @@
 #include "DirectoryKeys.h"
 #include "DirectorySettings.h"
 #include "HttpClient.h"
-#include "LoopbackServer.h"
+#include "LoopbackServerTest.h"
 #include "NotificationCenter.h"
 #include "Sandbox.h"
-#include "TestSandbox.h"
 #include "ZRDataItem.h"
 
 #include <QCoreApplication>
@@ -24,27 +23,16 @@
 
 // Tests of the directory against the loopback directory service, each in
 // its own sandbox; requests time out after 2 s.
-class DirectoryServiceTest : public TestSandbox
+class DirectoryServiceTest : public LoopbackServerTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = new LoopbackServer;
-        ASSERT_TRUE(s_server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-
     void SetUp() override
     {
-        TestSandbox::SetUp();
-        ASSERT_TRUE(s_server && s_server->isRunning());
+        LoopbackServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
         AppConfig::shared().setOverride(DirectorySettings::kBaseUrl, s_server->baseUrl() + "/directory/");
         AppConfig::shared().setOverride(DirectorySettings::kTimeout, "2");
-        ASSERT_TRUE(s_server->reset());
         ASSERT_TRUE(control("reset"));
     }
     void TearDown() override
@@ -52,8 +40,6 @@ protected:
         TestSandbox::TearDown();
         AppConfig::shared().clearOverrides();
     }
-
-    LoopbackServer &server() { return *s_server; }
 
     // The directory service's own switches (see tools/loopback/DirectoryService.cpp).
     bool control(const QString &mode, const QString &endpoint = QString(), int times = 0)
@@ -123,7 +109,4 @@ protected:
         }
         return files;
     }
-
-private:
-    static inline LoopbackServer *s_server = nullptr;
 };

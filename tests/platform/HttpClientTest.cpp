@@ -1,44 +1,21 @@
-#include "TestSandbox.h"
+#include "LoopbackServerTest.h"
 
 #include "HttpClient.h"
-#include "LoopbackServer.h"
 #include "Sandbox.h"
 
 #include <QFile>
 
 namespace {
 
-class HttpClientTest : public TestSandbox
+class HttpClientTest : public LoopbackServerTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = new LoopbackServer;
-        ASSERT_TRUE(s_server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-    void SetUp() override
-    {
-        TestSandbox::SetUp();
-        ASSERT_TRUE(s_server->reset());
-    }
-
-    static QUrl url(const char *path) { return QUrl(s_server->baseUrl() + QLatin1String(path)); }
-
     static QByteArray readFile(const QString &path)
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
-
-    static LoopbackServer *s_server;
 };
-
-LoopbackServer *HttpClientTest::s_server = nullptr;
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "TestSandbox.h"
 
+#include "AppProgram.h"
 #include "PropertyList.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -18,17 +18,12 @@ class ProgramTest : public TestSandbox
 
 TEST_F(ProgramTest, StartsHeadlessAndQuitsCleanly)
 {
-    const QString program = QCoreApplication::applicationDirPath() + "/../Classes/pinlore";
+    const QString program = appProgramPath();
     if (!QFileInfo(program).isExecutable())
         GTEST_SKIP() << "program not built at " << program.toStdString();
 
     const QString home = root() + "/home";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY" })
-        environment.remove(name);
-    environment.insert("LANG", "sv_SE.UTF-8");
-    environment.insert("PINLORE_HOME", home);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcessEnvironment environment = appProgramEnvironment(home, "sv_SE.UTF-8");
     // Woken by the folder changing (or the program ending); the bound only
     // turns a hang into a failure.
     const QString dataFolder = home + "/Documents/data";

@@ -1,11 +1,11 @@
 #include "TestSandbox.h"
 
+#include "AppProgram.h"
 #include "DatabaseDAO.h"
 #include "LoopbackServer.h"
 #include "PropertyList.h"
 #include "RulesStore.h"
 
-#include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,7 +29,7 @@ protected:
 
 TEST_F(RunCommandTest, StoredUserReachesTheTabsWithTheRuleBookAndPicturesFromTheServer)
 {
-    const QString program = QCoreApplication::applicationDirPath() + "/../Classes/pinlore";
+    const QString program = appProgramPath();
     if (!QFileInfo(program).isExecutable())
         GTEST_SKIP() << "program not built at " << program.toStdString();
     LoopbackServer server;
@@ -40,12 +40,7 @@ TEST_F(RunCommandTest, StoredUserReachesTheTabsWithTheRuleBookAndPicturesFromThe
     ASSERT_TRUE(PropertyList::writeBinary(
         home + "/Library/Preferences/defaults.plist", QVariantMap { { "UserEmailId", "ann@example.org" } }));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY" })
-        environment.remove(name);
-    environment.insert("LANG", "de_DE.UTF-8");
-    environment.insert("PINLORE_HOME", home);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcessEnvironment environment = appProgramEnvironment(home, "de_DE.UTF-8");
     environment.insert("PINLORE_HTTP_CA_FILE", LoopbackServer::caFile());
     environment.insert("PINLORE_REMOTE_CONFIG_BASE_URL", server.baseUrl() + "/config/");
     environment.insert("PINLORE_REALTIME_DATABASE_BASE_URL", server.baseUrl() + "/db/");

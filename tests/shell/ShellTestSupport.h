@@ -1,10 +1,8 @@
 #pragma once
 
-#include "TestSandbox.h"
-
 #include "AppConfig.h"
 #include "HttpClient.h"
-#include "LoopbackServer.h"
+#include "LoopbackServerTest.h"
 #include "MainQueue.h"
 #include "ShellConfig.h"
 #include "SynchronizeManager.h"
@@ -44,25 +42,14 @@ inline void settle(int milliseconds)
 // A sandbox with the app's services pointed at one loopback services
 // program per test suite. The program's database is put back to the sample
 // rule book before each test.
-class ShellServerTest : public TestSandbox
+class ShellServerTest : public LoopbackServerTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = new LoopbackServer;
-        ASSERT_TRUE(s_server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-
     void SetUp() override
     {
-        TestSandbox::SetUp();
-        ASSERT_TRUE(s_server && s_server->isRunning());
-        ASSERT_TRUE(s_server->reset());
+        LoopbackServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(loadDatabase(QStringLiteral("2023"), sampleBook()));
         AppConfig &config = AppConfig::shared();
         config.clearOverrides();
@@ -111,6 +98,4 @@ protected:
         request.timeoutSeconds = 10;
         return HttpClient::request(request).isSuccess();
     }
-
-    static inline LoopbackServer *s_server = nullptr;
 };

@@ -140,13 +140,7 @@ void HomeVC::whySingUpAction()
 
 void HomeVC::onOpenLoginButtonPressed()
 {
-    NavigationController *navigation = navigationController();
-    if (!navigation)
-        return;
-    auto *login = new LoginVC(true);
-    login->setDelegate(this);
-    login->setTitle(text(QStringLiteral("3809-TextLogin")));
-    navigation->pushViewController(login, true);
+    pushLoginScreen(true, text(QStringLiteral("3809-TextLogin")));
 }
 
 void HomeVC::btnClicked(int tag)
@@ -159,13 +153,18 @@ void HomeVC::openRegistrationView()
 {
     if (ViewController *presented = presentedOnRoot())
         presented->dismissViewController(false);
+    pushLoginScreen(false, text(QStringLiteral("3810-TextRegistration")));
+}
+
+void HomeVC::pushLoginScreen(bool isForLogin, const QString &title)
+{
     NavigationController *navigation = navigationController();
     if (!navigation)
         return;
-    auto *registration = new LoginVC(false);
-    registration->setDelegate(this);
-    registration->setTitle(text(QStringLiteral("3810-TextRegistration")));
-    navigation->pushViewController(registration, true);
+    auto *screen = new LoginVC(isForLogin);
+    screen->setDelegate(this);
+    screen->setTitle(title);
+    navigation->pushViewController(screen, true);
 }
 
 void HomeVC::doneWithUserIdLogin(const QString &userId)

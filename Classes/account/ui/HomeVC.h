@@ -54,6 +54,8 @@ protected:
 
 private:
     void preLoadWhyRegisterView();
+    // The login (or, with false, the registration) screen, answering to this one.
+    void pushLoginScreen(bool isForLogin, const QString &title);
 
     UserInfoDelegate *m_delegate = nullptr;
     QPointer<NavigationController> m_whyRegisterNavigationVC;

@@ -136,15 +136,7 @@ TableViewCell *DetailViewController::cellForRow(TableView *table, int row)
         cell->setTitle(section.title, m_module);
         return cell;
     }
-    auto *cell = qobject_cast<DetailViewTableCell *>(
-        table->dequeueReusableCell(DetailViewTableCell::kReuseIdentifier));
-    if (!cell)
-        cell = new DetailViewTableCell;
-    const rules::BookItemSummary &item = section.items[size_t(entry.item)];
-    cell->setModule(m_module);
-    cell->setLabel(RuleSearch::rowTitle(item, RulesShell::current().gameType(), translate));
-    cell->setIcon(item.iconfile, m_module);
-    return cell;
+    return DetailViewTableCell::forItem(table, section.items[size_t(entry.item)], m_module);
 }
 
 void DetailViewController::didSelectRow(TableView *table, int row)

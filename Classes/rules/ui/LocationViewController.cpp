@@ -176,15 +176,7 @@ TableViewCell *LocationViewController::cellForRow(TableView *table, int row)
     case Row::Item:
         break;
     }
-    auto *cell = qobject_cast<DetailViewTableCell *>(
-        table->dequeueReusableCell(DetailViewTableCell::kReuseIdentifier));
-    if (!cell)
-        cell = new DetailViewTableCell;
-    const rules::BookItemSummary &item = m_groups[entry.index].items[entry.item];
-    cell->setModule(m_module);
-    cell->setLabel(RuleSearch::rowTitle(item, RulesShell::current().gameType(), translate));
-    cell->setIcon(item.iconfile, m_module);
-    return cell;
+    return DetailViewTableCell::forItem(table, m_groups[entry.index].items[entry.item], m_module);
 }
 
 void LocationViewController::didSelectRow(TableView *table, int row)

@@ -3,7 +3,11 @@
 #include "ContentModule.h"
 #include "Image.h"
 #include "ImageView.h"
+#include "Localization.h"
+#include "RuleSearch.h"
+#include "RulesShell.h"
 #include "RulesYearManager.h"
+#include "TableView.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -82,20 +86,31 @@ void LocationViewTableCell::setIcon(const QString &name, int module)
     if (module == kTipsModule)
         m_icon->setImage(Image::named(name));
     else
-        m_icon->setCachedImageWithName(RulesYearManager::actualImageName(name, module));
+        m_icon->setCachedImageWithName(cachedIconName(name, module));
 }
 
-void DetailViewTableCell::setIcon(const QString &name, int module)
+QString LocationViewTableCell::cachedIconName(const QString &name, int module) const
 {
-    m_icon->setImage(QPixmap());
-    if (name.isEmpty())
-        return;
-    // Rule rows show the cached picture under its stored name; tips rows the
-    // packaged one.
-    if (module == kTipsModule)
-        m_icon->setImage(Image::named(name));
-    else
-        m_icon->setCachedImageWithName(name);
+    return RulesYearManager::actualImageName(name, module);
+}
+
+DetailViewTableCell *DetailViewTableCell::forItem(
+    TableView *table, const rules::BookItemSummary &item, int module)
+{
+    auto *cell = qobject_cast<DetailViewTableCell *>(table->dequeueReusableCell(kReuseIdentifier));
+    if (!cell)
+        cell = new DetailViewTableCell;
+    cell->setModule(module);
+    cell->setLabel(RuleSearch::rowTitle(
+        item, RulesShell::current().gameType(), [](const QString &key) { return Localization::text(key); }));
+    cell->setIcon(item.iconfile, module);
+    return cell;
+}
+
+QString DetailViewTableCell::cachedIconName(const QString &name, int) const
+{
+    // Rule rows show the cached picture under its stored name.
+    return name;
 }
 
 bool LocationViewTableCell::hasIcon() const

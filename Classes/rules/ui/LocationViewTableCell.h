@@ -4,6 +4,11 @@
 
 class ImageView;
 class QLabel;
+class TableView;
+
+namespace rules {
+struct BookItemSummary;
+}
 
 // One row of a rule book list: a coloured band with an icon at the left and
 // a title. Rules rows use the 2016 layout (band 86 high, icon 118 × 86, title
@@ -26,15 +31,17 @@ public:
     // modules); black when nothing readable follows the first character.
     void setColor(const QString &hex);
     QColor bandColor() const { return m_bandColor; }
-    // Tips: the packaged picture; rules: the cached rule picture's "@3x"
-    // file (reloaded when a download of it finishes).
-    virtual void setIcon(const QString &name, int module);
+    // Tips: the packaged picture; rules: the cached picture named by
+    // cachedIconName() (reloaded when a download of it finishes).
+    void setIcon(const QString &name, int module);
     bool hasIcon() const;
     static QColor colorFromHex(const QString &hex, int module);
 
 protected:
     void layoutContent() override;
     void paintEvent(QPaintEvent *event) override;
+    // The cache file of a rules row's icon: the rule picture's "@3x" file.
+    virtual QString cachedIconName(const QString &name, int module) const;
 
     QLabel *m_label = nullptr;
     ImageView *m_icon = nullptr;
@@ -51,7 +58,13 @@ class DetailViewTableCell : public LocationViewTableCell
 public:
     static inline const QString kReuseIdentifier = QStringLiteral("DetailViewTableCell");
     explicit DetailViewTableCell(QWidget *parent = nullptr);
-    void setIcon(const QString &name, int module) override;
+
+    // The row of a rule (reused from the table when it holds one), titled
+    // for the current game type.
+    static DetailViewTableCell *forItem(TableView *table, const rules::BookItemSummary &item, int module);
+
+protected:
+    QString cachedIconName(const QString &name, int module) const override;
 };
 
 // A section title row of the grouped lists.

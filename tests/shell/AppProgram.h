@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+#include <QString>
+
+// The app program of the build tree, for tests that run it as a user would.
+inline QString appProgramPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../Classes/pinlore");
+}
+
+// The environment the app program runs in from a test: headless, with
+// `home` as its sandbox root and `lang` as the only language setting, so
+// that neither the machine's display nor its locale reaches it.
+inline QProcessEnvironment appProgramEnvironment(const QString &home, const QString &lang)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY" })
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LANG"), lang);
+    environment.insert(QStringLiteral("PINLORE_HOME"), home);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
