@@ -7,7 +7,6 @@
 #include "Button.h"
 #include "Fonts.h"
 #include "HomeVC.h"
-#include "Image.h"
 #include "Label.h"
 #include "MainQueue.h"
 #include "ModuleScreens.h"
@@ -93,13 +92,8 @@ void AboViewController::viewDidLoad()
         button->setContentsMargins(12, 0, 0, 0);
     }
 
-    // The shell's back arrow: blue title beside the arrow picture, 95 x 30.
-    auto *arrow = new Button;
+    Button *arrow = backArrowButton(text(QStringLiteral("253-ButtonBack")), 95);
     m_backArrow = arrow;
-    arrow->setTitle(text(QStringLiteral("253-ButtonBack")));
-    arrow->setTitleColor(kBlue);
-    arrow->setImage(Image::named(QStringLiteral("arrow_left_blue")));
-    arrow->setFixedSize(95, 30);
     QObject::connect(arrow, &Button::clicked, this, [this] { backButton_Click(); });
     m_toolbar->setItems({ BarButtonItem::fixedSpace(8, this), BarButtonItem::customView(arrow, this),
         BarButtonItem::flexibleSpace(this) });

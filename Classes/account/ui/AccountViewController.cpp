@@ -5,6 +5,7 @@
 #include "AlertController.h"
 #include "Application.h"
 #include "Button.h"
+#include "Image.h"
 #include "MainQueue.h"
 #include "ParseService.h"
 #include "ProgressOverlay.h"
@@ -143,6 +144,16 @@ void AccountViewController::styleButton(Button *button, const QFont &font)
     button->setFont(font);
     // The layout asks again for the size the new font needs.
     button->updateGeometry();
+}
+
+Button *AccountViewController::backArrowButton(const QString &title, int width)
+{
+    auto *button = new Button;
+    button->setTitle(title);
+    button->setTitleColor(kBlue);
+    button->setImage(Image::named(QStringLiteral("arrow_left_blue")));
+    button->setFixedSize(width, 30);
+    return button;
 }
 
 void AccountViewController::styleTextButton(Button *button, const QString &title, const QFont &font)

@@ -60,6 +60,9 @@ protected:
     static void styleTextButton(Button *button, const QString &title, const QFont &font);
     // White, 0.9 alpha background; text 12.5 points in.
     static void styleField(QLineEdit *field, const QFont &font);
+    // The bars' back arrow: a blue title beside the blue left arrow,
+    // `width` by 30 points.
+    static Button *backArrowButton(const QString &title, int width);
 
 private:
     void present(AlertController *alert);

@@ -8,7 +8,6 @@
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "Fonts.h"
-#include "Image.h"
 #include "Label.h"
 #include "NavigationItem.h"
 #include "ParseService.h"
@@ -91,12 +90,8 @@ void UserDetailsVC::setUpControlls()
     m_lblCurrentId->setText(AccountDefaults::userId());
     m_txtUserId->setPlaceholderText(text(QStringLiteral("3767-TextEnterNewEmailAddress")));
 
-    auto *close = new Button;
+    Button *close = backArrowButton(text(QStringLiteral("3524-ButtonClose")), 135);
     m_closeButton = close;
-    close->setTitle(text(QStringLiteral("3524-ButtonClose")));
-    close->setTitleColor(kBlue);
-    close->setImage(Image::named(QStringLiteral("arrow_left_blue")));
-    close->setFixedSize(135, 30);
     QObject::connect(close, &Button::clicked, this, [this] { this->close(); });
     navigationItem()->setLeftBarButtonItems(
         { BarButtonItem::fixedSpace(-23, this), BarButtonItem::customView(close, this) });
