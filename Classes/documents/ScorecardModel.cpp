@@ -3,10 +3,12 @@
 #include "AppState.h"
 #include "DocumentTexts.h"
 #include "NumberText.h"
+#include "ProgramEntry.h"
 #include "SCRecordKeys.h"
 #include "SCRoundDC.h"
 #include "SCScoring.h"
 #include "ZRDateUtility.h"
+#include "ZRRecordKeys.h"
 #include "ZRSettings.h"
 
 #include <cmath>
@@ -36,9 +38,9 @@ QString clubNameOf(const ZRDataItem::Ptr &club)
 {
     if (!club)
         return {};
-    QString name = club->stringProperty(QStringLiteral("full_official_name"));
+    QString name = club->stringProperty(ZRRecordKeys::kFullOfficialName);
     if (name.isEmpty() && club->numberOfChilds() > 0)
-        name = club->childrenAtIndex(0)->stringProperty(QStringLiteral("full_official_name"));
+        name = club->childrenAtIndex(0)->stringProperty(ZRRecordKeys::kFullOfficialName);
     return name;
 }
 
@@ -46,14 +48,14 @@ QString clubLogoOf(const ZRDataItem::Ptr &club)
 {
     if (!club)
         return {};
-    const QVariant thumbnail = club->objectProperty(QStringLiteral("thumbnail"));
+    const QVariant thumbnail = club->objectProperty(ZRRecordKeys::kThumbnail);
     const bool isData = thumbnail.typeId() == QMetaType::QByteArray;
     const bool empty = !thumbnail.isValid()
         || (isData ? thumbnail.toByteArray().isEmpty() : thumbnail.toString().isEmpty());
     if (!empty)
-        return isData ? club->stringProperty(QStringLiteral("thumbnailURL")) : thumbnail.toString();
+        return isData ? club->stringProperty(ZRRecordKeys::kThumbnailURL) : thumbnail.toString();
     if (club->numberOfChilds() > 0)
-        return club->childrenAtIndex(0)->stringProperty(QStringLiteral("thumbnail"));
+        return club->childrenAtIndex(0)->stringProperty(ZRRecordKeys::kThumbnail);
     return {};
 }
 
@@ -73,19 +75,18 @@ ScorecardModel ScorecardModel::fromRound(const SCRoundDC &round)
     ScorecardModel m;
     m.clubName = clubNameOf(round.club());
     const ZRDataItem::Ptr course = round.course();
-    m.courseName = course ? course->stringProperty(QStringLiteral("long_name")) : QString();
-    const QString measuredIn = course ? course->stringProperty(QStringLiteral("measured_in")) : QString();
+    m.courseName = course ? course->stringProperty(ZRRecordKeys::kLongName) : QString();
+    const QString measuredIn = course ? course->stringProperty(ZRRecordKeys::kMeasuredIn) : QString();
     m.clubLogoUrl = clubLogoOf(round.club());
     m.todayText = ZRDateUtility::todayAsFormattedString();
-    const QDateTime roundDate = round.scorecard()
-        ? round.scorecard()->dateProperty(QStringLiteral("$scorecardDate$"))
-        : QDateTime();
+    const QDateTime roundDate
+        = round.scorecard() ? round.scorecard()->dateProperty(SCRecordKeys::kScorecardDate) : QDateTime();
     m.dateText = roundDate.isValid() ? ZRDateUtility::dateAsFormattedString(roundDate) : m.todayText;
     m.numberOfHoles = round.numberOfHoles() == 18 ? 18 : 9;
     m.startingHoleNumber = round.startingHoleNumber();
     m.endingHoleNumber = round.endingHoleNumber();
     m.holeNumbers = holesInPlay(m.startingHoleNumber, m.endingHoleNumber, m.numberOfHoles);
-    m.unitSetting = ZRSettings::sharedInstanceOf()->stringProperty(QStringLiteral("unitSetting"));
+    m.unitSetting = ZRSettings::sharedInstanceOf()->stringProperty(ProgramEntry::kUnitSetting);
 
     const QStringList teeNames = round.availableDeductions();
     const QStringList teeColours = round.availableDeductionColors();
@@ -93,12 +94,12 @@ ScorecardModel ScorecardModel::fromRound(const SCRoundDC &round)
     for (qsizetype position = 0; position < qsizetype(records.size()); ++position) {
         const ZRDataItem::Ptr &record = records[size_t(position)];
         ScorecardPlayer p;
-        p.name = record->stringProperty(QStringLiteral("name"));
+        p.name = record->stringProperty(SCRecordKeys::kName);
         p.handicapIndex = record->doubleProperty(SCRecordKeys::kHandicap);
         // A player never numbered by the round screen has its list position
         // as its row; reading row 0 would show another player's scores.
-        const QString kIndex = QStringLiteral("$index$");
-        p.index = record->hasProperty(kIndex) ? record->integerProperty(kIndex) : position;
+        p.index = record->hasProperty(SCRecordKeys::kIndex) ? record->integerProperty(SCRecordKeys::kIndex)
+                                                            : position;
         p.teeIndex = record->integerProperty(SCRecordKeys::kDeductionIndex);
         const ZRDataItem::Ptr tee = round.deductionAtIndex(p.teeIndex);
         if (!tee)
@@ -108,7 +109,7 @@ ScorecardModel ScorecardModel::fromRound(const SCRoundDC &round)
         p.teeColourName
             = p.teeIndex >= 0 && p.teeIndex < teeColours.size() ? teeColours.at(p.teeIndex) : QString();
         p.teeColourTitle = AppState::getColorTitleForIndex(int(p.teeIndex));
-        p.mensTee = tee && AppState::checkPropertyForHERREN(tee->stringProperty(QStringLiteral("property")));
+        p.mensTee = tee && AppState::checkPropertyForHERREN(tee->stringProperty(ZRRecordKeys::kProperty));
         p.courseRating = round.getCourseRating(p.index);
         p.slopeRating = round.getSlopeRating(p.index);
         const QStringList stats = round.getAnalyticsColumnsList(p.index).split(u',', Qt::SkipEmptyParts);
@@ -122,10 +123,10 @@ ScorecardModel ScorecardModel::fromRound(const SCRoundDC &round)
             info.number = h;
             if (hole) {
                 info.length
-                    = convertedLength(NumberText::integerValue(hole->stringProperty(QStringLiteral("meter"))),
+                    = convertedLength(NumberText::integerValue(hole->stringProperty(ZRRecordKeys::kMeter)),
                         measuredIn, m.unitSetting);
-                info.par = NumberText::integerValue(hole->stringProperty(QStringLiteral("par")));
-                info.hcp = NumberText::integerValue(hole->stringProperty(QStringLiteral("hcp")));
+                info.par = NumberText::integerValue(hole->stringProperty(ZRRecordKeys::kPar));
+                info.hcp = NumberText::integerValue(hole->stringProperty(ZRRecordKeys::kHcp));
             }
             p.teeHoles.append(info);
             const SCHoleScore score = round.pointsForPlayerAtIndex(p.index, h - 1);

@@ -1,13 +1,14 @@
 #include "SCListStore.h"
 
 #include "SCRecordKeys.h"
+#include "ZRRecordKeys.h"
 
 #include <algorithm>
 
 namespace {
 using SCRecordKeys::kIsDeleted;
 using SCRecordKeys::kSortOrder;
-const QString kDataFolder = QStringLiteral("data");
+using ZRRecordKeys::kDataFolder;
 } // namespace
 
 SCListStore::SCListStore(const QString &fileName, const QString &matchKey, bool keepSortOrder)

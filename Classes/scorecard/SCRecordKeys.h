@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZRRecordKeys.h"
+
 #include <QString>
 
 // The record keys of the scorecard's player, archive and list records,
@@ -7,7 +9,7 @@
 namespace SCRecordKeys {
 
 // Player records (the round's players and the favourites).
-inline const QString kName = QStringLiteral("name");
+using ZRRecordKeys::kName;
 inline const QString kDeductionIndex = QStringLiteral("$deductionIndex$");
 inline const QString kHandicap = QStringLiteral("$handicap$");
 inline const QString kHandicapIndex1 = QStringLiteral("$handicapIndex1$");
@@ -20,7 +22,7 @@ inline const QString kAddressBookId = QStringLiteral("adressbook-id");
 inline const QString kIndex = QStringLiteral("$index$");
 
 // Course records.
-inline const QString kClubId = QStringLiteral("$clubid$");
+using ZRRecordKeys::kClubId;
 
 // Archive list records (and the round's own archive id).
 inline const QString kTitle = QStringLiteral("title");
@@ -31,8 +33,11 @@ inline const QString kAddedDate = QStringLiteral("$addedDate$");
 inline const QString kObjectId = QStringLiteral("ObjectId");
 inline const QString kUpdateDate = QStringLiteral("UpdateDate");
 
+// The round record.
+inline const QString kScorecardDate = QStringLiteral("$scorecardDate$");
+
 // The root of a list file.
-inline const QString kSortOrder = QStringLiteral("sortOrder");
-inline const QString kIsDeleted = QStringLiteral("isDeleted");
+using ZRRecordKeys::kIsDeleted;
+using ZRRecordKeys::kSortOrder;
 
 } // namespace SCRecordKeys

@@ -7,6 +7,7 @@
 #include "SCRoundArchiveDC.h"
 #include "SharedInstance.h"
 #include "ZRFileUtility.h"
+#include "ZRRecordKeys.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,12 +20,11 @@ using SCScoring::HolesInPlay;
 
 namespace {
 
-const QString kDataFolder = QStringLiteral("data");
+using ZRRecordKeys::kDataFolder;
 const QString kActive = QStringLiteral("$active$");
 const QString kStarted = QStringLiteral("$started$");
 const QString kCurrentHole = QStringLiteral("$currentHole$");
 const QString kPoints = QStringLiteral("$points$");
-const QString kScorecardDate = QStringLiteral("$scorecardDate$");
 // The holes in play the points text was written for, so that a course file
 // refreshed during a round cannot shift or drop the saved scores.
 const QString kSavedStart = QStringLiteral("$startingHoleNumber$");
@@ -36,7 +36,7 @@ QString fullOfficialName(const ZRDataItem::Ptr &club)
 {
     if (!club)
         return QString();
-    const QString key = QStringLiteral("full_official_name");
+    const QString key = ZRRecordKeys::kFullOfficialName;
     QString name = club->stringProperty(key);
     if (name.isEmpty()) {
         if (const ZRDataItem::Ptr first = club->numberOfChilds() > 0 ? club->childrenAtIndex(0) : nullptr)
@@ -145,7 +145,7 @@ void SCRoundDC::archiveLocked(
     record->addStringProperty(kTitle, fullOfficialName(m_club));
     const ZRDataItem::Ptr chosen = course();
     record->addStringProperty(
-        kSubtitle, chosen ? chosen->stringProperty(QStringLiteral("long_name")) : QString());
+        kSubtitle, chosen ? chosen->stringProperty(ZRRecordKeys::kLongName) : QString());
     record->addStringProperty(kInfo, dateText(moment));
     record->addStringProperty(kScorecardImageId, archiveId);
     record->addDateProperty(kAddedDate, moment);
@@ -218,7 +218,7 @@ void SCRoundDC::loadScorecard()
     QStringList lengths;
     if (m_scorecard && m_scorecard->numberOfChilds() > 0) {
         for (const ZRDataItem::Ptr &hole : m_scorecard->childrenAtIndex(0)->children())
-            lengths.append(hole->stringProperty(QStringLiteral("meter")));
+            lengths.append(hole->stringProperty(ZRRecordKeys::kMeter));
     }
     m_holes = SCScoring::holesInPlay(lengths, m_holes);
 }
@@ -348,7 +348,7 @@ QStringList SCRoundDC::availableDeductions() const
     std::lock_guard lock(m_mutex);
     QStringList names;
     for (const ZRDataItem::Ptr &tee : scorecardData())
-        names.append(localized(tee->stringProperty(QStringLiteral("property"))));
+        names.append(localized(tee->stringProperty(ZRRecordKeys::kProperty)));
     return names;
 }
 
@@ -357,7 +357,7 @@ QStringList SCRoundDC::availableDeductionColors() const
     std::lock_guard lock(m_mutex);
     QStringList colours;
     for (const ZRDataItem::Ptr &tee : scorecardData())
-        colours.append(tee->stringProperty(QStringLiteral("colour")));
+        colours.append(tee->stringProperty(ZRRecordKeys::kColour));
     return colours;
 }
 
@@ -365,7 +365,7 @@ QColor SCRoundDC::deductionColorWithIndex(qint64 index) const
 {
     std::lock_guard lock(m_mutex);
     const ZRDataItem::Ptr tee = deductionAtIndex(index);
-    return tee ? colorForName(tee->stringProperty(QStringLiteral("colour"))) : QColor(Qt::white);
+    return tee ? colorForName(tee->stringProperty(ZRRecordKeys::kColour)) : QColor(Qt::white);
 }
 
 QColor SCRoundDC::deductionColorForPlayerWithIndex(qint64 player) const
@@ -383,7 +383,7 @@ ZRDataItem::Ptr SCRoundDC::infoOfHoleWithProperty(const QString &teeName, qint64
 {
     std::lock_guard lock(m_mutex);
     for (const ZRDataItem::Ptr &tee : scorecardData()) {
-        if (tee->stringProperty(QStringLiteral("property")) == teeName) {
+        if (tee->stringProperty(ZRRecordKeys::kProperty) == teeName) {
             const ZRDataItem::Ptr info = childAt(tee->children(), hole - 1);
             if (!info)
                 SCScoring::logFailure(QStringLiteral("IndexOutOfRange"));
@@ -410,13 +410,13 @@ QString SCRoundDC::listOfAllDeductions(qint64 hole, const QString &key) const
 QString SCRoundDC::parListOfAllDeductions(qint64 hole) const
 {
     std::lock_guard lock(m_mutex);
-    return listOfAllDeductions(hole, QStringLiteral("par"));
+    return listOfAllDeductions(hole, ZRRecordKeys::kPar);
 }
 
 QString SCRoundDC::hcpListOfAllDeductions(qint64 hole) const
 {
     std::lock_guard lock(m_mutex);
-    return listOfAllDeductions(hole, QStringLiteral("hcp"));
+    return listOfAllDeductions(hole, ZRRecordKeys::kHcp);
 }
 
 qint64 SCRoundDC::numberOfHoles() const
@@ -536,12 +536,12 @@ double SCRoundDC::playingHandicapOf(const ZRDataItem::Ptr &tee, double handicap)
     double rating = 0;
     double par = 0;
     if (tee) {
-        slope = tee->doubleProperty(QStringLiteral("slope_rating"));
-        rating = tee->doubleProperty(QStringLiteral("course_rating"));
+        slope = tee->doubleProperty(ZRRecordKeys::kSlopeRating);
+        rating = tee->doubleProperty(ZRRecordKeys::kCourseRating);
         const ZRDataItem::List teeHoles = tee->children();
         for (int c = m_holes.firstColumn(); c <= m_holes.lastColumn(); ++c) {
             if (const ZRDataItem::Ptr hole = childAt(teeHoles, c))
-                par += double(hole->integerProperty(QStringLiteral("par")));
+                par += double(hole->integerProperty(ZRRecordKeys::kPar));
         }
     }
     return SCScoring::playingHandicap(handicap, slope, rating, par, m_holes.isEighteen());
@@ -573,8 +573,8 @@ void SCRoundDC::initializePoints()
         for (int c = m_holes.firstColumn(); c <= m_holes.lastColumn(); ++c) {
             SCHoleScore score = SCHoleScore::resetRecord();
             if (const ZRDataItem::Ptr hole = childAt(teeHoles, c)) {
-                score.par = double(hole->integerProperty(QStringLiteral("par")));
-                score.hcp = double(hole->integerProperty(QStringLiteral("hcp")));
+                score.par = double(hole->integerProperty(ZRRecordKeys::kPar));
+                score.hcp = double(hole->integerProperty(ZRRecordKeys::kHcp));
             }
             score.exactHcp = handicap;
             score.playingHcp = playingHcp;
@@ -583,8 +583,8 @@ void SCRoundDC::initializePoints()
 
         QList<SCScoring::TeeHole> strokeIndexes;
         for (const ZRDataItem::Ptr &hole : teeHoles)
-            strokeIndexes.append({ hole->integerProperty(QStringLiteral("number")),
-                hole->integerProperty(QStringLiteral("hcp")) });
+            strokeIndexes.append(
+                { hole->integerProperty(ZRRecordKeys::kNumber), hole->integerProperty(ZRRecordKeys::kHcp) });
         const auto strokes = SCScoring::dealStrokes(strokeIndexes, playingHcp, m_holes);
         for (int c = m_holes.firstColumn(); c <= m_holes.lastColumn(); ++c) {
             row[size_t(c)].vorgabewert += strokes[size_t(c)];
@@ -673,14 +673,14 @@ double SCRoundDC::getCourseRating(qint64 player) const
 {
     std::lock_guard lock(m_mutex);
     const ZRDataItem::Ptr tee = teeOfPlayer(player);
-    return tee ? tee->doubleProperty(QStringLiteral("course_rating")) : 0;
+    return tee ? tee->doubleProperty(ZRRecordKeys::kCourseRating) : 0;
 }
 
 double SCRoundDC::getSlopeRating(qint64 player) const
 {
     std::lock_guard lock(m_mutex);
     const ZRDataItem::Ptr tee = teeOfPlayer(player);
-    return tee ? tee->doubleProperty(QStringLiteral("slope_rating")) : 0;
+    return tee ? tee->doubleProperty(ZRRecordKeys::kSlopeRating) : 0;
 }
 
 int SCRoundDC::getAnalyticsColumnsCount(qint64 player) const

@@ -27,6 +27,7 @@
 #include "UserDefaults.h"
 #include "WatchLink.h"
 #include "ZRFileUtility.h"
+#include "ZRRecordKeys.h"
 
 #include <QFile>
 
@@ -124,7 +125,7 @@ void AppLaunch::performApplicationLaunch()
 
     ShellServices::shared().crashReporter()->start(AppConfig::shared().value(ShellConfig::kCrashAppSecret),
         { QStringLiteral("Analytics"), QStringLiteral("Crashes") });
-    ZRFileUtility::createFolderInDocuments(QStringLiteral("data"));
+    ZRFileUtility::createFolderInDocuments(ZRRecordKeys::kDataFolder);
     ZRFileUtility::createFolderInDocuments(QStringLiteral("archive"));
     state.bModuleLoadedFinished = false;
     state.bStartViewAccessed = false;

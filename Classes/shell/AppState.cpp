@@ -1,8 +1,8 @@
 #include "AppState.h"
-
 #include "Bundle.h"
 #include "Console.h"
 #include "DeviceInfo.h"
+#include "DirectoryKeys.h"
 #include "Localization.h"
 #include "ProgramEntry.h"
 #include "SCRoundDC.h"
@@ -158,11 +158,11 @@ bool AppState::isSuiteAvailableInCountry(const QString &countryCode)
 
 bool AppState::checkClubExists(qint64 clubId)
 {
-    const ZRDataItem::Ptr clubs = ZRDataItem::load(QStringLiteral("favoredClubs"), QStringLiteral("data"));
+    const ZRDataItem::Ptr clubs = ZRDataItem::load(DirectoryKeys::kFavoredClubs, DirectoryKeys::kDataFolder);
     if (!clubs)
         return false;
     for (const ZRDataItem::Ptr &club : clubs->children()) {
-        if (club && club->integerProperty(QStringLiteral("id")) == clubId)
+        if (club && club->integerProperty(DirectoryKeys::kId) == clubId)
             return true;
     }
     return false;
