@@ -5,10 +5,13 @@
 #include "NavigationItem.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
+
+#include <algorithm>
 
 NavigationBar::NavigationBar(QWidget *parent)
     : QWidget(parent)
@@ -70,7 +73,7 @@ void NavigationBar::setTitleColor(const QColor &color)
 
 QString NavigationBar::titleText() const
 {
-    return m_title->isVisible() || !m_titleView ? m_title->text() : QString();
+    return m_title->isVisible() || !m_titleView ? m_fullTitle : QString();
 }
 
 void NavigationBar::rebuild()
@@ -115,9 +118,9 @@ void NavigationBar::rebuild()
         BarButtonItem::fillRow(
             static_cast<QHBoxLayout *>(m_right->layout()), m_top->rightBarButtonItems(), m_tint, m_right);
         m_titleView = m_top->titleView();
-        m_title->setText(m_top->title());
+        m_fullTitle = m_top->title();
     } else {
-        m_title->setText(QString());
+        m_fullTitle.clear();
     }
     if (m_titleView) {
         m_titleView->setParent(this);
@@ -132,12 +135,22 @@ void NavigationBar::rebuild()
 
 void NavigationBar::placeTitle()
 {
-    const int sideWidth = std::max(m_left->sizeHint().width(), m_right->sizeHint().width());
-    m_left->setGeometry(0, 0, m_left->sizeHint().width(), height());
+    const int leftWidth = m_left->sizeHint().width();
     const int rightWidth = m_right->sizeHint().width();
+    m_left->setGeometry(0, 0, leftWidth, height());
     m_right->setGeometry(width() - rightWidth, 0, rightWidth, height());
-    const QRect middle(sideWidth, 0, std::max(0, width() - 2 * sideWidth), height());
-    m_title->setGeometry(middle);
+    // The title sits in the middle of the bar while it fits there; a longer
+    // one moves into the room the button rows leave, and is shortened with an
+    // ellipsis to that room rather than running under the buttons.
+    const int freeLeft = leftWidth;
+    const int freeWidth = std::max(0, width() - rightWidth - leftWidth);
+    const QFontMetrics metrics(m_title->font());
+    const QString shown = metrics.elidedText(m_fullTitle, Qt::ElideRight, freeWidth);
+    const int titleWidth = std::min(metrics.horizontalAdvance(shown), freeWidth);
+    const int centred = (width() - titleWidth) / 2;
+    const int left = std::clamp(centred, freeLeft, freeLeft + freeWidth - titleWidth);
+    m_title->setText(shown);
+    m_title->setGeometry(left, 0, titleWidth, height());
     if (m_titleView) {
         const QSize size = m_titleView->size().isEmpty() ? m_titleView->sizeHint() : m_titleView->size();
         m_titleView->setGeometry(QRect(QPoint(0, 0), size.boundedTo(QSize(width(), height())))

@@ -68,6 +68,8 @@ private:
     bool m_translucent = true;
     QWidget *m_left = nullptr;
     QWidget *m_right = nullptr;
+    // The whole title; the label shows it elided to the room it has.
+    QString m_fullTitle;
     QLabel *m_title = nullptr;
     QPointer<QWidget> m_titleView;
     QPointer<QWidget> m_backButton;

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMouseEvent>
 
 namespace {
@@ -19,6 +20,16 @@ ViewController *screen(const QString &title)
     auto *result = new ViewController;
     result->setTitle(title);
     return result;
+}
+
+// The label that shows the bar's own title.
+QLabel *titleLabel(NavigationBar *bar)
+{
+    for (QLabel *candidate : bar->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (candidate->isVisible())
+            return candidate;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -92,4 +103,63 @@ TEST(NavigationBarTest, BarButtonsHaveTheirRoomAsSoonAsTheScreenIsPushed)
         EXPECT_TRUE(bar->rect().contains(onBar)) << button->text().toStdString();
     }
     EXPECT_FALSE(ScreenShot::save(&window, QStringLiteral("NavigationBar-RightButton")).isEmpty());
+}
+
+// A title too long for the room between the button rows is shortened with an
+// ellipsis to fit that room: it never runs under the back button or the
+// buttons at the right, and the bar still reports the whole title. A short
+// one stays whole and in the middle of the bar.
+TEST(NavigationBarTest, LongTitleIsElidedBetweenTheButtonRowsShortOneCentred)
+{
+    Window window;
+    window.show();
+    auto *navigation = new NavigationController(screen(QStringLiteral("Location")));
+    window.setRootViewController(navigation);
+    QApplication::processEvents();
+    const QString title = QStringLiteral("Teeing Area (sample 2023) and the relief it gives");
+    ViewController *top = screen(title);
+    top->navigationItem()->setRightBarButtonItem(new BarButtonItem(QStringLiteral("Edit"), {}, top));
+    navigation->pushViewController(top, false);
+    QApplication::processEvents();
+
+    NavigationBar *bar = navigation->navigationBar();
+    auto *back = qobject_cast<QAbstractButton *>(bar->backButton());
+    ASSERT_NE(back, nullptr);
+    QAbstractButton *edit = nullptr;
+    for (QAbstractButton *button : bar->findChildren<QAbstractButton *>()) {
+        if (button->text() == QStringLiteral("Edit"))
+            edit = button;
+    }
+    ASSERT_NE(edit, nullptr);
+    QLabel *label = titleLabel(bar);
+    ASSERT_NE(label, nullptr);
+
+    // Where the label lays its text out on the bar: centred in the label,
+    // whether or not the label's edges then cut it.
+    const QString shown = label->text();
+    const QFontMetrics metrics(label->font());
+    const int textWidth = metrics.horizontalAdvance(shown);
+    const QRect labelRect = label->geometry();
+    const QRect painted(labelRect.center().x() - textWidth / 2, labelRect.y(), textWidth, labelRect.height());
+    const QRect backRect(back->mapTo(bar, QPoint(0, 0)), back->size());
+    const QRect editRect(edit->mapTo(bar, QPoint(0, 0)), edit->size());
+
+    EXPECT_FALSE(painted.intersects(backRect)) << "title " << painted.left() << ".." << painted.right()
+                                               << ", back button up to " << backRect.right();
+    EXPECT_FALSE(painted.intersects(editRect))
+        << "title up to " << painted.right() << ", Edit from " << editRect.left();
+    // Shortened, not cut: the whole shown text fits the label, ends in an
+    // ellipsis and starts like the title.
+    EXPECT_LE(textWidth, labelRect.width());
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(title.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_GT(shown.size(), 1);
+    EXPECT_EQ(bar->titleText().toStdString(), title.toStdString());
+    EXPECT_FALSE(ScreenShot::save(&window, QStringLiteral("NavigationBar-LongTitle")).isEmpty());
+
+    top->setTitle(QStringLiteral("Rules"));
+    QApplication::processEvents();
+    EXPECT_EQ(label->text().toStdString(), "Rules");
+    EXPECT_EQ(bar->titleText().toStdString(), "Rules");
+    EXPECT_NEAR(label->geometry().center().x(), bar->rect().center().x(), 1);
 }
