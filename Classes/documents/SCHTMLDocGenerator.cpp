@@ -2,6 +2,7 @@
 
 #include "DocumentTexts.h"
 #include "NumberText.h"
+#include "ProgramEntry.h"
 #include "SCDocGenetatorHelper.h"
 
 namespace {
@@ -261,9 +262,9 @@ QString SCHTMLDocGenerator::playerColumns(
                                                                         : QStringLiteral("3533-TextWomen"))
             + QStringLiteral(" <br/> ") + player.teeColourTitle);
     QString unit;
-    if (model.unitSetting.isEmpty() || model.unitSetting == QLatin1String("Meter"))
+    if (model.unitSetting.isEmpty() || model.unitSetting == ProgramEntry::kMeter)
         unit = DocumentTexts::text(QStringLiteral("97-ScorecardMeter"));
-    else if (model.unitSetting == QLatin1String("Yard"))
+    else if (model.unitSetting == ProgramEntry::kYard)
         unit = DocumentTexts::text(QStringLiteral("3158-ScorecardYards"));
     const QString colourRow
         = QStringLiteral("<tr bgcolor=\"") + H::hexColorForName(player.teeColourName) + QStringLiteral("\">");

@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "DocumentTexts.h"
 #include "NumberText.h"
+#include "ProgramEntry.h"
 #include "SCDocGenetatorHelper.h"
 #include "SCRoundDC.h"
 #include "SCScoring.h"
@@ -217,9 +218,9 @@ void SCScorecardSheet::paintTeeColumn(QPainter &p, const ScorecardPlayer &player
         Qt::AlignHCenter | Qt::AlignTop);
     const int headerFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
     QString unit;
-    if (m_model.unitSetting.isEmpty() || m_model.unitSetting == QLatin1String("Meter"))
+    if (m_model.unitSetting.isEmpty() || m_model.unitSetting == ProgramEntry::kMeter)
         unit = t("97-ScorecardMeter");
-    else if (m_model.unitSetting == QLatin1String("Yard"))
+    else if (m_model.unitSetting == ProgramEntry::kYard)
         unit = t("3158-ScorecardYards");
     boxed(p, QRectF(0, 50, W * 1.7 / 5, 30), unit, headerFlags);
     boxed(p, QRectF(W * 1.8 / 5, 50, W / 5, 30), t("99-ScorecardPar"), headerFlags);

@@ -24,7 +24,7 @@ int ScorecardPlayer::statisticsCount() const
 qint64 ScorecardModel::convertedLength(qint64 length, const QString &measuredIn, const QString &unitSetting)
 {
     const bool courseInMetres = measuredIn.isEmpty() || measuredIn == QLatin1String("meter");
-    const bool userInYards = unitSetting == QLatin1String("Yard");
+    const bool userInYards = unitSetting == ProgramEntry::kYard;
     if (userInYards && courseInMetres)
         return qint64(std::trunc(double(length) * 1.0936133));
     if (!userInYards && !courseInMetres)
