@@ -9,7 +9,8 @@ bash scripts/setup.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pinlore-ccache}"
 if [ "${PINLORE_SANITIZER:-address}" = "thread" ]; then
   dir=build-tsan
-  option=-DPINLORE_TSAN=ON
+  # Each test runs several times slower under ThreadSanitizer.
+  option="-DPINLORE_TSAN=ON -DPINLORE_TEST_TIMEOUT=600"
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
 else
   dir=build-asan
@@ -17,7 +18,7 @@ else
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINLORE_BUILD_BENCH=OFF "$option"
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINLORE_BUILD_BENCH=OFF $option
 # The core test programs and the fuzz regression programs: no screens.
 mapfile -t targets < <(cmake --build "$dir" --target help | sed -n 's/^\(pinlore_[a-z]*_tests\|fuzz_[a-z_]*_regression\): .*/\1/p' | grep -v '_ui_tests$')
 cmake --build "$dir" --parallel "${PINLORE_JOBS:-$(nproc)}" --target "${targets[@]}"

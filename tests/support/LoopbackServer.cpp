@@ -31,7 +31,8 @@ bool LoopbackServer::start(const QString &dataRoot)
     stop();
     const QString tls = QStringLiteral(PINLORE_BUILD_DIR "/tools/loopback/tls/");
     QStringList arguments { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--tls"),
-                            tls + QStringLiteral("server.pem"), tls + QStringLiteral("server.key") };
+                            tls + QStringLiteral("server.pem"), tls + QStringLiteral("server.key"),
+                            QStringLiteral("--exit-with-parent") };
     if (!dataRoot.isEmpty())
         arguments << QStringLiteral("--data") << dataRoot;
     m_process = std::make_unique<QProcess>();

@@ -3,10 +3,13 @@
 // the app's embedded default when started by the run command.
 //
 //   pinlore-loopback [--port N] [--data DIR] [--tls CERT KEY] [--port-file FILE]
+//                    [--exit-with-parent]
 //
 // --port 0 (the default) takes a free port. When it is ready the program
 // prints "PINLORE_LOOPBACK_PORT=<port>" on standard output (and writes the
 // port to --port-file), then serves until SIGINT or SIGTERM.
+// --exit-with-parent (tests): a test program that dies without stopping the
+// server takes it along, so it cannot hold the test runner's output open.
 
 #include "FaultSwitches.h"
 #include "LoopbackService.h"
@@ -17,6 +20,8 @@
 #include <QString>
 
 #include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -42,7 +47,7 @@ void stopOnSignal(int)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: pinlore-loopback [--port N] [--data DIR] [--tls CERT KEY] [--port-file FILE]\n");
+    std::fprintf(stderr, "usage: pinlore-loopback [--port N] [--data DIR] [--tls CERT KEY] [--port-file FILE] [--exit-with-parent]\n");
     return 2;
 }
 
@@ -78,6 +83,7 @@ int main(int argc, char **argv)
     QString certFile;
     QString keyFile;
     QString portFile;
+    bool exitWithParent = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         auto next = [&]() -> const char * { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -103,9 +109,18 @@ int main(int argc, char **argv)
             if (!value)
                 return usage();
             portFile = QString::fromLocal8Bit(value);
+        } else if (argument == "--exit-with-parent") {
+            exitWithParent = true;
         } else {
             return usage();
         }
+    }
+    if (exitWithParent) {
+        const pid_t parent = getppid();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The parent may have gone before the request took effect.
+        if (getppid() != parent)
+            return 0;
     }
 
     std::unique_ptr<httplib::Server> server;
