@@ -3,12 +3,12 @@
 #include "Bundle.h"
 #include "Console.h"
 #include "DocumentTexts.h"
+#include "FileFailure.h"
 #include "NumberText.h"
 #include "SCDocGenetatorHelper.h"
 #include "SCHTMLDocGenerator.h"
 #include "SCRoundDC.h"
 #include "SheetArithmetic.h"
-#include "ZRLogging.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -111,9 +111,7 @@ bool writeText(const QString &path, const QString &text)
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
         return true;
-    const QString message = QStringLiteral("Document not saved: '%1': %2").arg(path, file.errorString());
-    Console::log(message);
-    ZRLogging::error(message);
+    FileFailure::saveFailed(path, file.errorString());
     return false;
 }
 

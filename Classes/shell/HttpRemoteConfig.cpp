@@ -1,7 +1,7 @@
 #include "HttpRemoteConfig.h"
 
 #include "Clock.h"
-#include "Console.h"
+#include "FileFailure.h"
 #include "HttpClient.h"
 #include "Sandbox.h"
 
@@ -87,8 +87,7 @@ void HttpRemoteConfig::fetch(int expirationSeconds, FetchCompletion completion)
             { QStringLiteral("values"), QJsonDocument::fromJson(response.body).object() } };
         if (!save.open(QIODevice::WriteOnly) || save.write(QJsonDocument(cache).toJson()) < 0
             || !save.commit())
-            Console::log(
-                QStringLiteral("Remote configuration not cached: %1 (%2)").arg(file, save.errorString()));
+            FileFailure::saveFailed(file, save.errorString());
         completion(FetchStatus::Success, QString());
     }).detach();
 }

@@ -1,6 +1,6 @@
 #include "HttpTranslationClient.h"
 
-#include "Console.h"
+#include "FileFailure.h"
 #include "HttpClient.h"
 #include "Localization.h"
 #include "Sandbox.h"
@@ -132,7 +132,7 @@ TranslationClient::UpdateResult HttpTranslationClient::checkUpdates(QString *err
     if (!save.open(QIODevice::WriteOnly) || save.write(response.body) < 0 || !save.commit()) {
         if (error)
             *error = QStringLiteral("cannot save %1: %2").arg(path, save.errorString());
-        Console::log(QStringLiteral("Translations not saved: %1 (%2)").arg(path, save.errorString()));
+        FileFailure::saveFailed(path, save.errorString());
         return UpdateResult::Failed;
     }
     std::lock_guard lock(m_mutex);

@@ -3,6 +3,7 @@
 #include "Bundle.h"
 #include "CacheFile.h"
 #include "Console.h"
+#include "FileFailure.h"
 #include "Sandbox.h"
 #include "ZipArchive.h"
 
@@ -134,13 +135,10 @@ void ResourceManager::updateVideosListJson(const QVariant &list)
         return;
     const QString path = applicationDocumentsDirectory() + QLatin1Char('/') + kVideosFile;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Console::log(QStringLiteral("Videos list not saved: %1 (%2)").arg(path, file.errorString()));
-        return;
-    }
-    file.write(QJsonDocument(QJsonObject::fromVariantMap(list.toMap())).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        Console::log(QStringLiteral("Videos list not saved: %1 (%2)").arg(path, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(QJsonDocument(QJsonObject::fromVariantMap(list.toMap())).toJson(QJsonDocument::Compact)) < 0
+        || !file.commit())
+        FileFailure::saveFailed(path, file.errorString());
 }
 
 QString ResourceManager::applicationCacheDirectory()

@@ -1,6 +1,7 @@
 #include "ServiceLog.h"
 
 #include "Console.h"
+#include "FileFailure.h"
 #include "Sandbox.h"
 #include "SharedInstance.h"
 
@@ -28,8 +29,7 @@ void ServiceLog::record(const QString &service, const QString &call, const QJson
     QDir().mkpath(folder);
     QFile file(folder + QStringLiteral("/services.jsonl"));
     if (!file.open(QIODevice::Append) || file.write(text + '\n') < 0)
-        Console::log(
-            QStringLiteral("Service log not saved: %1 (%2)").arg(file.fileName(), file.errorString()));
+        FileFailure::saveFailed(file.fileName(), file.errorString());
 }
 
 std::vector<ServiceLog::Entry> ServiceLog::entries() const

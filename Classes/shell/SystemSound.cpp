@@ -1,6 +1,7 @@
 #include "SystemSound.h"
 
 #include "Console.h"
+#include "FileFailure.h"
 #include "Sandbox.h"
 #include "SharedInstance.h"
 
@@ -52,7 +53,7 @@ QString clickFile()
     wav.append(pcm);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) {
-        Console::log(QStringLiteral("Click sound not saved: %1 (%2)").arg(path, file.errorString()));
+        FileFailure::saveFailed(path, file.errorString());
         return QString();
     }
     return path;
