@@ -1,6 +1,7 @@
 #include "ServerRequest.h"
 
 #include "DirectorySettings.h"
+#include "HttpClient.h"
 #include "NumberText.h"
 #include "SharedInstance.h"
 #include "ZRDataItemDownloader.h"
@@ -32,7 +33,7 @@ ServerRequest &ServerRequest::sharedInstanceOf()
 
 QString ServerRequest::URLEncodeStringFromString(const QString &text)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+    return HttpClient::encodeQueryValue(text);
 }
 
 QString ServerRequest::address(const QString &path, const Query &query)
