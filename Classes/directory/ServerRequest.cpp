@@ -6,8 +6,6 @@
 #include "SharedInstance.h"
 #include "ZRDataItemDownloader.h"
 
-#include <QUrl>
-
 namespace {
 
 const QString kSuite = QStringLiteral("Quarn-App-Suite/");
