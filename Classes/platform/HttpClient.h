@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "StopToken.h"
+
 #include <functional>
 
 // One HTTP(S) exchange as the app's services need it: a plain synchronous
@@ -26,6 +28,12 @@ struct HttpRequest
     int timeoutSeconds = 0;
     // Time allowed to connect; 0 means the whole time-out.
     int connectTimeoutSeconds = 0;
+    // Read while the transfer runs; once it turns true the transfer ends
+    // within a fraction of a second with an error.
+    StopToken stop;
+    // Largest body accepted, counted as it arrives (after decompression);
+    // 0 means the client's default. A larger body ends the transfer.
+    qint64 maxBodyBytes = 0;
 };
 
 struct HttpResponse

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Executor.h"
 #include "MainQueue.h"
 
 #include <QCoreApplication>
@@ -141,6 +142,8 @@ void Application::terminate()
         return;
     m_state = State::Terminated;
     m_delegate->willTerminate();
+    // Background work ends before the services it uses are destroyed.
+    Executor::shared().stop(std::chrono::milliseconds(1000));
 }
 
 bool Application::openURL(const QString &address)
