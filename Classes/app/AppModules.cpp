@@ -5,6 +5,7 @@
 #include "CategoriesViewController.h"
 #include "GameTypeViewController.h"
 #include "ModuleScreens.h"
+#include "ShareViewController.h"
 #include "TimerViewController.h"
 
 // The modules' screens that the shell shows in its tabs and from its start
@@ -21,6 +22,8 @@ void AppModules::registerScreens()
     });
     ModuleScreens::registerScreen(
         QStringLiteral("TimerView"), [](const QVariantMap &) { return new TimerViewController; });
+    ModuleScreens::registerScreen(
+        QStringLiteral("ShareView"), [](const QVariantMap &) { return new ShareViewController; });
     AboViewController::registerModuleScreen();
     // The rules screens reach the application state and content through it.
     AppRulesShell::install();
