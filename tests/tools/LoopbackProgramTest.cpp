@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslCertificateExtension>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -219,6 +221,34 @@ TEST(LoopbackProgramStartTest, TerminationRightAfterThePortIsPrintedIsNotLost)
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The test CA that clients trust may vouch only for this machine, and no one
+// can make new certificates with it: its key is gone.
+TEST(LoopbackCertificateTest, TheTestAuthorityIsLimitedToThisMachine)
+{
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(LoopbackServer::caFile());
+    ASSERT_EQ(authorities.size(), 1);
+    QStringList constraints;
+    for (const QSslCertificateExtension &extension : authorities.first().extensions()) {
+        if (extension.name() == QLatin1String("nameConstraints")) {
+            EXPECT_TRUE(extension.isCritical());
+            constraints << extension.value().toString();
+        }
+    }
+    ASSERT_EQ(constraints.size(), 1);
+    const QString text = constraints.first().simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Permitted"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Excluded"))) << text.toStdString();
+    // Exactly the three names of this machine.
+    EXPECT_EQ(text.count(QStringLiteral("DNS:")) + text.count(QStringLiteral("IP:")), 3) << text.toStdString();
+    for (const char *name : { "DNS:localhost", "IP:127.0.0.0/255.0.0.0", "IP:0:0:0:0:0:0:0:1/" })
+        EXPECT_TRUE(text.contains(QLatin1String(name), Qt::CaseInsensitive)) << name << " in " << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(LoopbackServer::caFile()).path() + QStringLiteral("/ca.key")));
 }
 
 } // namespace
