@@ -5,6 +5,7 @@
 #include "CategoriesViewController.h"
 #include "GameTypeViewController.h"
 #include "ModuleScreens.h"
+#include "ShareViewController.h"
 #include "TimerViewController.h"
 
 // The modules' screens that the shell shows in its tabs and from its start
@@ -19,7 +20,10 @@ void AppModules::registerScreens()
         screen->setResources(QStringLiteral("61-TippsModule"));
         return screen;
     });
-    ModuleScreens::registerScreen(QStringLiteral("TimerView"), [](const QVariantMap &) { return new TimerViewController; });
+    ModuleScreens::registerScreen(
+        QStringLiteral("TimerView"), [](const QVariantMap &) { return new TimerViewController; });
+    ModuleScreens::registerScreen(
+        QStringLiteral("ShareView"), [](const QVariantMap &) { return new ShareViewController; });
     AboViewController::registerModuleScreen();
     // The rules screens reach the application state and content through it.
     AppRulesShell::install();
