@@ -15,7 +15,9 @@ services_start() {
   cmake --build "$build" --target pinlore-loopback >/dev/null
   local state
   state="$(mktemp -d)"
-  "$build/tools/loopback/pinlore-loopback" --port 0 --port-file "$state/port" \
+  # The control endpoints answer only requests with the token in
+  # "$state/token" (mode 0600) in the header X-Pinlore-Control-Token.
+  "$build/tools/loopback/pinlore-loopback" --port 0 --port-file "$state/port" --token-file "$state/token" \
     --tls "$build/tools/loopback/tls/server.pem" "$build/tools/loopback/tls/server.key" >"$state/log" 2>&1 &
   PINLORE_LOOPBACK_PID=$!
   trap services_stop EXIT
@@ -39,7 +41,7 @@ services_start() {
   # Sample placeholders: the loopback services accept any project and token.
   export PINLORE_TRANSLATIONS_PROJECT_ID="${PINLORE_TRANSLATIONS_PROJECT_ID:-sample-project}"
   export PINLORE_TRANSLATIONS_TOKEN="${PINLORE_TRANSLATIONS_TOKEN:-sample-token}"
-  echo "loopback services on $base (pid $PINLORE_LOOPBACK_PID)" >&2
+  echo "loopback services on $base (pid $PINLORE_LOOPBACK_PID, control token in $state/token)" >&2
 }
 
 services_stop() {

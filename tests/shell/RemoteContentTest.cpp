@@ -228,10 +228,7 @@ TEST_F(PictureDownloadTest, ArchiveIsFetchedWhenItsDateChanged)
     // after unpacking).
     EXPECT_FALSE(manager.downloadRulesImagesNow("normal_images.zip"));
 
-    HttpRequest touch;
-    touch.method = "POST";
-    touch.url = QUrl(s_server->baseUrl() + "/storage/_control/touch?path=rules_assets/normal_images.zip");
-    ASSERT_TRUE(HttpClient::request(touch).isSuccess());
+    ASSERT_TRUE(s_server->control("POST", "/storage/_control/touch?path=rules_assets/normal_images.zip").isSuccess());
     EXPECT_TRUE(manager.downloadRulesImagesNow("normal_images.zip"));
 }
 

@@ -30,8 +30,8 @@ protected:
 TEST_F(RunCommandTest, StoredUserReachesTheTabsWithTheRuleBookAndPicturesFromTheServer)
 {
     const QString program = appProgramPath();
-    if (!QFileInfo(program).isExecutable())
-        GTEST_SKIP() << "program not built at " << program.toStdString();
+    // The test program's build depends on the app's, so a missing app is a fault.
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "program not built at " << program.toStdString();
     LoopbackServer server;
     ASSERT_TRUE(server.start());
 

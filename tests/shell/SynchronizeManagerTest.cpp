@@ -149,10 +149,11 @@ TEST_F(SynchronizeManagerTest, OfflineOperationsEndWithoutDownloadingAndCancelFo
     EXPECT_TRUE(s_server->requestedPaths("/storage/").isEmpty());
 
     NetworkState::setForcedLevel(NetworkState::WiFi);
-    ASSERT_TRUE(s_server->setFault("/storage/meta/", "slow", 200, 400));
+    // Slow answers hold the first three downloads until the cancel.
+    ASSERT_TRUE(s_server->setFault("/storage/meta/", "slow", 200, 1500));
     manager.updatePriorityForImages(
         { "icon_001.png", "icon_002.png", "icon_003.png", "icon_004.png", "icon_012.png" });
-    settle(100);
+    ASSERT_TRUE(waitFor([&] { return askedPictures(*s_server).size() == 3; }, 10000));
     manager.cancelSync();
     EXPECT_FALSE(manager.isSyncStarted());
     ASSERT_TRUE(manager.waitUntilIdle(10000));

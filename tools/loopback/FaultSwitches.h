@@ -8,7 +8,8 @@
 #include <mutex>
 #include <vector>
 
-// Failure modes for every service, chosen per path prefix through
+// Failure modes for every service, chosen per path prefix through (like every
+// control endpoint, with the control token; see LoopbackService.h)
 //   POST /_control/fault   {"prefix": "/directory/", "mode": "...", "status": 500,
 //                           "delayMs": 3000, "times": 1}
 //   POST /_control/reset   (clears faults and the request log)

@@ -1,6 +1,7 @@
 #include "AlertController.h"
 
 #include "Fonts.h"
+#include "MainQueue.h"
 #include "Window.h"
 
 #include <QHBoxLayout>
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -141,8 +141,9 @@ void AlertController::tapButton(int index, bool animated)
 
 void AlertController::dismissAfter(double seconds)
 {
+    // On the main queue's clock, which tests can move by hand.
     const QPointer<AlertController> self(this);
-    QTimer::singleShot(std::max(0, int(seconds * 1000)), [self] {
+    MainQueue::after(seconds, [self] {
         if (self)
             self->tapButton(0);
     });

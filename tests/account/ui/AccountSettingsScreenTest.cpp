@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("eagle-2");
+const QString kPassword = QStringLiteral("eagle-22");
 
 class AccountSettingsScreenTest : public AccountScreenTest
 {

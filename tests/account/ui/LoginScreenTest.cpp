@@ -74,7 +74,7 @@ TEST_F(LoginScreenTest, ResetPromptChecksTheAddressThenAsksTheBackend)
     closeAlert(login);
 
     const QString address = ParseBackend::uniqueAddress(QStringLiteral("prompt"));
-    ASSERT_TRUE(signUp(address, QStringLiteral("x1")).success);
+    ASSERT_TRUE(signUp(address, QStringLiteral("reset-me-1")).success);
     login->resetPasswordButton()->click();
     login->currentAlert()->textFields().first()->setText(address);
     login->currentAlert()->tapButton(1);

@@ -1,10 +1,10 @@
 #include "AlertController.h"
+#include "Clock.h"
+#include "MainQueue.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QLabel>
-#include <QThread>
 
 namespace {
 
@@ -60,15 +60,20 @@ TEST(AlertControllerTest, ATapRunsOnlyThatButtonsHandlerOnce)
 
 TEST(AlertControllerTest, AnAutomaticAlertClosesItselfAfterItsDelay)
 {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
     AlertController alert("t", "m");
     int taps = -2;
     QObject::connect(&alert, &AlertController::buttonTapped, [&](int index) { taps = index; });
-    alert.dismissAfter(0.01);
-    for (int i = 0; i < 50 && taps == -2; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
+    alert.dismissAfter(2.0);
+    MainQueue::drain();
+    clock->advance(1.999);
+    MainQueue::drain();
+    EXPECT_EQ(taps, -2);
+    clock->advance(0.001);
+    MainQueue::drain();
     EXPECT_EQ(taps, 0);
+    Clock::setCurrent(nullptr);
 }
 
 TEST(AlertControllerTest, TextsFromOutsideAreShownAsWrittenNotAsMarkup)
