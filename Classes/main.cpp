@@ -9,6 +9,7 @@
 #include "ProgramEntry.h"
 #include "RulesYearManager.h"
 #include "Sandbox.h"
+#include "ScorecardScreens.h"
 #include "UserDefaults.h"
 #include "ZRSettings.h"
 
@@ -32,6 +33,7 @@ void registerModuleScreens()
         return screen;
     });
     AboViewController::registerModuleScreen();
+    ScorecardScreens::registerModuleScreens();
     // The rules screens reach the application state and content through it.
     AppRulesShell::install();
 }
