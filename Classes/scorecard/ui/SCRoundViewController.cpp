@@ -2,6 +2,7 @@
 
 #include "AlertController.h"
 #include "AppState.h"
+#include "BarButtonItem.h"
 #include "Button.h"
 #include "Console.h"
 #include "Fonts.h"
@@ -11,6 +12,7 @@
 #include "MainQueue.h"
 #include "ModuleScreens.h"
 #include "NavigationController.h"
+#include "NavigationItem.h"
 #include "NotificationCenter.h"
 #include "SCDocGenerator.h"
 #include "SCNotifications.h"
@@ -277,7 +279,17 @@ void SCRoundViewController::showScorecard()
 {
     // The sheet screen reads the round's documents from the cache folder.
     SCDocGenerator::writeDocuments(Sandbox::caches(), QStringLiteral("0"));
+    const bool sheetScreenExists = ModuleScreens::hasScreen(QStringLiteral("SCScorecard"));
     ViewController *sheet = ModuleScreens::create(QStringLiteral("SCScorecard"));
+    if (!sheetScreenExists) {
+        // The stand-in until the documents module brings the sheet: a way
+        // back, so the round is not left behind a screen without one.
+        auto *navigation = new NavigationController(sheet);
+        sheet->navigationItem()->setLeftBarButtonItem(new BarButtonItem(
+            text(QStringLiteral("275-OK")), [navigation] { navigation->dismissViewController(true); },
+            sheet));
+        sheet = navigation;
+    }
     if (!presentViewController(sheet, true))
         delete sheet;
 }

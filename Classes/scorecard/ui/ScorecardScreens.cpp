@@ -14,11 +14,9 @@ namespace ScorecardScreens {
 
 void registerModuleScreens()
 {
-    ModuleScreens::registerScreen(QStringLiteral("SCStart"), [](const QVariantMap &) {
-        auto *screen = new SCStartVC;
-        screen->setResources(QStringLiteral("61-ScorecardModule"));
-        return screen;
-    });
+    // The shell gives the tab its title and picture.
+    ModuleScreens::registerScreen(
+        QStringLiteral("SCStart"), [](const QVariantMap &) { return new SCStartVC; });
     ModuleScreens::registerAction(QStringLiteral("SCStart.start"),
         [](ViewController *screen, const QVariantMap &, std::function<void()> finished) {
             if (auto *start = qobject_cast<SCStartVC *>(screen))

@@ -9,6 +9,8 @@
 #include "Label.h"
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
+#include "SCAdressBookVC.h"
+#include "SCContactsFolder.h"
 #include "SCExactHandicapSettings.h"
 #include "SCNotifications.h"
 #include "SCPlayerDiscountVC.h"
@@ -24,6 +26,7 @@
 #include "TableView.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -231,4 +234,40 @@ TEST_F(ScorecardScreensTest, ScreenshotsInEnglishAndGerman)
         EXPECT_FALSE(ScreenShot::save(m_window, "SCRoundViewController_" + language).isEmpty());
         closeTab();
     }
+}
+
+TEST_F(ScorecardScreensTest, ContactsMissingOrPickerCancelled)
+{
+    chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(9, 1, 9)) });
+    const QString xdg = root() + "/xdg";
+    const ScopedEnvironment environment("XDG_DATA_HOME", xdg.toUtf8().constData());
+    openTab();
+    // No contacts anywhere: as a refused access, the screen keeps its title
+    // and no picker comes.
+    auto *book = new SCAdressBookVC;
+    QList<bool> answers;
+    QObject::connect(book, &SCAdressBookVC::accessAnswered, [&answers](bool granted) { answers << granted; });
+    m_navigation->pushViewController(book, false);
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 1; }));
+    EXPECT_FALSE(answers.first());
+    settle(int(SCAdressBookVC::kPickerDelay * 1000) + 300);
+    EXPECT_EQ(book->peoplePicker(), nullptr);
+    EXPECT_EQ(book->titleLabel()->text(), Localization::text("233-SelectTeamMates"));
+    m_navigation->popViewController(false);
+    settle();
+
+    // The XDG contacts folder: the picker opens a second later; cancelling
+    // it returns to the start screen.
+    QDir().mkpath(xdg + "/contacts");
+    QFile file(xdg + "/contacts/one.vcf");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCARD\nVERSION:3.0\nN:Solo;;;;\nEND:VCARD\n");
+    file.close();
+    book = new SCAdressBookVC;
+    m_navigation->pushViewController(book, false);
+    ASSERT_TRUE(waitUntil([&] { return book->peoplePicker() != nullptr; }, 5000));
+    EXPECT_EQ(book->peoplePicker()->contacts().first().displayName(), "Solo");
+    book->peoplePicker()->cancel();
+    settle(200);
+    EXPECT_EQ(m_navigation->topViewController(), m_start.data());
 }
