@@ -35,7 +35,9 @@ SCRoundCardCollectionViewCell::SCRoundCardCollectionViewCell(QWidget *parent)
     layout->setSpacing(4);
 
     m_name = makeNameLabel(this, QStringLiteral("#555"));
+    m_name->setFixedHeight(30);
     layout->addWidget(m_name);
+    layout->addStretch(1);
 
     auto *facts = new QHBoxLayout;
     m_par = makeLabel(this, QStringLiteral("parLabel"), 14);
@@ -57,6 +59,7 @@ SCRoundCardCollectionViewCell::SCRoundCardCollectionViewCell(QWidget *parent)
     slider->addWidget(m_slider, 1);
     slider->addWidget(m_right);
     layout->addLayout(slider);
+    layout->addStretch(1);
 
     auto *results = new QHBoxLayout;
     m_points = makeLabel(this, QStringLiteral("pointsLabel"), 15, true);

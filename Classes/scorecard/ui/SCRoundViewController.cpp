@@ -299,7 +299,6 @@ void SCRoundViewController::finishRound()
     auto *sheet = new AlertController(
         text(QStringLiteral("104-RoundLeave")), QString(), AlertController::Style::ActionSheet);
     sheet->setObjectName(QStringLiteral("finishSheet"));
-    sheet->view()->setAccessibleName(text(QStringLiteral("103-RoundFinishArchive")));
     const QPointer<SCRoundViewController> self(this);
     sheet->addAction(text(QStringLiteral("130-ButtonNO")), AlertAction::Style::Cancel);
     sheet->addAction(text(QStringLiteral("102-RoundFinish")), AlertAction::Style::Destructive, [self] {
@@ -325,6 +324,8 @@ void SCRoundViewController::finishRound()
                 self->close();
         });
     });
+    // The view is built from the actions, so only now.
+    sheet->view()->setAccessibleName(text(QStringLiteral("103-RoundFinishArchive")));
     m_finishSheet = sheet;
     if (!presentViewController(sheet, true))
         delete sheet;

@@ -105,7 +105,7 @@ void SCStartVC::viewDidLoad()
     m_playerList->setBackgroundColor(Qt::transparent);
     m_playerList->setDataSource(this);
     m_playerList->setDelegate(this);
-    m_playerList->setFixedHeight(kRowHeight * kMaxPlayers + 2);
+    m_playerList->setFixedHeight(kRowHeight);
     layout->addWidget(m_playerList);
 
     // The start button sits under the list and answers the touch-down.
@@ -157,6 +157,8 @@ void SCStartVC::applyInformation()
     m_course->setText(name.isEmpty() ? text(QStringLiteral("72-NoCourseSelected")) : name);
     const bool started = round.hasStartedRound();
     if (round.numberOfPlayers() > 0) {
+        // As high as its rows: no empty rows under the last player.
+        m_playerList->setFixedHeight(int(round.numberOfPlayers()) * kRowHeight);
         m_playerList->show();
         m_playerEmptyInfo->hide();
         m_playerList->setEditing(!started);

@@ -24,7 +24,9 @@ SCStatCardCollectionViewCell::SCStatCardCollectionViewCell(QWidget *parent)
     layout->setContentsMargins(10, 8, 10, 8);
     layout->setSpacing(4);
     m_name = makeNameLabel(this, QStringLiteral("black"));
+    m_name->setFixedHeight(30);
     layout->addWidget(m_name);
+    layout->addStretch(1);
 
     auto *choices = new QHBoxLayout;
     for (int s = 0; s < 4; ++s) {

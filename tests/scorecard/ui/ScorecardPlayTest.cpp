@@ -30,6 +30,7 @@
 #include "TableView.h"
 #include "ZRTableView.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 
 namespace {
@@ -403,6 +404,8 @@ TEST_F(ScorecardPlayTest, PlaysTheSampleCourse)
     settle();
     ASSERT_TRUE(roundScreen->finishSheet());
     EXPECT_EQ(roundScreen->finishSheet()->alertTitle(), Localization::text("104-RoundLeave"));
+    // The sheet on screen has its four buttons.
+    EXPECT_EQ(roundScreen->finishSheet()->view()->findChildren<QAbstractButton *>().size(), 4);
     EXPECT_EQ(roundScreen->finishSheet()->buttonTitles(),
         QStringList({ Localization::text("102-RoundFinish"), Localization::text("103-RoundFinishArchive"),
             Localization::text("101-RoundPause"), Localization::text("130-ButtonNO") }));
