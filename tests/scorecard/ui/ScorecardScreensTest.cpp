@@ -14,6 +14,9 @@
 #include "SCExactHandicapSettings.h"
 #include "SCNotifications.h"
 #include "SCPlayerDiscountVC.h"
+#include "SCPlayerFavoritesDC.h"
+#include "SCPlayerFavoritesVC.h"
+#include "SCPlayerSettingsVC.h"
 #include "SCRecordKeys.h"
 #include "SCRoundArchiveDC.h"
 #include "SCRoundCardCollectionViewCell.h"
@@ -27,6 +30,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 
 namespace {
 
@@ -270,4 +274,74 @@ TEST_F(ScorecardScreensTest, ContactsMissingOrPickerCancelled)
     book->peoplePicker()->cancel();
     settle(200);
     EXPECT_EQ(m_navigation->topViewController(), m_start.data());
+}
+
+// The name entry's rule: blanks and tabs around the name go, the comparison
+// with the other players is exact, the record itself never clashes.
+TEST_F(ScorecardScreensTest, NameEntryRefusesOnlyAnotherPlayersName)
+{
+    chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(9, 1, 9)) });
+    SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+    round.addPlayer(CourseFixture::player("Anna Berg", 0, 12.4));
+    round.addPlayer(CourseFixture::player("Carl", 0, 3.0));
+    openTab();
+    struct Case
+    {
+        const char *typed;
+        int listed; // -1: a new record, else the listed player's row
+        const char *message; // nullptr: on to the tee screen
+        const char *stored;
+    };
+    const Case cases[] = {
+        { "", -1, "77-PlayerFromInput", nullptr }, { " \t ", -1, "77-PlayerFromInput", nullptr },
+        { "\tAnna Berg  ", -1, "79-PlayerAlreadyInList", "Anna Berg" },
+        { "anna berg", -1, nullptr, "anna berg" },
+        { "Anna Berg", 0, nullptr, "Anna Berg" }, // a listed player under its own name
+        { "Carl", 0, "79-PlayerAlreadyInList", "Carl" }, // ... or under another's
+    };
+    for (const Case &c : cases) {
+        auto *settings = new SCPlayerSettingsVC;
+        const ZRDataItem::Ptr record
+            = c.listed >= 0 ? round.playerAtIndex(c.listed) : ZRDataItem::Ptr(ZRDataItem::create());
+        settings->setData(record);
+        m_navigation->pushViewController(settings, false);
+        settle();
+        settings->playerName()->setText(QString::fromUtf8(c.typed));
+        settings->pressSave();
+        settle();
+        if (c.message) {
+            expectMessage(settings, c.message);
+            EXPECT_EQ(m_navigation->topViewController(), settings) << c.typed;
+        } else {
+            expectNoMessage(settings);
+            EXPECT_TRUE(top<SCPlayerDiscountVC>()) << c.typed;
+        }
+        if (c.stored) {
+            EXPECT_EQ(record->stringProperty(SCRecordKeys::kName), QString::fromUtf8(c.stored)) << c.typed;
+        }
+        m_navigation->popToRootViewController(false);
+        settle();
+        round.load(); // drop what the case changed on listed records
+    }
+}
+
+TEST_F(ScorecardScreensTest, DeletingTheLastFavouriteClosesTheList)
+{
+    chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(9, 1, 9)) });
+    SCPlayerFavoritesDC::sharedInstanceOf().addRecord(CourseFixture::player("Only Fav", 0, 5.0));
+    openTab();
+    m_start->addPlayer();
+    settle();
+    EXPECT_EQ(m_start->addPlayerSheet()->buttonCount(), 4);
+    tapAction(m_start->addPlayerSheet(), "75-PlayerFromFavorites");
+    auto *favorites = top<SCPlayerFavoritesVC>();
+    ASSERT_TRUE(favorites);
+    favorites->commitDelete(nullptr, 0);
+    settle();
+    EXPECT_EQ(m_navigation->topViewController(), m_start.data());
+    SCPlayerFavoritesDC::sharedInstanceOf().load();
+    EXPECT_EQ(SCPlayerFavoritesDC::sharedInstanceOf().numberOfRecords(), 0);
+    m_start->addPlayer();
+    settle();
+    EXPECT_EQ(m_start->addPlayerSheet()->buttonCount(), 3);
 }
