@@ -1,6 +1,5 @@
 #include "ScorecardScreens.h"
 
-#include "AppDelegate.h"
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "Fonts.h"
@@ -61,10 +60,7 @@ Button *makeButton(const QString &title, const QString &objectName)
 
 BarButtonItem *backArrow(const QString &title, ViewController *owner, std::function<void()> action)
 {
-    if (AppDelegate *delegate = AppDelegate::sharedInstance())
-        return delegate->leftNavitionArrow(title, std::move(action));
-    auto *item = new BarButtonItem(title, std::move(action), owner);
-    return item;
+    return new BarButtonItem(title, std::move(action), owner);
 }
 
 void finishPlayerChain(const ZRDataItem::Ptr &player, NavigationController *navigation)

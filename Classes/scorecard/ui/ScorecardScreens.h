@@ -27,7 +27,7 @@ QColor blue();
 void styleScreen(QWidget *root, const QString &objectName);
 // A button in the set-up screens' look.
 Button *makeButton(const QString &title, const QString &objectName);
-// The blue back arrow of the application delegate (a plain item without one).
+// The back item of the set-up screens, which returns to the start screen.
 BarButtonItem *backArrow(const QString &title, ViewController *owner, std::function<void()> action);
 
 // The end of the tee and handicap chain: the player joins the round (or, when
