@@ -6,6 +6,7 @@
 #include "GameTypeViewController.h"
 #include "ModuleScreens.h"
 #include "ScorecardScreens.h"
+#include "ShareViewController.h"
 #include "TimerViewController.h"
 
 // The modules' screens that the shell shows in its tabs and from its start
@@ -22,6 +23,8 @@ void AppModules::registerScreens()
     });
     ModuleScreens::registerScreen(
         QStringLiteral("TimerView"), [](const QVariantMap &) { return new TimerViewController; });
+    ModuleScreens::registerScreen(
+        QStringLiteral("ShareView"), [](const QVariantMap &) { return new ShareViewController; });
     AboViewController::registerModuleScreen();
     ScorecardScreens::registerModuleScreens();
     // The rules screens reach the application state and content through it.
