@@ -2,6 +2,7 @@
 
 #include "ViewController.h"
 
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
@@ -9,7 +10,7 @@
 class ActivityIndicator;
 class BarButtonItem;
 class Toolbar;
-class WebView;
+#include "WebView.h"
 
 // The in-app web browser: a web view with back, forward and stop buttons
 // in a toolbar ("WebBrowserView"), a busy indicator and the page's title.
@@ -61,7 +62,8 @@ private:
     void loadStarted();
     void loadFinished(bool ok);
 
-    WebView *m_webView = nullptr;
+    // Owned by the view, which may go before this controller.
+    QPointer<WebView> m_webView;
     Toolbar *m_toolbar = nullptr;
     BarButtonItem *m_back = nullptr;
     BarButtonItem *m_forward = nullptr;

@@ -311,20 +311,7 @@ TEST_F(RulesWalkTest, EveryKindOfInPageLink)
 
 TEST_F(RulesWalkTest, VideoLinkShowsThePackagedVideoOverThePage)
 {
-    // A package whose videos list names a file it holds.
-    const QString package = root() + "/Package";
-    const QString original = Sandbox::resources();
-    QDir().mkpath(package);
-    for (const QFileInfo &file : QDir(original).entryInfoList(QDir::Files))
-        QFile::copy(file.filePath(), package + "/" + file.fileName());
-    QDir().mkpath(package + "/Localization");
-    for (const QFileInfo &file : QDir(original + "/Localization").entryInfoList(QDir::Files))
-        QFile::copy(file.filePath(), package + "/Localization/" + file.fileName());
-    QDir().mkpath(package + "/Videos");
-    writeFile(package + "/Videos/rule12.mp4", "sample video bytes");
-    Sandbox::setResources(package);
-    const std::shared_ptr<void> restore(nullptr, [original](void *) { Sandbox::setResources(original); });
-
+    // The package's videos list names its sample video of rule 12.
     openHome()->buttonStroke()->click();
     ASSERT_TRUE(openBySearch(top<LocationViewController>(*m_window), en("R23_12_TitleStroke")));
     auto *pager = top<BookItemViewController>(*m_window);
@@ -332,7 +319,7 @@ TEST_F(RulesWalkTest, VideoLinkShowsThePackagedVideoOverThePage)
     EXPECT_FALSE(pager->isVideoShown());
     pageText(pager, "document.querySelector('#videocontrol a').click(); ''");
     EXPECT_TRUE(webtest::waitUntil([&] { return pager->isVideoShown(); }));
-    EXPECT_EQ(pager->videoFile(), package + "/Videos/rule12.mp4");
+    EXPECT_EQ(pager->videoFile(), Sandbox::resources() + "/Videos/rule12.webm");
     // The page underneath stays; Done puts the surface away.
     EXPECT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
     pager->videoPlayerFinishedPlaying();
