@@ -8,6 +8,7 @@
 #include "ModuleScreens.h"
 #include "ProgramEntry.h"
 #include "RulesYearManager.h"
+#include "SCPlaceVC.h"
 #include "Sandbox.h"
 #include "UserDefaults.h"
 #include "ZRSettings.h"
@@ -32,6 +33,7 @@ void registerModuleScreens()
         return screen;
     });
     AboViewController::registerModuleScreen();
+    SCPlaceVC::registerModuleScreen();
     // The rules screens reach the application state and content through it.
     AppRulesShell::install();
 }
