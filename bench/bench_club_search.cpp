@@ -3,9 +3,10 @@
 // The list pass reports its time as a multiple of the parse ("x_parse");
 // aim: at most 3. A second benchmark scrolls the list row by row while
 // thumbnails arrive (half the clubs have one in the cache, the others start
-// a download each that the client refuses at once) and reports the time per
+// a download each that the picture client refuses at once) and reports the time per
 // row ("ms_per_row"; aim: under a frame, 16 ms).
 
+#include "BenchClubReply.h"
 #include "ClubPictures.h"
 #include "Executor.h"
 #include "NavigationController.h"
@@ -29,30 +30,10 @@ namespace {
 
 constexpr int kClubs = 5000;
 
-QByteArray element(const char *name, const QByteArray &value)
-{
-    return QByteArray("<") + name + ">" + value + "</" + name + ">";
-}
-
-// Even clubs have an address the picture client refuses (no request).
+// Addresses the picture client refuses (no request is made).
 const QByteArray &reply()
 {
-    static const QByteArray bytes = [] {
-        QByteArray xml
-            = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<container>\n<statuscode>0</statuscode>\n";
-        for (int n = 0; n < kClubs; ++n) {
-            const QByteArray id = QByteArray::number(10000 + n);
-            xml += "<item>" + element("id", id)
-                + element("full_official_name", "Sample Golf Club Number " + id)
-                + element("thumbnail", "ftp://127.0.0.1/logos/" + id + ".jpg")
-                + element("address_1", "Fairway Road " + QByteArray::number(n % 200))
-                + element("city_town", "Sampleton")
-                + element("country", n % 3 ? "Germany" : "Sverige &amp; Norge")
-                + element("nTotal_Holes", n % 2 ? "18" : "9") + element("latitude", "52.375900")
-                + element("longitude", "9.732000") + "</item>\n";
-        }
-        return xml + "</container>\n";
-    }();
+    static const QByteArray bytes = BenchClubReply::clubs(kClubs, "ftp://127.0.0.1/logos/");
     return bytes;
 }
 
