@@ -39,6 +39,7 @@ SCPlaceServerVC::SCPlaceServerVC(QObject *parent)
     m_restTimer.setInterval(kRestMilliseconds);
     connect(&m_restTimer, &QTimer::timeout, this, [this] {
         m_scrolling = false;
+        m_restValue = tableView()->verticalScrollBar()->value();
         loadImagesForOnscreenRows();
     });
 }
@@ -99,10 +100,7 @@ void SCPlaceServerVC::viewDidLoad()
     setVisibilityForNoClubViews(true);
 
     // Logos load once the list comes to rest.
-    connect(tableView()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        m_scrolling = true;
-        m_restTimer.start();
-    });
+    connect(tableView()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { noteScrolling(); });
 
     if (!searchBar()->isFirstResponder() && (!search() || search()->numberOfChilds() == 0))
         searchBar()->becomeFirstResponder();
@@ -123,6 +121,15 @@ void SCPlaceServerVC::updateNoClubViews()
         Localization::text(QStringLiteral("3834-ButtonTextMissingClubReport")));
     m_report->lblTitle()->setFont(Fonts::named(QStringLiteral("HelveticaNeue"), 17));
     m_report->lblTitle()->setTextColor(Qt::black);
+}
+
+bool SCPlaceServerVC::noteScrolling()
+{
+    if (tableView()->verticalScrollBar()->value() != m_restValue) {
+        m_scrolling = true;
+        m_restTimer.start();
+    }
+    return m_scrolling;
 }
 
 void SCPlaceServerVC::setVisibilityForNoClubViews(bool hidden)
@@ -155,6 +162,11 @@ void SCPlaceServerVC::dataWasUpdated()
     setVisibilityForNoClubViews(found);
     AppSearchTableViewController::dataWasUpdated();
     emptySearchListInfo()->hide();
+    // A new list is at rest where it stands, even when the reload moved it.
+    m_restTimer.stop();
+    m_scrolling = false;
+    m_restValue = tableView()->verticalScrollBar()->value();
+    loadImagesForOnscreenRows();
 }
 
 TableViewCell *SCPlaceServerVC::cellForRow(TableView *table, int row)
@@ -171,7 +183,7 @@ TableViewCell *SCPlaceServerVC::cellForRow(TableView *table, int row)
     if (!cached.isNull()) {
         cell->applyClubIcon(cached);
     } else {
-        if (!m_scrolling)
+        if (!noteScrolling())
             startIconDownload(row, clubId, club->stringProperty(kThumbnail));
         cell->applyClubIcon(Image::named(QStringLiteral("Placeholder")));
     }

@@ -36,6 +36,7 @@ public:
     RowButton *reportClubButton();
     // The rows whose logo download runs.
     QList<int> downloadsInProgress() const { return m_downloads.keys(); }
+    // The list moved since it last came to rest.
     bool isScrolling() const { return m_scrolling; }
 
     SearchWork searchDataWithText(const QString &text) override;
@@ -61,6 +62,9 @@ private:
     // The cached thumbnail, read once per screen.
     QPixmap loadImageFromLocal(const QString &clubId);
     void updateNoClubViews();
+    // Notes a move of the list (the rows are laid out before the scroll bar
+    // tells anyone else) and says whether it is moving.
+    bool noteScrolling();
 
     StopSource m_stop;
     int m_callingModule = 0;
@@ -74,6 +78,7 @@ private:
     QHash<QString, QPixmap> m_icons;
     QTimer m_restTimer;
     bool m_scrolling = false;
+    int m_restValue = 0;
     QPointer<QWidget> m_noClubViews;
     QPointer<Label> m_seats;
     QPointer<Label> m_hint;

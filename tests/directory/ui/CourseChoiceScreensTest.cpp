@@ -1,4 +1,5 @@
 #include "../../scorecard/CourseFixture.h"
+#include "AccountSettings.h"
 #include "AlertController.h"
 #include "Animations.h"
 #include "BarButtonItem.h"
@@ -7,6 +8,7 @@
 #include "DeviceInfo.h"
 #include "DirectoryTestSupport.h"
 #include "ImageView.h"
+#include "MailComposeDialog.h"
 #include "Label.h"
 #include "Localization.h"
 #include "ModuleScreens.h"
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBrowser>
 
 namespace {
@@ -328,6 +331,19 @@ TEST_F(CourseChoiceScreensTest, ThumbnailsLoadOnlyAtRestAndOnlyFromSafeAddresses
     // At most one download per row on screen.
     for (int row : screen->downloadsInProgress())
         EXPECT_TRUE(screen->tableView()->cellForRow(row)) << row;
+    ASSERT_TRUE(waitFor([&] { return screen->downloadsInProgress().isEmpty(); }));
+    // Scrolling starts no download; the rows that came into view get theirs
+    // once the list is at rest.
+    const int firstBelow = screen->tableView()->viewport()->height() / screen->tableView()->rowHeight() + 1;
+    screen->tableView()->verticalScrollBar()->setValue(screen->tableView()->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_TRUE(screen->isScrolling());
+    EXPECT_TRUE(screen->downloadsInProgress().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !screen->isScrolling(); }, 5000));
+    const QList<int> started = screen->downloadsInProgress();
+    ASSERT_FALSE(started.isEmpty());
+    for (int row : started)
+        EXPECT_GE(row, firstBelow);
     // A new search drops the running downloads.
     search(hub, "Old");
     EXPECT_LE(screen->downloadsInProgress().size(), 1);
@@ -498,4 +514,15 @@ TEST_F(CourseChoiceScreensTest, AClubWithoutNineHoleCoursesShowsTheNote)
     EXPECT_TRUE(choose->webview()->isVisible());
     EXPECT_TRUE(choose->webview()->toHtml().contains("mailto:support"));
     EXPECT_FALSE(ScreenShot::save(m_window, "SCPlaceChoose-Note").isEmpty());
+    // Its link writes to support about the club.
+    Q_EMIT choose->webview()->anchorClicked(QUrl("mailto:support"));
+    QApplication::processEvents();
+    auto *mail = choose->view()->findChild<MailComposeDialog *>();
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->message().recipients(),
+        QStringList { AppConfig::shared().value(AccountSettings::kSupportAddress) });
+    EXPECT_EQ(mail->message().subject(), Localization::text("3560-9HoleEmailSubject"));
+    EXPECT_TRUE(mail->message().body().contains("Sample Links St Andrews Bay"));
+    EXPECT_FALSE(mail->message().body().contains("%@"));
+    mail->cancel();
 }
