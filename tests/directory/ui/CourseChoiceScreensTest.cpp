@@ -1,16 +1,18 @@
 #include "../../scorecard/CourseFixture.h"
 #include "AccountSettings.h"
+#include "ActivityIndicator.h"
 #include "AlertController.h"
 #include "Animations.h"
 #include "BarButtonItem.h"
+#include "Button.h"
 #include "ClubPictures.h"
 #include "ClubVC.h"
 #include "DeviceInfo.h"
 #include "DirectoryTestSupport.h"
 #include "ImageView.h"
-#include "MailComposeDialog.h"
 #include "Label.h"
 #include "Localization.h"
+#include "MailComposeDialog.h"
 #include "ModuleScreens.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
@@ -197,6 +199,25 @@ TEST_F(CourseChoiceScreensTest, HubLayoutFollowsTheFavouritesAndTheModule)
     auto *named = qobject_cast<SCPlaceVC *>(byName.get());
     ASSERT_TRUE(named);
     EXPECT_EQ(named->callingModule(), 2);
+}
+
+TEST_F(CourseChoiceScreensTest, UpdatingThePersonalListTurnsTheSpinnerUntilTheFirstEnd)
+{
+    const ZRDataItem::Ptr club
+        = ServerRequest::sharedInstanceOf().getListOfClubsByID("1048", 1)->childrenAtIndex(0);
+    ASSERT_TRUE(SCClubFavoritesDC::sharedInstanceOf().addRecord(club));
+    SCPlaceVC *hub = showHub(2);
+    ASSERT_TRUE(server().reset());
+    ASSERT_TRUE(server().setFault(suite(), "slow", 0, 300, 1));
+    // Twice before it ends: one refresh, one end.
+    hub->syncButton()->click();
+    hub->syncButton()->click();
+    EXPECT_TRUE(hub->isSyncing());
+    EXPECT_TRUE(hub->activity()->isAnimating());
+    EXPECT_EQ(waitForSync(), 1);
+    EXPECT_FALSE(hub->isSyncing());
+    EXPECT_FALSE(hub->activity()->isAnimating());
+    EXPECT_TRUE(QFile::exists(dataPath("scorecard-2010.data")));
 }
 
 TEST_F(CourseChoiceScreensTest, UnitCheckSetsTheCountrysUnitOnceAndOffersTheSettings)
