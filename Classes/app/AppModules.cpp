@@ -1,0 +1,29 @@
+#include "AppModules.h"
+
+#include "AboViewController.h"
+#include "AppRulesShell.h"
+#include "CategoriesViewController.h"
+#include "GameTypeViewController.h"
+#include "ModuleScreens.h"
+#include "SCPlaceVC.h"
+#include "TimerViewController.h"
+
+// The modules' screens that the shell shows in its tabs and from its start
+// screen; the others keep their placeholders until their modules land.
+void AppModules::registerScreens()
+{
+    ModuleScreens::registerScreen(QStringLiteral("GameTypeViewController"),
+        [](const QVariantMap &) { return new GameTypeViewController; });
+    ModuleScreens::registerScreen(QStringLiteral("CategoriesViewController"), [](const QVariantMap &options) {
+        auto *screen = new CategoriesViewController;
+        screen->setModule(options.value(QStringLiteral("module"), 3).toInt());
+        screen->setResources(QStringLiteral("61-TippsModule"));
+        return screen;
+    });
+    ModuleScreens::registerScreen(
+        QStringLiteral("TimerView"), [](const QVariantMap &) { return new TimerViewController; });
+    AboViewController::registerModuleScreen();
+    SCPlaceVC::registerModuleScreen();
+    // The rules screens reach the application state and content through it.
+    AppRulesShell::install();
+}
