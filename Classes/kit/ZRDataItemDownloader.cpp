@@ -131,10 +131,14 @@ ZRDataItem::Ptr ZRDataItemDownloader::load(const QString &path, const Processor 
     return reader.data();
 }
 
-ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(
-    const QString &address, const Processor &processor, int timeoutSeconds, QString *reason)
+ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(const QString &address,
+    const Processor &processor, int timeoutSeconds, QString *reason, const StopToken &stop)
 {
-    const HttpResponse response = HttpClient::get(QUrl::fromEncoded(address.toUtf8()), timeoutSeconds);
+    HttpRequest request;
+    request.url = QUrl::fromEncoded(address.toUtf8());
+    request.timeoutSeconds = timeoutSeconds;
+    request.stop = stop;
+    const HttpResponse response = HttpClient::request(request);
     // A refused or failed answer is no data, whatever its body says.
     if (!response.isSuccess() || response.body.isEmpty()) {
         QString description = response.error;
@@ -160,6 +164,12 @@ ZRDataItem::Ptr ZRDataItemDownloader::download(
     const QString &address, const Processor &processor, int timeoutSeconds)
 {
     return downloadWithReason(address, processor, timeoutSeconds, nullptr);
+}
+
+ZRDataItem::Ptr ZRDataItemDownloader::download(
+    const QString &address, const Processor &processor, int timeoutSeconds, const StopToken &stop)
+{
+    return downloadWithReason(address, processor, timeoutSeconds, nullptr, stop);
 }
 
 void ZRDataItemDownloader::download(
