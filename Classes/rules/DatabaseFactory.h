@@ -33,6 +33,8 @@
 // the other threads open the new file on their next request. The language
 // provider and the import starter are called without the factory's lock
 // held, so they may call back into the factory.
+struct DatabaseFactoryThreadEnd;
+
 class DatabaseFactory
 {
 public:
@@ -41,6 +43,7 @@ public:
 
     static DatabaseFactory &sharedInstance();
 
+    ~DatabaseFactory();
     DatabaseFactory(const DatabaseFactory &) = delete;
     DatabaseFactory &operator=(const DatabaseFactory &) = delete;
 
@@ -83,7 +86,12 @@ public:
         int module, int language, const QString &storePath, DatabaseFactoryMessageProtocol *delegate)>;
     void setLegacyImportStarter(LegacyImportStarter starter);
 
+    // How many threads hold stores now; a thread's stores are closed when
+    // the thread ends.
+    int threadsWithStores() const;
+
 private:
+    friend struct DatabaseFactoryThreadEnd;
     DatabaseFactory();
 
     struct ModuleStores
@@ -107,6 +115,8 @@ private:
     std::shared_ptr<RulesStore> openCoordinator(int module);
     // The calling thread's stores of a module. Called with m_mutex held.
     ModuleStores &storesLocked(int module);
+    // Closes the stores of a thread that ended (on that thread).
+    void forgetThread(std::thread::id thread);
 
     // Guards the maps and callbacks below; never held while calling out or
     // while opening a file.
@@ -117,4 +127,7 @@ private:
     DatabaseFactoryMessageProtocol *m_delegate = nullptr;
     LanguageProvider m_languageProvider;
     LegacyImportStarter m_importStarter;
+    // Reached from the end of every thread that opened stores, as long as
+    // this factory lives.
+    std::shared_ptr<DatabaseFactoryThreadEnd> m_threadEnd;
 };
