@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -127,6 +128,7 @@ private:
     DatabaseFactoryMessageProtocol *m_delegate = nullptr;
     LanguageProvider m_languageProvider;
     LegacyImportStarter m_importStarter;
+    std::set<QString> m_importsStarted;
     // Reached from the end of every thread that opened stores, as long as
     // this factory lives.
     std::shared_ptr<DatabaseFactoryThreadEnd> m_threadEnd;
