@@ -346,7 +346,8 @@ std::optional<QString> FirebaseManager::download(
     std::shared_ptr<CloudFileStore> storage = m_storage ? m_storage : ShellServices::shared().fileStore();
     if (target.isEmpty() || !storage) {
         if (target.isEmpty())
-            Console::log(QStringLiteral("Download refused for a name that is not a file name: %1").arg(name));
+            Console::log(QStringLiteral("Download refused for a name that is not a file name: %1")
+                             .arg(Console::escaped(name)));
         return std::nullopt;
     }
     QString error;

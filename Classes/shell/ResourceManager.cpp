@@ -46,7 +46,8 @@ bool movePictures(const QString &unpacked, const QString &archiveBase, Flatten m
     for (const QFileInfo &file : files) {
         const QString name = file.fileName();
         if (!CacheFile::isPictureName(name)) {
-            Console::log(QStringLiteral("Archive entry refused, not a picture name: %1").arg(name));
+            Console::log(
+                QStringLiteral("Archive entry refused, not a picture name: %1").arg(Console::escaped(name)));
             continue;
         }
         const QString target = pictures + QLatin1Char('/') + name;
