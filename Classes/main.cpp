@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
         for (const QString &address : addresses) {
             Application *application = Application::shared();
             if (application && !application->openURL(address))
-                Console::log(QStringLiteral("Address not handled: %1").arg(address));
+                Console::log(QStringLiteral("Address not handled: %1").arg(Console::escaped(address)));
         }
     });
     AppModules::registerScreens();

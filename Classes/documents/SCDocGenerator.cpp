@@ -120,7 +120,13 @@ bool writeText(const QString &path, const QString &text)
 QString SCDocGenerator::csvText(const QString &text)
 {
     QString value = text;
-    if (!value.isEmpty() && (value[0] == u'=' || value[0] == u'+' || value[0] == u'-' || value[0] == u'@'))
+    // A spreadsheet skips leading tabs and line breaks before it looks for a
+    // formula sign.
+    qsizetype first = 0;
+    while (first < value.size() && (value[first] == u'\t' || value[first] == u'\r' || value[first] == u'\n'))
+        ++first;
+    if (first < value.size()
+        && (value[first] == u'=' || value[first] == u'+' || value[first] == u'-' || value[first] == u'@'))
         value.prepend(u'\'');
     value.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return quoted(value);

@@ -185,7 +185,9 @@ ZRDataItem::Ptr ZRDataItem::load(const QString &name, const QString &extension, 
     QString error;
     const Ptr item = fromData(data, &error);
     if (!item) {
-        Console::log(QStringLiteral("Cannot read record file '%1': %2").arg(path, error));
+        // The caller starts afresh and its next save replaces the file; a
+        // copy beside it keeps what was there.
+        FileFailure::keepDamaged(path, error);
         return nullptr;
     }
     item->setFolder(folder);

@@ -15,6 +15,11 @@ public:
 
     static void log(const QString &text);
 
+    // Outside text (arguments, names from the network) made safe to log on
+    // one line: line breaks, tabs and other control characters are written
+    // as escapes ("\n", "\r", "\t", "\u001b"), a backslash as "\\".
+    static QString escaped(const QString &outside);
+
     // Replaces the sink and returns the previous one; an empty sink writes to
     // standard error.
     static Sink setSink(Sink sink);

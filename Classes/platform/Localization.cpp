@@ -20,7 +20,7 @@ const QString kBaseLanguage = QStringLiteral("en");
 // Language codes name files, so only plain tags are accepted.
 bool isPlainTag(const QString &language)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z]{2,3}([_-][A-Za-z0-9]{1,8})*$"));
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z]{2,3}([_-][A-Za-z0-9]{1,8})*\\z"));
     return pattern.match(language).hasMatch();
 }
 

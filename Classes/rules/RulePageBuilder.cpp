@@ -222,7 +222,7 @@ RulePageBuilder::Environment RulePageBuilder::Environment::app()
         return QString::fromUtf8(fileBytes(Bundle::pathForResource(name, QStringLiteral("html"))));
     };
     env.readCachedPicture
-        = [](const QString &name) { return fileBytes(Sandbox::caches() + QLatin1Char('/') + name); };
+        = [](const QString &name) { return fileBytes(Sandbox::pictures() + QLatin1Char('/') + name); };
     env.readPackagePicture = [](const QString &name) {
         const QString type = QFileInfo(name).suffix().isEmpty() ? QStringLiteral("png") : QString();
         return fileBytes(Bundle::pathForResource(name, type));

@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         TestSandbox::SetUp();
-        writeSampleRulePictures(Sandbox::caches());
+        writeSampleRulePictures(Sandbox::pictures());
         m_env = RulePageBuilder::Environment::app();
         m_env.nonce = [] { return QStringLiteral("N0NCE"); };
         m_env.increased = [](double size, double percent) { return size + size * percent / 100; };
@@ -138,7 +138,7 @@ TEST_F(RulePageBuilderTest, PortraitVariantAndMissingPictures)
     // A picture name that is not a bare file name is never read.
     rules::BookItem item = *rule2023(1);
     item.bigimages_stroke[0].filename = "../outside.png";
-    QFile::copy(Sandbox::caches() + "/big_001-1@3x.png", Sandbox::root() + "/outside@3x.png");
+    QFile::copy(Sandbox::pictures() + "/big_001-1@3x.png", Sandbox::caches() + "/outside@3x.png");
     EXPECT_FALSE(readable(page(item, 2)).contains("[png 320x"));
 }
 

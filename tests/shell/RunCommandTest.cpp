@@ -74,7 +74,7 @@ TEST_F(RunCommandTest, StoredUserReachesTheTabsWithTheRuleBookAndPicturesFromThe
     EXPECT_FALSE(output.contains("Address not handled: tarnwickgps://open"));
     EXPECT_FALSE(server.requestedPaths("/config/config.json").isEmpty());
     EXPECT_FALSE(server.requestedPaths("/db/2023/Locations.json").isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(home + "/Library/Caches/big_048-4L@3x_PORTRAIT.png"));
+    EXPECT_TRUE(QFileInfo::exists(home + "/Library/Caches/Pictures/big_048-4L@3x_PORTRAIT.png"));
     // The tabs were built: the rating prompt is told only then.
     EXPECT_TRUE(output.contains("\"service\":\"ratingPrompt\"")) << output.toStdString();
     const QString store = findStore(home + "/Documents");

@@ -117,7 +117,7 @@ protected:
         TestSandbox::SetUp();
         RulesYearManager::registerDefaults();
         RulesYearManager::setSelectedRulesYear(2);
-        writeSampleRulePictures(Sandbox::caches());
+        writeSampleRulePictures(Sandbox::pictures());
         DatabaseFactory::sharedInstance().setLegacyImportStarter(
             [](int, int, const QString &, DatabaseFactoryMessageProtocol *) {});
         DatabaseFactory::sharedInstance().setLanguageProvider([](int) { return 1; });
