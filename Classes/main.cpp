@@ -40,6 +40,11 @@ void registerModuleScreens()
 
 int main(int argc, char *argv[])
 {
+    // Each console line says how bad it is ("pinlore.shell: warning: ...");
+    // QT_MESSAGE_PATTERN still wins.
+    qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{if-debug}debug: %{endif}"
+                                      "%{if-info}info: %{endif}%{if-warning}warning: %{endif}"
+                                      "%{if-critical}error: %{endif}%{if-fatal}fatal: %{endif}%{message}"));
     // The folders exist before anything saves (the settings record may be
     // saved by the entry already).
     Sandbox::init();

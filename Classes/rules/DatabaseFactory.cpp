@@ -35,9 +35,10 @@ bool copyStore(const QString &source, const QString &target)
 
 void logUnavailableImport(int module, int language, const QString &, DatabaseFactoryMessageProtocol *)
 {
-    Console::log(QStringLiteral("Legacy XML import for module %1 and language %2 is not available.")
-                     .arg(module)
-                     .arg(language));
+    Console::detail(lcRules,
+        QStringLiteral("Legacy XML import for module %1 and language %2 is not available.")
+            .arg(module)
+            .arg(language));
 }
 
 } // namespace
@@ -128,7 +129,8 @@ QString DatabaseFactory::newDataBaseLocation(const QString &sourcePath)
 {
     const QString target = Sandbox::documents() + QLatin1Char('/') + QFileInfo(sourcePath).fileName();
     const bool present = QFileInfo(sourcePath).isFile();
-    Console::log(present ? QStringLiteral("File Present") : QStringLiteral("File NOT Present"));
+    Console::detail(lcRules,
+        (present ? QStringLiteral("File Present: ") : QStringLiteral("File NOT Present: ")) + sourcePath);
     if (present && !QFileInfo::exists(target)
         && QFileInfo(sourcePath).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
         copyStore(sourcePath, target); // a failed copy leaves an empty store to be created
@@ -167,9 +169,10 @@ void DatabaseFactory::syncPackagedCopy(int module, const QString &name)
         || QFileInfo::exists(target + QStringLiteral("-wal")))
         return;
     if (copyStore(package, target))
-        Console::log(QStringLiteral("Updated %1 to content version %2")
-                         .arg(QFileInfo(target).fileName())
-                         .arg(*packaged));
+        Console::detail(lcRules,
+            QStringLiteral("Updated %1 to content version %2")
+                .arg(QFileInfo(target).fileName())
+                .arg(*packaged));
 }
 
 // ---- opening --------------------------------------------------------------

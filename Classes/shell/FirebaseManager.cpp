@@ -117,7 +117,7 @@ void FirebaseManager::fetchRemoteConfigWithCompletion(Completion completion)
                 defaults.setObject(client->stringValue(kRemoteAvailableLanguages), kAvailableLanguages);
                 defaults.synchronize();
             } else if (!error.isEmpty()) {
-                Console::log(QStringLiteral("Remote configuration not fetched: %1").arg(error));
+                Console::warning(lcShell, QStringLiteral("Remote configuration not fetched: %1").arg(error));
             }
             finish();
         });
@@ -209,8 +209,9 @@ void FirebaseManager::replaceContent(const QJsonValue &value, bool locations)
     // An empty answer is more likely a fault of the service than a rule book
     // without rules; the stored content stays.
     if (list.isEmpty() && (locations ? storeHasLocations(*dao) : storeHasCombinations(*dao))) {
-        Console::log(QStringLiteral("Empty %1 from the database ignored; the stored content stays")
-                         .arg(locations ? QStringLiteral("locations") : QStringLiteral("combinations")));
+        Console::warning(lcShell,
+            QStringLiteral("Empty %1 from the database ignored; the stored content stays")
+                .arg(locations ? QStringLiteral("locations") : QStringLiteral("combinations")));
         return;
     }
     replaceWith(*dao, list, locations);
@@ -274,7 +275,7 @@ void FirebaseManager::updateFileCreationDate(const QDateTime &date, const QStrin
     dates.insert(name, date);
     defaults.setObject(dates, kFilesDate);
     if (!defaults.synchronize())
-        Console::log(QStringLiteral("Download date not saved: %1").arg(defaults.path()));
+        Console::warning(lcShell, QStringLiteral("Download date not saved: %1").arg(defaults.path()));
 }
 
 std::optional<QString> FirebaseManager::downloadRulesImagesNow(const QString &archiveName)
@@ -295,13 +296,14 @@ std::optional<QString> FirebaseManager::download(
     std::shared_ptr<CloudFileStore> storage = m_storage ? m_storage : ShellServices::shared().fileStore();
     if (target.isEmpty() || !storage) {
         if (target.isEmpty())
-            Console::log(QStringLiteral("Download refused for a name that is not a file name: %1").arg(name));
+            Console::warning(
+                lcShell, QStringLiteral("Download refused for a name that is not a file name: %1").arg(name));
         return std::nullopt;
     }
     QString error;
     const std::optional<CloudFileStore::Metadata> metadata = storage->metadata(remotePath, &error);
     if (!metadata) {
-        Console::log(QStringLiteral("Error: %1").arg(error));
+        Console::warning(lcShell, QStringLiteral("Error: %1").arg(error));
         return std::nullopt;
     }
     const QDateTime stored = getLastUpdatedDateForFile(name);
@@ -311,14 +313,15 @@ std::optional<QString> FirebaseManager::download(
         return std::nullopt;
     const QUrl url = storage->downloadUrl(remotePath, &error);
     if (!url.isValid()) {
-        Console::log(QStringLiteral("Error: %1").arg(error));
+        Console::warning(lcShell, QStringLiteral("Error: %1").arg(error));
         return std::nullopt;
     }
     const int status = storage->download(url, target, &error);
     if (status != 200) {
         // Nothing recorded: the file is asked for again next time.
-        Console::log(QStringLiteral("Download of %1 failed: %2")
-                         .arg(name, error.isEmpty() ? QString::number(status) : error));
+        Console::warning(lcShell,
+            QStringLiteral("Download of %1 failed: %2")
+                .arg(name, error.isEmpty() ? QString::number(status) : error));
         return std::nullopt;
     }
     updateFileCreationDate(metadata->updated, name);

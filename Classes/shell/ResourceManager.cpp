@@ -48,8 +48,9 @@ void flatten(const QString &folderName, Flatten mode)
         fs::rename(fs::path(QFile::encodeName(file.filePath()).toStdString()),
             fs::path(QFile::encodeName(target).toStdString()), error);
         if (error)
-            Console::log(QStringLiteral("Picture not stored: %1 (%2)")
-                             .arg(target, QString::fromStdString(error.message())));
+            Console::warning(lcShell,
+                QStringLiteral("Picture not stored: %1 (%2)")
+                    .arg(target, QString::fromStdString(error.message())));
     }
     QDir(folder).removeRecursively();
 }
@@ -87,7 +88,7 @@ void ResourceManager::copyVideosJsonFile()
         return;
     const QString source = Bundle::pathForResource(kVideosFile);
     if (!source.isEmpty() && !QFile::copy(source, target))
-        Console::log(QStringLiteral("Cant copy file to '%1'").arg(target));
+        Console::warning(lcShell, QStringLiteral("Cant copy file to '%1'").arg(target));
 }
 
 void ResourceManager::copyFilesFromBundle()
@@ -136,7 +137,8 @@ void ResourceManager::updateVideosListJson(const QVariant &list)
     const QString path = applicationDocumentsDirectory() + QLatin1Char('/') + kVideosFile;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(QJsonObject::fromVariantMap(list.toMap())).toJson(QJsonDocument::Compact)) < 0
+        || file.write(QJsonDocument(QJsonObject::fromVariantMap(list.toMap())).toJson(QJsonDocument::Compact))
+            < 0
         || !file.commit())
         FileFailure::saveFailed(path, file.errorString());
 }
