@@ -7,6 +7,7 @@
 #include "GameTypeViewController.h"
 #include "ModuleScreens.h"
 #include "ProgramEntry.h"
+#include "Relaunch.h"
 #include "RulesYearManager.h"
 #include "Sandbox.h"
 #include "UserDefaults.h"
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
     qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{if-debug}debug: %{endif}"
                                       "%{if-info}info: %{endif}%{if-warning}warning: %{endif}"
                                       "%{if-critical}error: %{endif}%{if-fatal}fatal: %{endif}%{message}"));
+
     // The folders exist before anything saves (the settings record may be
     // saved by the entry already).
     Sandbox::init();
@@ -76,5 +78,11 @@ int main(int argc, char *argv[])
         }
     });
     registerModuleScreens();
-    return Application::run(app, [] { return std::make_unique<AppDelegate>(); });
+    // The app's page of the system settings: the unit follows at once, a
+    // new language with a new start.
+    ProgramEntry::followSystemSettings(&app, &Relaunch::request);
+    const int status = Application::run(app, [] { return std::make_unique<AppDelegate>(); });
+    if (Relaunch::requested())
+        Relaunch::exec(argv[0]);
+    return status;
 }
