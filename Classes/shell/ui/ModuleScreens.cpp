@@ -10,7 +10,7 @@
 
 #include <QHash>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QLayout>
 
 namespace {
 
@@ -39,8 +39,10 @@ void startScorecard(ViewController *screen, const QVariantMap &, std::function<v
         finished();
 }
 
-// The least help page: its address and a close button.
-void showHelpPage(ViewController *, const QVariantMap &options, std::function<void()> finished)
+// Until the help browser lands, its page is a placeholder like the other
+// missing screens: the help tab's title on a white page, the help address
+// under it, and a close button.
+void showHelpPage(ViewController *screen, const QVariantMap &options, std::function<void()> finished)
 {
     Window *window = Window::keyWindow();
     ViewController *root = window ? window->rootViewController() : nullptr;
@@ -49,16 +51,16 @@ void showHelpPage(ViewController *, const QVariantMap &options, std::function<vo
             finished();
         return;
     }
-    auto *page = new ViewController;
-    QWidget *view = page->view();
-    view->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(view);
-    auto *address = new QLabel(options.value(QStringLiteral("url")).toString(), view);
+    auto *page = new PlaceholderViewController(QStringLiteral("HelpWebSheet"));
+    page->setTitle(screen ? screen->title() : QString());
+    auto *address = new QLabel(options.value(QStringLiteral("url")).toString(), page->view());
     address->setObjectName(QStringLiteral("helpAddress"));
     address->setTextFormat(Qt::PlainText);
     address->setWordWrap(true);
+    address->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    address->setStyleSheet(QStringLiteral("color: rgb(110,110,115);"));
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(address, 1, Qt::AlignCenter);
+    page->view()->layout()->addWidget(address);
     auto *navigation = new NavigationController(page);
     auto *close = new BarButtonItem(Localization::text(QStringLiteral("275-OK")), {}, page);
     QObject::connect(close, &BarButtonItem::triggered, navigation,

@@ -1,9 +1,16 @@
 #include "AlertController.h"
+#include "ScreenShot.h"
+#include "Window.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 
 namespace {
@@ -82,6 +89,101 @@ TEST(AlertControllerTest, TextsFromOutsideAreShownAsWrittenNotAsMarkup)
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
     EXPECT_EQ(message->text(), "<img src=x> 3 < 4");
+}
+
+// Long German texts in a phone-sized window: every alert kind shows its
+// whole text and every button; a text taller than the window scrolls while
+// the buttons stay in sight.
+TEST(AlertControllerTest, EveryKindShowsAllOfItsTextAndButtons)
+{
+    const QString reset = QStringLiteral(
+        "Falls ein Konto mit dieser Adresse besteht, haben wir eine E-Mail mit einem Link zum "
+        "Zurücksetzen des Passworts gesendet. Bitte prüfen Sie auch Ihren Spam-Ordner, bevor Sie es "
+        "erneut versuchen.");
+    struct Case
+    {
+        const char *name;
+        AlertController::Style style;
+        QString title;
+        QString message;
+        QStringList buttons;
+        bool field;
+        bool scrolls;
+    };
+    const QList<Case> cases {
+        { "AlertOneButton", AlertController::Style::Alert, QString(), reset, { "OK" }, false, false },
+        { "AlertTwoButtons", AlertController::Style::Alert, "Passwort zurücksetzen", reset,
+            { "Abbrechen", "Einstellungen" }, false, false },
+        { "AlertThreeButtons", AlertController::Style::Alert, "Standortdienste deaktiviert", reset,
+            { "Einstellungen", "Später erinnern", "Abbrechen" }, false, false },
+        { "AlertTextField", AlertController::Style::Alert, "E-Mail-Adresse ändern", reset,
+            { "Abbrechen", "Speichern" }, true, false },
+        { "ActionSheet", AlertController::Style::ActionSheet, "Scorecard senden", reset,
+            { "Als PDF", "Als CSV", "Abbrechen" }, false, false },
+        { "AlertLongerThanTheWindow", AlertController::Style::Alert, "Regeländerungen 2023",
+            QStringList(30, reset).join(' '), { "Abbrechen", "OK" }, false, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window window;
+        window.resize(Window::kDefaultWidth, Window::kDefaultHeight);
+        auto *root = new ViewController;
+        window.setRootViewController(root);
+        window.show();
+        auto *alert = new AlertController(c.title, c.message, c.style);
+        for (int i = 0; i < c.buttons.size(); ++i) {
+            const bool cancel = c.buttons.at(i) == QLatin1String("Abbrechen");
+            alert->addAction(c.buttons.at(i), cancel ? Style::Cancel : Style::Default);
+        }
+        if (c.field)
+            alert->addTextField([](QLineEdit *field) { field->setText("ann@example.org"); });
+        ASSERT_TRUE(root->presentViewController(alert, false));
+        QCoreApplication::processEvents();
+        ScreenShot::save(&window, QStringLiteral("Alert_%1_de").arg(c.name));
+
+        QWidget *box = alert->view()->findChild<QWidget *>("alertBox");
+        auto *scroll = alert->view()->findChild<QScrollArea *>("alertScroll");
+        auto *message = alert->view()->findChild<QLabel *>("alertMessage");
+        ASSERT_TRUE(box && scroll && message);
+        const QRect inWindow(box->mapTo(&window, QPoint(0, 0)), box->size());
+        EXPECT_TRUE(window.rect().contains(inWindow)) << inWindow.y() << "+" << inWindow.height();
+        // All of the text is in the scroll area's view, unless it scrolls.
+        EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.scrolls);
+        // Every button is whole, inside the box, and wide enough for its title.
+        for (int i = 0; i < c.buttons.size(); ++i) {
+            auto *button = alert->view()->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(i));
+            ASSERT_NE(button, nullptr);
+            const QRect buttonInBox(button->mapTo(box, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(box->rect().contains(buttonInBox)) << button->text().toStdString();
+            EXPECT_GE(button->height(), 44);
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+        }
+    }
+}
+
+// Desktop keys: Return presses the action, Escape the cancel button, also
+// from the alert's text field.
+TEST(AlertControllerTest, ReturnPressesTheActionAndEscapeCancels)
+{
+    for (const int key : { int(Qt::Key_Return), int(Qt::Key_Escape) }) {
+        Window window;
+        auto *root = new ViewController;
+        window.setRootViewController(root);
+        window.show();
+        auto *alert = new AlertController("E-Mail-Adresse ändern", "Neue Adresse");
+        alert->addAction("Abbrechen", Style::Cancel);
+        alert->addAction("Speichern", Style::Default);
+        alert->addTextField();
+        int tapped = -1;
+        QObject::connect(alert, &AlertController::buttonTapped, [&](int index) { tapped = index; });
+        ASSERT_TRUE(root->presentViewController(alert, false));
+        QCoreApplication::processEvents();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(alert->textFields().first(), &press);
+        // Two buttons: the cancel button at the left (0).
+        EXPECT_EQ(tapped, key == Qt::Key_Return ? 1 : 0);
+    }
 }
 
 } // namespace

@@ -264,8 +264,13 @@ TEST_F(ShellScreensTest, NineTabsWithFiveUnderMoreAndTheHelpPage)
     ASSERT_NE(address, nullptr);
     EXPECT_EQ(address->text(), Localization::text("3985-HelpWebScreenUrl"));
     EXPECT_TRUE(address->text().startsWith("https://"));
+    // A placeholder like the other missing screens: white, titled.
     auto *pageNavigation = qobject_cast<NavigationController *>(page);
     ASSERT_NE(pageNavigation, nullptr);
+    QWidget *help = pageNavigation->topViewController()->view();
+    EXPECT_EQ(help->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(pageNavigation->topViewController()->title(), Localization::text("1110-FaqModule"));
+    ScreenShot::save(window.get(), "HelpPlaceholder");
     pageNavigation->topViewController()->navigationItem()->rightBarButtonItem()->trigger();
     EXPECT_EQ(window->rootViewController()->presentedViewController(), nullptr);
     EXPECT_EQ(tabs->moreNavigationController()->topViewController(), tabs->moreListViewController());
