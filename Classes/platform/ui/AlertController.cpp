@@ -68,6 +68,26 @@ QPushButton *makeButton(const AlertAction &action, QWidget *parent)
     return button;
 }
 
+// Long unbroken runs (a file's path, an address) get break chances after
+// their separators, so that they wrap inside the alert instead of widening
+// it past the window.
+QString withBreakChances(const QString &text)
+{
+    constexpr int kLongRun = 24;
+    QString result;
+    int run = 0;
+    for (const QChar c : text) {
+        result.append(c);
+        run = c.isSpace() ? 0 : run + 1;
+        if (run >= kLongRun
+            && (c == u'/' || c == u'\\' || c == u'-' || c == u'_' || c == u'.' || c == u'@')) {
+            result.append(QChar(0x200B));
+            run = 0;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 AlertController::AlertController(const QString &title, const QString &message, Style style, QObject *parent)
@@ -201,6 +221,9 @@ void AlertController::loadView()
     content->setObjectName(QStringLiteral("alertContent"));
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(16, 16, 16, 10);
+    // The content is as wide as the box: a word wider than that is cut,
+    // never a reason to scroll.
+    contentLayout->setSizeConstraint(QLayout::SetNoConstraint);
     contentLayout->setSpacing(6);
     if (!m_title.isEmpty()) {
         auto *title = new QLabel(m_title, content);
@@ -212,7 +235,7 @@ void AlertController::loadView()
         contentLayout->addWidget(title);
     }
     if (!m_message.isEmpty()) {
-        auto *message = new QLabel(m_message, content);
+        auto *message = new QLabel(withBreakChances(m_message), content);
         message->setObjectName(QStringLiteral("alertMessage"));
         // Messages may quote a server or a file: shown as written.
         message->setTextFormat(Qt::PlainText);

@@ -120,6 +120,10 @@ TEST(AlertControllerTest, EveryKindShowsAllOfItsTextAndButtons)
             { "Abbrechen", "Speichern" }, true, false },
         { "ActionSheet", AlertController::Style::ActionSheet, "Scorecard senden", reset,
             { "Als PDF", "Als CSV", "Abbrechen" }, false, false },
+        { "AlertWithAPath", AlertController::Style::Alert, QString(),
+            "Es ist kein Mailserver eingerichtet. Die E-Mail wurde im Postausgang gespeichert: "
+            "/tmp/pinlore_platform_ui_tests-QWEZxz/Documents/Outbox/20261214-163140-2d0247eb.eml",
+            { "OK" }, false, false },
         { "AlertLongerThanTheWindow", AlertController::Style::Alert, "Regeländerungen 2023",
             QStringList(30, reset).join(' '), { "Abbrechen", "OK" }, false, true },
     };
