@@ -279,7 +279,11 @@ void AlertController::loadView()
         const int buttonsHeight = buttonRow->layout()->count() ? buttonRow->sizeHint().height() : 0;
         const int room = std::max(0, area.height() - 2 * margin - buttonsHeight);
         const int wanted = content->layout()->totalHeightForWidth(width);
-        scroll->setFixedHeight(std::min(wanted, room));
+        // A scroll bar only when the text does not fit: one that came and
+        // went would narrow the text and make it a line taller.
+        const bool fits = wanted <= room;
+        scroll->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        scroll->setFixedHeight(fits ? wanted : room);
         const int height = scroll->height() + buttonsHeight;
         const int x = (area.width() - width) / 2;
         const int y = alert ? (area.height() - height) / 2 : area.height() - margin - height;

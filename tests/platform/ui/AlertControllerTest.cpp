@@ -1,4 +1,5 @@
 #include "AlertController.h"
+#include "Localization.h"
 #include "ScreenShot.h"
 #include "Window.h"
 
@@ -91,79 +92,87 @@ TEST(AlertControllerTest, TextsFromOutsideAreShownAsWrittenNotAsMarkup)
     EXPECT_EQ(message->text(), "<img src=x> 3 < 4");
 }
 
-// Long German texts in a phone-sized window: every alert kind shows its
-// whole text and every button; a text taller than the window scrolls while
-// the buttons stay in sight.
+// The app's alert texts in a phone-sized window, in English and German
+// (the long one): every alert kind shows its whole text and every button; a
+// text taller than the window scrolls while the buttons stay in sight.
 TEST(AlertControllerTest, EveryKindShowsAllOfItsTextAndButtons)
 {
-    const QString reset = QStringLiteral(
-        "Falls ein Konto mit dieser Adresse besteht, haben wir eine E-Mail mit einem Link zum "
-        "Zurücksetzen des Passworts gesendet. Bitte prüfen Sie auch Ihren Spam-Ordner, bevor Sie es "
-        "erneut versuchen.");
     struct Case
     {
         const char *name;
         AlertController::Style style;
-        QString title;
-        QString message;
-        QStringList buttons;
+        const char *title;
+        const char *message;
+        QStringList buttons; // keys; "131-ButtonCANCEL" is the cancel button
         bool field;
         bool scrolls;
     };
     const QList<Case> cases {
-        { "AlertOneButton", AlertController::Style::Alert, QString(), reset, { "OK" }, false, false },
-        { "AlertTwoButtons", AlertController::Style::Alert, "Passwort zurücksetzen", reset,
-            { "Abbrechen", "Einstellungen" }, false, false },
-        { "AlertThreeButtons", AlertController::Style::Alert, "Standortdienste deaktiviert", reset,
-            { "Einstellungen", "Später erinnern", "Abbrechen" }, false, false },
-        { "AlertTextField", AlertController::Style::Alert, "E-Mail-Adresse ändern", reset,
-            { "Abbrechen", "Speichern" }, true, false },
-        { "ActionSheet", AlertController::Style::ActionSheet, "Scorecard senden", reset,
-            { "Als PDF", "Als CSV", "Abbrechen" }, false, false },
-        { "AlertWithAPath", AlertController::Style::Alert, QString(),
-            "Es ist kein Mailserver eingerichtet. Die E-Mail wurde im Postausgang gespeichert: "
-            "/tmp/pinlore_platform_ui_tests-QWEZxz/Documents/Outbox/20261214-163140-2d0247eb.eml",
-            { "OK" }, false, false },
-        { "AlertLongerThanTheWindow", AlertController::Style::Alert, "Regeländerungen 2023",
-            QStringList(30, reset).join(' '), { "Abbrechen", "OK" }, false, true },
+        { "AlertOneButton", AlertController::Style::Alert, nullptr, "3777-TextPasswordResetSuccess",
+            { "275-OK" }, false, false },
+        { "AlertTwoButtons", AlertController::Style::Alert, "3776-TextResetPassword",
+            "3777-TextPasswordResetSuccess", { "131-ButtonCANCEL", "333-ButtonSettings" }, false, false },
+        { "AlertThreeButtons", AlertController::Style::Alert, "3910-AlertUnitTitle",
+            "1871-AlertDeactivatedGPS", { "333-ButtonSettings", "275-OK", "131-ButtonCANCEL" }, false,
+            false },
+        { "AlertTextField", AlertController::Style::Alert, "3768-ButtonRegisterEmailAddress",
+            "3777-TextPasswordResetSuccess", { "131-ButtonCANCEL", "275-OK" }, true, false },
+        { "ActionSheet", AlertController::Style::ActionSheet, "3910-AlertUnitTitle",
+            "3777-TextPasswordResetSuccess",
+            { "97-ScorecardMeter", "3158-ScorecardYards", "131-ButtonCANCEL" }, false, false },
+        { "AlertWithAPath", AlertController::Style::Alert, nullptr, "MailComposeSaved", { "275-OK" }, false,
+            false },
+        { "AlertLongerThanTheWindow", AlertController::Style::Alert, "2023RuleChangesButton",
+            "3777-TextPasswordResetSuccess", { "131-ButtonCANCEL", "275-OK" }, false, true },
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Window window;
-        window.resize(Window::kDefaultWidth, Window::kDefaultHeight);
-        auto *root = new ViewController;
-        window.setRootViewController(root);
-        window.show();
-        auto *alert = new AlertController(c.title, c.message, c.style);
-        for (int i = 0; i < c.buttons.size(); ++i) {
-            const bool cancel = c.buttons.at(i) == QLatin1String("Abbrechen");
-            alert->addAction(c.buttons.at(i), cancel ? Style::Cancel : Style::Default);
-        }
-        if (c.field)
-            alert->addTextField([](QLineEdit *field) { field->setText("ann@example.org"); });
-        ASSERT_TRUE(root->presentViewController(alert, false));
-        QCoreApplication::processEvents();
-        ScreenShot::save(&window, QStringLiteral("Alert_%1_de").arg(c.name));
+    for (const char *language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + language);
+            const QString title = c.title ? Localization::text(c.title) : QString();
+            QString text = Localization::text(c.message);
+            if (c.scrolls)
+                text = QStringList(30, text).join(' ');
+            if (QLatin1String(c.message) == QLatin1String("MailComposeSaved"))
+                text
+                    += " /tmp/pinlore_platform_ui_tests-QWEZxz/Documents/Outbox/20261214-163140-2d0247eb.eml";
+            Window window;
+            window.resize(Window::kDefaultWidth, Window::kDefaultHeight);
+            auto *root = new ViewController;
+            window.setRootViewController(root);
+            window.show();
+            auto *alert = new AlertController(title, text, c.style);
+            for (const QString &key : c.buttons)
+                alert->addAction(
+                    Localization::text(key), key == "131-ButtonCANCEL" ? Style::Cancel : Style::Default);
+            if (c.field)
+                alert->addTextField([](QLineEdit *field) { field->setText("ann@example.org"); });
+            ASSERT_TRUE(root->presentViewController(alert, false));
+            QCoreApplication::processEvents();
+            ScreenShot::save(&window, QStringLiteral("Alert_%1_%2").arg(c.name, language));
 
-        QWidget *box = alert->view()->findChild<QWidget *>("alertBox");
-        auto *scroll = alert->view()->findChild<QScrollArea *>("alertScroll");
-        auto *message = alert->view()->findChild<QLabel *>("alertMessage");
-        ASSERT_TRUE(box && scroll && message);
-        const QRect inWindow(box->mapTo(&window, QPoint(0, 0)), box->size());
-        EXPECT_TRUE(window.rect().contains(inWindow)) << inWindow.y() << "+" << inWindow.height();
-        // All of the text is in the scroll area's view, unless it scrolls.
-        EXPECT_GE(message->height(), message->heightForWidth(message->width()));
-        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.scrolls);
-        // Every button is whole, inside the box, and wide enough for its title.
-        for (int i = 0; i < c.buttons.size(); ++i) {
-            auto *button = alert->view()->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(i));
-            ASSERT_NE(button, nullptr);
-            const QRect buttonInBox(button->mapTo(box, QPoint(0, 0)), button->size());
-            EXPECT_TRUE(box->rect().contains(buttonInBox)) << button->text().toStdString();
-            EXPECT_GE(button->height(), 44);
-            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+            QWidget *box = alert->view()->findChild<QWidget *>("alertBox");
+            auto *scroll = alert->view()->findChild<QScrollArea *>("alertScroll");
+            auto *message = alert->view()->findChild<QLabel *>("alertMessage");
+            ASSERT_TRUE(box && scroll && message);
+            const QRect inWindow(box->mapTo(&window, QPoint(0, 0)), box->size());
+            EXPECT_TRUE(window.rect().contains(inWindow)) << inWindow.y() << "+" << inWindow.height();
+            // All of the text is in the scroll area's view, unless it scrolls.
+            EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.scrolls);
+            // Every button is whole, inside the box, and wide enough for its title.
+            for (int i = 0; i < c.buttons.size(); ++i) {
+                auto *button
+                    = alert->view()->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(i));
+                ASSERT_NE(button, nullptr);
+                const QRect buttonInBox(button->mapTo(box, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(box->rect().contains(buttonInBox)) << button->text().toStdString();
+                EXPECT_GE(button->height(), 44);
+                EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+            }
         }
     }
+    Localization::shared().setLanguage("en");
 }
 
 // Desktop keys: Return presses the action, Escape the cancel button, also
