@@ -1,5 +1,7 @@
 #include "ModuleScreens.h"
 
+#include "JQWebBrowserViewController.h"
+
 #include "BarButtonItem.h"
 #include "Localization.h"
 #include "NavigationController.h"
@@ -10,7 +12,7 @@
 
 #include <QHash>
 #include <QLabel>
-#include <QLayout>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -39,10 +41,32 @@ void startScorecard(ViewController *screen, const QVariantMap &, std::function<v
         finished();
 }
 
-// Until the help browser lands, its page is a placeholder like the other
-// missing screens: the help tab's title on a white page, the help address
-// under it, and a close button.
-void showHelpPage(ViewController *screen, const QVariantMap &options, std::function<void()> finished)
+// The least help page: its address and a close button.
+// The help page: the in-app browser over the window's root; closing it is
+// the page's "finished".
+class HelpBrowser : public JQWebBrowserViewController
+{
+public:
+    explicit HelpBrowser(std::function<void()> finished)
+        : m_finished(std::move(finished))
+    {
+    }
+
+protected:
+    void viewDidDisappear(bool animated) override
+    {
+        JQWebBrowserViewController::viewDidDisappear(animated);
+        if (presentedViewController())
+            return;
+        if (auto finished = std::exchange(m_finished, {}))
+            finished();
+    }
+
+private:
+    std::function<void()> m_finished;
+};
+
+void showHelpPage(ViewController *, const QVariantMap &options, std::function<void()> finished)
 {
     Window *window = Window::keyWindow();
     ViewController *root = window ? window->rootViewController() : nullptr;
@@ -51,21 +75,10 @@ void showHelpPage(ViewController *screen, const QVariantMap &options, std::funct
             finished();
         return;
     }
-    auto *page = new PlaceholderViewController(QStringLiteral("HelpWebSheet"));
-    page->setTitle(screen ? screen->title() : QString());
-    auto *address = new QLabel(options.value(QStringLiteral("url")).toString(), page->view());
-    address->setObjectName(QStringLiteral("helpAddress"));
-    address->setTextFormat(Qt::PlainText);
-    address->setWordWrap(true);
-    address->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    address->setStyleSheet(QStringLiteral("color: rgb(110,110,115);"));
-    address->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    page->view()->layout()->addWidget(address);
+    auto *page = new HelpBrowser(std::move(finished));
+    page->setObjectName(QStringLiteral("HelpWebSheet"));
+    page->setUrl(options.value(QStringLiteral("url")).toString());
     auto *navigation = new NavigationController(page);
-    auto *close = new BarButtonItem(Localization::text(QStringLiteral("275-OK")), {}, page);
-    QObject::connect(close, &BarButtonItem::triggered, navigation,
-        [navigation, finished] { navigation->dismissViewController(true, finished); });
-    page->navigationItem()->setRightBarButtonItem(close);
     if (!root->presentViewController(navigation, true))
         delete navigation;
 }
