@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "DeviceInfo.h"
 #include "ProgramEntry.h"
+#include "Relaunch.h"
 #include "RulesYearManager.h"
 #include "Sandbox.h"
 #include "UserDefaults.h"
@@ -15,6 +16,12 @@
 
 int main(int argc, char *argv[])
 {
+    // Each console line says how bad it is ("pinlore.shell: warning: ...");
+    // QT_MESSAGE_PATTERN still wins.
+    qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{if-debug}debug: %{endif}"
+                                      "%{if-info}info: %{endif}%{if-warning}warning: %{endif}"
+                                      "%{if-critical}error: %{endif}%{if-fatal}fatal: %{endif}%{message}"));
+
     // The folders exist before anything saves (the settings record may be
     // saved by the entry already).
     Sandbox::init();
@@ -46,5 +53,11 @@ int main(int argc, char *argv[])
         }
     });
     AppModules::registerScreens();
-    return Application::run(app, [] { return std::make_unique<AppDelegate>(); });
+    // The app's page of the system settings: the unit follows at once, a
+    // new language with a new start.
+    ProgramEntry::followSystemSettings(&app, &Relaunch::request);
+    const int status = Application::run(app, [] { return std::make_unique<AppDelegate>(); });
+    if (Relaunch::requested())
+        Relaunch::exec(argv[0]);
+    return status;
 }

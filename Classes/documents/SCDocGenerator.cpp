@@ -137,7 +137,7 @@ QString SCDocGenerator::styleSheet()
     static const QString css = [] {
         QFile file(Bundle::pathForResource(QStringLiteral("SC_CSS"), QStringLiteral("html")));
         if (!file.open(QIODevice::ReadOnly)) {
-            Console::log(
+            Console::warning(lcDocuments,
                 QStringLiteral("Scorecard style sheet SC_CSS.html not readable: ") + file.errorString());
             return QString();
         }

@@ -1,5 +1,6 @@
 #include "ZRDataItemDownloader.h"
 
+#include "AddressText.h"
 #include "Console.h"
 #include "HttpClient.h"
 #include "ZRLogging.h"
@@ -20,7 +21,7 @@ constexpr int kLastNumber = 1000;
 
 void report(const QString &message)
 {
-    Console::log(message);
+    Console::warning(lcKit, message);
     ZRLogging::error(message);
 }
 
@@ -104,7 +105,8 @@ ZRDataItem::Ptr ZRDataItemDownloader::parse(const QByteArray &bytes, const Proce
 {
     ZRDataItemDownloader reader(processor);
     if (!reader.parse(bytes)) {
-        Console::log(QStringLiteral("ERROR: %1").arg(QStringLiteral("Data was not parsed properly")));
+        Console::warning(
+            lcKit, QStringLiteral("ERROR: %1").arg(QStringLiteral("Data was not parsed properly")));
         ZRLogging::error(QStringLiteral("Data was not parsed properly"));
         return nullptr;
     }
@@ -146,7 +148,8 @@ ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(const QString &address,
         if (description.isEmpty())
             description = response.isSuccess() ? QStringLiteral("The reply was empty")
                                                : QStringLiteral("HTTP status %1").arg(response.status);
-        report(QStringLiteral("Data was not downloaded: %1").arg(address));
+        report(QStringLiteral("Data was not downloaded: %1")
+                   .arg(AddressText::withoutSecrets(QUrl::fromEncoded(address.toUtf8()))));
         report(QStringLiteral("Reason: %1 (%2)").arg(description).arg(code));
         if (reason)
             *reason = description;
@@ -154,7 +157,8 @@ ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(const QString &address,
     }
     ZRDataItemDownloader reader(processor);
     if (!reader.parse(response.body)) {
-        report(QStringLiteral("Data was not parsed properly: %1").arg(address));
+        report(QStringLiteral("Data was not parsed properly: %1")
+                   .arg(AddressText::withoutSecrets(QUrl::fromEncoded(address.toUtf8()))));
         return nullptr;
     }
     return reader.data();

@@ -32,8 +32,9 @@ void mergeTableFile(const QString &path, QHash<QString, QString> &table)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (!document.isObject()) {
-        Console::log(QStringLiteral("Localization table not readable: %1 (%2)")
-                         .arg(file.fileName(), error.errorString()));
+        Console::warning(lcPlatform,
+            QStringLiteral("Localization table not readable: %1 (%2)")
+                .arg(file.fileName(), error.errorString()));
         return;
     }
     const QJsonObject object = document.object();

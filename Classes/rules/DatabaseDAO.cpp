@@ -844,6 +844,6 @@ bool DatabaseDAO::clearCombinations()
 void DatabaseDAO::showError(const QString &oldValue, const QString &newValue)
 {
     const QString text = QStringLiteral("Error occured : old[%1] - new[%2]").arg(oldValue, newValue);
-    Console::log(text);
+    Console::warning(lcRules, text);
     ZRLogging::error(text);
 }

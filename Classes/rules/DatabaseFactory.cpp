@@ -209,7 +209,8 @@ QString DatabaseFactory::newDataBaseLocation(const QString &sourcePath)
 {
     const QString target = Sandbox::documents() + QLatin1Char('/') + QFileInfo(sourcePath).fileName();
     const bool present = QFileInfo(sourcePath).isFile();
-    Console::log(present ? QStringLiteral("File Present") : QStringLiteral("File NOT Present"));
+    Console::detail(lcRules,
+        (present ? QStringLiteral("File Present: ") : QStringLiteral("File NOT Present: ")) + sourcePath);
     if (present && !QFileInfo::exists(target)
         && QFileInfo(sourcePath).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
         copyStore(sourcePath, target); // a failed copy leaves an empty store to be created
@@ -248,9 +249,10 @@ void DatabaseFactory::syncPackagedCopy(int module, const QString &name)
         || QFileInfo::exists(target + QStringLiteral("-wal")))
         return;
     if (copyStore(package, target))
-        Console::log(QStringLiteral("Updated %1 to content version %2")
-                         .arg(QFileInfo(target).fileName())
-                         .arg(*packaged));
+        Console::detail(lcRules,
+            QStringLiteral("Updated %1 to content version %2")
+                .arg(QFileInfo(target).fileName())
+                .arg(*packaged));
 }
 
 // ---- opening --------------------------------------------------------------

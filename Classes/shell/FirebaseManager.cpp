@@ -123,12 +123,12 @@ void FirebaseManager::fetchRemoteConfigWithCompletion(Completion completion)
                     defaults.setObject(*languages, kAvailableLanguages);
                     defaults.synchronize();
                 } else {
-                    Console::log(QStringLiteral("Remote configuration: \"%1\" is not a text; the stored "
-                                                "languages stay")
-                                     .arg(kRemoteAvailableLanguages));
+                    Console::warning(lcShell,
+                        QStringLiteral("Remote configuration: \"%1\" is not a text; the stored languages stay")
+                            .arg(kRemoteAvailableLanguages));
                 }
             } else if (!error.isEmpty()) {
-                Console::log(QStringLiteral("Remote configuration not fetched: %1").arg(error));
+                Console::warning(lcShell, QStringLiteral("Remote configuration not fetched: %1").arg(error));
             }
             finish();
         });
@@ -216,15 +216,15 @@ void FirebaseManager::replaceContent(const QJsonValue &value, bool locations)
         return;
     }
     if (!value.isArray()) {
-        Console::log(QStringLiteral("The database's %1 are not a list; the stored content stays").arg(what));
+        Console::warning(lcShell, QStringLiteral("The database's %1 are not a list; the stored content stays").arg(what));
         return;
     }
     const QJsonArray list = value.toArray();
     // An empty answer is more likely a fault of the service than a rule book
     // without rules; the stored content stays.
     if (list.isEmpty() && (locations ? storeHasLocations(*dao) : storeHasCombinations(*dao))) {
-        Console::log(
-            QStringLiteral("Empty %1 from the database ignored; the stored content stays").arg(what));
+        Console::warning(
+            lcShell, QStringLiteral("Empty %1 from the database ignored; the stored content stays").arg(what));
         return;
     }
     replaceWith(*dao, list, locations);
@@ -236,7 +236,7 @@ bool FirebaseManager::replaceWith(DatabaseDAO &dao, const QJsonArray &list, bool
     const QString problem = locations ? RulesFeedCheck::problemWithLocations(list)
                                       : RulesFeedCheck::problemWithCombinations(list);
     if (!problem.isEmpty()) {
-        Console::log(QStringLiteral("New %1 refused (%2); the stored content stays").arg(what, problem));
+        Console::warning(lcShell, QStringLiteral("New %1 refused (%2); the stored content stays").arg(what, problem));
         return false;
     }
     // One transaction: the old content goes only when all of the new one
@@ -253,7 +253,7 @@ bool FirebaseManager::replaceWith(DatabaseDAO &dao, const QJsonArray &list, bool
         const bool written
             = locations ? dao.createLocation(element) : dao.createCombination(element.toObject()).has_value();
         if (!written) {
-            Console::log(QStringLiteral("New %1 not stored; the stored content stays").arg(what));
+            Console::warning(lcShell, QStringLiteral("New %1 not stored; the stored content stays").arg(what));
             return false;
         }
     }
@@ -302,7 +302,7 @@ void FirebaseManager::updateFileCreationDate(const QDateTime &date, const QStrin
     dates.insert(name, date);
     defaults.setObject(dates, kFilesDate);
     if (!defaults.synchronize())
-        Console::log(QStringLiteral("Download date not saved: %1").arg(defaults.path()));
+        Console::warning(lcShell, QStringLiteral("Download date not saved: %1").arg(defaults.path()));
 }
 
 void FirebaseManager::noteArchiveUnpacked(const QString &archiveName)
@@ -325,7 +325,7 @@ void FirebaseManager::forgetFileDate(const QString &name)
         return;
     defaults.setObject(dates, kFilesDate);
     if (!defaults.synchronize())
-        Console::log(QStringLiteral("Download date not saved: %1").arg(defaults.path()));
+        Console::warning(lcShell, QStringLiteral("Download date not saved: %1").arg(defaults.path()));
 }
 
 std::optional<QString> FirebaseManager::downloadRulesImagesNow(const QString &archiveName)
@@ -346,14 +346,14 @@ std::optional<QString> FirebaseManager::download(
     std::shared_ptr<CloudFileStore> storage = m_storage ? m_storage : ShellServices::shared().fileStore();
     if (target.isEmpty() || !storage) {
         if (target.isEmpty())
-            Console::log(QStringLiteral("Download refused for a name that is not a file name: %1")
-                             .arg(Console::escaped(name)));
+            Console::warning(lcShell,
+                QStringLiteral("Download refused for a name that is not a file name: %1").arg(Console::escaped(name)));
         return std::nullopt;
     }
     QString error;
     const std::optional<CloudFileStore::Metadata> metadata = storage->metadata(remotePath, &error);
     if (!metadata) {
-        Console::log(QStringLiteral("Error: %1").arg(error));
+        Console::warning(lcShell, QStringLiteral("Error: %1").arg(error));
         return std::nullopt;
     }
     const QDateTime stored = getLastUpdatedDateForFile(name);
@@ -363,14 +363,15 @@ std::optional<QString> FirebaseManager::download(
         return std::nullopt;
     const QUrl url = storage->downloadUrl(remotePath, &error);
     if (!url.isValid()) {
-        Console::log(QStringLiteral("Error: %1").arg(error));
+        Console::warning(lcShell, QStringLiteral("Error: %1").arg(error));
         return std::nullopt;
     }
     const int status = storage->download(url, target, &error);
     if (status != 200) {
         // Nothing recorded: the file is asked for again next time.
-        Console::log(QStringLiteral("Download of %1 failed: %2")
-                         .arg(name, error.isEmpty() ? QString::number(status) : error));
+        Console::warning(lcShell,
+            QStringLiteral("Download of %1 failed: %2")
+                .arg(name, error.isEmpty() ? QString::number(status) : error));
         return std::nullopt;
     }
     if (dateOnly) {

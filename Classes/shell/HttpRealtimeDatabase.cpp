@@ -149,9 +149,10 @@ void run(const std::shared_ptr<HttpRealtimeDatabase::Observer> &observer)
     const QJsonValue first = response.isSuccess() ? HttpRealtimeDatabase::replyValue(response.body)
                                                   : QJsonValue(QJsonValue::Undefined);
     if (first.isUndefined())
-        Console::log(QStringLiteral("Database value of %1 not read: %2")
-                         .arg(observer->path,
-                             response.error.isEmpty() ? QString::number(response.status) : response.error));
+        Console::warning(lcShell,
+            QStringLiteral("Database value of %1 not read: %2")
+                .arg(observer->path,
+                    response.error.isEmpty() ? QString::number(response.status) : response.error));
     deliver(observer, first);
     while (!observer->stopped) {
         stream(observer);

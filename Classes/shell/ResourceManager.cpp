@@ -59,8 +59,8 @@ bool movePictures(const QString &unpacked, const QString &archiveBase, Flatten m
         fs::rename(fs::path(QFile::encodeName(file.filePath()).toStdString()),
             fs::path(QFile::encodeName(target).toStdString()), error);
         if (error) {
-            Console::log(QStringLiteral("Picture not stored: %1 (%2)")
-                             .arg(target, QString::fromStdString(error.message())));
+            Console::warning(lcShell,
+                QStringLiteral("Picture not stored: %1 (%2)").arg(target, QString::fromStdString(error.message())));
             allMoved = false;
         }
     }
@@ -86,7 +86,7 @@ bool unpackPictures(const QString &archivePath, const QString &archiveName, Flat
     }
     QDir(unpacked).removeRecursively();
     if (!ok) {
-        Console::log(QStringLiteral("Picture archive not unpacked: %1: %2").arg(archivePath, error));
+        Console::warning(lcShell, QStringLiteral("Picture archive not unpacked: %1: %2").arg(archivePath, error));
         return false;
     }
     // Once, after all pictures: they can be unpacked again, so only the
@@ -132,7 +132,7 @@ void ResourceManager::copyVideosJsonFile()
         return;
     const QString source = Bundle::pathForResource(kVideosFile);
     if (!source.isEmpty() && !QFile::copy(source, target))
-        Console::log(QStringLiteral("Cant copy file to '%1'").arg(target));
+        Console::warning(lcShell, QStringLiteral("Cant copy file to '%1'").arg(target));
 }
 
 void ResourceManager::copyFilesFromBundle()
@@ -182,7 +182,8 @@ void ResourceManager::updateVideosListJson(const QVariant &list)
     const QString path = applicationDocumentsDirectory() + QLatin1Char('/') + kVideosFile;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(QJsonObject::fromVariantMap(list.toMap())).toJson(QJsonDocument::Compact)) < 0
+        || file.write(QJsonDocument(QJsonObject::fromVariantMap(list.toMap())).toJson(QJsonDocument::Compact))
+            < 0
         || !file.commit())
         FileFailure::saveFailed(path, file.errorString());
 }
