@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "CategoriesViewController.h"
 #include "DeviceInfo.h"
+#include "FirstPaintReport.h"
 #include "GameTypeViewController.h"
 #include "ModuleScreens.h"
 #include "ProgramEntry.h"
@@ -53,7 +54,12 @@ int main(int argc, char *argv[])
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // The web engine is loaded as a plugin when the first page shows; it can
+    // share GL contexts only if that was asked for before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Start-up measurements: report the first painted window and quit.
+    FirstPaintReport::installIfAsked(app);
 
     // Addresses with the app's schemes arrive as arguments (the desktop file
     // registers the program as their handler); they are opened once the

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ActivityIndicator.h"
 #include "ViewController.h"
 
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
 
-class ActivityIndicator;
 class BarButtonItem;
 class Toolbar;
 class WebView;
@@ -66,7 +67,8 @@ private:
     BarButtonItem *m_back = nullptr;
     BarButtonItem *m_forward = nullptr;
     BarButtonItem *m_stop = nullptr;
-    ActivityIndicator *m_loadingIndicator = nullptr;
+    // The indicator may sit in a bar that goes before this controller.
+    QPointer<ActivityIndicator> m_loadingIndicator;
     QUrl m_request;
     UrlOpener m_urlOpener = openWithSystem;
 };

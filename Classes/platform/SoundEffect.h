@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class SoundEffectBackend;
+
+// A short sound from a WAV file. Qt Multimedia is loaded (as a plugin) on
+// the first play, not before; without it, or without a GUI application,
+// nothing sounds and play() says so.
+// Main thread only.
+class SoundEffect
+{
+public:
+    explicit SoundEffect(const QString &wavFile);
+    ~SoundEffect();
+
+    // Starts the sound; false when it can't be played here.
+    bool play();
+
+private:
+    QString m_file;
+    std::unique_ptr<SoundEffectBackend> m_backend;
+    bool m_tried = false;
+};
