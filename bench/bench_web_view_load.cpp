@@ -9,9 +9,13 @@
 //   scheme         plus the page served by a scheme handler (load by URL)
 //   scheme_guard   plus a request interceptor on the profile
 //   app            the app's WebView::displayHtml
+//   rule_view      the rule page's view (HtmlView: the app's WebView with the
+//                  rule links' observer and the text selection switched off
+//                  after each load), to its pageLoaded
 // All variants run in the same iterations, in turn, after one warm-up load
 // each (the engine's own start is not counted). Reported: the median of each
 // and app/plain from the medians.
+#include "HtmlView.h"
 #include "WebView.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +34,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -106,6 +111,14 @@ double appLoad(const QByteArray &page)
     return timedLoad(view, &WebView::loadFinished, [&] { view.displayHtml(QString::fromUtf8(page)); });
 }
 
+double ruleViewLoad(const QByteArray &page)
+{
+    HtmlView view;
+    view.resize(390, 844);
+    view.show();
+    return timedLoad(view, &HtmlView::pageLoaded, [&] { view.displayHtml(QString::fromUtf8(page)); });
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -135,29 +148,33 @@ void BM_RulePageLoad(benchmark::State &state)
     const auto scheme = [&] { return plainLoad(schemeProfile, page, true); };
     const auto guarded = [&] { return plainLoad(guardedProfile, page, true); };
     const auto app = [&] { return appLoad(page); };
+    const auto ruleView = [&] { return ruleViewLoad(page); };
     // Warm-up: the engine starts, each profile once. The app's view goes
     // first: its plugin registers the page scheme, which must happen before
     // the engine starts.
     app();
+    ruleView();
     plain();
     scheme();
     guarded();
 
-    std::vector<double> times[4];
+    constexpr int kVariants = 5;
+    const std::function<double()> variants[kVariants] = { plain, scheme, guarded, app, ruleView };
+    std::vector<double> times[kVariants];
     int round = 0;
     for (auto _ : state) {
-        double took[4] = { 0, 0, 0, 0 };
+        double took[kVariants] = {};
         // Each round starts with another variant.
-        for (int k = 0; k < 4; ++k) {
-            const int which = (round + k) % 4;
-            took[which] = which == 0 ? plain() : which == 1 ? scheme() : which == 2 ? guarded() : app();
+        for (int k = 0; k < kVariants; ++k) {
+            const int which = (round + k) % kVariants;
+            took[which] = variants[which]();
         }
         ++round;
         if (std::any_of(std::begin(took), std::end(took), [](double t) { return t < 0; })) {
             state.SkipWithError("a page did not load");
             break;
         }
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < kVariants; ++k)
             times[k].push_back(took[k]);
         state.SetIterationTime(took[3] / 1000.0);
     }
@@ -165,6 +182,7 @@ void BM_RulePageLoad(benchmark::State &state)
     state.counters["scheme_ms"] = median(times[1]);
     state.counters["scheme_guard_ms"] = median(times[2]);
     state.counters["app_ms"] = median(times[3]);
+    state.counters["rule_view_ms"] = median(times[4]);
     state.counters["app_vs_plain"] = median(times[0]) > 0 ? median(times[3]) / median(times[0]) : 0;
 }
 BENCHMARK(BM_RulePageLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);

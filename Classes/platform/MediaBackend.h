@@ -11,12 +11,15 @@ class QWidget;
 // plugin, loaded on first use). Only plain abstract classes cross it; the
 // plugin links Qt Multimedia and nothing of ours. Main thread only.
 
-// A short sound from a WAV file, played with low latency.
+// A short sound from a WAV file, played with low latency, once or looping
+// until stopped.
 class SoundEffectBackend
 {
 public:
     virtual ~SoundEffectBackend() = default;
+    virtual void setLooping(bool looping) = 0;
     virtual void play() = 0;
+    virtual void stop() = 0;
 };
 
 // A video player over one local file.

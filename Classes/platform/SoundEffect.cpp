@@ -23,6 +23,13 @@ bool SoundEffect::play()
     }
     if (!m_backend)
         return false;
+    m_backend->setLooping(m_looping);
     m_backend->play();
     return true;
+}
+
+void SoundEffect::stop()
+{
+    if (m_backend)
+        m_backend->stop();
 }

@@ -12,7 +12,9 @@ class Sound : public SoundEffectBackend
 {
 public:
     explicit Sound(const QUrl &file) { m_effect.setSource(file); }
+    void setLooping(bool looping) override { m_effect.setLoopCount(looping ? QSoundEffect::Infinite : 1); }
     void play() override { m_effect.play(); }
+    void stop() override { m_effect.stop(); }
 
 private:
     QSoundEffect m_effect;
