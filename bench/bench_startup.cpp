@@ -9,10 +9,11 @@
 // both and their ratio (goal: at most 1.5), and which optional Qt libraries
 // (WebEngine, Multimedia, Positioning, Quick, QML) the app had mapped at
 // first paint (goal: none).
-// Children run on the offscreen platform, under a German locale, with the
-// network reported as unreachable, so nothing outside this machine is asked.
+// Children run on the offscreen platform, under a German locale, with no
+// settings file: the services' addresses are the placeholders, which no
+// request reaches, and the network state is the machine's own, as a user
+// would start the app.
 #include "AppState.h"
-#include "NetworkState.h"
 #include "Sandbox.h"
 #include "UserDefaults.h"
 
@@ -54,7 +55,7 @@ Run measure(const QString &program, const QString &home)
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("LANG", "de_DE.UTF-8");
     environment.insert("LC_ALL", "de_DE.UTF-8");
-    environment.insert("PINLORE_NETWORK_LEVEL", QString::number(NetworkState::Unreachable));
+    environment.remove("PINLORE_NETWORK_LEVEL");
     if (!home.isEmpty())
         environment.insert("PINLORE_HOME", home);
     QProcess process;
