@@ -76,13 +76,3 @@ QObject *PlatformPlugin::instance(const QString &name, QString *error)
         *error = found->error;
     return found->object;
 }
-
-void PlatformPlugin::resetFailuresForTesting()
-{
-    for (auto it = plugins().begin(); it != plugins().end();) {
-        if (it->object)
-            ++it;
-        else
-            it = plugins().erase(it);
-    }
-}

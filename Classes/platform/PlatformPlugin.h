@@ -41,8 +41,4 @@ public:
     static QStringList searchFolders();
     // The file a plugin of this name would be loaded from, or empty.
     static QString locate(const QString &name);
-
-    // Forgets failed look-ups, so that a test can load after fixing the
-    // folder. Loaded plugins stay loaded.
-    static void resetFailuresForTesting();
 };
