@@ -2,6 +2,7 @@
 #include "AppModules.h"
 #include "Application.h"
 #include "DeviceInfo.h"
+#include "FirstPaintReport.h"
 #include "ProgramEntry.h"
 #include "Relaunch.h"
 #include "RulesYearManager.h"
@@ -35,7 +36,12 @@ int main(int argc, char *argv[])
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // The web engine is loaded as a plugin when the first page shows; it can
+    // share GL contexts only if that was asked for before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Start-up measurements: report the first painted window and quit.
+    FirstPaintReport::installIfAsked(app);
 
     // Addresses with the app's schemes arrive as arguments (the desktop file
     // registers the program as their handler); they are opened once the

@@ -6,9 +6,9 @@
 #include "Bundle.h"
 #include "Clock.h"
 #include "DeviceInfo.h"
+#include "PositionSource.h"
 #include "UIDevice.h"
 
-#include <QGeoPositionInfoSource>
 #include <QSysInfo>
 #include <QTimeZone>
 
@@ -31,7 +31,7 @@ DeviceInformation::Facts DeviceInformation::currentFacts(const QString &identifi
     facts.firstLanguage = device.preferredLanguages.value(0);
     // Whether the machine has any positioning service at all; the app's own
     // permission does not enter.
-    facts.locationServicesEnabled = !QGeoPositionInfoSource::availableSources().isEmpty();
+    facts.locationServicesEnabled = !PositionSource::availableSources().isEmpty();
     return facts;
 }
 

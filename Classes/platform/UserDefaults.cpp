@@ -104,6 +104,11 @@ void UserDefaults::setObject(const QVariant &value, const QString &key)
     Snapshot snapshot;
     {
         std::lock_guard lock(m_mutex);
+        // The file holds this value already: no second write (start-up sets
+        // many keys to what they were).
+        const auto found = m_values.constFind(key);
+        if (found != m_values.constEnd() && *found == stored && !m_failed && m_written == m_changes)
+            return;
         m_values.insert(key, stored);
         snapshot = snapshotLocked();
     }

@@ -4,10 +4,10 @@
 #include "FileFailure.h"
 #include "Sandbox.h"
 #include "SharedInstance.h"
+#include "SoundEffect.h"
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QSoundEffect>
 #include <QtEndian>
 
 #include <cmath>
@@ -79,8 +79,7 @@ void SystemSound::play(int soundId)
         const QString file = clickFile();
         if (file.isEmpty())
             return;
-        m_click = std::make_unique<QSoundEffect>();
-        m_click->setSource(QUrl::fromLocalFile(file));
+        m_click = std::make_unique<SoundEffect>(file);
     }
     m_click->play();
 }

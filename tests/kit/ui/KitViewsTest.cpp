@@ -273,13 +273,13 @@ TEST_F(KitViewsTest, FactoryButtonsHaveTheirFramesTitlesAndPictures)
 
 } // namespace
 
+#include "../../platform/ui/WebPageTestSupport.h"
+#include "WebView.h"
 #include "ZRDocumentViewer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace {
 
@@ -312,8 +312,6 @@ TEST_F(KitViewsTest, DocumentViewerShowsOneLocalFileWithoutTheLogButton)
     viewer.showDocument(path, "ignored");
     EXPECT_EQ(viewer.filename(), path);
     EXPECT_EQ(viewer.logButton(), nullptr);
-    QWebEngineSettings *settings = viewer.webView()->settings();
-    EXPECT_FALSE(settings->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
     QElapsedTimer timer;
     timer.start();
     while (viewer.finished == 0 && timer.elapsed() < 20000)
@@ -321,6 +319,16 @@ TEST_F(KitViewsTest, DocumentViewerShowsOneLocalFileWithoutTheLogButton)
     ASSERT_EQ(viewer.finished, 1);
     EXPECT_TRUE(viewer.lastOk);
     EXPECT_EQ(viewer.webView()->url(), QUrl::fromLocalFile(path));
+    // The page can't read another file beside it.
+    const QString other = QDir(documents()).filePath("other.txt");
+    QFile secret(other);
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    const QString read = "(function() { try { var x = new XMLHttpRequest(); x.open('GET', "
+        + webtest::jsString(QUrl::fromLocalFile(other).toString())
+        + ", false); x.send(); return x.responseText; } catch (e) { return 'refused'; } })()";
+    EXPECT_EQ(webtest::evaluate(viewer.webView(), read).toString(), "refused");
 }
 
 } // namespace

@@ -61,7 +61,7 @@ public:
 
 QString pageText(BookItemViewController *pager, const QString &script)
 {
-    return webtest::evaluate(pager->bookItemView()->webView()->webView()->page(), script).toString();
+    return webtest::evaluate(pager->bookItemView()->webView()->webView(), script).toString();
 }
 
 // Waits until the page shows the title.
@@ -260,11 +260,13 @@ TEST_F(RulesWalkTest, EveryKindOfInPageLink)
     ASSERT_NE(pager, nullptr);
     ASSERT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
     auto *navigation = pager->navigationController();
-    // Clicks a link once the page (shown again after each return) has it.
+    // Clicks a link with the mouse once the page (shown again after each
+    // return) has it.
     const auto click = [&](const char *href) {
-        const QString anchor = QString("document.querySelector('a[href=\"%1\"]')").arg(href);
+        const QString selector = QString("a[href=\"%1\"]").arg(href);
+        const QString anchor = "document.querySelector(" + webtest::jsString(selector) + ")";
         ASSERT_TRUE(webtest::waitUntil([&] { return pageText(pager, anchor + " ? 'yes' : ''") == "yes"; }));
-        pageText(pager, anchor + ".click(); ''");
+        ASSERT_TRUE(webtest::click(pager->bookItemView()->webView()->webView(), selector));
     };
 
     // Two "=" signs: not a rule link, nothing opens, the page stays.
@@ -322,7 +324,7 @@ TEST_F(RulesWalkTest, VideoLinkShowsThePackagedVideoOverThePage)
     auto *pager = top<BookItemViewController>(*m_window);
     ASSERT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
     EXPECT_FALSE(pager->isVideoShown());
-    pageText(pager, "document.querySelector('#videocontrol a').click(); ''");
+    ASSERT_TRUE(webtest::click(pager->bookItemView()->webView()->webView(), "#videocontrol a"));
     EXPECT_TRUE(webtest::waitUntil([&] { return pager->isVideoShown(); }));
     EXPECT_EQ(pager->videoFile(), Sandbox::resources() + "/Videos/rule12.webm");
     // The page underneath stays; Done puts the surface away.
