@@ -107,7 +107,7 @@ TEST_F(ConsoleTest, AddressesLoseTheirSecrets)
 
 } // namespace
 
-TEST(ConsoleTest, OutsideTextIsLoggedOnOneLine)
+TEST(ConsoleEscapeTest, OutsideTextIsLoggedOnOneLine)
 {
     const struct
     {

@@ -275,9 +275,11 @@ TEST_F(RulesWalkTest, EveryKindOfInPageLink)
     EXPECT_EQ(navigation->viewControllers().size(), 1);
     EXPECT_EQ(m_window->topMostViewController(), navigation);
 
-    // The video link: rule 12's video is not in this package, so nothing.
+    // The video link shows the packaged video of rule 12 over the page;
+    // putting it away leaves the page as it was.
     click("playVideo=12");
-    webtest::settle();
+    EXPECT_TRUE(webtest::waitUntil([&] { return pager->isVideoShown(); }));
+    pager->videoPlayerFinishedPlaying();
     EXPECT_FALSE(pager->isVideoShown());
     EXPECT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
 
