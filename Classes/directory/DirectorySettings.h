@@ -10,5 +10,11 @@ namespace DirectorySettings {
 inline const ConfigKey kBaseUrl { "directory", "base_url", "https://127.0.0.1:8443/directory/" };
 // Seconds one request may take.
 inline const ConfigKey kTimeout { "directory", "timeout", "60" };
+// Largest reply accepted, in bytes (after decompression): a club list of
+// thousands of clubs is a few MB.
+inline const ConfigKey kMaxBodyBytes { "directory", "max_body_bytes", "16777216" };
+// Courses of one club that a refresh of the favourites takes; each costs two
+// requests and two files, so a reply listing thousands can't fan out.
+inline const ConfigKey kMaxCoursesPerClub { "directory", "max_courses_per_club", "50" };
 
 } // namespace DirectorySettings

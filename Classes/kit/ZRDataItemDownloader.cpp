@@ -1,13 +1,12 @@
 #include "ZRDataItemDownloader.h"
 
 #include "Console.h"
+#include "Executor.h"
 #include "HttpClient.h"
 #include "ZRLogging.h"
 
 #include <QFile>
 #include <QUrl>
-
-#include <thread>
 
 namespace {
 
@@ -131,10 +130,11 @@ ZRDataItem::Ptr ZRDataItemDownloader::load(const QString &path, const Processor 
     return reader.data();
 }
 
-ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(
-    const QString &address, const Processor &processor, int timeoutSeconds, QString *reason)
+ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(const QString &address, const Processor &processor,
+    int timeoutSeconds, qint64 maxBodyBytes, QString *reason)
 {
-    const HttpResponse response = HttpClient::get(QUrl::fromEncoded(address.toUtf8()), timeoutSeconds);
+    const HttpResponse response
+        = HttpClient::get(QUrl::fromEncoded(address.toUtf8()), timeoutSeconds, maxBodyBytes);
     // A refused or failed answer is no data, whatever its body says.
     if (!response.isSuccess() || response.body.isEmpty()) {
         QString description = response.error;
@@ -157,18 +157,20 @@ ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(
 }
 
 ZRDataItem::Ptr ZRDataItemDownloader::download(
-    const QString &address, const Processor &processor, int timeoutSeconds)
+    const QString &address, const Processor &processor, int timeoutSeconds, qint64 maxBodyBytes)
 {
-    return downloadWithReason(address, processor, timeoutSeconds, nullptr);
+    return downloadWithReason(address, processor, timeoutSeconds, maxBodyBytes, nullptr);
 }
 
-void ZRDataItemDownloader::download(
-    const QString &address, const Processor &processor, Completion completion, int timeoutSeconds)
+void ZRDataItemDownloader::download(const QString &address, const Processor &processor, Completion completion,
+    int timeoutSeconds, const StopToken &owner)
 {
-    std::thread([address, processor, completion = std::move(completion), timeoutSeconds] {
+    auto work = [address, processor, completion, timeoutSeconds](const StopToken &) {
         QString reason;
-        const ZRDataItem::Ptr root = downloadWithReason(address, processor, timeoutSeconds, &reason);
+        const ZRDataItem::Ptr root = downloadWithReason(address, processor, timeoutSeconds, 0, &reason);
         if (completion)
             completion(root, reason);
-    }).detach();
+    };
+    if (!Executor::shared().run(std::move(work), owner) && completion)
+        completion(nullptr, QStringLiteral("stopped"));
 }

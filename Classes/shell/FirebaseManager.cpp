@@ -6,6 +6,7 @@
 #include "Console.h"
 #include "DatabaseDAO.h"
 #include "DatabaseFactory.h"
+#include "Executor.h"
 #include "MainQueue.h"
 #include "NetworkState.h"
 #include "NotificationCenter.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QThreadPool>
 
 #include <atomic>
 
@@ -43,15 +43,8 @@ bool storeHasCombinations(DatabaseDAO &dao)
     return combinations && !combinations->empty();
 }
 
-// Downloads run on a pool of their own, so they never take the threads of
-// the global pool that other work waits on.
-QThreadPool &downloadPool()
-{
-    static QThreadPool pool;
-    static std::once_flag once;
-    std::call_once(once, [] { pool.setMaxThreadCount(4); });
-    return pool;
-}
+// Pictures downloaded at once by downloadImages().
+constexpr int kParallelDownloads = 4;
 
 void runCompletions(std::vector<FirebaseManager::Completion> completions)
 {
@@ -288,11 +281,21 @@ std::optional<QString> FirebaseManager::downloadFileNow(int type, const QString 
     return download(remote, name, false);
 }
 
+std::shared_ptr<CloudFileStore> FirebaseManager::storage() const
+{
+    return m_storage ? m_storage : ShellServices::shared().fileStore();
+}
+
 std::optional<QString> FirebaseManager::download(
     const QString &remotePath, const QString &name, bool dateOnly)
 {
+    return downloadFrom(storage(), remotePath, name, dateOnly);
+}
+
+std::optional<QString> FirebaseManager::downloadFrom(const std::shared_ptr<CloudFileStore> &storage,
+    const QString &remotePath, const QString &name, bool dateOnly)
+{
     const QString target = CacheFile::pathFor(name);
-    std::shared_ptr<CloudFileStore> storage = m_storage ? m_storage : ShellServices::shared().fileStore();
     if (target.isEmpty() || !storage) {
         if (target.isEmpty())
             Console::log(QStringLiteral("Download refused for a name that is not a file name: %1").arg(name));
@@ -314,7 +317,7 @@ std::optional<QString> FirebaseManager::download(
         Console::log(QStringLiteral("Error: %1").arg(error));
         return std::nullopt;
     }
-    const int status = storage->download(url, target, &error);
+    const int status = storage->download(url, target, &error, metadata->size);
     if (status != 200) {
         // Nothing recorded: the file is asked for again next time.
         Console::log(QStringLiteral("Download of %1 failed: %2")
@@ -325,20 +328,28 @@ std::optional<QString> FirebaseManager::download(
     return target;
 }
 
+// The download jobs hold the file store and the manager's token, never the
+// manager: destroying it stops them, and none of them touches it.
 void FirebaseManager::downloadRulesImages(const QString &archiveName, FileCompletion completion)
 {
-    downloadPool().start([this, archiveName, completion] {
-        const std::optional<QString> file = downloadRulesImagesNow(archiveName);
-        MainQueue::async([completion, file] { completion(file ? QUrl::fromLocalFile(*file) : QUrl()); });
-    });
+    Executor::shared().run(
+        [storage = storage(), archiveName, completion](const StopToken &) {
+            const std::optional<QString> file
+                = downloadFrom(storage, kRulesAssetsFolder + archiveName, archiveName, true);
+            MainQueue::async([completion, file] { completion(file ? QUrl::fromLocalFile(*file) : QUrl()); });
+        },
+        m_work.token());
 }
 
 void FirebaseManager::downloadFileWithType(int type, const QString &name, FileCompletion completion)
 {
-    downloadPool().start([this, type, name, completion] {
-        const std::optional<QString> file = downloadFileNow(type, name);
-        MainQueue::async([completion, file] { completion(file ? QUrl::fromLocalFile(*file) : QUrl()); });
-    });
+    Executor::shared().run(
+        [storage = storage(), type, name, completion](const StopToken &) {
+            const std::optional<QString> file
+                = downloadFrom(storage, type == RulePicture ? kImagesFolder + name : name, name, false);
+            MainQueue::async([completion, file] { completion(file ? QUrl::fromLocalFile(*file) : QUrl()); });
+        },
+        m_work.token());
 }
 
 void FirebaseManager::downloadImages(const QStringList &names, Completion completion)
@@ -348,13 +359,33 @@ void FirebaseManager::downloadImages(const QStringList &names, Completion comple
             completion();
         return;
     }
-    auto remaining = std::make_shared<std::atomic<int>>(int(names.size()));
-    for (const QString &name : names) {
-        downloadPool().start([this, name, remaining, completion] {
-            downloadFileNow(RulePicture, name);
-            if (remaining->fetch_sub(1) == 1 && completion)
-                completion();
-        });
+    // A few workers take the names in turn; the last one to end reports.
+    struct Batch
+    {
+        QStringList names;
+        std::atomic<int> next { 0 };
+        std::atomic<int> workers { 0 };
+        Completion completion;
+    };
+    auto batch = std::make_shared<Batch>();
+    batch->names = names;
+    batch->completion = std::move(completion);
+    const int workers = std::min<int>(kParallelDownloads, int(names.size()));
+    batch->workers = workers;
+    for (int i = 0; i < workers; ++i) {
+        const bool started = Executor::shared().run(
+            [storage = storage(), batch](const StopToken &stop) {
+                for (int index = batch->next++; index < batch->names.size() && !stop.stopRequested();
+                     index = batch->next++) {
+                    const QString &name = batch->names.at(index);
+                    downloadFrom(storage, kImagesFolder + name, name, false);
+                }
+                if (batch->workers.fetch_sub(1) == 1 && batch->completion)
+                    batch->completion();
+            },
+            m_work.token());
+        if (!started)
+            batch->workers.fetch_sub(1); // the app is quitting: nothing more starts
     }
 }
 

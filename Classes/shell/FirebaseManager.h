@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RealtimeDatabase.h"
+#include "StopToken.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -77,7 +78,8 @@ public:
     void downloadRulesImages(const QString &archiveName, FileCompletion completion);
     void downloadFileWithType(int type, const QString &name, FileCompletion completion);
     // The completion runs once after every picture's download ended (on a
-    // worker thread); at once for an empty list.
+    // worker thread); at once for an empty list. Downloads run on the
+    // application's executor and stop when the manager goes.
     void downloadImages(const QStringList &names, Completion completion);
 
     void checkFirebaseConnectionWithCompletion(std::function<void(bool connected)> completion);
@@ -90,6 +92,9 @@ private:
     void replaceContent(const QJsonValue &value, bool locations);
     static void replaceWith(DatabaseDAO &dao, const QJsonArray &list, bool locations);
     std::optional<QString> download(const QString &remotePath, const QString &name, bool dateOnly);
+    static std::optional<QString> downloadFrom(const std::shared_ptr<CloudFileStore> &storage,
+        const QString &remotePath, const QString &name, bool dateOnly);
+    std::shared_ptr<CloudFileStore> storage() const;
 
     std::shared_ptr<RemoteConfigClient> m_remoteConfig;
     std::shared_ptr<RealtimeDatabase> m_database;
@@ -105,4 +110,6 @@ private:
     static std::mutex s_filesDateMutex;
     // Answers that arrive after this object is gone are dropped.
     std::shared_ptr<int> m_life = std::make_shared<int>(0);
+    // Stops the download jobs when the manager goes.
+    StopSource m_work;
 };

@@ -1,6 +1,7 @@
 #include "HttpCloudFileStore.h"
 
 #include "HttpClient.h"
+#include "ShellConfig.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,11 @@ namespace {
 QString failure(const HttpResponse &response)
 {
     return response.error.isEmpty() ? QStringLiteral("HTTP status %1").arg(response.status) : response.error;
+}
+
+qint64 setting(const ConfigKey &key)
+{
+    return AppConfig::shared().value(key).toLongLong();
 }
 
 } // namespace
@@ -62,7 +68,8 @@ QUrl HttpCloudFileStore::parseDownloadUrl(const QByteArray &body)
 
 std::optional<CloudFileStore::Metadata> HttpCloudFileStore::metadata(const QString &path, QString *error)
 {
-    const HttpResponse response = HttpClient::get(address(QStringLiteral("meta"), path), m_timeout);
+    const HttpResponse response = HttpClient::get(
+        address(QStringLiteral("meta"), path), m_timeout, setting(ShellConfig::kFileStoreMaxBytes));
     if (!response.isSuccess()) {
         if (error)
             *error = failure(response);
@@ -76,23 +83,51 @@ std::optional<CloudFileStore::Metadata> HttpCloudFileStore::metadata(const QStri
 
 QUrl HttpCloudFileStore::downloadUrl(const QString &path, QString *error)
 {
-    const HttpResponse response = HttpClient::get(address(QStringLiteral("url"), path), m_timeout);
+    const HttpResponse response = HttpClient::get(
+        address(QStringLiteral("url"), path), m_timeout, setting(ShellConfig::kFileStoreMaxBytes));
     if (!response.isSuccess()) {
         if (error)
             *error = failure(response);
         return QUrl();
     }
     const QUrl url = parseDownloadUrl(response.body);
-    if (!url.isValid() && error)
-        *error = QStringLiteral("malformed download address of %1").arg(path);
+    if (!url.isValid()) {
+        if (error)
+            *error = QStringLiteral("malformed download address of %1").arg(path);
+        return QUrl();
+    }
+    if (!isSameOrigin(url, m_baseUrl)) {
+        if (error)
+            *error = QStringLiteral("download address of %1 is not on the file store's origin").arg(path);
+        return QUrl();
+    }
     return url;
 }
 
-int HttpCloudFileStore::download(const QUrl &url, const QString &targetPath, QString *error)
+bool HttpCloudFileStore::isSameOrigin(const QUrl &url, const QUrl &base)
 {
+    const auto defaultPort = [](const QUrl &address) {
+        return address.port(
+            address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    return url.isValid() && !url.host().isEmpty()
+        && url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0
+        && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 && defaultPort(url) == defaultPort(base);
+}
+
+int HttpCloudFileStore::download(
+    const QUrl &url, const QString &targetPath, QString *error, qint64 expectedBytes)
+{
+    if (!isSameOrigin(url, m_baseUrl)) {
+        if (error)
+            *error = QStringLiteral("download address is not on the file store's origin");
+        return 0;
+    }
     HttpRequest request;
     request.url = url;
     request.timeoutSeconds = m_timeout;
+    request.maxBodyBytes = setting(ShellConfig::kFileStoreMaxDownloadBytes);
+    request.expectedBodyBytes = expectedBytes;
     const HttpResponse response = HttpClient::download(request, targetPath);
     if (!response.error.isEmpty() && error)
         *error = response.error;

@@ -17,7 +17,10 @@
 // `delayMs`, then answers normally), "silent" (holds the connection for
 // `delayMs`, default 120 s, and closes it without an answer), "truncate"
 // (sends the first half of the normal body), "empty" (a 200 with an empty
-// body). `times` limits how many requests the fault hits (0: until reset).
+// body), "endless" (a 200 whose chunked body never ends), "huge_length" (a
+// 200 promising a Content-Length of 64 GiB, then sending until the client
+// leaves), "gzip_bomb" (a 200 of about 256 KB gzip that inflates to 256 MiB).
+// `times` limits how many requests the fault hits (0: until reset).
 // Threads: every method is called from the server's worker threads.
 class FaultSwitches
 {

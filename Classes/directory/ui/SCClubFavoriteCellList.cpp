@@ -3,6 +3,7 @@
 #include "DirectoryKeys.h"
 #include "DirectoryRecords.h"
 #include "DirectorySettings.h"
+#include "Executor.h"
 #include "HttpClient.h"
 #include "Image.h"
 #include "ImageView.h"
@@ -13,7 +14,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
-#include <QThreadPool>
 #include <QUrl>
 
 using namespace DirectoryKeys;
@@ -132,7 +132,7 @@ void SCClubFavoriteCellList::loadLogo(const ZRDataItem::Ptr &club)
     const QVariant thumbnail = club ? club->objectProperty(kThumbnail) : QVariant();
     const QString clubId = m_clubId;
     QPointer<SCClubFavoriteCellList> self(this);
-    QThreadPool::globalInstance()->start([self, thumbnail, clubId] {
+    Executor::shared().run([self, thumbnail, clubId](const StopToken &) {
         const QImage image = fetchLogo(thumbnail);
         MainQueue::async([self, image, clubId] {
             // The row may show another club by now.
