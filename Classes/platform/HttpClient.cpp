@@ -95,6 +95,16 @@ public:
         ++m_idleCount;
     }
 
+    void closeIdle()
+    {
+        std::map<QByteArray, std::vector<std::unique_ptr<Connection>>> closing;
+        {
+            std::lock_guard lock(m_mutex);
+            closing.swap(m_idle);
+            m_idleCount = 0;
+        }
+    }
+
 private:
     ConnectionPool()
         : m_share(curl_share_init())
@@ -505,6 +515,11 @@ HttpResponse HttpClient::download(const HttpRequest &request, const QString &des
     if (!file.commit())
         response.error = QStringLiteral("cannot write %1: %2").arg(destination, file.errorString());
     return response;
+}
+
+void HttpClient::closeIdleConnections()
+{
+    ConnectionPool::shared().closeIdle();
 }
 
 QString HttpClient::encodeQueryValue(const QString &value)

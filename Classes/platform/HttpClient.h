@@ -91,6 +91,10 @@ public:
     static HttpResponse download(const HttpRequest &request, const QString &destination,
                                  const std::function<void(qint64, qint64)> &progress = {});
 
+    // Closes the connections kept for later requests, so that a server on
+    // this machine can stop without waiting for them (tests).
+    static void closeIdleConnections();
+
     // Percent-encodes one query value on its own, so that a value can never
     // add or override parameters.
     static QString encodeQueryValue(const QString &value);

@@ -8,7 +8,6 @@
 #include "ResourceManager.h"
 #include "Sandbox.h"
 #include "ShellServices.h"
-#include "SingletonRegistry.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -169,7 +168,8 @@ TEST_F(SynchronizeManagerTest, OfflineOperationsEndWithoutDownloadingAndCancelFo
 // manager destroyed during its downloads stops them without waiting.
 TEST_F(SynchronizeManagerTest, QuitDuringPictureDownloadsEndsWithinASecond)
 {
-    for (const bool quit : { true, false }) {
+    // The quit comes last: after it, nothing starts until the next test.
+    for (const bool quit : { false, true }) {
         SCOPED_TRACE(quit ? "quit" : "manager gone");
         ASSERT_TRUE(s_server->reset());
         ASSERT_TRUE(s_server->setFault("/storage/", "silent", 0, 60000));
@@ -189,9 +189,5 @@ TEST_F(SynchronizeManagerTest, QuitDuringPictureDownloadsEndsWithinASecond)
         }
         EXPECT_LT(clock.elapsed(), 1000);
         EXPECT_EQ(Executor::shared().activeCount(), 0);
-        manager.reset();
-        Executor::resetForTests();
-        SingletonRegistry::resetAll();
-        FirebaseManager::shared().configure();
     }
 }
