@@ -1,8 +1,8 @@
 #include "ShellTestSupport.h"
 
+#include "Application.h"
 #include "Executor.h"
 #include "FirebaseManager.h"
-#include "MainQueue.h"
 #include "NetworkState.h"
 #include "NotificationCenter.h"
 #include "ResourceManager.h"
@@ -181,8 +181,11 @@ TEST_F(SynchronizeManagerTest, QuitDuringPictureDownloadsEndsWithinASecond)
         QElapsedTimer clock;
         clock.start();
         if (quit) {
-            MainQueue::shutdown();
-            EXPECT_TRUE(Executor::shared().stop(std::chrono::milliseconds(1000)));
+            // The application's own quit step.
+            Application application({});
+            application.finishLaunching();
+            application.terminate();
+            EXPECT_TRUE(Executor::shared().isStopping());
         } else {
             manager.reset();
             EXPECT_TRUE(Executor::shared().waitForIdle(std::chrono::milliseconds(1000)));
