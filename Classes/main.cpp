@@ -9,6 +9,7 @@
 #include "ProgramEntry.h"
 #include "RulesYearManager.h"
 #include "Sandbox.h"
+#include "TimerViewController.h"
 #include "UserDefaults.h"
 #include "ZRSettings.h"
 
@@ -31,6 +32,7 @@ void registerModuleScreens()
         screen->setResources(QStringLiteral("61-TippsModule"));
         return screen;
     });
+    ModuleScreens::registerScreen(QStringLiteral("TimerView"), [](const QVariantMap &) { return new TimerViewController; });
     AboViewController::registerModuleScreen();
     // The rules screens reach the application state and content through it.
     AppRulesShell::install();
