@@ -1,15 +1,10 @@
-#include "AboViewController.h"
 #include "AppDelegate.h"
-#include "AppRulesShell.h"
+#include "AppModules.h"
 #include "Application.h"
-#include "CategoriesViewController.h"
 #include "DeviceInfo.h"
-#include "GameTypeViewController.h"
-#include "ModuleScreens.h"
 #include "ProgramEntry.h"
 #include "RulesYearManager.h"
 #include "Sandbox.h"
-#include "TimerViewController.h"
 #include "UserDefaults.h"
 #include "ZRSettings.h"
 
@@ -17,28 +12,6 @@
 
 #include <QApplication>
 #include <QTimer>
-
-namespace {
-
-// The modules' screens that the shell shows in its tabs and from its start
-// screen; the others keep their placeholders until their modules land.
-void registerModuleScreens()
-{
-    ModuleScreens::registerScreen(QStringLiteral("GameTypeViewController"),
-        [](const QVariantMap &) { return new GameTypeViewController; });
-    ModuleScreens::registerScreen(QStringLiteral("CategoriesViewController"), [](const QVariantMap &options) {
-        auto *screen = new CategoriesViewController;
-        screen->setModule(options.value(QStringLiteral("module"), 3).toInt());
-        screen->setResources(QStringLiteral("61-TippsModule"));
-        return screen;
-    });
-    ModuleScreens::registerScreen(QStringLiteral("TimerView"), [](const QVariantMap &) { return new TimerViewController; });
-    AboViewController::registerModuleScreen();
-    // The rules screens reach the application state and content through it.
-    AppRulesShell::install();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -72,6 +45,6 @@ int main(int argc, char *argv[])
                 Console::log(QStringLiteral("Address not handled: %1").arg(address));
         }
     });
-    registerModuleScreens();
+    AppModules::registerScreens();
     return Application::run(app, [] { return std::make_unique<AppDelegate>(); });
 }

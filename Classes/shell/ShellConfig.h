@@ -24,4 +24,7 @@ inline const ConfigKey kTranslationsMaxBytes { "translations", "max_body_bytes",
 inline const ConfigKey kFileStoreMaxBytes { "file_store", "max_body_bytes", "1048576" };
 // Largest file (a picture archive) the file store may hand over.
 inline const ConfigKey kFileStoreMaxDownloadBytes { "file_store", "max_download_bytes", "134217728" };
+// The app store's web address; the app's product page is
+// <address>/app/id<AppstoreApplicationID>?mt=8.
+inline const ConfigKey kStoreAddress { "store", "address", "https://apps.apple.com" };
 } // namespace ShellConfig
