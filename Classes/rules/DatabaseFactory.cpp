@@ -1,5 +1,7 @@
 #include "DatabaseFactory.h"
 
+#include "DataImporter.h"
+
 #include "Console.h"
 #include "RulesYearManager.h"
 #include "Sandbox.h"
@@ -33,11 +35,9 @@ bool copyStore(const QString &source, const QString &target)
     return true;
 }
 
-void logUnavailableImport(int module, int language, const QString &, DatabaseFactoryMessageProtocol *)
+void startLegacyImport(int module, int language, const QString &storePath, DatabaseFactoryMessageProtocol *)
 {
-    Console::log(QStringLiteral("Legacy XML import for module %1 and language %2 is not available.")
-                     .arg(module)
-                     .arg(language));
+    DataImporter::start(module, language, storePath);
 }
 
 } // namespace
@@ -49,7 +49,7 @@ DatabaseFactory &DatabaseFactory::sharedInstance()
 }
 
 DatabaseFactory::DatabaseFactory()
-    : m_importStarter(logUnavailableImport)
+    : m_importStarter(startLegacyImport)
 { }
 
 QString DatabaseFactory::importKey(int module, int language)
@@ -76,7 +76,7 @@ int DatabaseFactory::languageForModule(int module) const
 void DatabaseFactory::setLegacyImportStarter(LegacyImportStarter starter)
 {
     std::lock_guard lock(m_mutex);
-    m_importStarter = starter ? std::move(starter) : LegacyImportStarter(logUnavailableImport);
+    m_importStarter = starter ? std::move(starter) : LegacyImportStarter(startLegacyImport);
 }
 
 DatabaseFactoryMessageProtocol *DatabaseFactory::delegate() const
@@ -214,12 +214,14 @@ void DatabaseFactory::changeDBForModule(int module, DatabaseFactoryMessageProtoc
     if (!sourceExists && !imported) {
         LegacyImportStarter starter;
         {
+            // The import marks itself done once its transaction committed;
+            // until then it is started at most once a run.
             std::lock_guard lock(m_mutex);
-            starter = m_importStarter;
+            if (m_importsStarted.insert(key).second)
+                starter = m_importStarter;
         }
-        starter(module, language, persistentStoreCoordinatorForModule(module)->path(), delegate);
-        // Set at once, not when the import ends: it runs at most once.
-        UserDefaults::standard().setBool(true, key);
+        if (starter)
+            starter(module, language, persistentStoreCoordinatorForModule(module)->path(), delegate);
     }
     checkIfNeedToInitForModule(module);
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -117,4 +118,5 @@ private:
     DatabaseFactoryMessageProtocol *m_delegate = nullptr;
     LanguageProvider m_languageProvider;
     LegacyImportStarter m_importStarter;
+    std::set<QString> m_importsStarted;
 };

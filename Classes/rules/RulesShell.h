@@ -50,7 +50,6 @@ public:
 
     // Screens of other modules; nullptr when the app has none to offer.
     virtual ViewController *makeSettingsScreen() { return nullptr; }
-    virtual ViewController *makeReliefScreen(int module) { return nullptr; }
     virtual ViewController *makeNewsScreen() { return nullptr; }
 
 private:

@@ -164,7 +164,8 @@ TEST_F(DatabaseFactoryTest, Edition2023StartsEmptyAndStartsTheImportOnce)
     EXPECT_TRUE(QFileInfo(documents() + "/QuarnSuite_0_1_2023.sqlite").isFile());
     EXPECT_TRUE(locationNames(0).isEmpty());
     EXPECT_EQ(m_imports, QStringList { "0/1 QuarnSuite_0_1_2023.sqlite" });
-    EXPECT_TRUE(UserDefaults::standard().boolForKey("XMLForModuleParsed_0_1"));
+    // The import marks itself done when it committed; this one only noted.
+    EXPECT_FALSE(UserDefaults::standard().boolForKey("XMLForModuleParsed_0_1"));
 
     // The feed fills the store; later openings find it and import nothing.
     ASSERT_TRUE(factory().getDaoForModule(0)->createLocation(locationObject("Feed")));
@@ -186,7 +187,8 @@ TEST_F(DatabaseFactoryTest, TipsMissingFromThePackageStartTheImport)
     factory().setLanguageProvider([](int) { return 5; });
     open(3);
     EXPECT_EQ(m_imports, QStringList { "3/5 QuarnSuite_3_5.sqlite" });
-    EXPECT_TRUE(UserDefaults::standard().boolForKey("XMLForModuleParsed_3_5"));
+    open(3);
+    EXPECT_EQ(m_imports.size(), 1);
 }
 
 TEST_F(DatabaseFactoryTest, ClearKeepsContextsUntilTheModuleIsReopened)

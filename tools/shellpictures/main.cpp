@@ -306,5 +306,35 @@ int main(int argc, char *argv[])
         p.end();
         ok &= save(back, folder, QStringLiteral("ZRBackButtonBlack"));
     }
+    // The relief finder's slider arrows and its yes/no answer pictures.
+    for (bool next : { false, true }) {
+        QImage arrow = canvas(30, 44);
+        QPainter p(&arrow);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (next)
+            p.drawPolyline(QPolygonF({ QPointF(9, 8), QPointF(21, 22), QPointF(9, 36) }));
+        else
+            p.drawPolyline(QPolygonF({ QPointF(21, 8), QPointF(9, 22), QPointF(21, 36) }));
+        p.end();
+        ok &= save(arrow, folder, next ? QStringLiteral("TabNext") : QStringLiteral("TabPrev"));
+    }
+    for (bool yes : { true, false }) {
+        QImage answer = canvas(80, 80);
+        QPainter p(&answer);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(yes ? QColor(46, 160, 67) : QColor(200, 40, 40));
+        p.drawEllipse(QRectF(2, 2, 76, 76));
+        p.setPen(QPen(Qt::white, 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (yes) {
+            p.drawPolyline(QPolygonF({ QPointF(22, 41), QPointF(35, 54), QPointF(58, 28) }));
+        } else {
+            p.drawLine(QPointF(26, 26), QPointF(54, 54));
+            p.drawLine(QPointF(54, 26), QPointF(26, 54));
+        }
+        p.end();
+        ok &= save(answer, folder, yes ? QStringLiteral("Ja") : QStringLiteral("Nein"));
+    }
     return ok ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "GameTypeViewController.h"
 
+#include "ReliefViewController.h"
+
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "Clock.h"
@@ -291,9 +293,8 @@ void GameTypeViewController::showRelief()
 {
     RulesShell::current().tagScreen(QStringLiteral("Rules - Relief Finder"));
     RulesShell::current().setGameType(kStrokePlay);
-    ViewController *relief = RulesShell::current().makeReliefScreen(m_module);
-    if (!relief)
-        return;
+    auto *relief = new ReliefViewController;
+    relief->setModule(m_module);
     if (NavigationController *navigation = navigationController())
         navigation->pushViewController(relief, true);
     else
