@@ -73,7 +73,8 @@ public:
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty())
                 name += "/" + run.run_name.args;
-            const double ms = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            const double ms
+                = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
             m_times[name].push_back(ms);
         }
     }
@@ -126,7 +127,8 @@ private:
             text += (text.empty() ? "" : ", ") + std::string("ratio <= ") + number(goal.maxRatio);
             met = (met != 0) && project / baseline <= goal.maxRatio;
         }
-        printSummaryLine(goal.what, project, baseline > 0 ? goal.baselineText : std::string(), baseline, text, met);
+        printSummaryLine(
+            goal.what, project, baseline > 0 ? goal.baselineText : std::string(), baseline, text, met);
     }
 
     std::vector<Goal> m_goals;

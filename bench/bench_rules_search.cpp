@@ -81,8 +81,9 @@ Store makeStore(const QString &folder, bool keys, int locations)
         for (int r = 0; r < kRulesPerLocation; ++r, ++id) {
             QJsonArray pictures[4];
             for (int p = 0; p < kPicturesPerRule; ++p) {
-                pictures[p % 4].append(QJsonObject { { "filename", QStringLiteral("pic_%1_%2.png").arg(id).arg(p) },
-                    { "desc", sentence(random, 6) }, { "interval", 3 }, { "ordering", p } });
+                pictures[p % 4].append(
+                    QJsonObject { { "filename", QStringLiteral("pic_%1_%2.png").arg(id).arg(p) },
+                        { "desc", sentence(random, 6) }, { "interval", 3 }, { "ordering", p } });
             }
             // One rule in fifty names the rare word.
             const QString rare = id % 50 == 0 ? QStringLiteral(" Play a Provisional ball.") : QString();
@@ -127,11 +128,12 @@ const QByteArray kTranslationStamp = "bench-translations";
 
 // One key press as the locations screen makes it, in match play (all four
 // fields); `indexed` false asks the 2023 search for the scan of every rule.
-size_t keyPress(DatabaseDAO &dao, const Store &store, bool edition2023, const QString &query, bool indexed = true)
+size_t keyPress(
+    DatabaseDAO &dao, const Store &store, bool edition2023, const QString &query, bool indexed = true)
 {
     const auto translate = [&](const QString &key) { return store.translations.value(key, key); };
-    return RuleSearch::search(dao, edition2023 ? 2 : 1, kMatchPlay, query, translate,
-        indexed ? kTranslationStamp : QByteArray())
+    return RuleSearch::search(
+        dao, edition2023 ? 2 : 1, kMatchPlay, query, translate, indexed ? kTranslationStamp : QByteArray())
         .size();
 }
 
@@ -203,8 +205,8 @@ void BM_ScanEveryRule(benchmark::State &state)
     DatabaseDAO dao(store);
     auto list = BookItemTextIndex::build(*store);
     const unsigned fields = 0xF;
-    const std::vector<BookItemTextIndex::Field> order { BookItemTextIndex::TitleStroke, BookItemTextIndex::TextStroke,
-        BookItemTextIndex::TitleMatch, BookItemTextIndex::TextMatch };
+    const std::vector<BookItemTextIndex::Field> order { BookItemTextIndex::TitleStroke,
+        BookItemTextIndex::TextStroke, BookItemTextIndex::TitleMatch, BookItemTextIndex::TextMatch };
     const auto translate = [&](const QString &key) { return c.store.translations.value(key, key); };
     size_t found = 0;
     for (auto _ : state) {
@@ -222,8 +224,8 @@ void BM_ScanEveryRule(benchmark::State &state)
 void BM_FirstKeyPressScan(benchmark::State &state)
 {
     const Case c(state);
-    const std::vector<BookItemTextIndex::Field> order { BookItemTextIndex::TitleStroke, BookItemTextIndex::TextStroke,
-        BookItemTextIndex::TitleMatch, BookItemTextIndex::TextMatch };
+    const std::vector<BookItemTextIndex::Field> order { BookItemTextIndex::TitleStroke,
+        BookItemTextIndex::TextStroke, BookItemTextIndex::TitleMatch, BookItemTextIndex::TextMatch };
     const auto translate = [&](const QString &key) { return c.store.translations.value(key, key); };
     for (auto _ : state) {
         state.PauseTiming();
@@ -282,8 +284,8 @@ std::vector<benchsummary::Goal> goals()
                 const std::string what = std::string("rules search ") + (edition ? "2023" : "2019")
                     + (scale ? " 15,000 rules" : " 1,500 rules") + " \"" + kQueries[query] + "\"";
                 const std::string scan = "scan of every rule";
-                list.push_back({ what + ", key press", { "BM_KeyPress/" + args }, { "BM_ScanEveryRule/" + args },
-                    scan, 10.0 });
+                list.push_back({ what + ", key press", { "BM_KeyPress/" + args },
+                    { "BM_ScanEveryRule/" + args }, scan, 10.0 });
                 list.push_back({ what + ", first key press", { "BM_FirstKeyPress/" + args },
                     { "BM_FirstKeyPressScan/" + args }, "scan of every rule, store just opened", 10.0 });
             }
