@@ -1,11 +1,7 @@
-#include "AboViewController.h"
 #include "AppDelegate.h"
-#include "AppRulesShell.h"
+#include "AppModules.h"
 #include "Application.h"
-#include "CategoriesViewController.h"
 #include "DeviceInfo.h"
-#include "GameTypeViewController.h"
-#include "ModuleScreens.h"
 #include "ProgramEntry.h"
 #include "RulesYearManager.h"
 #include "Sandbox.h"
@@ -16,27 +12,6 @@
 
 #include <QApplication>
 #include <QTimer>
-
-namespace {
-
-// The modules' screens that the shell shows in its tabs and from its start
-// screen; the others keep their placeholders until their modules land.
-void registerModuleScreens()
-{
-    ModuleScreens::registerScreen(QStringLiteral("GameTypeViewController"),
-        [](const QVariantMap &) { return new GameTypeViewController; });
-    ModuleScreens::registerScreen(QStringLiteral("CategoriesViewController"), [](const QVariantMap &options) {
-        auto *screen = new CategoriesViewController;
-        screen->setModule(options.value(QStringLiteral("module"), 3).toInt());
-        screen->setResources(QStringLiteral("61-TippsModule"));
-        return screen;
-    });
-    AboViewController::registerModuleScreen();
-    // The rules screens reach the application state and content through it.
-    AppRulesShell::install();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -70,6 +45,6 @@ int main(int argc, char *argv[])
                 Console::log(QStringLiteral("Address not handled: %1").arg(address));
         }
     });
-    registerModuleScreens();
+    AppModules::registerScreens();
     return Application::run(app, [] { return std::make_unique<AppDelegate>(); });
 }

@@ -1,6 +1,9 @@
 # One static library per subsystem folder: the sources directly in the folder
 # form the core library (no Widgets), the sources in its "ui" sub-folder form
 # the screens library on top of it. New files are picked up on the next build.
+# Every link is declared: DEPS for the core library, UI_DEPS for what the
+# screens library needs beyond its own core library and the platform's
+# widgets.
 function(pinlore_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPS;UI_DEPS" ${ARGN})
   file(GLOB core_sources CONFIGURE_DEPENDS
@@ -21,16 +24,9 @@ function(pinlore_subsystem name)
     endif()
     target_link_libraries(pinlore_${name}_ui PUBLIC Qt6::Widgets ${ARG_UI_DEPS})
     # Every screens library builds on the widget half of the platform.
-    if(NOT name STREQUAL "platform" AND TARGET pinlore_platform_ui)
+    if(NOT name STREQUAL "platform")
       target_link_libraries(pinlore_${name}_ui PUBLIC pinlore_platform_ui)
     endif()
-    # ... and on the screens of the subsystems it builds on (those defined
-    # before it).
-    foreach(dep ${ARG_DEPS})
-      if(TARGET ${dep}_ui)
-        target_link_libraries(pinlore_${name}_ui PUBLIC ${dep}_ui)
-      endif()
-    endforeach()
     set_property(GLOBAL APPEND PROPERTY PINLORE_LIBRARIES pinlore_${name}_ui)
   endif()
 endfunction()
@@ -43,4 +39,37 @@ function(pinlore_link_if_present target)
       target_link_libraries(${target} PRIVATE ${lib})
     endif()
   endforeach()
+endfunction()
+
+# The libraries form a tree: no library reaches itself through its links.
+# Checked once every target is declared, so that a link added in the wrong
+# direction fails at configure time, naming the cycle, instead of linking by
+# chance of the order.
+function(pinlore_check_library_graph)
+  set_property(GLOBAL PROPERTY _PINLORE_GRAPH_DONE "")
+  foreach(target ${ARGN})
+    _pinlore_graph_visit(${target} "")
+  endforeach()
+endfunction()
+
+function(_pinlore_graph_visit target path)
+  if(target IN_LIST path)
+    list(APPEND path ${target})
+    list(JOIN path " -> " chain)
+    message(FATAL_ERROR "The library graph has a cycle: ${chain}")
+  endif()
+  get_property(done GLOBAL PROPERTY _PINLORE_GRAPH_DONE)
+  if(target IN_LIST done)
+    return()
+  endif()
+  list(APPEND path ${target})
+  get_target_property(links ${target} LINK_LIBRARIES)
+  get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
+  foreach(dep IN LISTS links interface_links)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
+    if(dep MATCHES "^pinlore_" AND TARGET ${dep})
+      _pinlore_graph_visit(${dep} "${path}")
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY _PINLORE_GRAPH_DONE ${target})
 endfunction()

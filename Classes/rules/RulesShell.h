@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -48,6 +49,21 @@ public:
     virtual QString modulesReadyNotification() const { return {}; }
     virtual QString updateContentNotification() const { return {}; }
 
+    // The ball-search timer's alarm: vibration (YES) or sound.
+    virtual bool isAlarmTypeVibration() const { return m_alarmTypeVibration; }
+    virtual void setAlarmTypeVibration(bool vibration) { m_alarmTypeVibration = vibration; }
+    virtual QString stopAlarmNotification() const { return {}; }
+    virtual QString appResignActiveNotification() const { return {}; }
+    virtual QString updateTimerNotification() const { return {}; }
+    // A local notification shown when the app is not in front.
+    virtual void scheduleLocalNotification(const QString &identifier, double seconds, const QString &body,
+        const QVariantMap &userInfo)
+    { }
+    virtual void vibrate() { }
+    // The alarm sound, looping until stopped.
+    virtual void startAlarmSound() { }
+    virtual void stopAlarmSound() { }
+
     // Screens of other modules; nullptr when the app has none to offer.
     virtual ViewController *makeSettingsScreen() { return nullptr; }
     virtual ViewController *makeNewsScreen() { return nullptr; }
@@ -55,4 +71,5 @@ public:
 private:
     int m_gameType = 0;
     int m_orientationMask = 2;
+    bool m_alarmTypeVibration = false;
 };

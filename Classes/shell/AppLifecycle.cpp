@@ -1,6 +1,7 @@
 #include "AppLifecycle.h"
 
 #include "AppState.h"
+#include "BallSearchTimer.h"
 #include "Clock.h"
 #include "LocalNotificationScheduler.h"
 #include "LokaliseManager.h"
@@ -48,8 +49,8 @@ void AppLifecycle::applicationDidBecomeActive()
 {
     LocalNotificationScheduler::shared().removeAllPendingNotificationRequests();
     const UserDefaults &defaults = UserDefaults::standard();
-    const QVariant end = defaults.objectForKey(kTimerEndDate);
-    if (end.isValid() && !defaults.objectForKey(kTimerPauseDate).isValid()) {
+    const QVariant end = defaults.objectForKey(BallSearchTimer::kTimerEndDate);
+    if (end.isValid() && !defaults.objectForKey(BallSearchTimer::kTimerPauseDate).isValid()) {
         const TimerTime time = timerTime(end.toDateTime(), Clock::now());
         NotificationCenter::defaultCenter().post(kUpdateTimerNotification,
             QVariantMap { { QStringLiteral("min"), QString::number(time.minutes) },

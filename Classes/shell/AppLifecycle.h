@@ -16,8 +16,6 @@ public:
     static inline const QString kStopAlarmNotification = QStringLiteral("StopAlarmNotification");
     static inline const QString kAppResignActiveState = QStringLiteral("AppResignActiveState");
     static inline const QString kUpdateTimerNotification = QStringLiteral("UpdateTimerNotification");
-    static inline const QString kTimerEndDate = QStringLiteral("TimerEndDate");
-    static inline const QString kTimerPauseDate = QStringLiteral("TimerPauseDate");
 
     static const QStringList &urlSchemes();
 

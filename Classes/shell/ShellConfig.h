@@ -17,4 +17,7 @@ inline const ConfigKey kCrashAppSecret { "crash", "app_secret", "" };
 inline const ConfigKey kRemoteConfigTimeout { "launch", "remote_config_timeout", "10" };
 // Time-out of each request of the content services (seconds).
 inline const ConfigKey kRequestTimeout { "remote_content", "request_timeout", "30" };
+// The app store's web address; the app's product page is
+// <address>/app/id<AppstoreApplicationID>?mt=8.
+inline const ConfigKey kStoreAddress { "store", "address", "https://apps.apple.com" };
 } // namespace ShellConfig

@@ -1,6 +1,7 @@
 #include "TestSandbox.h"
 
 #include "AppLifecycle.h"
+#include "BallSearchTimer.h"
 #include "AppState.h"
 #include "Clock.h"
 #include "LocalNotificationScheduler.h"
@@ -79,7 +80,7 @@ TEST_F(AppLifecycleTest, BecomingActiveSendsTheTimeLeftOfARunningCountdown)
 {
     record(AppLifecycle::kUpdateTimerNotification);
     LocalNotificationScheduler::shared().schedule("timer", 30, {});
-    UserDefaults::standard().setObject(Clock::now().addMSecs(125300), AppLifecycle::kTimerEndDate);
+    UserDefaults::standard().setObject(Clock::now().addMSecs(125300), BallSearchTimer::kTimerEndDate);
     AppLifecycle::applicationDidBecomeActive();
     EXPECT_EQ(LocalNotificationScheduler::shared().pendingCount(), 0);
     ASSERT_EQ(m_posted.size(), 1);
@@ -87,7 +88,7 @@ TEST_F(AppLifecycleTest, BecomingActiveSendsTheTimeLeftOfARunningCountdown)
 
     // Paused: nothing posted, pending requests still removed.
     LocalNotificationScheduler::shared().schedule("timer", 30, {});
-    UserDefaults::standard().setObject(Clock::now(), AppLifecycle::kTimerPauseDate);
+    UserDefaults::standard().setObject(Clock::now(), BallSearchTimer::kTimerPauseDate);
     AppLifecycle::applicationDidBecomeActive();
     EXPECT_EQ(m_posted.size(), 1);
     EXPECT_EQ(LocalNotificationScheduler::shared().pendingCount(), 0);

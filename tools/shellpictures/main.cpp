@@ -306,6 +306,19 @@ int main(int argc, char *argv[])
         p.end();
         ok &= save(back, folder, QStringLiteral("ZRBackButtonBlack"));
     }
+    {
+        // The app's icon, as shared with a recommendation.
+        QImage icon(180, 180, QImage::Format_ARGB32_Premultiplied);
+        icon.fill(Qt::transparent);
+        QPainter p(&icon);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(0, 0, 180, 180), 40, 40);
+        p.setClipPath(rounded);
+        drawLandscape(p, 180, 180, false);
+        p.end();
+        ok &= save(icon, folder, QStringLiteral("AppIcon180"));
+    }
     // The relief finder's slider arrows and its yes/no answer pictures.
     for (bool next : { false, true }) {
         QImage arrow = canvas(30, 44);

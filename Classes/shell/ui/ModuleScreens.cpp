@@ -1,5 +1,7 @@
 #include "ModuleScreens.h"
 
+#include "JQWebBrowserViewController.h"
+
 #include "BarButtonItem.h"
 #include "Localization.h"
 #include "NavigationController.h"
@@ -40,6 +42,30 @@ void startScorecard(ViewController *screen, const QVariantMap &, std::function<v
 }
 
 // The least help page: its address and a close button.
+// The help page: the in-app browser over the window's root; closing it is
+// the page's "finished".
+class HelpBrowser : public JQWebBrowserViewController
+{
+public:
+    explicit HelpBrowser(std::function<void()> finished)
+        : m_finished(std::move(finished))
+    {
+    }
+
+protected:
+    void viewDidDisappear(bool animated) override
+    {
+        JQWebBrowserViewController::viewDidDisappear(animated);
+        if (presentedViewController())
+            return;
+        if (auto finished = std::exchange(m_finished, {}))
+            finished();
+    }
+
+private:
+    std::function<void()> m_finished;
+};
+
 void showHelpPage(ViewController *, const QVariantMap &options, std::function<void()> finished)
 {
     Window *window = Window::keyWindow();
@@ -49,21 +75,10 @@ void showHelpPage(ViewController *, const QVariantMap &options, std::function<vo
             finished();
         return;
     }
-    auto *page = new ViewController;
-    QWidget *view = page->view();
-    view->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(view);
-    auto *address = new QLabel(options.value(QStringLiteral("url")).toString(), view);
-    address->setObjectName(QStringLiteral("helpAddress"));
-    address->setTextFormat(Qt::PlainText);
-    address->setWordWrap(true);
-    address->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(address, 1, Qt::AlignCenter);
+    auto *page = new HelpBrowser(std::move(finished));
+    page->setObjectName(QStringLiteral("HelpWebSheet"));
+    page->setUrl(options.value(QStringLiteral("url")).toString());
     auto *navigation = new NavigationController(page);
-    auto *close = new BarButtonItem(Localization::text(QStringLiteral("275-OK")), {}, page);
-    QObject::connect(close, &BarButtonItem::triggered, navigation,
-        [navigation, finished] { navigation->dismissViewController(true, finished); });
-    page->navigationItem()->setRightBarButtonItem(close);
     if (!root->presentViewController(navigation, true))
         delete navigation;
 }

@@ -9,6 +9,7 @@
 #include "Button.h"
 #include "ImageView.h"
 #include "LaunchViewController.h"
+#include "JQWebBrowserViewController.h"
 #include "Localization.h"
 #include "ModuleScreens.h"
 #include "MoreListViewController.h"
@@ -260,13 +261,13 @@ TEST_F(ShellScreensTest, NineTabsWithFiveUnderMoreAndTheHelpPage)
     tabs->tapMoreEntry(2);
     ViewController *page = window->rootViewController()->presentedViewController();
     ASSERT_NE(page, nullptr);
-    auto *address = page->view()->findChild<QLabel *>("helpAddress");
-    ASSERT_NE(address, nullptr);
-    EXPECT_EQ(address->text(), Localization::text("3985-HelpWebScreenUrl"));
-    EXPECT_TRUE(address->text().startsWith("https://"));
     auto *pageNavigation = qobject_cast<NavigationController *>(page);
     ASSERT_NE(pageNavigation, nullptr);
-    pageNavigation->topViewController()->navigationItem()->rightBarButtonItem()->trigger();
+    auto *browser = qobject_cast<JQWebBrowserViewController *>(pageNavigation->topViewController());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->request(), QUrl(Localization::text("3985-HelpWebScreenUrl")));
+    EXPECT_EQ(browser->request().scheme(), QStringLiteral("https"));
+    browser->closeController();
     EXPECT_EQ(window->rootViewController()->presentedViewController(), nullptr);
     EXPECT_EQ(tabs->moreNavigationController()->topViewController(), tabs->moreListViewController());
 }

@@ -24,4 +24,15 @@ public:
     QString modulesReadyNotification() const override;
     QString updateContentNotification() const override;
     ViewController *makeSettingsScreen() override;
+
+    bool isAlarmTypeVibration() const override;
+    void setAlarmTypeVibration(bool vibration) override;
+    QString stopAlarmNotification() const override;
+    QString appResignActiveNotification() const override;
+    QString updateTimerNotification() const override;
+    void scheduleLocalNotification(
+        const QString &identifier, double seconds, const QString &body, const QVariantMap &userInfo) override;
+    void vibrate() override;
+    void startAlarmSound() override;
+    void stopAlarmSound() override;
 };

@@ -1,13 +1,17 @@
 #include "AppRulesShell.h"
 
+#include "AlarmSound.h"
 #include "AppLaunch.h"
+#include "AppLifecycle.h"
 #include "AppState.h"
 #include "FirebaseManager.h"
 #include "GoogleAnalytics.h"
+#include "LocalNotificationScheduler.h"
 #include "LokaliseManager.h"
 #include "ModuleScreens.h"
 #include "ResourceManager.h"
 #include "SynchronizeManager.h"
+#include "SystemSound.h"
 
 void AppRulesShell::install()
 {
@@ -80,4 +84,51 @@ ViewController *AppRulesShell::makeSettingsScreen()
 {
     return ModuleScreens::create(QStringLiteral("AboView"),
         { { QStringLiteral("nModuleIndex"), -1 }, { QStringLiteral("isFromTabbar"), false } });
+}
+
+bool AppRulesShell::isAlarmTypeVibration() const
+{
+    return AppState::shared().isAlarmTypeVibration;
+}
+
+void AppRulesShell::setAlarmTypeVibration(bool vibration)
+{
+    AppState::shared().isAlarmTypeVibration = vibration;
+}
+
+QString AppRulesShell::stopAlarmNotification() const
+{
+    return AppLifecycle::kStopAlarmNotification;
+}
+
+QString AppRulesShell::appResignActiveNotification() const
+{
+    return AppLifecycle::kAppResignActiveState;
+}
+
+QString AppRulesShell::updateTimerNotification() const
+{
+    return AppLifecycle::kUpdateTimerNotification;
+}
+
+void AppRulesShell::scheduleLocalNotification(
+    const QString &identifier, double seconds, const QString &body, const QVariantMap &userInfo)
+{
+    // Delivered inside the app: the handler plays the vibration it carries.
+    LocalNotificationScheduler::shared().schedule(identifier, seconds, userInfo);
+}
+
+void AppRulesShell::vibrate()
+{
+    SystemSound::shared().play(SystemSound::kVibrate);
+}
+
+void AppRulesShell::startAlarmSound()
+{
+    AlarmSound::shared().start();
+}
+
+void AppRulesShell::stopAlarmSound()
+{
+    AlarmSound::shared().stop();
 }

@@ -1,0 +1,30 @@
+#include "AppModules.h"
+
+#include "AboViewController.h"
+#include "AppRulesShell.h"
+#include "CategoriesViewController.h"
+#include "GameTypeViewController.h"
+#include "ModuleScreens.h"
+#include "ShareViewController.h"
+#include "TimerViewController.h"
+
+// The modules' screens that the shell shows in its tabs and from its start
+// screen; the others keep their placeholders until their modules land.
+void AppModules::registerScreens()
+{
+    ModuleScreens::registerScreen(QStringLiteral("GameTypeViewController"),
+        [](const QVariantMap &) { return new GameTypeViewController; });
+    ModuleScreens::registerScreen(QStringLiteral("CategoriesViewController"), [](const QVariantMap &options) {
+        auto *screen = new CategoriesViewController;
+        screen->setModule(options.value(QStringLiteral("module"), 3).toInt());
+        screen->setResources(QStringLiteral("61-TippsModule"));
+        return screen;
+    });
+    ModuleScreens::registerScreen(
+        QStringLiteral("TimerView"), [](const QVariantMap &) { return new TimerViewController; });
+    ModuleScreens::registerScreen(
+        QStringLiteral("ShareView"), [](const QVariantMap &) { return new ShareViewController; });
+    AboViewController::registerModuleScreen();
+    // The rules screens reach the application state and content through it.
+    AppRulesShell::install();
+}
