@@ -539,15 +539,27 @@ std::shared_ptr<RuleSearchIndex> DatabaseDAO::searchIndex()
     return index;
 }
 
-std::vector<rules::BookItemSummary> DatabaseDAO::summariesOfPks(const std::vector<qint64> &pks)
+std::vector<rules::BookItemSummary> DatabaseDAO::summariesOfHits(
+    RuleSearchIndex &index, const std::vector<qint64> &hits)
 {
+    // The rows in memory once something read them all; until then, from the
+    // index, so that a search on a store just opened reads no rule.
     std::vector<rules::BookItemSummary> summaries;
+    if (const auto list = m_context->textIndex(m_context->changeStamp())) {
+        summaries.reserve(hits.size());
+        for (qint64 ordinal : hits) {
+            if (const auto position = list->position(index.pkAt(ordinal)))
+                summaries.push_back(list->entries()[*position].summary);
+        }
+        return summaries;
+    }
+    if (auto rows = index.summaries(hits))
+        return std::move(*rows);
     const auto list = textIndex();
     if (!list)
         return summaries;
-    summaries.reserve(pks.size());
-    for (qint64 pk : pks) {
-        if (const auto position = list->position(pk))
+    for (qint64 ordinal : hits) {
+        if (const auto position = list->position(index.pkAt(ordinal)))
             summaries.push_back(list->entries()[*position].summary);
     }
     return summaries;
@@ -556,8 +568,8 @@ std::vector<rules::BookItemSummary> DatabaseDAO::summariesOfPks(const std::vecto
 std::vector<rules::BookItemSummary> DatabaseDAO::searchBookItems(const QString &text, SearchFields fields)
 {
     if (const auto index = searchIndex()) {
-        if (const auto pks = index->search(text, unsigned(fields.toInt())))
-            return summariesOfPks(*pks);
+        if (const auto hits = index->search(text, unsigned(fields.toInt())))
+            return summariesOfHits(*index, *hits);
     }
     const auto list = textIndex();
     if (!list)
@@ -575,9 +587,9 @@ std::vector<rules::BookItemSummary> DatabaseDAO::searchTranslatedBookItems(const
         for (SearchField field : order)
             fields |= unsigned(field);
         if (const auto index = searchIndex()) {
-            if (const auto pks
+            if (const auto hits
                 = index->searchTranslated(*m_context, text, fields, translate, translationStamp))
-                return summariesOfPks(*pks);
+                return summariesOfHits(*index, *hits);
         }
     }
     const auto list = textIndex();

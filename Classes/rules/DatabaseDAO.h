@@ -117,7 +117,7 @@ private:
     // The store's search index file, opened (and built) on first use; none
     // when it cannot be used, and the search then reads every rule.
     std::shared_ptr<RuleSearchIndex> searchIndex();
-    std::vector<rules::BookItemSummary> summariesOfPks(const std::vector<qint64> &pks);
+    std::vector<rules::BookItemSummary> summariesOfHits(RuleSearchIndex &index, const std::vector<qint64> &hits);
     // The whole items at these index positions, in that order; nothing when
     // a read failed.
     std::optional<std::vector<rules::BookItem>> indexedBookItems(

@@ -21,11 +21,17 @@
 namespace {
 
 // Bumped whenever the layout or the meaning of the index changes.
-constexpr int kFormat = 1;
+constexpr int kFormat = 2;
 constexpr int kFields = 4;
 
 const char *const kSchema[] = {
     "CREATE TABLE meta (name TEXT PRIMARY KEY, value)",
+    // The list rows, so that showing the hits reads no rule of the store.
+    "CREATE TABLE summary (ordinal INTEGER PRIMARY KEY, pk INTEGER, id INTEGER, ordering_id INTEGER,"
+    " iconfile TEXT, title_stroke TEXT, title_match TEXT, location_pk INTEGER, subtitle_pk INTEGER)",
+    "CREATE TABLE location (pk INTEGER PRIMARY KEY, name TEXT, label TEXT, backgroundcolor TEXT, iconfile "
+    "TEXT)",
+    "CREATE TABLE subtitle (pk INTEGER PRIMARY KEY, id TEXT, label TEXT)",
     "CREATE VIRTUAL TABLE folded USING fts5(f0, f1, f2, f3,"
     " tokenize = 'trigram case_sensitive 1', content = '', detail = full)",
     "CREATE TABLE folded_short (gram TEXT NOT NULL, field INTEGER NOT NULL, rules BLOB NOT NULL,"
@@ -35,9 +41,6 @@ const char *const kSchema[] = {
     "CREATE TABLE translated_short (gram TEXT NOT NULL, field INTEGER NOT NULL, rules BLOB NOT NULL,"
     " PRIMARY KEY (gram, field)) WITHOUT ROWID",
 };
-
-const char *const kRuleTexts
-    = "SELECT pk, title_stroke, text_stroke, title_match, text_match FROM bookitem ORDER BY id, pk";
 
 // A prepared statement that finalises itself.
 class Query
@@ -86,6 +89,75 @@ bool exec(sqlite3 *db, const char *sql)
 QString errorOf(sqlite3 *db)
 {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+const char *const kRuleTexts
+    = "SELECT pk, title_stroke, text_stroke, title_match, text_match, id, ordering_id, iconfile, location_pk,"
+      " subtitle_pk FROM bookitem ORDER BY id, pk";
+
+// Copies the store's list rows into the index, one rule at a time.
+class SummaryWriter
+{
+public:
+    explicit SummaryWriter(sqlite3 *db)
+        : m_insert(db,
+            "INSERT INTO summary (ordinal, pk, id, ordering_id, iconfile, title_stroke, title_match,"
+            " location_pk, subtitle_pk) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+    { }
+
+    bool isValid() const { return m_insert.isValid(); }
+
+    // `rule` is a row of kRuleTexts.
+    bool add(qsizetype ordinal, const RulesStore::Statement &rule)
+    {
+        sqlite3_bind_int64(m_insert.get(), 1, ordinal);
+        sqlite3_bind_int64(m_insert.get(), 2, rule.int64(0));
+        bindInteger(3, rule.integer(5));
+        bindInteger(4, rule.integer(6));
+        bindText(5, rule.text(7));
+        bindText(6, rule.text(1));
+        bindText(7, rule.text(3));
+        bindInteger(8, rule.integer(8));
+        bindInteger(9, rule.integer(9));
+        return m_insert.run();
+    }
+
+private:
+    void bindInteger(int index, std::optional<qint64> value)
+    {
+        if (value)
+            sqlite3_bind_int64(m_insert.get(), index, *value);
+        else
+            sqlite3_bind_null(m_insert.get(), index);
+    }
+    void bindText(int index, const QString &value)
+    {
+        if (value.isNull())
+            sqlite3_bind_null(m_insert.get(), index);
+        else
+            m_insert.bindText(index, value.toUtf8());
+    }
+
+    Query m_insert;
+};
+
+bool copyTable(RulesStore &store, sqlite3 *db, const char *select, const char *insertSql, int columns)
+{
+    RulesStore::Statement rows = store.prepare(select);
+    Query insert(db, insertSql);
+    bool done = rows.isValid() && insert.isValid();
+    while (done && rows.next()) {
+        sqlite3_bind_int64(insert.get(), 1, rows.int64(0));
+        for (int column = 1; column < columns; ++column) {
+            const QString value = rows.text(column);
+            if (value.isNull())
+                sqlite3_bind_null(insert.get(), column + 1);
+            else
+                insert.bindText(column + 1, value.toUtf8());
+        }
+        done = insert.run();
+    }
+    return done && !rows.failed();
 }
 
 // A set of rule ordinals, one bit each.
@@ -336,18 +408,23 @@ bool RuleSearchIndex::build(RulesStore &store, const QString &path, const QByteA
         std::vector<qint64> pks;
         if (done) {
             TextSetWriter folded(db, "folded");
+            SummaryWriter summaries(db);
             RulesStore::Statement st = store.prepare(kRuleTexts);
-            done = st.isValid() && folded.isValid();
+            done = st.isValid() && folded.isValid() && summaries.isValid();
             while (done && st.next()) {
                 std::array<QString, kFields> texts;
                 for (int field = 0; field < kFields; ++field) {
                     if (!st.isNull(field + 1))
                         texts[field] = CaseFolding::folded(st.text(field + 1));
                 }
-                done = folded.add(qsizetype(pks.size()), texts);
+                done = folded.add(qsizetype(pks.size()), texts) && summaries.add(qsizetype(pks.size()), st);
                 pks.push_back(st.int64(0));
             }
-            done = done && !st.failed() && folded.finish(qsizetype(pks.size()));
+            done = done && !st.failed() && folded.finish(qsizetype(pks.size()))
+                && copyTable(store, db, "SELECT pk, name, label, backgroundcolor, iconfile FROM location",
+                    "INSERT INTO location VALUES (?1, ?2, ?3, ?4, ?5)", 5)
+                && copyTable(store, db, "SELECT pk, id, label FROM subtitle",
+                    "INSERT INTO subtitle VALUES (?1, ?2, ?3)", 3);
         }
         done = done && writeMeta(db, "pks", pks.data(), qsizetype(pks.size() * sizeof(qint64)))
             && writeMeta(db, "store", identity.constData(), identity.size()) && exec(db, "COMMIT");
@@ -409,39 +486,39 @@ bool RuleSearchIndex::indexTranslations(
 std::optional<std::vector<qint64>> RuleSearchIndex::query(
     const char *table, const QString &needle, unsigned fields)
 {
-    std::vector<qint64> pks;
+    std::vector<qint64> hits;
     fields &= (1u << kFields) - 1;
     if (!fields)
-        return pks;
+        return hits;
     const QList<uint> chars = needle.toUcs4();
     if (chars.size() < 3) {
         // Short texts: the union of the fields' bitmaps of that gram.
         Query select(
             m_db, (QByteArray("SELECT field, rules FROM ") + table + "_short WHERE gram = ?1").constData());
         select.bindText(1, needle.toUtf8());
-        Bitmap hits;
+        Bitmap found;
         int rc;
         while ((rc = select.step()) == SQLITE_ROW) {
             if (!(fields & (1u << sqlite3_column_int(select.get(), 0))))
                 continue;
             const auto *bits = static_cast<const char *>(sqlite3_column_blob(select.get(), 1));
             const int size = sqlite3_column_bytes(select.get(), 1);
-            if (hits.size() < size)
-                hits.resize(size, '\0');
+            if (found.size() < size)
+                found.resize(size, '\0');
             for (int i = 0; i < size; ++i)
-                hits[i] = char(uchar(hits[i]) | uchar(bits[i]));
+                found[i] = char(uchar(found[i]) | uchar(bits[i]));
         }
         if (rc != SQLITE_DONE)
             return std::nullopt;
-        for (qsizetype byte = 0; byte < hits.size(); ++byte) {
-            for (uint bits = uchar(hits[byte]); bits; bits &= bits - 1) {
+        for (qsizetype byte = 0; byte < found.size(); ++byte) {
+            for (uint bits = uchar(found[byte]); bits; bits &= bits - 1) {
                 const size_t ordinal = size_t(byte) * 8 + size_t(qCountTrailingZeroBits(bits));
                 if (ordinal >= m_pks.size())
                     return std::nullopt;
-                pks.push_back(m_pks[ordinal]);
+                hits.push_back(qint64(ordinal));
             }
         }
-        return pks;
+        return hits;
     }
     Query select(m_db,
         (QByteArray("SELECT rowid FROM ") + table + " WHERE " + table + " MATCH ?1 ORDER BY rowid")
@@ -452,11 +529,11 @@ std::optional<std::vector<qint64>> RuleSearchIndex::query(
         const qint64 ordinal = sqlite3_column_int64(select.get(), 0) - 1;
         if (ordinal < 0 || size_t(ordinal) >= m_pks.size())
             return std::nullopt;
-        pks.push_back(m_pks[size_t(ordinal)]);
+        hits.push_back(ordinal);
     }
     if (rc != SQLITE_DONE)
         return std::nullopt;
-    return pks;
+    return hits;
 }
 
 std::optional<std::vector<qint64>> RuleSearchIndex::search(const QString &text, unsigned fields)
@@ -482,6 +559,86 @@ std::optional<std::vector<qint64>> RuleSearchIndex::searchTranslated(RulesStore 
     if (!hits)
         discard();
     return hits;
+}
+
+std::optional<std::vector<rules::BookItemSummary>> RuleSearchIndex::summaries(
+    const std::vector<qint64> &ordinals)
+{
+    // Few rows by their ordinal, many in one pass.
+    const bool few = ordinals.size() * 4 < m_pks.size();
+    Query select(m_db,
+        few ? "SELECT s.pk, s.id, s.ordering_id, s.iconfile, s.title_stroke, s.title_match, l.pk, l.name, "
+              "l.label,"
+              " l.backgroundcolor, l.iconfile, t.pk, t.id, t.label, s.ordinal FROM summary s"
+              " LEFT JOIN location l ON l.pk = s.location_pk LEFT JOIN subtitle t ON t.pk = s.subtitle_pk"
+              " WHERE s.ordinal = ?1"
+            : "SELECT s.pk, s.id, s.ordering_id, s.iconfile, s.title_stroke, s.title_match, l.pk, l.name, "
+              "l.label,"
+              " l.backgroundcolor, l.iconfile, t.pk, t.id, t.label, s.ordinal FROM summary s"
+              " LEFT JOIN location l ON l.pk = s.location_pk LEFT JOIN subtitle t ON t.pk = s.subtitle_pk"
+              " ORDER BY s.ordinal");
+    sqlite3_stmt *st = select.get();
+    const auto text = [st](int column) -> QString {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+        if (!bytes)
+            return QString();
+        const QString value = QString::fromUtf8(bytes, sqlite3_column_bytes(st, column));
+        return value.isNull() ? QString(QLatin1String("")) : value;
+    };
+    const auto integer = [st](int column) -> std::optional<qint64> {
+        if (sqlite3_column_type(st, column) == SQLITE_NULL)
+            return std::nullopt;
+        return sqlite3_column_int64(st, column);
+    };
+    // The few locations and subtitles are made once and shared.
+    QHash<qint64, rules::Location> locations;
+    QHash<qint64, rules::Subtitle> subtitles;
+    const auto row = [&]() {
+        rules::BookItemSummary summary;
+        summary.pk = sqlite3_column_int64(st, 0);
+        summary.id = integer(1);
+        summary.ordering_id = integer(2);
+        summary.iconfile = text(3);
+        summary.title_stroke = text(4);
+        summary.title_match = text(5);
+        if (const auto location = integer(6)) {
+            auto found = locations.constFind(*location);
+            if (found == locations.constEnd())
+                found = locations.insert(
+                    *location, rules::Location { *location, text(7), text(8), text(9), text(10) });
+            summary.location = *found;
+        }
+        if (const auto subtitle = integer(11)) {
+            auto found = subtitles.constFind(*subtitle);
+            if (found == subtitles.constEnd())
+                found = subtitles.insert(*subtitle, rules::Subtitle { *subtitle, text(12), text(13) });
+            summary.subtitle = *found;
+        }
+        return summary;
+    };
+    std::vector<rules::BookItemSummary> rows;
+    rows.reserve(ordinals.size());
+    if (few) {
+        for (qint64 ordinal : ordinals) {
+            sqlite3_bind_int64(st, 1, ordinal);
+            if (select.step() != SQLITE_ROW)
+                return std::nullopt;
+            rows.push_back(row());
+            sqlite3_reset(st);
+        }
+        return rows;
+    }
+    auto wanted = ordinals.cbegin();
+    int rc;
+    while (wanted != ordinals.cend() && (rc = select.step()) == SQLITE_ROW) {
+        if (sqlite3_column_int64(st, 14) == *wanted) {
+            rows.push_back(row());
+            ++wanted;
+        }
+    }
+    if (wanted != ordinals.cend())
+        return std::nullopt;
+    return rows;
 }
 
 // A cache that failed to read is thrown away; the next open builds it anew.

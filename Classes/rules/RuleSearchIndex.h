@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RulesContent.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -53,23 +55,31 @@ public:
     // True while the store file is the one the index was built from.
     bool isCurrentFor(RulesStore &store) const;
 
-    // The pks, in ascending id order, of the rules where one of the fields
+    // The rules are numbered in ascending id order from 0 (their ordinals).
+    qint64 ruleCount() const { return qint64(m_pks.size()); }
+    qint64 pkAt(qint64 ordinal) const { return m_pks[size_t(ordinal)]; }
+
+    // The ordinals, ascending, of the rules where one of the fields
     // (FieldBit mask) is not NULL and contains the text, both folded; an
     // empty text matches every field that is not NULL. Nothing when the
     // index could not be read (it is then thrown away) or cannot hold the
     // text (half a surrogate pair, a NUL).
     std::optional<std::vector<qint64>> search(const QString &text, unsigned fields);
 
-    // The pks, in ascending id order, of the rules where the translation of
-    // one of the fields contains the text exactly. Fields with an empty key
+    // The ordinals, ascending, of the rules where the translation of one of
+    // the fields contains the text exactly. Fields with an empty key
     // or an empty translation never match; an empty text matches nothing.
     // The translations are indexed again when translationStamp differs from
     // the one they were indexed under.
     std::optional<std::vector<qint64>> searchTranslated(RulesStore &store, const QString &text,
         unsigned fields, const Translator &translate, const QByteArray &translationStamp);
 
+    // The list rows of the rules at these ordinals (ascending), as the store
+    // held them when the index was built; nothing when they could not be
+    // read.
+    std::optional<std::vector<rules::BookItemSummary>> summaries(const std::vector<qint64> &ordinals);
+
 private:
-    struct Texts;
     explicit RuleSearchIndex(sqlite3 *db, QString path);
     static QByteArray storeIdentity(RulesStore &store);
     static bool build(RulesStore &store, const QString &path, const QByteArray &identity);

@@ -27,6 +27,21 @@ std::vector<qint64> pksOf(const std::vector<rules::BookItemSummary> &items)
     return pks;
 }
 
+// Everything a list row shows, null texts told from empty ones.
+QString rowText(const rules::BookItemSummary &item)
+{
+    const auto text = [](const QString &value) { return value.isNull() ? QStringLiteral("<null>") : value; };
+    QStringList parts { QString::number(item.pk), QString::number(item.id.value_or(-999)),
+        QString::number(item.ordering_id.value_or(-999)), text(item.iconfile), text(item.title_stroke),
+        text(item.title_match) };
+    if (item.location)
+        parts << QString::number(item.location->pk) << text(item.location->name) << text(item.location->label)
+              << text(item.location->backgroundcolor) << text(item.location->iconfile);
+    if (item.subtitle)
+        parts << QString::number(item.subtitle->pk) << text(item.subtitle->id) << text(item.subtitle->label);
+    return parts.join('|');
+}
+
 // Search texts cut from the store's own texts at many places and lengths
 // (one and two characters use the index's short grams, three and more its
 // trigrams), in other case too, plus texts that match nothing or everything.
@@ -81,12 +96,14 @@ protected:
         for (const QString &needle : needles) {
             for (unsigned fields :
                 { unsigned(DatabaseDAO::TitleStroke), kStroke, kAll, unsigned(DatabaseDAO::TextMatch) }) {
-                std::vector<qint64> expected;
+                QStringList expected;
                 const auto scanned = scan->search(*store, needle, fields);
                 ASSERT_TRUE(scanned.has_value());
                 for (size_t position : *scanned)
-                    expected.push_back(scan->entries()[position].summary.pk);
-                const auto hits = pksOf(dao.searchBookItems(needle, DatabaseDAO::SearchFields(int(fields))));
+                    expected << rowText(scan->entries()[position].summary);
+                QStringList hits;
+                for (const auto &row : dao.searchBookItems(needle, DatabaseDAO::SearchFields(int(fields))))
+                    hits << rowText(row);
                 EXPECT_EQ(hits, expected)
                     << what.toStdString() << " \"" << needle.toStdString() << "\" " << fields;
                 found += hits.size();
