@@ -112,11 +112,26 @@ std::shared_ptr<BookItemTextIndex> BookItemTextIndex::build(RulesStore &store)
     }
     if (st.failed())
         return nullptr;
-    index->m_items.resize(index->m_entries.size());
-    index->m_positions.reserve(qsizetype(index->m_entries.size()));
-    for (size_t i = 0; i < index->m_entries.size(); ++i)
-        index->m_positions.insert(index->m_entries[i].summary.pk, i);
+    index->finish();
     return index;
+}
+
+std::shared_ptr<BookItemTextIndex> BookItemTextIndex::fromSummaries(std::vector<rules::BookItemSummary> rows)
+{
+    auto index = std::make_shared<BookItemTextIndex>();
+    index->m_entries.reserve(rows.size());
+    for (rules::BookItemSummary &row : rows)
+        index->m_entries.push_back(Entry { std::move(row) });
+    index->finish();
+    return index;
+}
+
+void BookItemTextIndex::finish()
+{
+    m_items.resize(m_entries.size());
+    m_positions.reserve(qsizetype(m_entries.size()));
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        m_positions.insert(m_entries[i].summary.pk, i);
 }
 
 std::optional<size_t> BookItemTextIndex::position(qint64 pk) const

@@ -35,6 +35,9 @@ public:
 
     // Reads the index of a store; nothing when the read failed.
     static std::shared_ptr<BookItemTextIndex> build(RulesStore &store);
+    // The index of rows read elsewhere (the search index's copy of them),
+    // in id order.
+    static std::shared_ptr<BookItemTextIndex> fromSummaries(std::vector<rules::BookItemSummary> rows);
 
     const std::vector<Entry> &entries() const { return m_entries; }
 
@@ -72,6 +75,8 @@ private:
     const QString &stored(size_t position, Field field) const;
     bool readPageTexts(RulesStore &store);
     bool readFoldedTexts(RulesStore &store);
+    // Sizes the item slots and maps the pks.
+    void finish();
 
     std::vector<Entry> m_entries;
     QHash<qint64, size_t> m_positions; // by pk

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -542,22 +543,29 @@ std::shared_ptr<RuleSearchIndex> DatabaseDAO::searchIndex()
 std::vector<rules::BookItemSummary> DatabaseDAO::summariesOfHits(
     RuleSearchIndex &index, const std::vector<qint64> &hits)
 {
-    // The rows in memory once something read them all; until then, from the
-    // index, so that a search on a store just opened reads no rule.
-    std::vector<rules::BookItemSummary> summaries;
-    if (const auto list = m_context->textIndex(m_context->changeStamp())) {
-        summaries.reserve(hits.size());
-        for (qint64 ordinal : hits) {
-            if (const auto position = list->position(index.pkAt(ordinal)))
-                summaries.push_back(list->entries()[*position].summary);
-        }
-        return summaries;
+    // The rows in memory once something read them all. Until then a few
+    // come from the index; many read them all from the index (not from the
+    // store's rules) and keep them for the next key press.
+    const qint64 stamp = m_context->changeStamp();
+    std::shared_ptr<BookItemTextIndex> list = m_context->textIndex(stamp);
+    if (!list && qint64(hits.size()) * 4 < index.ruleCount()) {
+        if (auto rows = index.summaries(hits))
+            return std::move(*rows);
     }
-    if (auto rows = index.summaries(hits))
-        return std::move(*rows);
-    const auto list = textIndex();
+    if (!list) {
+        std::vector<qint64> every(size_t(index.ruleCount()));
+        std::iota(every.begin(), every.end(), 0);
+        if (auto rows = index.summaries(every)) {
+            list = BookItemTextIndex::fromSummaries(std::move(*rows));
+            m_context->setTextIndex(list, stamp);
+        } else {
+            list = textIndex();
+        }
+    }
+    std::vector<rules::BookItemSummary> summaries;
     if (!list)
         return summaries;
+    summaries.reserve(hits.size());
     for (qint64 ordinal : hits) {
         if (const auto position = list->position(index.pkAt(ordinal)))
             summaries.push_back(list->entries()[*position].summary);
