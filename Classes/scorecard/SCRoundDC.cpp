@@ -209,6 +209,11 @@ void SCRoundDC::load()
 
 bool SCRoundDC::save()
 {
+    {
+        // This save takes every change made so far.
+        std::lock_guard guard(m_saveMutex);
+        m_savePending = false;
+    }
     std::optional<ZRDataItem::Snapshot> snapshot;
     quint64 generation;
     {
@@ -259,22 +264,23 @@ void SCRoundDC::runPendingSaves()
                 m_saveIdle.notify_all();
                 return;
             }
-            m_savePending = false;
         }
-        save();
+        save(); // takes what is pending
     }
 }
 
 bool SCRoundDC::flush()
 {
-    bool unwritten;
     {
-        std::lock_guard guard(m_saveMutex);
-        unwritten = m_savePending || m_saveRunning;
-        m_savePending = false;
+        std::unique_lock guard(m_saveMutex);
+        if (!m_savePending) {
+            // Only a save in progress: it holds every change; let it land.
+            m_saveIdle.wait(guard, [this] { return !m_saveRunning; });
+            guard.unlock();
+            return !lastSaveFailed();
+        }
     }
-    // A save in progress may hold an older snapshot: write the newest here.
-    return unwritten ? save() : !lastSaveFailed();
+    return save();
 }
 
 bool SCRoundDC::lastSaveFailed() const

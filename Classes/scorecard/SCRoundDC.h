@@ -61,9 +61,9 @@ public:
     // Writes the round file; false when it could not be written (logged with
     // the file and the reason). The changes above save on their own.
     bool save();
-    // Writes the entries not yet written, on the calling thread; false when
-    // that write failed. Call it without holding anything the round's
-    // save waits on.
+    // Writes the entries not yet written, on the calling thread, or waits
+    // for the save that is writing them; false when that write failed.
+    // Not to be called under the round's lock (a running save needs it).
     bool flush();
     // Whether the newest save of the round file failed, for a screen that
     // tells the user their score may not be kept.
