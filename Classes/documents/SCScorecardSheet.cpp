@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "DocumentTexts.h"
 #include "NumberText.h"
+#include "PngWriter.h"
 #include "ProgramEntry.h"
 #include "SCDocGenetatorHelper.h"
 #include "SCRoundDC.h"
@@ -396,8 +397,8 @@ QImage SCScorecardSheet::renderImage(qreal scale) const
 
 bool SCScorecardSheet::savePng(const QString &path, qreal scale) const
 {
-    const QImage image = renderImage(scale);
-    if (image.save(path, "PNG"))
+    // Our encoder: Qt's spends several times the drawing on choosing filters.
+    if (PngWriter::save(renderImage(scale), path))
         return true;
     const QString message = QStringLiteral("Scorecard picture not saved: '%1'").arg(path);
     Console::warning(lcDocuments, message);
