@@ -9,9 +9,12 @@
 #include "Localization.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "NumberText.h"
 #include "PropertyList.h"
+#include "RuleList.h"
 #include "RulesShell.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -87,6 +90,9 @@ void BookItemViewController::viewDidAppear(bool animated)
 {
     m_bookItemView->setModule(m_module);
     showCurrent(true);
+    // Opened from the videos list: the video plays over the page once.
+    if (m_videoURL.isLocalFile())
+        showVideoFile(std::exchange(m_videoURL, QUrl()).toLocalFile());
 }
 
 void BookItemViewController::showCurrent(bool animationLeft)
@@ -184,15 +190,15 @@ void BookItemViewController::playVideo(const QString &id)
     const QVariantMap videos
         = PropertyList::read(Bundle::pathForResource(QStringLiteral("videos"), QStringLiteral("plist")))
               .toMap();
-    const QString file = videos.value(id).toString();
-    const QStringList parts = file.split(QLatin1Char('.'));
-    if (file.isEmpty() || parts.size() != 2)
-        return;
-    const QString path = Bundle::pathForResource(parts[0], parts[1]);
-    if (path.isEmpty())
-        return;
+    const QString path = RuleList::videoPath(videos, NumberText::integerValue(id));
+    if (!path.isEmpty())
+        showVideoFile(path);
+}
+
+void BookItemViewController::showVideoFile(const QString &path)
+{
     m_videoFile = path;
-    m_playerLabel->setText(file);
+    m_playerLabel->setText(QFileInfo(path).fileName());
     m_playerView->show();
     m_playerView->raise();
 }

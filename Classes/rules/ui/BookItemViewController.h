@@ -52,6 +52,9 @@ public:
     void showRule(const QString &id) override;
     void showSection(const QString &name) override;
     void playVideo(const QString &id) override;
+    // The packaged video the page opens with (the videos list).
+    void setVideoURL(const QUrl &url) { m_videoURL = url; }
+    QUrl videoURL() const { return m_videoURL; }
     void openWebAddress(const QUrl &url) override;
     void adjustToolbar();
     void videoPlayerFinishedPlaying();
@@ -74,5 +77,8 @@ private:
     BookItemView *m_bookItemView = nullptr;
     QWidget *m_playerView = nullptr;
     QLabel *m_playerLabel = nullptr;
+    void showVideoFile(const QString &path);
+
     QString m_videoFile;
+    QUrl m_videoURL;
 };

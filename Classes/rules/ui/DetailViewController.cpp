@@ -2,6 +2,7 @@
 
 #include "BarButtonItem.h"
 #include "BookItemViewController.h"
+#include "Bundle.h"
 #include "DatabaseFactory.h"
 #include "Image.h"
 #include "Localization.h"
@@ -10,13 +11,12 @@
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
 #include "NumberText.h"
+#include "PropertyList.h"
 #include "RuleSearch.h"
 #include "RulesShell.h"
 #include "RulesYearManager.h"
 
 #include <QVBoxLayout>
-
-#include <map>
 
 namespace {
 
@@ -25,17 +25,39 @@ QString translate(const QString &key)
     return Localization::text(key);
 }
 
+bool is2023()
+{
+    return RulesYearManager::selectedRulesYear() == RulesYearManager::kEdition2023;
+}
+
+QVariantMap packagedVideos()
+{
+    return PropertyList::read(Bundle::pathForResource(QStringLiteral("videos"), QStringLiteral("plist")))
+        .toMap();
+}
+
 } // namespace
 
 DetailViewController::DetailViewController(QObject *parent)
     : ViewController(parent)
 { }
 
+DetailViewController::~DetailViewController()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
 void DetailViewController::loadView()
 {
     auto *root = new QWidget;
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_searchBar = new SearchBar(root);
+    m_searchBar->setDelegate(this);
+    m_searchBar->setShowsCancelButton(true);
+    m_searchBar->setFixedHeight(56);
+    layout->addWidget(m_searchBar);
     m_tableView = new TableView(root);
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
@@ -52,18 +74,26 @@ void DetailViewController::viewDidLoad()
             m_tableView->reloadData();
         });
     const bool rules = m_module != 3;
+    // Only a location's rules can be searched.
+    m_searchBar->setVisible(isRulesLocationList());
     m_tableView->setRowHeight(rules ? 100 : 80);
     m_tableView->setBackgroundColor(rules ? QColor(30, 54, 81) : QColor(Qt::white));
     m_tableView->setSeparatorsVisible(!rules);
     setTitle(translate(m_locationText));
     RulesShell::current().tagScreen(QStringLiteral("Rules - Rules Listing"));
-    if (m_isFromTips) {
+    if (m_isFromTips || m_isFromVideo) {
         auto *back = new BarButtonItem(
             Image::named(QStringLiteral("arrow_left_blue")), [this] { quit(); }, this);
         back->setTitle(Localization::text(QStringLiteral("253-ButtonBack")));
         navigationItem()->setLeftBarButtonItems({ BarButtonItem::fixedSpace(8, this), back });
     }
-    createEntries();
+    if (m_isFromVideo) {
+        setTitle(translate(QStringLiteral("3977-ButtonVideo")));
+        if (!RulesYearManager::rule2023IsActive())
+            createVideoEntries();
+    } else {
+        createEntries();
+    }
     m_tableView->reloadData();
 }
 
@@ -80,41 +110,51 @@ void DetailViewController::quit()
     dismissViewController(true);
 }
 
+void DetailViewController::groupByLocation(const std::vector<rules::BookItemSummary> &items)
+{
+    const auto dao = DatabaseFactory::sharedInstance().getDaoForModule(m_module);
+    QSet<qint64> subtitleIds;
+    for (const rules::Subtitle &subtitle : dao->allSubtitles().value_or(std::vector<rules::Subtitle> {}))
+        subtitleIds.insert(NumberText::integerValue(subtitle.id));
+    showSections(RuleList::locationSections(items, m_locationName, subtitleIds, is2023()));
+}
+
 void DetailViewController::createEntries()
 {
-    m_sections.clear();
-    m_rows.clear();
-    m_allItems.clear();
     const auto dao = DatabaseFactory::sharedInstance().getDaoForModule(m_module);
-    std::map<qint64, std::vector<rules::BookItemSummary>> groups;
-    std::map<qint64, QString> titles;
-    for (const rules::BookItemSummary &item :
-        dao->allBookItemSummaries().value_or(std::vector<rules::BookItemSummary> {})) {
-        if (item.id.value_or(0) == 0 || !item.location || item.location->name != m_locationName)
-            continue;
-        const qint64 key = item.subtitle ? NumberText::integerValue(item.subtitle->id) : 0;
-        groups[key].push_back(item);
-        if (item.subtitle)
-            titles[key] = item.subtitle->label;
-    }
-    const bool edition2023 = RulesYearManager::selectedRulesYear() == RulesYearManager::kEdition2023;
-    for (auto &[key, items] : groups) {
-        Section section { translate(titles[key]),
-            edition2023 ? RuleSearch::placeByOrderingId(items) : items };
-        m_sections.push_back(std::move(section));
-    }
+    groupByLocation(dao->allBookItemSummaries().value_or(std::vector<rules::BookItemSummary> {}));
+}
+
+void DetailViewController::createVideoEntries()
+{
+    const auto dao = DatabaseFactory::sharedInstance().getDaoForModule(m_module);
+    showSections(RuleList::videoSections(
+        dao->allBookItemSummaries().value_or(std::vector<rules::BookItemSummary> {}), packagedVideos()));
+}
+
+void DetailViewController::showSections(std::vector<RuleList::Section> sections)
+{
+    m_sections = std::move(sections);
+    m_allItems = RuleList::allItems(m_sections);
+    m_rows.clear();
     for (int s = 0; s < int(m_sections.size()); ++s) {
         m_rows.push_back({ s, -1 });
-        for (int i = 0; i < int(m_sections[size_t(s)].items.size()); ++i) {
+        for (int i = 0; i < int(m_sections[size_t(s)].items.size()); ++i)
             m_rows.push_back({ s, i });
-            m_allItems.push_back(m_sections[size_t(s)].items[size_t(i)]);
-        }
     }
+}
+
+QString DetailViewController::subTitleForId(const QString &key) const
+{
+    if (m_isFromVideo)
+        return key;
+    const auto subtitle = DatabaseFactory::sharedInstance().getDaoForModule(m_module)->subTitleForId(key);
+    return subtitle ? translate(subtitle->label) : QString();
 }
 
 std::vector<rules::BookItemSummary> DetailViewController::getSortedBookItems() const
 {
-    if (RulesYearManager::selectedRulesYear() == RulesYearManager::kEdition2023)
+    if (is2023())
         return RuleSearch::placeByOrderingId(m_allItems);
     return m_allItems;
 }
@@ -127,13 +167,13 @@ int DetailViewController::numberOfRows(TableView *)
 TableViewCell *DetailViewController::cellForRow(TableView *table, int row)
 {
     const Row &entry = m_rows[size_t(row)];
-    const Section &section = m_sections[size_t(entry.section)];
+    const RuleList::Section &section = m_sections[size_t(entry.section)];
     if (entry.item < 0) {
         auto *cell = qobject_cast<RuleSectionHeaderCell *>(
             table->dequeueReusableCell(RuleSectionHeaderCell::kReuseIdentifier));
         if (!cell)
             cell = new RuleSectionHeaderCell;
-        cell->setTitle(section.title, m_module);
+        cell->setTitle(subTitleForId(section.key), m_module);
         return cell;
     }
     return DetailViewTableCell::forItem(table, section.items[size_t(entry.item)], m_module);
@@ -144,9 +184,9 @@ void DetailViewController::didSelectRow(TableView *table, int row)
     table->deselectRow(row, true);
     if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].item < 0)
         return;
-    const rules::BookItemSummary &chosen
+    const rules::BookItemSummary chosen
         = m_sections[size_t(m_rows[size_t(row)].section)].items[size_t(m_rows[size_t(row)].item)];
-    const std::vector<rules::BookItemSummary> items = getSortedBookItems();
+    const std::vector<rules::BookItemSummary> items = m_isFromVideo ? m_allItems : getSortedBookItems();
     int position = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         if (items[i].pk == chosen.pk)
@@ -158,7 +198,33 @@ void DetailViewController::didSelectRow(TableView *table, int row)
     pager->setBookItems(items);
     pager->setCalledFromPortrait(true);
     pager->setCurrentNumber(position);
+    if (m_isFromVideo) {
+        // An entry without a playable file opens the page without a video.
+        const QString video = RuleList::videoPath(packagedVideos(), chosen.id.value_or(0));
+        if (!video.isEmpty())
+            pager->setVideoURL(QUrl::fromLocalFile(video));
+    }
     auto *navigation = new NavigationController(pager);
     navigation->setNavigationBarHidden(true);
     presentViewController(navigation, true);
+}
+
+void DetailViewController::searchBarTextDidChange(SearchBar *, const QString &text)
+{
+    const auto dao = DatabaseFactory::sharedInstance().getDaoForModule(m_module);
+    groupByLocation(RuleList::search(*dao, is2023(), RulesShell::current().gameType(), text, translate));
+    m_tableView->reloadData();
+}
+
+void DetailViewController::searchBarSearchButtonClicked(SearchBar *bar)
+{
+    bar->resignFirstResponder();
+}
+
+void DetailViewController::searchBarCancelButtonClicked(SearchBar *bar)
+{
+    bar->setText(QString());
+    bar->resignFirstResponder();
+    createEntries();
+    m_tableView->reloadData();
 }

@@ -1,20 +1,29 @@
 #pragma once
 
+#include "RuleList.h"
 #include "RulesContent.h"
+#include "SearchBar.h"
 #include "TableView.h"
 #include "ViewController.h"
 
 #include <vector>
 
-// The rules of one location, grouped by their subtitle in ascending id order
-// (in the 2023 edition each group in ordering-id placement); a rule opens
-// the rule page over the whole list. Main thread only.
-class DetailViewController : public ViewController, public TableViewDataSource, public TableViewDelegate
+// The rules of one location, in sections by subtitle (ascending id; in the
+// 2023 edition each section in ordering-id placement), with a search over
+// them for the rules; the same screen lists the tips of a category and, in
+// the 2019 edition, the rules that have a packaged video (by location). A
+// row opens the rule page over the whole list (with its video on the videos
+// list). Main thread only.
+class DetailViewController : public ViewController,
+                             public TableViewDataSource,
+                             public TableViewDelegate,
+                             public SearchBarDelegate
 {
     Q_OBJECT
 
 public:
     explicit DetailViewController(QObject *parent = nullptr);
+    ~DetailViewController() override;
 
     void setLocationName(const QString &name) { m_locationName = name; }
     QString locationName() const { return m_locationName; }
@@ -22,20 +31,32 @@ public:
     void setModule(int module) { m_module = module; }
     int module() const { return m_module; }
     void setIsFromTips(bool fromTips) { m_isFromTips = fromTips; }
+    void setIsFromVideo(bool fromVideo) { m_isFromVideo = fromVideo; }
+    bool isFromVideo() const { return m_isFromVideo; }
 
     void createEntries();
+    void createVideoEntries();
     void quit();
     // Every listed item in section order.
     const std::vector<rules::BookItemSummary> &allItems() const { return m_allItems; }
+    const std::vector<RuleList::Section> &sections() const { return m_sections; }
+    // A section's title: the key itself on the videos list, else the label
+    // of the stored subtitle with that id (empty when there is none).
+    QString subTitleForId(const QString &key) const;
     // What the rule page pages through: in the 2023 edition the whole list
     // in ordering-id placement, else as listed.
     std::vector<rules::BookItemSummary> getSortedBookItems() const;
     TableView *tableView() const { return m_tableView; }
+    SearchBar *searchBar() const { return m_searchBar; }
 
     int numberOfRows(TableView *table) override;
     TableViewCell *cellForRow(TableView *table, int row) override;
     bool canEditRow(TableView *, int) override { return false; }
     void didSelectRow(TableView *table, int row) override;
+
+    void searchBarTextDidChange(SearchBar *bar, const QString &text) override;
+    void searchBarSearchButtonClicked(SearchBar *bar) override;
+    void searchBarCancelButtonClicked(SearchBar *bar) override;
 
 protected:
     void loadView() override;
@@ -43,23 +64,24 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    struct Section
-    {
-        QString title;
-        std::vector<rules::BookItemSummary> items;
-    };
     struct Row
     {
         int section;
         int item; // -1: the section title
     };
 
+    void showSections(std::vector<RuleList::Section> sections);
+    void groupByLocation(const std::vector<rules::BookItemSummary> &items);
+    bool isRulesLocationList() const { return m_module != 3 && !m_isFromVideo; }
+
     QString m_locationName;
     QString m_locationText;
     int m_module = 0;
     bool m_isFromTips = false;
+    bool m_isFromVideo = false;
     TableView *m_tableView = nullptr;
-    std::vector<Section> m_sections;
+    SearchBar *m_searchBar = nullptr;
+    std::vector<RuleList::Section> m_sections;
     std::vector<Row> m_rows;
     std::vector<rules::BookItemSummary> m_allItems;
 };

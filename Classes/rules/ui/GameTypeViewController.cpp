@@ -320,7 +320,7 @@ void GameTypeViewController::showVideo()
     auto *videos = new DetailViewController;
     videos->setLocationName(QStringLiteral(""));
     videos->setLocationText(QStringLiteral("3977-ButtonVideo"));
-    videos->setIsFromTips(true);
+    videos->setIsFromVideo(true);
     videos->setModule(m_module);
     presentViewController(new NavigationController(videos), true);
 }

@@ -93,6 +93,15 @@ bool tapTitle(TableView *table, const QString &title)
     return false;
 }
 
+// Rule 12 sits in a section whose subtitle id is stored as "07", which the
+// location's list shows without rows; the locations search finds it.
+bool openBySearch(LocationViewController *locations, const QString &title)
+{
+    locations->searchBar()->setText(title);
+    locations->searchBarTextDidChange(locations->searchBar(), title);
+    return tapTitle(locations->tableView(), title);
+}
+
 QString en(const char *key)
 {
     return Localization::text(QString::fromUtf8(key));
@@ -241,10 +250,7 @@ TEST_F(RulesWalkTest, EveryKindOfInPageLink)
     openHome()->buttonStroke()->click();
     auto *locations = top<LocationViewController>(*m_window);
     ASSERT_NE(locations, nullptr);
-    locations->tableView()->tapRow(1); // Putting green
-    auto *list = top<DetailViewController>(*m_window);
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(tapTitle(list->tableView(), en("R23_12_TitleStroke")));
+    ASSERT_TRUE(openBySearch(locations, en("R23_12_TitleStroke")));
     auto *pager = top<BookItemViewController>(*m_window);
     ASSERT_NE(pager, nullptr);
     ASSERT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
@@ -292,7 +298,8 @@ TEST_F(RulesWalkTest, EveryKindOfInPageLink)
     ASSERT_TRUE(webtest::waitUntil([&] { return top<DetailViewController>(*m_window) != nullptr; }));
     auto *section = top<DetailViewController>(*m_window);
     EXPECT_EQ(section->locationName(), "Putting Green");
-    EXPECT_EQ(section->allItems().size(), 4u);
+    // Rule 12's section (subtitle "07") has no rows: the other three.
+    EXPECT_EQ(section->allItems().size(), 3u);
     section->quit();
     ASSERT_EQ(top<BookItemViewController>(*m_window), pager);
     ASSERT_TRUE(webtest::waitFor(pager->bookItemView()->webView(), &HtmlView::pageLoaded));
@@ -306,29 +313,15 @@ TEST_F(RulesWalkTest, EveryKindOfInPageLink)
 
 TEST_F(RulesWalkTest, VideoLinkShowsThePackagedVideoOverThePage)
 {
-    // A package whose videos list names a file it holds.
-    const QString package = root() + "/Package";
-    const QString original = Sandbox::resources();
-    QDir().mkpath(package);
-    for (const QFileInfo &file : QDir(original).entryInfoList(QDir::Files))
-        QFile::copy(file.filePath(), package + "/" + file.fileName());
-    QDir().mkpath(package + "/Localization");
-    for (const QFileInfo &file : QDir(original + "/Localization").entryInfoList(QDir::Files))
-        QFile::copy(file.filePath(), package + "/Localization/" + file.fileName());
-    writeFile(package + "/rule12.mp4", "sample video bytes");
-    Sandbox::setResources(package);
-    const std::shared_ptr<void> restore(nullptr, [original](void *) { Sandbox::setResources(original); });
-
+    // The package's videos list names its sample video of rule 12.
     openHome()->buttonStroke()->click();
-    top<LocationViewController>(*m_window)->tableView()->tapRow(1);
-    auto *list = top<DetailViewController>(*m_window);
-    ASSERT_TRUE(tapTitle(list->tableView(), en("R23_12_TitleStroke")));
+    ASSERT_TRUE(openBySearch(top<LocationViewController>(*m_window), en("R23_12_TitleStroke")));
     auto *pager = top<BookItemViewController>(*m_window);
     ASSERT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
     EXPECT_FALSE(pager->isVideoShown());
     ASSERT_TRUE(webtest::click(pager->bookItemView()->webView()->webView(), "#videocontrol a"));
     EXPECT_TRUE(webtest::waitUntil([&] { return pager->isVideoShown(); }));
-    EXPECT_EQ(pager->videoFile(), package + "/rule12.mp4");
+    EXPECT_EQ(pager->videoFile(), Sandbox::resources() + "/Videos/rule12.webm");
     // The page underneath stays; Done puts the surface away.
     EXPECT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
     pager->videoPlayerFinishedPlaying();
@@ -441,4 +434,31 @@ TEST_F(RulesWalkTest, ContinuationWaitsForTheEndOfTheLaunch)
     // The home screen's other rules: a date on or before 2016-07-31 shows
     // the news button.
     EXPECT_FALSE(GameTypeViewController::checkValidDateforAlert());
+}
+
+TEST_F(RulesWalkTest, TheVideosListOf2019ShowsRulesWithAVideoByLocation)
+{
+    // The list is filled only while the 2023 book is not available, which
+    // nothing in the app sets; the state is made here.
+    RulesYearManager::change2023RuleActiveState(false);
+    RulesYearManager::setSelectedRulesYear(1);
+    GameTypeViewController *home = openHome();
+    DatabaseFactory::sharedInstance().changeDBForModule(0, nullptr);
+    home->showVideo();
+    auto *videos = top<DetailViewController>(*m_window);
+    ASSERT_NE(videos, nullptr);
+    EXPECT_TRUE(videos->isFromVideo());
+    EXPECT_EQ(videos->title(), en("3977-ButtonVideo"));
+    EXPECT_FALSE(videos->searchBar()->isVisible());
+    // The package lists videos for 12, 48, 77 and 99; the 2019 sample book
+    // holds 12 (putting green) and 48 (general area), in that order.
+    ASSERT_EQ(videos->sections().size(), 2u);
+    EXPECT_EQ(videos->sections()[0].key, QStringLiteral("Putting Green (sample)"));
+    EXPECT_EQ(videos->sections()[1].key, QStringLiteral("General Area (sample)"));
+    QList<qint64> ids;
+    for (const auto &item : videos->allItems())
+        ids << item.id.value_or(-1);
+    EXPECT_EQ(ids, (QList<qint64> { 12, 48 }));
+    EXPECT_EQ(videos->subTitleForId(videos->sections()[0].key), videos->sections()[0].key);
+    ScreenShot::save(m_window.get(), "DetailViewController_Videos");
 }
