@@ -1,5 +1,7 @@
 #include "DeviceInformation.h"
 
+#include "Localization.h"
+
 #include "AccountText.h"
 #include "Bundle.h"
 #include "Clock.h"
@@ -45,8 +47,10 @@ QString DeviceInformation::html(const Facts &facts)
         { "3552-TextDateandtime", dateText(facts.date) },
         { "3553-TextRegionCountry", region },
         { "3554-TextLanguageSettings", facts.firstLanguage },
+        // The system's own words, in the app's language.
         { "3555-TextGPSStatus",
-            facts.locationServicesEnabled ? QStringLiteral("On") : QStringLiteral("Off") },
+            Localization::text(
+                facts.locationServicesEnabled ? QStringLiteral("On") : QStringLiteral("Off")) },
     };
     // Values are escaped: a device name is the user's own text, not markup.
     QString block;

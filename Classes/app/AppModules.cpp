@@ -5,6 +5,8 @@
 #include "CategoriesViewController.h"
 #include "GameTypeViewController.h"
 #include "ModuleScreens.h"
+#include "SCPlaceVC.h"
+#include "ScorecardScreens.h"
 #include "ShareViewController.h"
 #include "TimerViewController.h"
 
@@ -25,6 +27,8 @@ void AppModules::registerScreens()
     ModuleScreens::registerScreen(
         QStringLiteral("ShareView"), [](const QVariantMap &) { return new ShareViewController; });
     AboViewController::registerModuleScreen();
+    ScorecardScreens::registerModuleScreens();
+    SCPlaceVC::registerModuleScreen();
     // The rules screens reach the application state and content through it.
     AppRulesShell::install();
 }

@@ -97,7 +97,8 @@ void UserDefaults::setObject(const QVariant &value, const QString &key)
     }
     const QVariant stored = PropertyList::normalized(value);
     if (!stored.isValid()) {
-        Console::log(QStringLiteral("User defaults: value for '%1' cannot be stored").arg(key));
+        Console::warning(
+            lcPlatform, QStringLiteral("User defaults: value for '%1' cannot be stored").arg(key));
         return;
     }
     Snapshot snapshot;

@@ -72,7 +72,7 @@ SystemSound::~SystemSound() = default;
 void SystemSound::play(int soundId)
 {
     ++m_count;
-    Console::log(QStringLiteral("System sound %1 (vibration)").arg(soundId));
+    Console::detail(lcShell, QStringLiteral("System sound %1 (vibration)").arg(soundId));
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     if (!m_click) {

@@ -19,8 +19,8 @@ class ProgramTest : public TestSandbox
 TEST_F(ProgramTest, StartsHeadlessAndQuitsCleanly)
 {
     const QString program = appProgramPath();
-    if (!QFileInfo(program).isExecutable())
-        GTEST_SKIP() << "program not built at " << program.toStdString();
+    // The test program's build depends on the app's, so a missing app is a fault.
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "program not built at " << program.toStdString();
 
     const QString home = root() + "/home";
     QProcessEnvironment environment = appProgramEnvironment(home, "sv_SE.UTF-8");

@@ -1,6 +1,7 @@
 #include "ZRDocumentViewer.h"
 
 #include "BarButtonItem.h"
+#include "Localization.h"
 #include "NavigationBar.h"
 #include "NavigationItem.h"
 #include "WebView.h"
@@ -22,7 +23,7 @@ void ZRDocumentViewer::loadView()
     auto *bar = new NavigationBar(view);
     auto *item = new NavigationItem(view);
     auto *close = new BarButtonItem(
-        tr("Close"), [this] { this->close(); }, view);
+        Localization::text(QStringLiteral("Close")), [this] { this->close(); }, view);
     item->setLeftBarButtonItem(close);
     bar->setItems(item, nullptr);
     // The page itself loads; the app's web profile keeps anything else on

@@ -102,7 +102,8 @@ void UIBaseWebBrowserViewController::viewDidAppear(bool animated)
 
 void UIBaseWebBrowserViewController::viewWillDisappear(bool animated)
 {
-    m_webView->stop();
+    if (m_webView)
+        m_webView->stop();
 }
 
 void UIBaseWebBrowserViewController::updateNavigationButtons()

@@ -2,6 +2,7 @@
 
 #include "ActivityIndicator.h"
 #include "ViewController.h"
+#include "WebView.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -10,7 +11,6 @@
 
 class BarButtonItem;
 class Toolbar;
-class WebView;
 
 // The in-app web browser: a web view with back, forward and stop buttons
 // in a toolbar ("WebBrowserView"), a busy indicator and the page's title.
@@ -62,7 +62,8 @@ private:
     void loadStarted();
     void loadFinished(bool ok);
 
-    WebView *m_webView = nullptr;
+    // The view may go (with its window) before this controller.
+    QPointer<WebView> m_webView;
     Toolbar *m_toolbar = nullptr;
     BarButtonItem *m_back = nullptr;
     BarButtonItem *m_forward = nullptr;

@@ -182,7 +182,7 @@ QString writePicture(const QString &name, const QColor &color)
 {
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(color);
-    const QString path = QDir(Sandbox::caches()).filePath(name);
+    const QString path = QDir(Sandbox::pictures()).filePath(name);
     image.save(path, "PNG");
     return path;
 }
@@ -201,7 +201,7 @@ TEST_F(KitViewsTest, CachedPicturesReloadOnlyOnTheLastNamesNotification)
     ASSERT_FALSE(view.image().isNull());
     EXPECT_EQ(view.image().toImage().pixelColor(0, 0), QColor(Qt::blue));
     // A file that still cannot be decoded keeps the picture.
-    QFile broken(QDir(Sandbox::caches()).filePath("b.png"));
+    QFile broken(QDir(Sandbox::pictures()).filePath("b.png"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
     broken.write("not a picture");
     broken.close();

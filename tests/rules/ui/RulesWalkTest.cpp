@@ -21,11 +21,14 @@
 #include "SampleRulePictures.h"
 #include "Sandbox.h"
 #include "ScreenShot.h"
+#include "TabBarItem.h"
 #include "WebView.h"
 #include "Window.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -117,7 +120,7 @@ protected:
         TestSandbox::SetUp();
         RulesYearManager::registerDefaults();
         RulesYearManager::setSelectedRulesYear(2);
-        writeSampleRulePictures(Sandbox::caches());
+        writeSampleRulePictures(Sandbox::pictures());
         DatabaseFactory::sharedInstance().setLegacyImportStarter(
             [](int, int, const QString &, DatabaseFactoryMessageProtocol *) {});
         DatabaseFactory::sharedInstance().setLanguageProvider([](int) { return 1; });
@@ -154,6 +157,8 @@ TEST_F(RulesWalkTest, HomeStrokePlayLocationRulePagingAndMatchPlay)
     EXPECT_EQ(home->videoPicture(), "Rules_Button_link");
     EXPECT_EQ(home->buttonVideo()->title(), en("2023RuleChangesButton"));
     EXPECT_EQ(m_shell.fetches, 1);
+    // The tab keeps its picture once the home screen has loaded.
+    EXPECT_FALSE(home->tabBarItem()->image().isNull());
     // The continuation runs 0.4 s after the appearance.
     EXPECT_TRUE(webtest::waitUntil([&] { return home->continuationCount() == 1; }, 3000));
     EXPECT_TRUE(webtest::waitUntil([&] { return !home->isOverlayShown(); }, 3000));
@@ -421,6 +426,46 @@ TEST_F(RulesWalkTest, TipsCategoriesInEnglishAndGerman)
     ASSERT_FALSE(tips->locations().empty());
     EXPECT_NE(tips->locations().front().label, english);
     EXPECT_EQ(tips->locations().front().label, "Etikette (Beispieltipps)");
+}
+
+// German titles are the long ones: each button's title fits beside its
+// symbol, smaller where it must be.
+TEST_F(RulesWalkTest, HomeButtonTitlesFitInGerman)
+{
+    Localization::shared().setLanguage("de");
+    GameTypeViewController *home = openHome();
+    QApplication::processEvents();
+    ScreenShot::save(m_window.get(), "GameTypeViewController_de");
+    EXPECT_EQ(home->buttonVideo()->title(), "Regeländerungen 2023");
+    for (Button *button :
+        { home->buttonStroke(), home->buttonMatch(), home->buttonRelief(), home->buttonVideo() }) {
+        const int room = button->width() - 100;
+        const QFont font = GameTypeViewController::fittedFont(button->font(), button->title(), room);
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(button->title()), room)
+            << button->title().toStdString();
+    }
+    Localization::shared().setLanguage("en");
+}
+
+// A long section title stays inside its row, on both sides.
+TEST_F(RulesWalkTest, LongSectionTitleStaysInsideItsRow)
+{
+    for (const int module : { 0, 3 }) {
+        RuleSectionHeaderCell cell;
+        cell.resize(Window::kDefaultWidth, 80);
+        cell.setTitle("Verfahren für Erleichterung von ungewöhnlichen Platzverhältnissen", module);
+        cell.show();
+        QApplication::processEvents();
+        QLabel *label = nullptr;
+        for (QLabel *candidate : cell.findChildren<QLabel *>()) {
+            if (candidate->text() == cell.title())
+                label = candidate;
+        }
+        ASSERT_NE(label, nullptr);
+        const QRect shown(label->mapTo(&cell, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(cell.rect().contains(shown)) << module;
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << module;
+    }
 }
 
 TEST_F(RulesWalkTest, ContinuationWaitsForTheEndOfTheLaunch)
