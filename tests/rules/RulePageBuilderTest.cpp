@@ -280,7 +280,7 @@ TEST_F(RulePageBuilderTest, BigPicturesDrawnBeforeFollowTheirFile)
     const QString first = page(*rule, 2);
     EXPECT_EQ(page(*rule, 2), first); // built again from the pictures drawn for the first
     // A picture file replaced by a newer download is drawn anew.
-    paintPicture(Sandbox::caches() + "/" + RulesYearManager::actualImageName("big_003-1.png", 0), 960, 720,
+    paintPicture(Sandbox::pictures() + "/" + RulesYearManager::actualImageName("big_003-1.png", 0), 960, 720,
         Qt::red, 1);
     EXPECT_TRUE(
         readable(page(*rule, 2)).contains("data-images=\"[png 320x240]|[png 320x168]|[png 320x168]\""));

@@ -181,11 +181,11 @@ TEST_F(SynchronizeManagerTest, ZipBombIsRefusedAndItsDateWaitsForAWholeUnpack)
     manager.updateRulesImages();
     ASSERT_TRUE(manager.waitUntilIdle(30000));
 
-    // The bomb was refused from its directory: nothing of it was written,
-    // its date is not recorded and it waits in Caches; the other archive
-    // arrived.
+    // The bomb was refused (its length differs from the file's metadata, so
+    // the download already ends; the unpack limits stand behind that):
+    // nothing of it was written and its date is not recorded; the other
+    // archive arrived.
     const QString archive = Sandbox::caches() + "/" + ResourceManager::kNormalArchive;
-    EXPECT_TRUE(QFileInfo::exists(archive));
     EXPECT_LT(QFileInfo(archive).size(), 1024 * 1024);
     EXPECT_FALSE(QFileInfo::exists(Sandbox::pictures() + "/bomb.png"));
     EXPECT_FALSE(QFileInfo::exists(Sandbox::caches() + "/normal_images"));

@@ -136,6 +136,9 @@ void FaultSwitches::install(httplib::Server &server)
                 return httplib::Server::HandlerResponse::Unhandled;
             response.status = 403;
             response.set_content("control token missing or wrong\n", "text/plain");
+            // Refused before its body was read: the connection can't carry
+            // another request.
+            response.set_header("Connection", "close");
             return httplib::Server::HandlerResponse::Handled;
         }
         const QString path = QString::fromStdString(request.path);

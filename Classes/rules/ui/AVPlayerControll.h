@@ -7,7 +7,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QTimer;
-class VideoPlayer;
+#include "VideoPlayer.h"
 
 // Told when the panel's bars were hidden (true) or shown (false).
 class AVPLayerControllDelegate
