@@ -6,6 +6,7 @@
 #include "GameTypeViewController.h"
 #include "ModuleScreens.h"
 #include "ShareViewController.h"
+#include "SupportRequestsVC.h"
 #include "TimerViewController.h"
 
 // The modules' screens that the shell shows in its tabs and from its start
@@ -24,6 +25,11 @@ void AppModules::registerScreens()
         QStringLiteral("TimerView"), [](const QVariantMap &) { return new TimerViewController; });
     ModuleScreens::registerScreen(
         QStringLiteral("ShareView"), [](const QVariantMap &) { return new ShareViewController; });
+    ModuleScreens::registerScreen(QStringLiteral("SupportRequestsView"), [](const QVariantMap &options) {
+        auto *screen = new SupportRequestsVC;
+        screen->setIsFromMissingReports(options.value(QStringLiteral("isFromMissingReports")).toBool());
+        return screen;
+    });
     AboViewController::registerModuleScreen();
     // The rules screens reach the application state and content through it.
     AppRulesShell::install();
