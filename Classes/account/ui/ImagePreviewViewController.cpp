@@ -58,7 +58,8 @@ void ImagePreviewViewController::viewDidLoad()
     m_backButton = backArrowButton(text(QStringLiteral("253-ButtonBack")), 95);
     QObject::connect(m_backButton, &Button::clicked, this, [this] { onBackButtonPressed(); });
     m_imagePreviewToolbar->setBarTintColor(kBarColor);
-    m_imagePreviewToolbar->setItems({ BarButtonItem::customView(m_backButton, this) });
+    m_imagePreviewToolbar->setItems({ BarButtonItem::fixedSpace(8, this), BarButtonItem::customView(m_backButton, this),
+        BarButtonItem::flexibleSpace(this) });
     m_imageView->setBackgroundColor(Qt::transparent);
     m_imageView->setImage(QPixmap::fromImage(m_galleryImage));
     const QFont font = Fonts::system(17);

@@ -19,6 +19,7 @@
 #include "NavigationItem.h"
 #include "SupportPhoto.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -44,7 +45,9 @@ constexpr int kPickerRowHeight = 30;
 SupportRequestsVC::PhotoChooser &photoChooser()
 {
     static SupportRequestsVC::PhotoChooser chooser = [](QWidget *parent) {
-        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (!QDir(pictures).exists())
+            pictures = QDir::homePath();
         return QFileDialog::getOpenFileName(parent, AccountText::text(QStringLiteral("3502-ButtonSelectPhoto")),
             pictures, QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif *.webp *.tif *.tiff)"));
     };
