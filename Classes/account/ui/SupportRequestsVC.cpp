@@ -156,6 +156,8 @@ void SupportRequestsVC::setInitialText()
     m_txtPhoto->setNumberOfLines(0);
     m_txtPhoto->setMinimumScaleFactor(0.5);
     m_txtPhoto->setTextColor(kPromptColor);
+    // Inside a button the label takes the button's text colour otherwise.
+    m_txtPhoto->setStyleSheet(QStringLiteral("color: #999999"));
     m_txtPhoto->setText(SupportRequestModel::photoPrompt());
     for (Button *button : { m_btnPhoto, m_btnSend })
         button->setBackgroundColor(kFieldBackground);
