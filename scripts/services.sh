@@ -4,7 +4,8 @@
 # outside servers.
 # Sourced by run.sh:
 #   source scripts/services.sh && services_start   # stopped again at exit
-# services_start builds the program when needed, starts it on a free port of
+# services_start builds the program when it is missing (run.sh builds it
+# with the app), starts it on a free port of
 # 127.0.0.1 over HTTPS with the build's test certificate, and exports the
 # PINLORE_* settings that point the app at it. PINLORE_LOOPBACK=0 skips it
 # (the app then uses pinlore.conf as it is).
@@ -12,10 +13,15 @@
 services_start() {
   [ "${PINLORE_LOOPBACK:-1}" = "0" ] && return 0
   local build="${PINLORE_BUILD_DIR:-build}"
-  cmake --build "$build" --target pinlore-loopback >/dev/null
+  if [ ! -x "$build/tools/loopback/pinlore-loopback" ] || [ ! -f "$build/tools/loopback/tls/server.pem" ]; then
+    echo "services.sh: building the loopback services program" >&2
+    cmake --build "$build" --target pinlore-loopback pinlore_loopback_tls
+  fi
   local state
   state="$(mktemp -d)"
-  "$build/tools/loopback/pinlore-loopback" --port 0 --port-file "$state/port" \
+  # The control endpoints answer only requests with the token in
+  # "$state/token" (mode 0600) in the header X-Pinlore-Control-Token.
+  "$build/tools/loopback/pinlore-loopback" --port 0 --port-file "$state/port" --token-file "$state/token" \
     --tls "$build/tools/loopback/tls/server.pem" "$build/tools/loopback/tls/server.key" >"$state/log" 2>&1 &
   PINLORE_LOOPBACK_PID=$!
   trap services_stop EXIT
@@ -39,7 +45,7 @@ services_start() {
   # Sample placeholders: the loopback services accept any project and token.
   export PINLORE_TRANSLATIONS_PROJECT_ID="${PINLORE_TRANSLATIONS_PROJECT_ID:-sample-project}"
   export PINLORE_TRANSLATIONS_TOKEN="${PINLORE_TRANSLATIONS_TOKEN:-sample-token}"
-  echo "loopback services on $base (pid $PINLORE_LOOPBACK_PID)" >&2
+  echo "loopback services on $base (pid $PINLORE_LOOPBACK_PID, control token in $state/token)" >&2
 }
 
 services_stop() {

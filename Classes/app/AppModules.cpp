@@ -5,6 +5,8 @@
 #include "CategoriesViewController.h"
 #include "GameTypeViewController.h"
 #include "ModuleScreens.h"
+#include "SCPlaceVC.h"
+#include "ScorecardScreens.h"
 #include "ShareViewController.h"
 #include "SupportRequestsVC.h"
 #include "TimerViewController.h"
@@ -31,6 +33,8 @@ void AppModules::registerScreens()
         return screen;
     });
     AboViewController::registerModuleScreen();
+    ScorecardScreens::registerModuleScreens();
+    SCPlaceVC::registerModuleScreen();
     // The rules screens reach the application state and content through it.
     AppRulesShell::install();
 }

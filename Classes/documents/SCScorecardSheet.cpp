@@ -400,7 +400,7 @@ bool SCScorecardSheet::savePng(const QString &path, qreal scale) const
     if (image.save(path, "PNG"))
         return true;
     const QString message = QStringLiteral("Scorecard picture not saved: '%1'").arg(path);
-    Console::log(message);
+    Console::warning(lcDocuments, message);
     ZRLogging::error(message);
     return false;
 }

@@ -67,7 +67,7 @@ TEST_F(ParseServiceTest, SignUpOfATakenAddressAnswersCode202WhateverItsCapitals)
 {
     const QString address = ParseBackend::uniqueAddress(QStringLiteral("taken"));
     ASSERT_TRUE(signUp(address, kPassword).success);
-    const Result again = signUp(address.toUpper(), QStringLiteral("other"));
+    const Result again = signUp(address.toUpper(), QStringLiteral("other-one"));
     EXPECT_FALSE(again.success);
     EXPECT_EQ(again.error.code, ParseError::kUsernameTaken);
 }

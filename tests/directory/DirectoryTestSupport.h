@@ -44,20 +44,17 @@ protected:
     // The directory service's own switches (see tools/loopback/DirectoryService.cpp).
     bool control(const QString &mode, const QString &endpoint = QString(), int times = 0)
     {
-        HttpRequest request;
-        request.method = "POST";
-        request.url = QUrl(s_server->baseUrl() + "/directory/_control");
-        request.body
-            = QJsonDocument(QJsonObject { { "mode", mode }, { "endpoint", endpoint }, { "times", times } })
-                  .toJson(QJsonDocument::Compact);
-        request.timeoutSeconds = 10;
-        return HttpClient::request(request).isSuccess();
+        return s_server
+            ->control("POST", "/directory/_control",
+                QJsonDocument(QJsonObject { { "mode", mode }, { "endpoint", endpoint }, { "times", times } })
+                    .toJson(QJsonDocument::Compact))
+            .isSuccess();
     }
 
     // Every request's path and query as sent, oldest first.
     QStringList rawRequests()
     {
-        const HttpResponse response = HttpClient::get(QUrl(s_server->baseUrl() + "/directory/_log"), 10);
+        const HttpResponse response = s_server->control("GET", "/directory/_log");
         QStringList targets;
         for (const QJsonValue &value : QJsonDocument::fromJson(response.body).array())
             targets << value.toString();

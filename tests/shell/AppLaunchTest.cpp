@@ -167,7 +167,8 @@ TEST_F(AppLaunchTest, RelaunchAfterLoginReusesTheTabBarAndAnnouncesAgain)
 
     // An empty id is no login.
     launch.doneWithUserId("");
-    settle(200);
+    // A launch would be queued on the main queue: run everything queued.
+    MainQueue::drain();
     EXPECT_EQ(launch.launchCount(), 0);
     EXPECT_EQ(ServiceLog::shared().count("account", "updateUserCountryAndLanguage"), 0);
 

@@ -7,6 +7,8 @@
 #include "TranslationClient.h"
 #include "UserDefaults.h"
 
+#include <atomic>
+
 class LokaliseManagerTest : public ShellServerTest
 {
 protected:
@@ -21,7 +23,8 @@ protected:
 
 TEST_F(LokaliseManagerTest, UpdatesArriveAndAreAnnouncedOnce)
 {
-    int announced = 0;
+    // Posted on the update's worker thread.
+    std::atomic<int> announced { 0 };
     NotificationCenter::defaultCenter().addObserver(static_cast<const void *>(this),
         LokaliseManager::kUpdateLokalisationNotification, [&](const Notification &) { ++announced; });
     LokaliseManager::shared().setLocalisationWith("de-DE");
@@ -32,7 +35,8 @@ TEST_F(LokaliseManagerTest, UpdatesArriveAndAreAnnouncedOnce)
 
     // Nothing newer the second time.
     LokaliseManager::shared().checkUpdates();
-    settle(500);
+    // Until the second check has ended, however long it takes.
+    LokaliseManager::shared().waitForPendingChanges();
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(s_server->requestedPaths("/translations/").size(), 2);
     NotificationCenter::defaultCenter().removeObserver(static_cast<const void *>(this));

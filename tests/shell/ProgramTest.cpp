@@ -19,8 +19,8 @@ class ProgramTest : public TestSandbox
 TEST_F(ProgramTest, StartsHeadlessAndQuitsCleanly)
 {
     const QString program = appProgramPath();
-    if (!QFileInfo(program).isExecutable())
-        GTEST_SKIP() << "program not built at " << program.toStdString();
+    // The test program's build depends on the app's, so a missing app is a fault.
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "program not built at " << program.toStdString();
 
     const QString home = root() + "/home";
     QProcessEnvironment environment = appProgramEnvironment(home, "sv_SE.UTF-8");
@@ -58,4 +58,26 @@ TEST_F(ProgramTest, StartsHeadlessAndQuitsCleanly)
     const QVariantMap archive = PropertyList::read(settingsFile).toMap();
     EXPECT_EQ(archive.value("$archiver"), "NSKeyedArchiver");
     EXPECT_TRUE(archive.value("$top").toMap().contains("211067"));
+}
+
+// The first window paints without the web engine, multimedia or positioning
+// libraries (nor the Quick and QML they bring) mapped into the process: they
+// come as plugins when a screen needs them.
+TEST_F(ProgramTest, FirstPaintMapsNoOptionalLibrary)
+{
+    const QString program = appProgramPath();
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    for (const char *lang : { "de_DE.UTF-8", "C.UTF-8" }) {
+        SCOPED_TRACE(lang);
+        QProcess process;
+        QProcessEnvironment environment = appProgramEnvironment(root() + "/first-paint-" + lang, lang);
+        environment.insert("PINLORE_NETWORK_LEVEL", "1");
+        process.setProcessEnvironment(environment);
+        process.start(program, { "--quit-after-first-paint" });
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_TRUE(output.startsWith("first-paint monotonic_ns=")) << output.toStdString();
+        EXPECT_TRUE(output.trimmed().endsWith(" mapped=none")) << output.toStdString();
+    }
 }

@@ -90,12 +90,10 @@ protected:
     // Sets a value in the server's database; its observers get it pushed.
     static bool loadDatabase(const QString &path, const QJsonValue &value)
     {
-        HttpRequest request;
-        request.method = QStringLiteral("POST");
-        request.url = QUrl(s_server->baseUrl() + QStringLiteral("/db/_control/set?path=") + path);
-        request.body = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
-                                       : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-        request.timeoutSeconds = 10;
-        return HttpClient::request(request).isSuccess();
+        return s_server
+            ->control(QStringLiteral("POST"), QStringLiteral("/db/_control/set?path=") + path,
+                value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact))
+            .isSuccess();
     }
 };

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
 
 #ifndef PINLORE_BUILD_DIR
 #error "the test programs define PINLORE_BUILD_DIR"
@@ -26,7 +28,7 @@ QString LoopbackServer::caFile()
     return QStringLiteral(PINLORE_BUILD_DIR "/tools/loopback/tls/ca.pem");
 }
 
-bool LoopbackServer::start(const QString &dataRoot)
+bool LoopbackServer::start(const QString &dataRoot, const QStringList &extraArguments)
 {
     stop();
     const QString tls = QStringLiteral(PINLORE_BUILD_DIR "/tools/loopback/tls/");
@@ -35,8 +37,16 @@ bool LoopbackServer::start(const QString &dataRoot)
                             QStringLiteral("--exit-with-parent") };
     if (!dataRoot.isEmpty())
         arguments << QStringLiteral("--data") << dataRoot;
+    arguments << extraArguments;
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The control token travels in the program's environment, never on its
+    // command line.
+    m_token = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+        + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PINLORE_LOOPBACK_TOKEN"), QString::fromLatin1(m_token));
+    m_process->setProcessEnvironment(environment);
     m_process->start(programPath(), arguments);
     if (!m_process->waitForStarted(10000))
         return false;
@@ -84,32 +94,38 @@ QString LoopbackServer::baseUrl() const
     return QStringLiteral("https://127.0.0.1:%1").arg(m_port);
 }
 
+HttpResponse LoopbackServer::control(const QString &method, const QString &pathAndQuery, const QByteArray &body) const
+{
+    HttpRequest request;
+    request.method = method;
+    request.url = QUrl(baseUrl() + pathAndQuery);
+    request.headers.append({ "X-Pinlore-Control-Token", m_token });
+    // As JSON, not as a form (whose bodies the server caps at 8 KB).
+    if (!body.isEmpty())
+        request.headers.append({ QByteArray("Content-Type"), QByteArray("application/json") });
+    request.body = body;
+    request.timeoutSeconds = 10;
+    return HttpClient::request(request);
+}
+
 bool LoopbackServer::setFault(const QString &prefix, const QString &mode, int status, int delayMs, int times)
 {
     QJsonObject fault { { QStringLiteral("prefix"), prefix }, { QStringLiteral("mode"), mode },
                         { QStringLiteral("status"), status }, { QStringLiteral("delayMs"), delayMs },
                         { QStringLiteral("times"), times } };
-    HttpRequest request;
-    request.method = QStringLiteral("POST");
-    request.url = QUrl(baseUrl() + QStringLiteral("/_control/fault"));
-    request.body = QJsonDocument(fault).toJson(QJsonDocument::Compact);
-    request.timeoutSeconds = 10;
-    return HttpClient::request(request).isSuccess();
+    return control(QStringLiteral("POST"), QStringLiteral("/_control/fault"),
+        QJsonDocument(fault).toJson(QJsonDocument::Compact))
+        .isSuccess();
 }
 
 bool LoopbackServer::reset()
 {
-    HttpRequest request;
-    request.method = QStringLiteral("POST");
-    request.url = QUrl(baseUrl() + QStringLiteral("/_control/reset"));
-    request.timeoutSeconds = 10;
-    return HttpClient::request(request).isSuccess();
+    return control(QStringLiteral("POST"), QStringLiteral("/_control/reset")).isSuccess();
 }
 
 QJsonArray LoopbackServer::requests() const
 {
-    const HttpResponse response = HttpClient::get(QUrl(baseUrl() + QStringLiteral("/_control/requests")), 10);
-    return QJsonDocument::fromJson(response.body).array();
+    return QJsonDocument::fromJson(control(QStringLiteral("GET"), QStringLiteral("/_control/requests")).body).array();
 }
 
 QStringList LoopbackServer::requestedPaths(const QString &prefix) const

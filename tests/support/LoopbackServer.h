@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HttpClient.h"
+
 #include <QJsonArray>
 #include <QProcess>
 #include <QString>
@@ -23,8 +25,8 @@ public:
     LoopbackServer &operator=(const LoopbackServer &) = delete;
 
     // Waits at most 10 s for the program to listen. `dataRoot` replaces the
-    // sample data folder when given.
-    bool start(const QString &dataRoot = QString());
+    // sample data folder when given; `arguments` are added to the program's.
+    bool start(const QString &dataRoot = QString(), const QStringList &arguments = {});
     void stop();
     bool isRunning() const;
 
@@ -33,6 +35,12 @@ public:
     int port() const { return m_port; }
     static QString caFile();
     static QString programPath();
+
+    // A request to one of the program's control endpoints ("/_control/...",
+    // "/db/_control/set?path=...", "/directory/_log", ...), carrying the
+    // control token this harness gave the program.
+    HttpResponse control(const QString &method, const QString &pathAndQuery, const QByteArray &body = {}) const;
+    QByteArray controlToken() const { return m_token; }
 
     // Failure switches (see tools/loopback/FaultSwitches.h): mode is
     // "status", "slow", "silent", "truncate" or "empty"; times 0 = until reset.
@@ -47,4 +55,5 @@ public:
 private:
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
+    QByteArray m_token;
 };

@@ -146,7 +146,7 @@ private:
             [this, name, handler](const httplib::Request &request, httplib::Response &response) {
                 {
                     std::lock_guard lock(m_mutex);
-                    m_log.append(QString::fromStdString(request.target));
+                    Loopback::appendToLog(m_log, QString::fromStdString(request.target));
                 }
                 Records records = handler(request);
                 const QString mode = takeSwitch(name);

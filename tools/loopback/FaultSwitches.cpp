@@ -1,5 +1,8 @@
 #include "FaultSwitches.h"
 
+#include "LoopbackService.h"
+#include "ZipBomb.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -20,11 +23,6 @@ void waitFor(int milliseconds)
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!g_interrupted && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
-
-bool isControl(const std::string &path)
-{
-    return path.rfind("/_control/", 0) == 0;
 }
 
 } // namespace
@@ -58,8 +56,9 @@ void FaultSwitches::install(httplib::Server &server)
         fault.status = object.value(QStringLiteral("status")).toInt(500);
         fault.delayMs = object.value(QStringLiteral("delayMs")).toInt(0);
         fault.times = object.value(QStringLiteral("times")).toInt(0);
-        static const QStringList modes { QStringLiteral("status"), QStringLiteral("slow"), QStringLiteral("silent"),
-                                         QStringLiteral("truncate"), QStringLiteral("empty") };
+        static const QStringList modes { QStringLiteral("status"), QStringLiteral("slow"),
+            QStringLiteral("silent"), QStringLiteral("truncate"), QStringLiteral("empty"),
+            QStringLiteral("zipbomb") };
         if (!modes.contains(fault.mode)) {
             response.status = 400;
             return;
@@ -81,8 +80,13 @@ void FaultSwitches::install(httplib::Server &server)
     });
 
     server.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
-        if (isControl(request.path))
-            return httplib::Server::HandlerResponse::Unhandled;
+        if (Loopback::isControlPath(request.path)) {
+            if (Loopback::hasControlToken(request))
+                return httplib::Server::HandlerResponse::Unhandled;
+            response.status = 403;
+            response.set_content("control token missing or wrong\n", "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         const QString path = QString::fromStdString(request.path);
         {
             QJsonObject entry;
@@ -94,7 +98,7 @@ void FaultSwitches::install(httplib::Server &server)
                     + QLatin1Char('=') + QString::fromStdString(value);
             entry.insert(QStringLiteral("query"), query);
             std::lock_guard lock(m_mutex);
-            m_requests.append(entry);
+            Loopback::appendToLog(m_requests, entry);
         }
         Fault fault;
         if (!take(path, false, fault))
@@ -116,13 +120,18 @@ void FaultSwitches::install(httplib::Server &server)
             response.set_content("", "text/plain");
             return httplib::Server::HandlerResponse::Handled;
         }
+        if (fault.mode == QLatin1String("zipbomb")) {
+            response.status = 200;
+            response.set_content(zipBomb(), "application/zip");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         response.status = fault.status;
         response.set_content("", "text/plain");
         return httplib::Server::HandlerResponse::Handled;
     });
 
     server.set_post_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
-        if (isControl(request.path))
+        if (Loopback::isControlPath(request.path))
             return;
         Fault fault;
         if (take(QString::fromStdString(request.path), true, fault))

@@ -8,7 +8,8 @@
 #include <mutex>
 #include <vector>
 
-// Failure modes for every service, chosen per path prefix through
+// Failure modes for every service, chosen per path prefix through (like every
+// control endpoint, with the control token; see LoopbackService.h)
 //   POST /_control/fault   {"prefix": "/directory/", "mode": "...", "status": 500,
 //                           "delayMs": 3000, "times": 1}
 //   POST /_control/reset   (clears faults and the request log)
@@ -17,7 +18,8 @@
 // `delayMs`, then answers normally), "silent" (holds the connection for
 // `delayMs`, default 120 s, and closes it without an answer), "truncate"
 // (sends the first half of the normal body), "empty" (a 200 with an empty
-// body). `times` limits how many requests the fault hits (0: until reset).
+// body), "zipbomb" (a 200 whose body is a small zip archive of 64 MiB of
+// zeros, see ZipBomb.h). `times` limits how many requests the fault hits (0: until reset).
 // Threads: every method is called from the server's worker threads.
 class FaultSwitches
 {

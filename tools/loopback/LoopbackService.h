@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <QJsonArray>
 #include <QString>
 
 #include <functional>
@@ -42,6 +43,17 @@ struct LoopbackServiceRegistration
 
 // Helpers shared by services.
 namespace Loopback {
+// Control endpoints (content replacement, failure switches, request logs) are
+// the paths with a segment that starts with "_", but "/_ping". They answer
+// only requests that carry the program's control token in this header; the
+// others get 403.
+inline constexpr const char *kControlTokenHeader = "X-Pinlore-Control-Token";
+bool isControlPath(const std::string &path);
+bool hasControlToken(const httplib::Request &request);
+// Appends to a request log, dropping the oldest entries beyond the program's
+// log limit (--log-limit), so that a long run's logs stay bounded.
+void appendToLog(QJsonArray &log, const QJsonValue &entry);
+
 // The file's bytes, or an empty optional-like null QByteArray when missing.
 QByteArray readFile(const QString &path);
 // Answers with the bytes and content type, or 404 when the file is missing.

@@ -3,11 +3,16 @@
 // the app's embedded default when started by the run command.
 //
 //   pinlore-loopback [--port N] [--data DIR] [--tls CERT KEY] [--port-file FILE]
-//                    [--exit-with-parent]
+//                    [--token-file FILE] [--log-limit N] [--exit-with-parent]
 //
 // --port 0 (the default) takes a free port. When it is ready the program
 // prints "PINLORE_LOOPBACK_PORT=<port>" on standard output (and writes the
 // port to --port-file), then serves until SIGINT or SIGTERM.
+// The control endpoints need the control token (see LoopbackService.h): the
+// one in the environment variable PINLORE_LOOPBACK_TOKEN, else one made at
+// start; --token-file writes it to a file of mode 0600. It never appears on
+// standard output or a command line.
+// --log-limit: the most requests each request log keeps (default 10000).
 // --exit-with-parent (tests): a test program that dies without stopping the
 // server takes it along, so it cannot hold the test runner's output open.
 
@@ -16,16 +21,21 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QString>
 
+#include <chrono>
 #include <csignal>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -36,18 +46,66 @@ std::vector<std::pair<std::string, LoopbackRegistrar>> &registrars()
     return list;
 }
 
+// Limits that keep the program safe to leave running: a body larger than
+// this is refused unread, a client that sends or reads nothing for the
+// time-out is dropped, and enough workers serve that slow clients cannot
+// starve the others.
+constexpr size_t kMaxBodyBytes = 16 * 1024 * 1024;
+constexpr time_t kClientTimeoutSeconds = 5;
+constexpr size_t kKeepAliveMaxRequests = 100;
+constexpr size_t kWorkerThreads = 128;
+
+std::string g_controlToken;
+int g_logLimit = 10000;
+
+std::string makeToken()
+{
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    return bytes.toHex().toStdString();
+}
+
+bool writePrivateFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
+
+// The server while it may listen; cleared (under the mutex) once listening
+// has ended.
+std::mutex g_serverMutex;
 httplib::Server *g_server = nullptr;
 
-void stopOnSignal(int)
+// SIGINT and SIGTERM are blocked in every thread and taken here, so that one
+// arriving before the server listens is not lost: the server is stopped as
+// soon as it runs.
+void stopOnSignal(const sigset_t signals)
 {
+    int signal = 0;
+    sigwait(&signals, &signal);
     FaultSwitches::interruptWaits();
-    if (g_server)
-        g_server->stop();
+    for (;;) {
+        {
+            std::lock_guard lock(g_serverMutex);
+            if (!g_server)
+                return;
+            if (g_server->is_running()) {
+                g_server->stop();
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 int usage()
 {
-    std::fprintf(stderr, "usage: pinlore-loopback [--port N] [--data DIR] [--tls CERT KEY] [--port-file FILE] [--exit-with-parent]\n");
+    std::fprintf(stderr,
+        "usage: pinlore-loopback [--port N] [--data DIR] [--tls CERT KEY] [--port-file FILE] [--token-file FILE] "
+        "[--log-limit N] [--exit-with-parent]\n");
     return 2;
 }
 
@@ -64,6 +122,30 @@ QByteArray Loopback::readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+bool Loopback::isControlPath(const std::string &path)
+{
+    return path != "/_ping" && path.find("/_") != std::string::npos;
+}
+
+bool Loopback::hasControlToken(const httplib::Request &request)
+{
+    const std::string given = request.get_header_value(kControlTokenHeader);
+    if (g_controlToken.empty() || given.size() != g_controlToken.size())
+        return false;
+    // Compared in constant time.
+    unsigned char difference = 0;
+    for (size_t i = 0; i < given.size(); ++i)
+        difference |= static_cast<unsigned char>(given[i] ^ g_controlToken[i]);
+    return difference == 0;
+}
+
+void Loopback::appendToLog(QJsonArray &log, const QJsonValue &entry)
+{
+    log.append(entry);
+    while (log.size() > g_logLimit)
+        log.removeFirst();
 }
 
 void Loopback::sendFile(httplib::Response &response, const QString &path, const char *contentType)
@@ -83,6 +165,7 @@ int main(int argc, char **argv)
     QString certFile;
     QString keyFile;
     QString portFile;
+    QString tokenFile;
     bool exitWithParent = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -109,12 +192,37 @@ int main(int argc, char **argv)
             if (!value)
                 return usage();
             portFile = QString::fromLocal8Bit(value);
+        } else if (argument == "--token-file") {
+            const char *value = next();
+            if (!value)
+                return usage();
+            tokenFile = QString::fromLocal8Bit(value);
+        } else if (argument == "--log-limit") {
+            const char *value = next();
+            g_logLimit = value ? std::atoi(value) : 0;
+            if (g_logLimit <= 0)
+                return usage();
         } else if (argument == "--exit-with-parent") {
             exitWithParent = true;
         } else {
             return usage();
         }
     }
+    // Before any thread starts, so that every thread inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    g_controlToken = qEnvironmentVariable("PINLORE_LOOPBACK_TOKEN").toStdString();
+    if (g_controlToken.empty())
+        g_controlToken = makeToken();
+    if (!tokenFile.isEmpty() && !writePrivateFile(tokenFile, QByteArray::fromStdString(g_controlToken))) {
+        std::fprintf(stderr, "pinlore-loopback: cannot write the token file %s\n", tokenFile.toLocal8Bit().constData());
+        return 1;
+    }
+
     if (exitWithParent) {
         const pid_t parent = getppid();
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -133,8 +241,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "pinlore-loopback: cannot use the certificate %s\n", certFile.toLocal8Bit().constData());
         return 1;
     }
-    server->set_read_timeout(30, 0);
-    server->set_write_timeout(30, 0);
+    server->set_read_timeout(kClientTimeoutSeconds, 0);
+    server->set_write_timeout(kClientTimeoutSeconds, 0);
+    server->set_keep_alive_timeout(kClientTimeoutSeconds);
+    server->set_keep_alive_max_count(kKeepAliveMaxRequests);
+    server->set_payload_max_length(kMaxBodyBytes);
+    server->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
 
     const int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) {
@@ -151,9 +263,11 @@ int main(int argc, char **argv)
     for (const auto &[name, registrar] : registrars())
         registrar(*server, context);
 
-    g_server = server.get();
-    std::signal(SIGINT, stopOnSignal);
-    std::signal(SIGTERM, stopOnSignal);
+    {
+        std::lock_guard lock(g_serverMutex);
+        g_server = server.get();
+    }
+    std::thread(stopOnSignal, stopSignals).detach();
 
     if (!portFile.isEmpty()) {
         QSaveFile file(portFile);
@@ -165,5 +279,7 @@ int main(int argc, char **argv)
     std::printf("PINLORE_LOOPBACK_PORT=%d\n", bound);
     std::fflush(stdout);
     server->listen_after_bind();
+    std::lock_guard lock(g_serverMutex);
+    g_server = nullptr;
     return 0;
 }

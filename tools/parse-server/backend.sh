@@ -126,8 +126,12 @@ start() {
     rm -f "$pgroot/pwfile"
     local app_id="${PINLORE_BACKEND_APPLICATION_ID:-$(random_hex 20)}"
     local client_key="${PINLORE_BACKEND_CLIENT_KEY:-$(random_hex 20)}"
-    node -e 'require("fs").writeFileSync(process.argv[1], JSON.stringify({adminPassword:process.argv[2],dbPassword:process.argv[3],appId:process.argv[4],clientKey:process.argv[5]}), {mode:0o600});' \
-      "$secrets" "$admin_password" "$db_password" "$app_id" "$client_key"
+    # Secrets reach child processes through their environment or files of mode
+    # 0600, never their command line (any local user can read /proc/*/cmdline).
+    PINLORE_SECRET_ADMIN="$admin_password" PINLORE_SECRET_DB="$db_password" \
+      PINLORE_SECRET_APP_ID="$app_id" PINLORE_SECRET_CLIENT_KEY="$client_key" \
+      node -e 'const e=process.env;require("fs").writeFileSync(process.argv[1], JSON.stringify({adminPassword:e.PINLORE_SECRET_ADMIN,dbPassword:e.PINLORE_SECRET_DB,appId:e.PINLORE_SECRET_APP_ID,clientKey:e.PINLORE_SECRET_CLIENT_KEY}), {mode:0o600});' \
+      "$secrets"
     touch "$dir/.new-cluster"
   fi
   [ -f "$secrets" ] || die "$secrets is missing; remove $pgroot to start afresh"
@@ -146,8 +150,11 @@ start() {
   head -n1 "$pgroot/data/postmaster.pid" >"$dir/postgres.pid"
 
   if [ -f "$dir/.new-cluster" ]; then
-    if ! PGPASSWORD="$admin_password" "$pg_bin/psql" -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$pg_port" -U pinlore_admin -d postgres \
-      -v pw="$db_password" >"$dir/psql.log" 2>&1 <<'SQL'; then
+    # Both passwords travel in psql's environment; the script reads the new one
+    # from there.
+    if ! PGPASSWORD="$admin_password" PINLORE_SECRET_DB="$db_password" "$pg_bin/psql" -q -v ON_ERROR_STOP=1 \
+      -h 127.0.0.1 -p "$pg_port" -U pinlore_admin -d postgres >"$dir/psql.log" 2>&1 <<'SQL'; then
+\getenv pw PINLORE_SECRET_DB
 CREATE ROLE parse LOGIN PASSWORD :'pw';
 CREATE DATABASE parse OWNER parse;
 SQL
@@ -161,12 +168,13 @@ SQL
   app_id="$(json_field "$secrets" appId)"
   client_key="$(json_field "$secrets" clientKey)"
   master_key="$(random_hex 20)"
-  node -e '
-    const [file, appId, clientKey, masterKey, port, pgPort, pw] = process.argv.slice(1);
+  PINLORE_SECRET_MASTER_KEY="$master_key" PINLORE_SECRET_DB="$db_password" node -e '
+    const [file, appId, clientKey, port, pgPort] = process.argv.slice(1);
+    const { PINLORE_SECRET_MASTER_KEY: masterKey, PINLORE_SECRET_DB: pw } = process.env;
     const config = { appId, clientKey, masterKey, port: Number(port),
       databaseURI: `postgres://parse:${pw}@127.0.0.1:${pgPort}/parse` };
     require("fs").writeFileSync(file, JSON.stringify(config), { mode: 0o600 });' \
-    "$dir/config.json" "$app_id" "$client_key" "$master_key" "$port" "$pg_port" "$db_password"
+    "$dir/config.json" "$app_id" "$client_key" "$port" "$pg_port"
 
   rm -f "$dir/ready"
   (cd "$here" && exec setsid node server.js "$dir/config.json" >"$dir/parse-server.log" 2>&1 </dev/null) &

@@ -88,6 +88,21 @@ const definitions = [
     fields,
     classLevelPermissions: readOnly,
   })),
+  // Roles and installations are the server's own: clients can neither make
+  // nor read them.
+  ...['_Role', '_Installation'].map((className) => ({
+    className,
+    classLevelPermissions: {
+      find: nobody,
+      count: nobody,
+      get: nobody,
+      create: nobody,
+      update: nobody,
+      delete: nobody,
+      addField: nobody,
+      protectedFields: {},
+    },
+  })),
 ];
 
 module.exports = { definitions };

@@ -37,10 +37,27 @@ async function main() {
     mountPath: '/parse',
     filesAdapter: new FSFilesAdapter({ filesSubDirectory: 'pinlore' }),
     emailAdapter: createMailSink(path.join(stateDir, 'mail.jsonl')),
+    // E-mail addresses are not verified: the app lets a new account log in
+    // at once, as it always has.
     verifyUserEmails: false,
     preventLoginWithUnverifiedEmail: false,
     enforcePrivateUsers: true,
-    resetPasswordSuccessOnInvalidEmail: true,
+    // Accounts are only ever made with an address and a password.
+    enableAnonymousUsers: false,
+    passwordPolicy: {
+      // At least 8 characters (code points).
+      validatorPattern: /^[\s\S]{8,}$/u,
+      // A reset link works for an hour, then a new one must be asked for.
+      resetTokenValidityDuration: 60 * 60,
+      // The answer to a reset request does not tell whether the address is
+      // registered.
+      resetPasswordSuccessOnInvalidEmail: true,
+    },
+    // Five wrong passwords in a row lock the account for 15 minutes (or
+    // until its password is reset).
+    accountLockout: { threshold: 5, duration: 15, unlockOnPasswordReset: true },
+    // The app stores no files on the server.
+    fileUpload: { enableForPublic: false, enableForAnonymousUser: false, enableForAuthenticatedUser: false },
     allowClientClassCreation: false,
     schema: { definitions, lockSchemas: true, strict: true },
     logsFolder: path.join(stateDir, 'logs'),

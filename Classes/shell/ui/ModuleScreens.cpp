@@ -100,6 +100,11 @@ bool ModuleScreens::hasScreen(const QString &name)
     return registry().screens.contains(name);
 }
 
+bool ModuleScreens::hasAction(const QString &name)
+{
+    return registry().actions.contains(name);
+}
+
 ViewController *ModuleScreens::create(const QString &name, const QVariantMap &options)
 {
     const Factory factory = registry().screens.value(name);

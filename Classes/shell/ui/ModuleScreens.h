@@ -36,6 +36,7 @@ public:
     static void registerScreen(const QString &name, Factory factory);
     static void registerAction(const QString &name, Action action);
     static bool hasScreen(const QString &name);
+    static bool hasAction(const QString &name);
 
     // A new screen (never nullptr).
     static ViewController *create(const QString &name, const QVariantMap &options = {});

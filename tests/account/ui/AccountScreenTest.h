@@ -7,6 +7,7 @@
 #include "AlertController.h"
 #include "Animations.h"
 #include "Button.h"
+#include "MainQueue.h"
 #include "ScreenShot.h"
 #include "UserInfoDelegate.h"
 #include "Window.h"
@@ -64,11 +65,18 @@ protected:
         AccountBackendTest::TearDown();
     }
 
-    // Lets queued main-thread work (overlays, alerts) run.
+    // Runs queued main-thread work (overlays, alerts, dismissals) until none
+    // is left, however many turns that takes (bounded against a loop that
+    // feeds itself).
     static void settle()
     {
-        for (int i = 0; i < 5; ++i)
+        for (int round = 0; round < 1000; ++round) {
             QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (MainQueue::drain() == 0)
+                return;
+        }
+        ADD_FAILURE() << "main-thread work did not settle";
     }
 
     // The message of the alert a screen shows, once it is up.

@@ -154,7 +154,7 @@ TEST_F(AppLaunchAccountTest, LaunchWithAStoredUserFillsInCountryAndLanguage)
     bare.countryName.clear();
     bare.preferredLanguages.clear();
     DeviceInfo::setCurrent(bare);
-    const QString address = registeredUser(QStringLiteral("Stored"), QStringLiteral("links-1"));
+    const QString address = registeredUser(QStringLiteral("Stored"), QStringLiteral("links-11"));
     AccountDefaults::setUserId(address);
     DeviceInfo::setCurrent(facts);
 
@@ -168,7 +168,7 @@ TEST_F(AppLaunchAccountTest, LaunchWithAStoredUserFillsInCountryAndLanguage)
     ParseClient reader;
     reader.configure(ParseConfiguration::liveAccount());
     const ParseReply reply = std::async(std::launch::async, [&] {
-        return reader.logIn(address.toLower(), QStringLiteral("links-1"));
+        return reader.logIn(address.toLower(), QStringLiteral("links-11"));
     }).get();
     ASSERT_TRUE(reply.ok()) << reply.error.message.toStdString();
     EXPECT_EQ(reply.object.value("sCountryName").toString(), QStringLiteral("Deutschland"));

@@ -2,21 +2,26 @@
 
 #include "AppDelegate.h"
 #include "AppLaunch.h"
+#include "AppModules.h"
 #include "AppViewController.h"
 #include "Application.h"
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "DeviceInfo.h"
+#include "GameTypeViewController.h"
 #include "HomeVC.h"
+#include "ModuleScreens.h"
 #include "NotificationCenter.h"
 #include "ProgressOverlay.h"
+#include "RulesShell.h"
 #include "RulesYearManager.h"
 #include "ScreenShot.h"
 #include "StartViewController.h"
 #include "UserDefaults.h"
 
 // The real delegate and window, driven through the application object,
-// against the loopback services; the modules' screens are stand-ins here.
+// against the loopback services; the modules' screens are stand-ins here
+// unless a test registers the real ones.
 class AppDelegateTest : public ShellServerTest
 {
 protected:
@@ -30,6 +35,8 @@ protected:
     void TearDown() override
     {
         NotificationCenter::defaultCenter().removeObserver(static_cast<const void *>(this));
+        ModuleScreens::reset();
+        RulesShell::install(nullptr);
         ShellServerTest::TearDown();
     }
 
@@ -114,13 +121,15 @@ TEST_F(AppDelegateTest, StoredUserInAListedCountryReachesTheStartNavigationWithN
 
 TEST_F(AppDelegateTest, UnlistedCountryShowsTheRulesRoot)
 {
+    // The real module screens: a user outside the listed countries gets the rule book.
+    AppModules::registerScreens();
     UserDefaults::standard().setObject(QStringLiteral("ann@example.org"), "UserEmailId");
     setCountry("US");
     Application application([] { return std::make_unique<AppDelegate>(); });
     AppDelegate *delegate = start(application);
     ASSERT_TRUE(waitFor([&] { return m_ready == 1 && delegate->state().isFirstLaunch; }));
     EXPECT_EQ(delegate->window()->rootViewController(), delegate->rulesNavigation());
-    EXPECT_NE(rootScreen(delegate), nullptr);
+    EXPECT_NE(qobject_cast<GameTypeViewController *>(rootScreen(delegate)), nullptr);
     EXPECT_TRUE(delegate->tabBarController()->viewControllers().isEmpty());
     EXPECT_FALSE(ScreenShot::save(delegate->window(), "AppDelegate-RulesRoot").isEmpty());
 }
@@ -157,7 +166,8 @@ TEST_F(AppDelegateTest, TwoOverlaysAndOneHideLeaveOne)
     // Queued on the main queue: nothing yet in this turn.
     EXPECT_TRUE(ProgressOverlay::overlaysOn(view).isEmpty());
     delegate->hideLoadingView();
-    settle(100);
+    // Runs everything queued, however late the queue runs it.
+    MainQueue::drain();
     EXPECT_EQ(ProgressOverlay::overlaysOn(view).size(), 1);
 }
 

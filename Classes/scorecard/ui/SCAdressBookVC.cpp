@@ -1,0 +1,180 @@
+#include "SCAdressBookVC.h"
+
+#include "Button.h"
+#include "Executor.h"
+#include "Fonts.h"
+#include "Label.h"
+#include "Localization.h"
+#include "MainQueue.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
+#include "SCPlayerSettingsVC.h"
+#include "SCRecordKeys.h"
+#include "SCRoundDC.h"
+#include "ScorecardScreens.h"
+#include "ViewControllerAlerts.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+SCContactPickerVC::SCContactPickerVC(QList<SCContactsFolder::Contact> contacts, QObject *parent)
+    : ViewController(parent)
+    , m_contacts(std::move(contacts))
+{ }
+
+void SCContactPickerVC::viewDidLoad()
+{
+    QWidget *root = view();
+    root->setObjectName(QStringLiteral("SCContactPicker"));
+    root->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(root);
+    auto *cancel = ScorecardScreens::makeButton(
+        Localization::text(QStringLiteral("131-ButtonCANCEL")), QStringLiteral("cancelButton"));
+    layout->addWidget(cancel, 0, Qt::AlignLeft);
+    m_list = new QListWidget(root);
+    m_list->setObjectName(QStringLiteral("contacts"));
+    m_list->setFont(Fonts::named(QStringLiteral("HelveticaNeue"), 17));
+    for (const SCContactsFolder::Contact &contact : m_contacts)
+        m_list->addItem(contact.displayName());
+    layout->addWidget(m_list, 1);
+    connect(cancel, &Button::clicked, this, &SCContactPickerVC::cancel);
+    connect(m_list, &QListWidget::itemActivated, this,
+        [this](QListWidgetItem *item) { choose(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem *item) { choose(m_list->row(item)); });
+}
+
+void SCContactPickerVC::choose(int row)
+{
+    if (row >= 0 && row < m_contacts.size())
+        Q_EMIT didSelectContact(row);
+}
+
+void SCContactPickerVC::cancel()
+{
+    Q_EMIT didCancel();
+}
+
+SCAdressBookVC::SCAdressBookVC(QObject *parent)
+    : AppViewController(parent)
+{ }
+
+SCAdressBookVC::~SCAdressBookVC()
+{
+    m_stop.requestStop();
+}
+
+void SCAdressBookVC::viewDidLoad()
+{
+    AppViewController::viewDidLoad();
+    QWidget *root = view();
+    ScorecardScreens::styleScreen(root, QStringLiteral("SCAdressBook"));
+    auto *layout = new QVBoxLayout(root);
+    layout->setContentsMargins(12, 24, 12, 12);
+    m_title = new Label(Localization::text(QStringLiteral("233-SelectTeamMates")), root);
+    m_title->setObjectName(QStringLiteral("lblAddressBookTitle"));
+    m_title->setWordWrap(true);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(QStringLiteral("color: white;"));
+    m_title->setFont(Fonts::named(QStringLiteral("HelveticaNeue-Medium"), 17));
+    layout->addWidget(m_title);
+    m_folderButton = ScorecardScreens::makeButton(
+        Localization::text(QStringLiteral("ChooseContactsFolder")), QStringLiteral("folderButton"));
+    layout->addSpacing(24);
+    layout->addWidget(m_folderButton);
+    layout->addStretch(1);
+    connect(m_folderButton, &Button::clicked, this, &SCAdressBookVC::chooseContactsFolder);
+    requestAccess();
+}
+
+void SCAdressBookVC::requestAccess()
+{
+    const QString location = SCContactsFolder::location();
+    const QPointer<SCAdressBookVC> self(this);
+    const StopToken stop = m_stop.token();
+    const bool started = Executor::shared().run(
+        [location, self, stop](const StopToken &token) {
+            QList<SCContactsFolder::Contact> contacts = SCContactsFolder::contactsIn(location);
+            if (token.stopRequested())
+                return;
+            MainQueue::async([self, stop, contacts = std::move(contacts)] {
+                if (!self || stop.stopRequested())
+                    return;
+                self->m_contacts = contacts;
+                const bool granted = !contacts.isEmpty();
+                Q_EMIT self->accessAnswered(granted);
+                if (!granted)
+                    return; // as a refused access: the screen keeps its title
+                MainQueue::after(kPickerDelay, [self] {
+                    if (self)
+                        self->chooseFromAdressbook();
+                });
+            });
+        },
+        stop);
+    if (!started)
+        Q_EMIT accessAnswered(false);
+}
+
+void SCAdressBookVC::chooseFromAdressbook()
+{
+    if (m_picker || m_contacts.isEmpty())
+        return;
+    auto *picker = new SCContactPickerVC(m_contacts);
+    connect(picker, &SCContactPickerVC::didSelectContact, this,
+        [this](int row) { contactPickerDidSelect(m_contacts.value(row), row); });
+    connect(picker, &SCContactPickerVC::didCancel, this, &SCAdressBookVC::contactPickerDidCancel);
+    m_picker = picker;
+    if (!presentViewController(picker, true))
+        delete picker;
+}
+
+void SCAdressBookVC::contactPickerDidSelect(const SCContactsFolder::Contact &contact, int row)
+{
+    const ZRDataItem::Ptr record = ZRDataItem::create();
+    record->addStringProperty(SCRecordKeys::kName, ScorecardScreens::trimmedName(contact.displayName()));
+    // A number of the chosen contact; nothing reads it back.
+    record->addDoubleProperty(SCRecordKeys::kAddressBookId, double(row + 1));
+    if (SCRoundDC::sharedInstanceOf().playerIsAlreadyInList(record)) {
+        // Over the picker while it is up.
+        ViewControllerAlerts::showOkAlertWithMessage(
+            m_picker ? static_cast<ViewController *>(m_picker) : this,
+            Localization::text(QStringLiteral("79-PlayerAlreadyInList")));
+        return;
+    }
+    auto *settings = new SCPlayerSettingsVC;
+    settings->setData(record);
+    if (NavigationController *navigation = navigationController())
+        navigation->pushViewController(settings, false);
+    else
+        delete settings;
+    if (m_picker)
+        m_picker->dismissViewController(true);
+}
+
+void SCAdressBookVC::contactPickerDidCancel()
+{
+    const QPointer<SCAdressBookVC> self(this);
+    auto back = [self] {
+        if (self && self->navigationController())
+            self->navigationController()->popViewController(true);
+    };
+    if (m_picker)
+        m_picker->dismissViewController(true, back);
+    else
+        back();
+}
+
+void SCAdressBookVC::chooseContactsFolder()
+{
+    const QString start = SCContactsFolder::location();
+    const QString file
+        = QFileDialog::getOpenFileName(view(), Localization::text(QStringLiteral("ChooseContactsFolder")),
+            start, QStringLiteral("vCard (*.vcf *.vcard)"));
+    if (file.isEmpty())
+        return;
+    SCContactsFolder::setLocation(QFileInfo(file).absolutePath());
+    requestAccess();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class Button;
+class Label;
+
+// A player's card on a hole page: the score card or the statistics card.
+// Both show the player's name and tee colour; `cardIndex` is the card's
+// position on the page. Main thread only.
+class SCPlayerCollectionViewCell : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SCPlayerCollectionViewCell(QWidget *parent = nullptr);
+
+    virtual void setPlayerViewWithColor(const QColor &color) { }
+    virtual void setPlayerName(const QString &name) { }
+    virtual bool isStatisticsCard() const = 0;
+
+    int cardIndex() const { return m_cardIndex; }
+    void setCardIndex(int index) { m_cardIndex = index; }
+
+protected:
+    // Helpers for the two cards' looks.
+    static Label *makeLabel(QWidget *parent, const QString &name, int pointSize, bool bold = false);
+    static Button *makeStepButton(QWidget *parent, const QString &name);
+    // The framed name at the top of a card.
+    static Label *makeNameLabel(QWidget *parent, const QString &borderColour);
+    void paintEvent(QPaintEvent *event) override;
+
+    QColor m_color { Qt::white };
+
+private:
+    int m_cardIndex = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QListWidget>
+
+// A picker wheel: one column of rows, one of them chosen. A row the user
+// picks is reported with rowSelected; turning the wheel from code is not.
+// Main thread only.
+class SCWheelView : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SCWheelView(const QStringList &rows, QWidget *parent = nullptr);
+
+    // Turns the wheel to the row without reporting it.
+    void selectRow(int row);
+    int selectedRow() const { return currentRow(); }
+    // What a user's pick does; tests call it.
+    void pick(int row);
+
+Q_SIGNALS:
+    void rowSelected(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool m_userTurning = false;
+};

@@ -1,0 +1,202 @@
+#include "ParseBackend.h"
+
+#include "HttpClient.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+// The account backend as any client on this machine meets it: its account
+// policy, and the secrets of its start-up kept off every command line.
+
+namespace {
+
+QJsonObject readJson(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// Every process's command line on the machine, its arguments joined by spaces.
+QStringList allCommandLines()
+{
+    QStringList lines;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (file.open(QIODevice::ReadOnly))
+            lines.append(QString::fromUtf8(file.readAll().replace('\0', ' ')));
+    }
+    return lines;
+}
+
+// One request to the shared test backend, as a client with the app's keys.
+HttpResponse call(const QString &method, const QString &path, const QByteArray &body,
+    const QByteArray &contentType = "application/json", const QByteArray &session = {})
+{
+    const ParseBackend &backend = ParseBackend::shared();
+    HttpRequest request;
+    request.method = method;
+    request.url = QUrl(backend.serverUrl() + path);
+    request.headers = { { "X-Parse-Application-Id", backend.applicationId().toUtf8() },
+        { "X-Parse-Client-Key", backend.clientKey().toUtf8() }, { "Content-Type", contentType } };
+    if (!session.isEmpty())
+        request.headers.append({ "X-Parse-Session-Token", session });
+    request.body = body;
+    request.timeoutSeconds = 30;
+    // The client must not run on the main thread.
+    return std::async(std::launch::async, [request] { return HttpClient::request(request); }).get();
+}
+
+int errorCode(const HttpResponse &response)
+{
+    return QJsonDocument::fromJson(response.body).object().value(QStringLiteral("code")).toInt();
+}
+
+QByteArray userBody(const QString &address, const QString &password)
+{
+    return QJsonDocument(QJsonObject { { QStringLiteral("username"), address }, { QStringLiteral("email"), address },
+                             { QStringLiteral("password"), password } })
+        .toJson(QJsonDocument::Compact);
+}
+
+class BackendPolicyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(ParseBackend::shared().isRunning()) << ParseBackend::shared().error().toStdString(); }
+};
+
+TEST_F(BackendPolicyTest, PasswordsNeedEightCharacters)
+{
+    const QString address = ParseBackend::uniqueAddress(QStringLiteral("short"));
+    const HttpResponse seven = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "1234567"));
+    EXPECT_EQ(seven.status, 400);
+    EXPECT_EQ(errorCode(seven), 142) << seven.body.toStdString(); // validation error
+    // Eight code points, even where they take more bytes.
+    EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, QStringLiteral("äöüßäöüß")))
+                  .status,
+        201);
+}
+
+TEST_F(BackendPolicyTest, RepeatedWrongPasswordsLockTheAccount)
+{
+    const QString address = ParseBackend::uniqueAddress(QStringLiteral("locked"));
+    ASSERT_EQ(call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "right-one")).status, 201);
+    for (int attempt = 0; attempt < 5; ++attempt)
+        EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/login"), userBody(address, "wrong-one")).status, 404);
+    // Now even the right password is refused.
+    const HttpResponse right = call(QStringLiteral("POST"), QStringLiteral("/login"), userBody(address, "right-one"));
+    EXPECT_EQ(right.status, 404);
+    EXPECT_TRUE(right.body.contains("locked")) << right.body.toStdString();
+}
+
+TEST_F(BackendPolicyTest, ClientsCannotMakeAnonymousUsersRolesInstallationsOrFiles)
+{
+    const QString address = ParseBackend::uniqueAddress(QStringLiteral("member"));
+    const HttpResponse member = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "member-pass"));
+    ASSERT_EQ(member.status, 201);
+    const QByteArray session
+        = QJsonDocument::fromJson(member.body).object().value(QStringLiteral("sessionToken")).toString().toUtf8();
+    ASSERT_FALSE(session.isEmpty());
+
+    struct Case
+    {
+        const char *name;
+        QString path;
+        QByteArray body;
+        QByteArray contentType;
+    };
+    const Case cases[] = {
+        { "anonymous sign-up", QStringLiteral("/users"),
+            R"({"authData":{"anonymous":{"id":"0f2a7f1e-1111-4a4a-9a9a-123456789abc"}}})", "application/json" },
+        { "role", QStringLiteral("/roles"), R"({"name":"admins","ACL":{"*":{"read":true}}})", "application/json" },
+        { "installation", QStringLiteral("/installations"),
+            R"({"deviceType":"android","installationId":"0f2a7f1e-1111-4a4a-9a9a-123456789abc"})", "application/json" },
+        { "file", QStringLiteral("/files/note.txt"), "hello", "text/plain" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QByteArray &token : { QByteArray(), session }) {
+            const HttpResponse response = call(QStringLiteral("POST"), c.path, c.body, c.contentType, token);
+            EXPECT_GE(response.status, 400) << response.body.toStdString();
+            EXPECT_NE(errorCode(response), 0) << response.body.toStdString();
+        }
+    }
+    // Nor read the roles.
+    EXPECT_GE(call(QStringLiteral("GET"), QStringLiteral("/roles"), {}, "application/json", session).status, 400);
+}
+
+// Starts a backend of its own under strace, which records the arguments of
+// every program the start runs; then reads the command lines of every process
+// while it runs. No secret may appear in either.
+TEST(BackendSecretsTest, NoSecretAppearsOnAnyCommandLine)
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/pinlore-parse-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    // PostgreSQL's own account must pass through to the state folder.
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    const QString state = dir.filePath(QStringLiteral("state"));
+    const QString trace = dir.filePath(QStringLiteral("exec.log"));
+
+    QProcess tracer;
+    tracer.setProcessChannelMode(QProcess::MergedChannels);
+    tracer.start(QStringLiteral("strace"),
+        { QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"), QStringLiteral("trace=execve"),
+            QStringLiteral("-s"), QStringLiteral("65536"), QStringLiteral("-o"), trace, QStringLiteral("bash"),
+            ParseBackend::scriptPath(), QStringLiteral("start"), state, QStringLiteral("0") });
+    ASSERT_TRUE(tracer.waitForStarted(10000)) << "strace is missing (scripts/setup.sh installs it)";
+
+    // client.env is the last thing the start writes.
+    const QDeadlineTimer deadline(180000);
+    while (!QFile::exists(state + QStringLiteral("/client.env")) && !deadline.hasExpired()
+        && !tracer.waitForFinished(100)) {
+    }
+    const QStringList running = allCommandLines();
+    const QJsonObject secrets = readJson(state + QStringLiteral("/secrets.json"));
+    const QJsonObject config = readJson(state + QStringLiteral("/config.json"));
+
+    QProcess destroy;
+    destroy.start(QStringLiteral("bash"), { ParseBackend::scriptPath(), QStringLiteral("destroy"), state });
+    destroy.waitForFinished(120000);
+    // The trace ends with the last traced process (the server).
+    tracer.waitForFinished(30000);
+    ASSERT_TRUE(QFile::exists(trace));
+    QFile traceFile(trace);
+    ASSERT_TRUE(traceFile.open(QIODevice::ReadOnly));
+    const QString executed = QString::fromUtf8(traceFile.readAll());
+    ASSERT_TRUE(QFileInfo::exists(state + QStringLiteral("/client.env")) || !secrets.isEmpty())
+        << "the backend did not start:\n"
+        << tracer.readAll().toStdString();
+
+    const QStringList values = { secrets.value(QStringLiteral("adminPassword")).toString(),
+        secrets.value(QStringLiteral("dbPassword")).toString(), config.value(QStringLiteral("masterKey")).toString() };
+    for (const QString &secret : values)
+        ASSERT_GE(secret.size(), 32);
+    // The trace saw the start's programs (so an empty trace cannot pass).
+    EXPECT_TRUE(executed.contains(QStringLiteral("psql")));
+    EXPECT_TRUE(executed.contains(QStringLiteral("server.js")));
+    // Each execve line shows the arguments; the environment is left out.
+    for (const QString &secret : values) {
+        for (const QString &line : executed.split(QLatin1Char('\n'))) {
+            if (line.contains(QStringLiteral("execve("))) {
+                EXPECT_FALSE(line.contains(secret)) << line.left(300).toStdString();
+            }
+        }
+        for (const QString &line : running) {
+            EXPECT_FALSE(line.contains(secret)) << line.left(300).toStdString();
+        }
+    }
+}
+
+} // namespace

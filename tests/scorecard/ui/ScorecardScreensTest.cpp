@@ -1,0 +1,347 @@
+// The scorecard screens on fixture courses: tee buttons, the archive path of
+// the finish sheet, deleting players, and the screenshots in English and
+// German.
+
+#include "ScorecardScreensSupport.h"
+
+#include "../CourseFixture.h"
+#include "Button.h"
+#include "Label.h"
+#include "NavigationItem.h"
+#include "NotificationCenter.h"
+#include "SCAdressBookVC.h"
+#include "SCContactsFolder.h"
+#include "SCExactHandicapSettings.h"
+#include "SCNotifications.h"
+#include "SCPlayerDiscountVC.h"
+#include "SCPlayerFavoritesDC.h"
+#include "SCPlayerFavoritesVC.h"
+#include "SCPlayerSettingsVC.h"
+#include "SCRecordKeys.h"
+#include "SCRoundArchiveDC.h"
+#include "SCRoundCardCollectionViewCell.h"
+#include "SCRoundDC.h"
+#include "SCRoundDataSource.h"
+#include "SCRoundViewController.h"
+#include "SCTeeChoice.h"
+#include "SCWheelView.h"
+#include "Sandbox.h"
+#include "TableView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+
+namespace {
+
+using CourseFixture::tee;
+
+const QString kWomen = QStringLiteral("VORDERE_ABSCHLAEGE_DAMEN");
+const QString kMen = QStringLiteral("MITTLERE_ABSCHLAEGE_HERREN");
+
+void chooseCourse(const std::vector<CourseFixture::Tee> &tees, const QString &scorecardActive = "1")
+{
+    CourseFixture::writeScorecard("77", tees);
+    CourseFixture::writeClub("7", "Fixture Golf Club");
+    const ZRDataItem::Ptr course = CourseFixture::courseRecord("77", "7", "Fixture Course");
+    course->addStringProperty("scorecard_active", scorecardActive);
+    SCRoundDC::sharedInstanceOf().addCourse(course);
+}
+
+} // namespace
+
+class ScorecardScreensTest : public TestSandbox, public ScorecardScreenTest
+{
+protected:
+    void TearDown() override
+    {
+        closeTab();
+        Localization::shared().setLanguage("en");
+        TestSandbox::TearDown();
+    }
+
+    void fourPlayers()
+    {
+        chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(18, 1, 18)),
+            tee(kWomen, "Red", CourseFixture::holes(18, 1, 18), "128", "72.4") });
+        SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+        round.addPlayer(CourseFixture::player("Anna Berg", 1, 12.4));
+        round.addPlayer(CourseFixture::player("Carl Adams", 0, -2.3));
+        round.addPlayer(CourseFixture::player("Dora Ek", 0, 18.0, 18));
+        round.addPlayer(CourseFixture::player("Bertram Friedrichsen-Hohenberg", 0, 36.0));
+    }
+};
+
+TEST_F(ScorecardScreensTest, TeeButtonsByKindAndColour)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<CourseFixture::Tee> tees;
+        QList<int> ys;
+        QStringList labels;
+        QStringList backgrounds;
+    };
+    // Lengths of holes 1-9 of the fixture: 301..309, so 2745 m -> "27".
+    const std::vector<CourseFixture::Hole> nine = CourseFixture::holes(9, 1, 9);
+    const QList<Case> cases = {
+        { "only men's tees", { tee(kMen, "Yellow", nine), tee(kMen, "White", nine) }, { 5, 51 },
+            { "Men - Yellow", "Men - White" }, { "FFEA59", "FFFFFF" } },
+        { "women's first, then a gap",
+            { tee(kMen, "Blue", nine), tee(kWomen, "Red", nine), tee(kWomen, "Rose", nine) }, { 0, 46, 97 },
+            { "Women - Red", "Women - Rose", "Men - Blue" }, { "DF5E5E", "FF99FF", "75A5E7" } },
+        { "silver and a lower-case colour show the length",
+            { tee(kMen, "Silver", nine), tee(kMen, "gold", nine) }, { 5, 51 }, { "27", "27" },
+            { "DADAE2", "FFFFFF" } },
+    };
+    for (const Case &c : cases) {
+        chooseCourse(c.tees);
+        const QList<SCTeeChoice::Row> rows = SCTeeChoice::rows(SCRoundDC::sharedInstanceOf().scorecardData());
+        ASSERT_EQ(rows.size(), c.ys.size()) << c.name;
+        for (int i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows.at(i).y, c.ys.at(i)) << c.name << " " << i;
+            EXPECT_EQ(rows.at(i).background, c.backgrounds.at(i)) << c.name << " " << i;
+            const QString label = rows.at(i).colourTitle.isEmpty()
+                ? rows.at(i).lengthFigure
+                : (rows.at(i).men ? "Men - " : "Women - ") + rows.at(i).colourTitle;
+            EXPECT_EQ(label, c.labels.at(i)) << c.name << " " << i;
+        }
+    }
+}
+
+TEST_F(ScorecardScreensTest, ChoosingATeeDropsAHandSetPlayingHandicap)
+{
+    chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(18, 1, 18)),
+        tee(kWomen, "Red", CourseFixture::holes(18, 1, 18)) });
+    openTab();
+    const ZRDataItem::Ptr player = CourseFixture::player("Eve", 0, 10.0, 15);
+    auto *tees = new SCPlayerDiscountVC;
+    tees->setItem(player);
+    m_navigation->pushViewController(tees, false);
+    settle();
+    tees->btn_Clicked(4000); // the women's Red tee: index 1 of the list
+    settle();
+    EXPECT_EQ(player->integerProperty(SCRecordKeys::kDeductionIndex), 1);
+    EXPECT_EQ(player->integerProperty(SCRecordKeys::kPlayingHcpUserPref), 999);
+    // A new player's handicap index is written as soon as the screen shows:
+    // the first rows, "+4" ".0".
+    const ZRDataItem::Ptr fresh = ZRDataItem::create();
+    auto *index = new SCExactHandicapSettings;
+    index->setItem(fresh);
+    m_navigation->pushViewController(index, false);
+    settle();
+    EXPECT_DOUBLE_EQ(fresh->doubleProperty(SCRecordKeys::kHandicap), -4.0);
+    EXPECT_EQ(fresh->integerProperty(SCRecordKeys::kHandicapIndex1), 0);
+    index->wholeWheel()->pick(58);
+    index->tenthWheel()->pick(9);
+    // (Records keep doubles to six decimals.)
+    EXPECT_NEAR(fresh->doubleProperty(SCRecordKeys::kHandicap), 54.9, 1e-6);
+}
+
+TEST_F(ScorecardScreensTest, DeletingPlayersAndTheArchivePath)
+{
+    fourPlayers();
+    openTab();
+    settle(300);
+    // Deleting the last player hides the list.
+    for (int i = 3; i >= 1; --i)
+        m_start->commitDelete(m_start->playerList(), i);
+    EXPECT_TRUE(m_start->playerList()->isVisible());
+    EXPECT_EQ(m_start->navigationItem()->rightBarButtonItem(), nullptr); // empty archive
+    m_start->commitDelete(m_start->playerList(), 0);
+    EXPECT_FALSE(m_start->playerList()->isVisible());
+    EXPECT_EQ(m_start->playerEmptyInfo()->text(), Localization::text("73-NoPlayerSelected"));
+    m_start->startButton()->pressed();
+    expectMessage(m_start, "81-ChoosePlayerFirst");
+
+    SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+    round.addPlayer(CourseFixture::player("Anna Berg", 0, 12.4));
+    m_start->applyInformation();
+    m_start->startButton()->pressed();
+    settle();
+    auto *screen = top<SCRoundViewController>();
+    ASSERT_TRUE(screen);
+    auto *card = qobject_cast<SCRoundCardCollectionViewCell *>(screen->dataSource()->card(0));
+    card->rightButton()->click();
+
+    // Finish and archive: the round ends at once, the screen goes only when
+    // the archive is confirmed half a second later.
+    int confirmations = 0;
+    NotificationCenter::defaultCenter().addObserver(
+        &confirmations, SCNotifications::kArchiveConfirmed, [&](const Notification &) { ++confirmations; });
+    screen->finishRound();
+    settle();
+    tapAction(screen->finishSheet(), "103-RoundFinishArchive");
+    settle(50);
+    EXPECT_FALSE(round.hasActiveRound());
+    EXPECT_EQ(confirmations, 0);
+    EXPECT_EQ(m_navigation->topViewController(), screen);
+    ASSERT_TRUE(waitUntil([&] { return confirmations == 1; }, 3000));
+    settle();
+    NotificationCenter::defaultCenter().removeObserver(&confirmations);
+    EXPECT_EQ(m_navigation->topViewController(), m_start.data());
+    SCRoundArchiveDC &archive = SCRoundArchiveDC::sharedInstanceOf();
+    archive.load();
+    ASSERT_EQ(archive.numberOfRecords(), 1);
+    const QString id = archive.recordAtIndex(0)->stringProperty(SCRecordKeys::kScorecardImageId);
+    EXPECT_EQ(archive.recordAtIndex(0)->stringProperty(SCRecordKeys::kSubtitle), "Fixture Course");
+    const QDir folder(Sandbox::documents() + "/archive");
+    for (const char *ending : { ".data", ".csv", ".html", "_Print.html" })
+        EXPECT_TRUE(folder.exists(id + ending)) << ending;
+    // The archive button is there the next time the screen has appeared.
+    auto *other = new ViewController;
+    m_navigation->pushViewController(other, false);
+    m_navigation->popViewController(false);
+    settle();
+    ASSERT_NE(m_start->navigationItem()->rightBarButtonItem(), nullptr);
+}
+
+TEST_F(ScorecardScreensTest, ScreenshotsInEnglishAndGerman)
+{
+    fourPlayers();
+    for (const QString language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        openTab();
+        settle(300);
+        ASSERT_EQ(m_start->playerList()->rowCount(), 4);
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCStart_" + language).isEmpty());
+
+        const ZRDataItem::Ptr player = CourseFixture::player("Eve", 0, 10.0);
+        auto *tees = new SCPlayerDiscountVC;
+        tees->setItem(player);
+        m_navigation->pushViewController(tees, false);
+        settle();
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCPlayerDiscountView_" + language).isEmpty());
+        tees->btn_Clicked(5000);
+        settle();
+        auto *index = top<SCExactHandicapSettings>();
+        ASSERT_TRUE(index);
+        index->wholeWheel()->pick(16);
+        index->tenthWheel()->pick(4);
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCExactHandicapSettings_" + language).isEmpty());
+        m_navigation->popToRootViewController(false);
+        settle();
+
+        SCRoundDC::sharedInstanceOf().startRound();
+        m_start->startButton()->pressed();
+        settle();
+        auto *screen = top<SCRoundViewController>();
+        ASSERT_TRUE(screen);
+        for (int i = 0; i < 4; ++i) {
+            auto *card = qobject_cast<SCRoundCardCollectionViewCell *>(screen->dataSource()->card(i));
+            card->rightButton()->click();
+            if (i == 1)
+                card->rightButton()->click();
+        }
+        screen->dataSource()->card(3)->findChild<Button *>("sliderButton")->click();
+        settle();
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCRoundViewController_" + language).isEmpty());
+        closeTab();
+    }
+}
+
+TEST_F(ScorecardScreensTest, ContactsMissingOrPickerCancelled)
+{
+    chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(9, 1, 9)) });
+    const QString xdg = root() + "/xdg";
+    const ScopedEnvironment environment("XDG_DATA_HOME", xdg.toUtf8().constData());
+    openTab();
+    // No contacts anywhere: as a refused access, the screen keeps its title
+    // and no picker comes.
+    auto *book = new SCAdressBookVC;
+    QList<bool> answers;
+    QObject::connect(book, &SCAdressBookVC::accessAnswered, [&answers](bool granted) { answers << granted; });
+    m_navigation->pushViewController(book, false);
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 1; }));
+    EXPECT_FALSE(answers.first());
+    settle(int(SCAdressBookVC::kPickerDelay * 1000) + 300);
+    EXPECT_EQ(book->peoplePicker(), nullptr);
+    EXPECT_EQ(book->titleLabel()->text(), Localization::text("233-SelectTeamMates"));
+    m_navigation->popViewController(false);
+    settle();
+
+    // The XDG contacts folder: the picker opens a second later; cancelling
+    // it returns to the start screen.
+    QDir().mkpath(xdg + "/contacts");
+    QFile file(xdg + "/contacts/one.vcf");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCARD\nVERSION:3.0\nN:Solo;;;;\nEND:VCARD\n");
+    file.close();
+    book = new SCAdressBookVC;
+    m_navigation->pushViewController(book, false);
+    ASSERT_TRUE(waitUntil([&] { return book->peoplePicker() != nullptr; }, 5000));
+    EXPECT_EQ(book->peoplePicker()->contacts().first().displayName(), "Solo");
+    book->peoplePicker()->cancel();
+    settle(200);
+    EXPECT_EQ(m_navigation->topViewController(), m_start.data());
+}
+
+// The name entry's rule: blanks and tabs around the name go, the comparison
+// with the other players is exact, the record itself never clashes.
+TEST_F(ScorecardScreensTest, NameEntryRefusesOnlyAnotherPlayersName)
+{
+    chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(9, 1, 9)) });
+    SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+    round.addPlayer(CourseFixture::player("Anna Berg", 0, 12.4));
+    round.addPlayer(CourseFixture::player("Carl", 0, 3.0));
+    openTab();
+    struct Case
+    {
+        const char *typed;
+        int listed; // -1: a new record, else the listed player's row
+        const char *message; // nullptr: on to the tee screen
+        const char *stored;
+    };
+    const Case cases[] = {
+        { "", -1, "77-PlayerFromInput", nullptr }, { " \t ", -1, "77-PlayerFromInput", nullptr },
+        { "\tAnna Berg  ", -1, "79-PlayerAlreadyInList", "Anna Berg" },
+        { "anna berg", -1, nullptr, "anna berg" },
+        { "Anna Berg", 0, nullptr, "Anna Berg" }, // a listed player under its own name
+        { "Carl", 0, "79-PlayerAlreadyInList", "Carl" }, // ... or under another's
+    };
+    for (const Case &c : cases) {
+        auto *settings = new SCPlayerSettingsVC;
+        const ZRDataItem::Ptr record
+            = c.listed >= 0 ? round.playerAtIndex(c.listed) : ZRDataItem::Ptr(ZRDataItem::create());
+        settings->setData(record);
+        m_navigation->pushViewController(settings, false);
+        settle();
+        settings->playerName()->setText(QString::fromUtf8(c.typed));
+        settings->pressSave();
+        settle();
+        if (c.message) {
+            expectMessage(settings, c.message);
+            EXPECT_EQ(m_navigation->topViewController(), settings) << c.typed;
+        } else {
+            expectNoMessage(settings);
+            EXPECT_TRUE(top<SCPlayerDiscountVC>()) << c.typed;
+        }
+        if (c.stored) {
+            EXPECT_EQ(record->stringProperty(SCRecordKeys::kName), QString::fromUtf8(c.stored)) << c.typed;
+        }
+        m_navigation->popToRootViewController(false);
+        settle();
+        round.load(); // drop what the case changed on listed records
+    }
+}
+
+TEST_F(ScorecardScreensTest, DeletingTheLastFavouriteClosesTheList)
+{
+    chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(9, 1, 9)) });
+    SCPlayerFavoritesDC::sharedInstanceOf().addRecord(CourseFixture::player("Only Fav", 0, 5.0));
+    openTab();
+    m_start->addPlayer();
+    settle();
+    EXPECT_EQ(m_start->addPlayerSheet()->buttonCount(), 4);
+    tapAction(m_start->addPlayerSheet(), "75-PlayerFromFavorites");
+    auto *favorites = top<SCPlayerFavoritesVC>();
+    ASSERT_TRUE(favorites);
+    favorites->commitDelete(nullptr, 0);
+    settle();
+    EXPECT_EQ(m_navigation->topViewController(), m_start.data());
+    SCPlayerFavoritesDC::sharedInstanceOf().load();
+    EXPECT_EQ(SCPlayerFavoritesDC::sharedInstanceOf().numberOfRecords(), 0);
+    m_start->addPlayer();
+    settle();
+    EXPECT_EQ(m_start->addPlayerSheet()->buttonCount(), 3);
+}
