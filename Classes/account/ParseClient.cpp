@@ -156,15 +156,23 @@ ParseReply ParseClient::request(const QString &method, const QString &path, cons
     return reply;
 }
 
+void ParseClient::setAdministrativeKey(const QString &key)
+{
+    std::lock_guard lock(m_mutex);
+    m_administrativeKey = key;
+}
+
 ParseReply ParseClient::send(const QString &method, const QString &path, const QUrlQuery &query,
     const QByteArray &body, const QString &sessionToken)
 {
     ParseConfiguration configuration;
     int timeout = 0;
+    QString administrativeKey;
     {
         std::lock_guard lock(m_mutex);
         configuration = m_configuration;
         timeout = m_timeoutSeconds;
+        administrativeKey = m_administrativeKey;
     }
     if (!configuration.isComplete())
         return ParseReply::read(0, {}, QStringLiteral("The backend is not configured"));
@@ -194,6 +202,8 @@ ParseReply ParseClient::send(const QString &method, const QString &path, const Q
         { "X-Parse-Client-Key", configuration.clientKey.toUtf8() } };
     if (!sessionToken.isEmpty())
         request.headers.append(qMakePair(QByteArray("X-Parse-Session-Token"), sessionToken.toUtf8()));
+    if (!administrativeKey.isEmpty())
+        request.headers.append(qMakePair(QByteArray("X-Parse-Master-Key"), administrativeKey.toUtf8()));
     if (!body.isEmpty()) {
         request.headers.append(
             qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));

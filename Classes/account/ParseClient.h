@@ -27,6 +27,9 @@ public:
 
     void configure(const ParseConfiguration &configuration);
     ParseConfiguration configuration() const;
+    // The account's master key, for the few writes no user session may make
+    // (the help-text import); empty (the default) everywhere else.
+    void setAdministrativeKey(const QString &key);
     // Seconds a request may take; 0 or less uses the setting's value.
     void setTimeoutSeconds(int seconds);
 
@@ -82,4 +85,5 @@ private:
     std::optional<ParseUser> m_currentUser;
     quint64 m_epoch = 0;
     int m_timeoutSeconds = 0;
+    QString m_administrativeKey;
 };

@@ -11,7 +11,6 @@ struct ParseConfiguration
     QString applicationId;
     QString clientKey;
     QString serverUrl;
-
     bool isComplete() const
     {
         return !applicationId.isEmpty() && !clientKey.isEmpty() && !serverUrl.isEmpty();
@@ -39,6 +38,9 @@ inline const ConfigKey kContentClientKey { "backend_content", "client_key", "PLA
 // The second account is a hosted service; its address is a setting too.
 inline const ConfigKey kContentServerUrl { "backend_content", "server_url",
     "https://parse-content.example.invalid/parse" };
+// Only for importing the packaged help texts into the second account; never
+// logged. Empty: the import refuses to run.
+inline const ConfigKey kContentAdministrativeKey { "backend_content", "administrative_key", "" };
 // Seconds one request may take before it counts as failed.
 inline const ConfigKey kTimeoutSeconds { "backend", "timeout_seconds", "60" };
 // Largest reply accepted, in bytes (after decompression).

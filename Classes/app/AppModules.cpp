@@ -8,6 +8,7 @@
 #include "SCPlaceVC.h"
 #include "ScorecardScreens.h"
 #include "ShareViewController.h"
+#include "SupportRequestsVC.h"
 #include "TimerViewController.h"
 
 // The modules' screens that the shell shows in its tabs and from its start
@@ -26,6 +27,11 @@ void AppModules::registerScreens()
         QStringLiteral("TimerView"), [](const QVariantMap &) { return new TimerViewController; });
     ModuleScreens::registerScreen(
         QStringLiteral("ShareView"), [](const QVariantMap &) { return new ShareViewController; });
+    ModuleScreens::registerScreen(QStringLiteral("SupportRequestsView"), [](const QVariantMap &options) {
+        auto *screen = new SupportRequestsVC;
+        screen->setIsFromMissingReports(options.value(QStringLiteral("isFromMissingReports")).toBool());
+        return screen;
+    });
     AboViewController::registerModuleScreen();
     ScorecardScreens::registerModuleScreens();
     SCPlaceVC::registerModuleScreen();

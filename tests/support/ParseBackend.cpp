@@ -117,6 +117,14 @@ bool ParseBackend::attach(const QString &dir)
     return m_running;
 }
 
+QString ParseBackend::masterKey() const
+{
+    QFile file(m_dir + QStringLiteral("/config.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("masterKey")).toString();
+}
+
 QList<QJsonObject> ParseBackend::mails() const
 {
     QList<QJsonObject> mails;

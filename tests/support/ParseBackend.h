@@ -23,6 +23,9 @@ public:
     QString applicationId() const { return m_applicationId; }
     QString clientKey() const { return m_clientKey; }
     QString serverUrl() const { return m_serverUrl; }
+    // The server's master key, from its private configuration file: for
+    // tests that seed content no user may write.
+    QString masterKey() const;
 
     // The mails the server would have sent, oldest first (the mail sink's
     // JSON lines: "kind", "to", "link", ...).

@@ -5,6 +5,64 @@
 const authenticated = { requiresAuthentication: true };
 const nobody = {};
 
+// Content everyone may read and only the master key may write: the help
+// texts and the club and course directory.
+const readOnly = {
+  find: { '*': true },
+  count: { '*': true },
+  get: { '*': true },
+  create: nobody,
+  update: nobody,
+  delete: nobody,
+  addField: nobody,
+};
+const text = { type: 'String' };
+const number = { type: 'Number' };
+const flag = { type: 'Boolean' };
+const to = (targetClass) => ({ type: 'Pointer', targetClass });
+// A class may hold only one geographic point; further points are objects
+// with "latitude" and "longitude".
+const point = { type: 'Object' };
+
+const content = {
+  FAQ_Data: {
+    answer_text: text, answertype_email_golfcoursedata: flag, answertype_email_udid: flag,
+    answertype_text: flag, category: text, order: number, question_short_title: text,
+    question_long_title: text, language: text, related_question: { type: 'Array' },
+  },
+  Support_Data: {
+    email_support_golfcourse_data: text, email_support_missing_golfcourse_data: text,
+    email_support_udid: text, subject_missing_golfcourse: text,
+    subject_outdated_golfcourse_data: text, subject_support_request: text, language: text,
+  },
+  golf_clubs: {
+    full_official_name: text, sortname: text, address_1: text, address_2: text, address_3: text,
+    zip_code: text, city_town: text, country: text, state_province: text, phone: text, fax: text,
+    email: text, website: text, thumbnail: { type: 'File' }, club_location: point,
+    location: { type: 'GeoPoint' }, webtool_club_id: text,
+  },
+  golf_courses: {
+    golf_clubs_id: to('golf_clubs'), name: text, long_name: text, scorecard_active: flag,
+    gps_active: flag, measured_in: text,
+  },
+  golf_courses_properties_colours: { colour: text },
+  golf_courses_properties: {
+    property: text, golf_courses_properties_colour_id: to('golf_courses_properties_colours'),
+  },
+  golf_courses_data: {
+    golf_courses_id: to('golf_courses'), active: number, slope_rating: number, course_rating: number,
+    golf_courses_properties_id: to('golf_courses_properties'),
+  },
+  golf_courses_holes: {
+    golf_courses_data_id: to('golf_courses_data'), number: number, meter: number, par: number,
+    hcp: number,
+  },
+  golf_courses_holes_gps: {
+    golf_courses_id: to('golf_courses'), number: number, gps_front: point, gps_center: point,
+    gps_back: point,
+  },
+};
+
 const definitions = [
   {
     className: '_User',
@@ -25,6 +83,11 @@ const definitions = [
       protectedFields: { '*': ['email'] },
     },
   },
+  ...Object.entries(content).map(([className, fields]) => ({
+    className,
+    fields,
+    classLevelPermissions: readOnly,
+  })),
   // Roles and installations are the server's own: clients can neither make
   // nor read them.
   ...['_Role', '_Installation'].map((className) => ({

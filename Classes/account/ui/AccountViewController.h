@@ -49,6 +49,9 @@ public:
     static void setStatusBar(bool hidden, bool lightContent);
 
 protected:
+    // Presents an alert over whatever this screen shows on top already, and
+    // remembers it as the current alert.
+    void present(AlertController *alert);
     // The screen that presents for this one: its outermost container.
     ViewController *rootScreen();
     // The screen presented on top of this one's root, or nullptr.
@@ -65,7 +68,5 @@ protected:
     static Button *backArrowButton(const QString &title, int width);
 
 private:
-    void present(AlertController *alert);
-
     QPointer<AlertController> m_alert;
 };

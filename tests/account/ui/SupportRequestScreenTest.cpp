@@ -1,0 +1,349 @@
+#include "AccountScreenTest.h"
+
+#include "AccountDefaults.h"
+#include "AccountSettings.h"
+#include "BarButtonItem.h"
+#include "GalleryVC.h"
+#include "ImagePreviewViewController.h"
+#include "Label.h"
+#include "Localization.h"
+#include "MailComposeDialog.h"
+#include "MailComposer.h"
+#include "MailReader.h"
+#include "MailSettings.h"
+#include "NavigationController.h"
+#include "SupportRequestsVC.h"
+
+#include <QDir>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+namespace {
+
+class SupportRequestScreenTest : public AccountScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountScreenTest::SetUp();
+        AppConfig::shared().setOverride(AccountSettings::kSupportAddress, QStringLiteral("help@pinlore.example"));
+        SupportRequestsVC::setPhotoChooser([this](QWidget *) { return m_nextPhoto; });
+    }
+
+    void TearDown() override
+    {
+        SupportRequestsVC::setPhotoChooser({});
+        AccountScreenTest::TearDown();
+    }
+
+    SupportRequestsVC *show()
+    {
+        auto *form = new SupportRequestsVC;
+        form->setTitle(text("3497-SupportModule"));
+        m_window->setRootViewController(new NavigationController(form));
+        settle();
+        return form;
+    }
+
+    // A picture file in the sandbox, `width` by `height`, one colour.
+    QString pictureFile(const QString &name, int width, int height, QColor colour)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = QDir(root()).filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+
+    static void edit(QWidget *field, const std::function<void()> &change)
+    {
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(field, &in);
+        change();
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(field, &out);
+    }
+
+    static void chooseCategory(SupportRequestsVC *form, int row)
+    {
+        form->btnCategoeyClicked();
+        ASSERT_NE(form->pkrCategory(), nullptr);
+        form->pkrCategory()->setCurrentRow(row);
+        form->btnDoneClick();
+        EXPECT_EQ(form->pkrCategory(), nullptr);
+    }
+
+    ViewController *presented() const
+    {
+        return m_window->rootViewController() ? m_window->rootViewController()->presentedViewController() : nullptr;
+    }
+
+    // Photo button, "choose photo" in the sheet, then the preview.
+    ImagePreviewViewController *pickPhoto(SupportRequestsVC *form, const QString &path)
+    {
+        m_nextPhoto = path;
+        form->btnPhoto()->click();
+        EXPECT_TRUE(waitUntil([&] { return form->currentAlert() != nullptr; }));
+        AlertController *sheet = form->currentAlert();
+        if (!sheet)
+            return nullptr;
+        EXPECT_EQ(sheet->buttonTitles(),
+            QStringList({ text("3501-ButtonCapturePhoto"), text("3502-ButtonSelectPhoto"), text("131-ButtonCANCEL") }));
+        sheet->tapButton(1);
+        EXPECT_TRUE(waitUntil([&] { return dynamic_cast<ImagePreviewViewController *>(presented()) != nullptr; }));
+        return dynamic_cast<ImagePreviewViewController *>(presented());
+    }
+
+    void attachPhoto(SupportRequestsVC *form, const QString &path)
+    {
+        const int before = int(form->model().photos().size());
+        ImagePreviewViewController *preview = pickPhoto(form, path);
+        ASSERT_NE(preview, nullptr);
+        preview->chooseButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return form->model().photos().size() == before + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return form->currentAlert() != nullptr; }));
+    }
+
+    QString m_nextPhoto;
+};
+
+TEST_F(SupportRequestScreenTest, SendAsksForTheMissingFieldsInOrder)
+{
+    SupportRequestsVC *form = show();
+    EXPECT_EQ(form->txtCategory()->text(), text("3517-TextChooseCategory"));
+    EXPECT_FALSE(form->isClubNameEnabled());
+    EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("SupportRequestsView")).isEmpty());
+
+    // A request alone is not enough without a category.
+    edit(form->txtRequest(), [&] { form->txtRequest()->setPlainText(QStringLiteral("Please help")); });
+    form->btnSend()->click();
+    EXPECT_EQ(alertMessage(form), text("3582-TextAlertForCategory"));
+    closeAlert(form);
+
+    // The picker marks the current row and the first category asks for the club.
+    form->btnCategoeyClicked();
+    ASSERT_NE(form->pkrCategory(), nullptr);
+    EXPECT_EQ(form->pkrCategory()->item(0)->text(), QStringLiteral("\u2713") + text("3936-TextSupportPickerClubMissing"));
+    EXPECT_EQ(form->pkrCategory()->item(1)->text(), QStringLiteral("   ") + text("3937-TextSupportPickerDataIncorrect"));
+    EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("SupportRequestsView-picker")).isEmpty());
+    form->btnDoneClick();
+    EXPECT_EQ(form->txtCategory()->text(), text("3936-TextSupportPickerClubMissing"));
+    EXPECT_TRUE(form->isClubNameEnabled());
+    form->btnSend()->click();
+    EXPECT_EQ(alertMessage(form), text("3545-TextAlertForClubAndPlaceName"));
+    closeAlert(form);
+
+    // "Other request" hides the club; a request of blanks turns back into the prompt.
+    chooseCategory(form, 2);
+    EXPECT_FALSE(form->isClubNameEnabled());
+    edit(form->txtRequest(), [&] { form->txtRequest()->setPlainText(QStringLiteral("  \n ")); });
+    EXPECT_EQ(form->txtRequest()->toPlainText(), text("3499-TextTypeRequest"));
+    form->btnSend()->click();
+    EXPECT_EQ(alertMessage(form), text("3583-TextAlertForRequest"));
+    closeAlert(form);
+
+    // Without mail set up: the message instead of a composer.
+    edit(form->txtRequest(), [&] { form->txtRequest()->setPlainText(QStringLiteral("Please help")); });
+    AppConfig::shared().setOverride(MailSettings::kEnabled, QStringLiteral("no"));
+    form->btnSend()->click();
+    EXPECT_EQ(form->mailComposer(), nullptr);
+    EXPECT_EQ(alertMessage(form), text("3684-TextMailSetupError"));
+    closeAlert(form);
+    EXPECT_EQ(form->txtRequest()->toPlainText(), QStringLiteral("Please help"));
+}
+
+TEST_F(SupportRequestScreenTest, ThreePhotosGoOutAsJpegAttachmentsAndTheFormEmpties)
+{
+    AccountDefaults::setUserId(QStringLiteral("Golfer@Example.com"));
+    SupportRequestsVC *form = show();
+    chooseCategory(form, 0);
+    edit(form->txtClubName(), [&] { form->txtClubName()->setText(QStringLiteral("GC Köln, Köln")); });
+
+    const QColor colours[] = { Qt::red, Qt::green, Qt::blue };
+    for (int i = 0; i < 3; ++i) {
+        attachPhoto(form, pictureFile(QStringLiteral("photo%1.png").arg(i), 60 + i, 40, colours[i]));
+        if (i < 2) {
+            // Offer of more photos: two buttons, cancel at the left.
+            EXPECT_EQ(form->currentAlert()->alertTitle(), text("3650-TextWeitereFotos"));
+            EXPECT_EQ(form->currentAlert()->message(), text("3580-TextAddMorePicture"));
+            form->currentAlert()->tapButton(0);
+        } else {
+            EXPECT_EQ(form->currentAlert()->alertTitle(), text("3642-TextThankYou"));
+            EXPECT_EQ(form->currentAlert()->message(), text("3581-TextMaxImageAlert"));
+            form->currentAlert()->tapButton(0);
+        }
+        ASSERT_TRUE(waitUntil([&] { return form->currentAlert() == nullptr; }));
+    }
+    ASSERT_EQ(form->tblImageList()->count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(form->tblImageList()->item(i)->text(), QStringLiteral("IMG_%1.JPG").arg(i));
+    EXPECT_EQ(form->tblImageList()->height(), 3 * 44);
+    EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("SupportRequestsView-photos")).isEmpty());
+
+    // A fourth is refused at the button.
+    form->btnPhoto()->click();
+    EXPECT_EQ(alertMessage(form), text("3581-TextMaxImageAlert"));
+    closeAlert(form);
+
+    form->btnSend()->click();
+    MailComposeDialog *mail = form->mailComposer();
+    ASSERT_NE(mail, nullptr);
+    const MailMessage message = mail->message();
+    EXPECT_EQ(message.subject(), text("3936-TextSupportPickerClubMissing"));
+    EXPECT_TRUE(message.body().startsWith(QStringLiteral("<br><b>%1:</b> %2<br><b>%3:</b> GC Köln, Köln<br><br><b>")
+                                              .arg(text("3516-TextCategory"), text("3936-TextSupportPickerClubMissing"),
+                                                  text("3544-TextEnterClubAndPlaceName"))))
+        << message.body().toStdString();
+    EXPECT_FALSE(message.body().contains(text("3588-Comment")));
+    // The user id, as typed, stands on the identifier line.
+    EXPECT_TRUE(message.body().contains(QStringLiteral("<b>%1:</b> Golfer@Example.com").arg(text("3550-TextUDID"))));
+
+    // No mail server: the message goes to the outbox, and the form empties.
+    mail->send();
+    ASSERT_TRUE(waitUntil([&] { return form->model().photos().isEmpty(); }));
+    EXPECT_EQ(form->txtCategory()->text(), text("3517-TextChooseCategory"));
+    EXPECT_EQ(form->txtClubName()->text(), text("3544-TextEnterClubAndPlaceName"));
+    EXPECT_EQ(form->tblImageList()->count(), 0);
+    const QStringList saved = QDir(MailComposer::outboxPath()).entryList({ QStringLiteral("*.eml") });
+    ASSERT_EQ(saved.size(), 1);
+    QFile file(QDir(MailComposer::outboxPath()).filePath(saved.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const ReadMail read = ReadMail::parse(file.readAll());
+    EXPECT_EQ(read.subject, text("3936-TextSupportPickerClubMissing"));
+    QStringList names;
+    for (const MailPart &part : read.parts) {
+        if (part.contentType != "image/jpeg")
+            continue;
+        names << part.fileName;
+        QImage image;
+        EXPECT_TRUE(image.loadFromData(part.body, "JPG"));
+        EXPECT_EQ(image.height(), 40);
+    }
+    EXPECT_EQ(names, QStringList({ "IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg" }));
+}
+
+TEST_F(SupportRequestScreenTest, AFailedSendKeepsTheForm)
+{
+    // A mail server that is not there: the send fails.
+    AppConfig::shared().setOverride(MailSettings::kServer, QStringLiteral("smtp://127.0.0.1:1"));
+    SupportRequestsVC *form = show();
+    chooseCategory(form, 2);
+    edit(form->txtRequest(), [&] { form->txtRequest()->setPlainText(QStringLiteral("Scores vanish")); });
+    attachPhoto(form, pictureFile(QStringLiteral("photo.png"), 30, 30, Qt::red));
+    form->currentAlert()->tapButton(0);
+    form->btnSend()->click();
+    QPointer<MailComposeDialog> mail = form->mailComposer();
+    ASSERT_NE(mail, nullptr);
+    mail->send();
+    // Cancel does nothing while the mail is on its way; after the failure it
+    // closes the composer and reports the failure.
+    ASSERT_TRUE(waitUntil([&] {
+        if (mail)
+            mail->cancel();
+        return !mail || !mail->isVisible();
+    }));
+    settle();
+    EXPECT_EQ(form->model().photos().size(), 1);
+    EXPECT_EQ(form->txtRequest()->toPlainText(), QStringLiteral("Scores vanish"));
+    EXPECT_EQ(form->txtCategory()->text(), text("3546-TextSupportPickerItem7"));
+}
+
+TEST_F(SupportRequestScreenTest, PreviewCancelAndBackAttachNothingAndNonPicturesAreRefused)
+{
+    SupportRequestsVC *form = show();
+    const QString photo = pictureFile(QStringLiteral("photo.png"), 30, 30, Qt::red);
+    ImagePreviewViewController *preview = pickPhoto(form, photo);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->chooseButton()->title(), text("3803-ButtonUse"));
+    EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("ImagePreviewViewController")).isEmpty());
+    preview->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return presented() == nullptr; }));
+
+    preview = pickPhoto(form, photo);
+    ASSERT_NE(preview, nullptr);
+    preview->backButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return presented() == nullptr; }));
+    settle();
+    EXPECT_TRUE(form->model().photos().isEmpty());
+    EXPECT_EQ(form->tblImageList()->count(), 0);
+
+    // A file that is not a picture: a message, no preview.
+    const QString notes = QDir(root()).filePath(QStringLiteral("notes.jpg"));
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("These are my notes, not a photo.");
+    file.close();
+    m_nextPhoto = notes;
+    form->btnPhoto()->click();
+    ASSERT_TRUE(waitUntil([&] { return form->currentAlert() != nullptr; }));
+    form->currentAlert()->tapButton(1);
+    EXPECT_TRUE(waitUntil([&] {
+        return form->currentAlert() && form->currentAlert()->message() == text("SupportTextPhotoUnreadable");
+    }));
+    closeAlert(form);
+    EXPECT_TRUE(form->model().photos().isEmpty());
+
+    // The camera: none on this platform.
+    form->btnPhoto()->click();
+    ASSERT_TRUE(waitUntil([&] { return form->currentAlert() != nullptr; }));
+    form->currentAlert()->tapButton(0);
+    EXPECT_EQ(alertMessage(form), text("3505-TextCameraAlert"));
+}
+
+TEST_F(SupportRequestScreenTest, GalleryPagesThroughThePhotos)
+{
+    SupportRequestsVC *form = show();
+    const QColor colours[] = { Qt::red, Qt::green, Qt::blue };
+    for (int i = 0; i < 3; ++i) {
+        attachPhoto(form, pictureFile(QStringLiteral("p%1.png").arg(i), 50, 50, colours[i]));
+        form->currentAlert()->tapButton(0);
+        ASSERT_TRUE(waitUntil([&] { return form->currentAlert() == nullptr; }));
+    }
+    form->showGallery(2);
+    auto *gallery = dynamic_cast<GalleryVC *>(presented());
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(gallery->lblCount()->text(), QStringLiteral("3/3"));
+    EXPECT_FALSE(gallery->btnNext()->isEnabled());
+    EXPECT_TRUE(gallery->btnPrevious()->isEnabled());
+    EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("GalleryView")).isEmpty());
+    gallery->btnClicked(GalleryVC::kNextTag);
+    EXPECT_EQ(gallery->lblCount()->text(), QStringLiteral("3/3"));
+    gallery->btnClicked(GalleryVC::kPreviousTag);
+    gallery->btnClicked(GalleryVC::kPreviousTag);
+    EXPECT_EQ(gallery->lblCount()->text(), QStringLiteral("1/3"));
+    EXPECT_FALSE(gallery->btnPrevious()->isEnabled());
+    EXPECT_TRUE(gallery->btnNext()->isEnabled());
+    gallery->btnClicked(GalleryVC::kPreviousTag);
+    EXPECT_EQ(gallery->index(), 0);
+    // The page shows the first photo: red.
+    const QImage page = gallery->page()->grab().toImage();
+    EXPECT_EQ(page.pixelColor(page.width() / 2, page.height() / 2), QColor(Qt::red));
+    gallery->btnClicked(GalleryVC::kBackTag);
+    EXPECT_TRUE(waitUntil([&] { return presented() == nullptr; }));
+    EXPECT_EQ(form->model().photos().size(), 3);
+}
+
+TEST_F(SupportRequestScreenTest, GermanForm)
+{
+    Localization::shared().setLanguage(QStringLiteral("de"));
+    SupportRequestsVC *form = show();
+    EXPECT_EQ(form->txtCategory()->text(), QStringLiteral("Kategorie wählen"));
+    EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("SupportRequestsView-de")).isEmpty());
+    chooseCategory(form, 1);
+    EXPECT_TRUE(form->isClubNameEnabled());
+    attachPhoto(form, pictureFile(QStringLiteral("foto.png"), 80, 60, Qt::darkGreen));
+    form->currentAlert()->tapButton(0);
+    ASSERT_TRUE(waitUntil([&] { return form->currentAlert() == nullptr; }));
+    EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("SupportRequestsView-photos-de")).isEmpty());
+    form->showGallery(0);
+    auto *gallery = dynamic_cast<GalleryVC *>(presented());
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(gallery->lblCount()->text(), QStringLiteral("1/1"));
+    EXPECT_FALSE(gallery->btnNext()->isEnabled());
+    EXPECT_FALSE(gallery->btnPrevious()->isEnabled());
+    EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("GalleryView-de")).isEmpty());
+}
+
+} // namespace
