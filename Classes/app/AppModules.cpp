@@ -3,6 +3,7 @@
 #include "AboViewController.h"
 #include "AppRulesShell.h"
 #include "CategoriesViewController.h"
+#include "DocumentScreens.h"
 #include "GameTypeViewController.h"
 #include "ModuleScreens.h"
 #include "ScorecardScreens.h"
@@ -27,6 +28,7 @@ void AppModules::registerScreens()
         QStringLiteral("ShareView"), [](const QVariantMap &) { return new ShareViewController; });
     AboViewController::registerModuleScreen();
     ScorecardScreens::registerModuleScreens();
+    DocumentScreens::registerModuleScreens();
     // The rules screens reach the application state and content through it.
     AppRulesShell::install();
 }

@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QSaveFile>
 
 #include <cmath>
 
@@ -397,9 +398,13 @@ QImage SCScorecardSheet::renderImage(qreal scale) const
 bool SCScorecardSheet::savePng(const QString &path, qreal scale) const
 {
     const QImage image = renderImage(scale);
-    if (image.save(path, "PNG"))
+    // Replaced as a whole: a reader never sees half a picture, and a
+    // failed write leaves the previous file.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit())
         return true;
-    const QString message = QStringLiteral("Scorecard picture not saved: '%1'").arg(path);
+    const QString message
+        = QStringLiteral("Scorecard picture not saved: '%1': %2").arg(path, file.errorString());
     Console::log(message);
     ZRLogging::error(message);
     return false;

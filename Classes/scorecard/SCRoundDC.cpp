@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Localization.h"
+#include "SCArchiveFiles.h"
 #include "SCPlayerName.h"
 #include "SCRecordKeys.h"
 #include "SCRoundArchiveDC.h"
@@ -117,30 +118,56 @@ void SCRoundDC::finishRound()
     m_numberOfPlayers = 0;
 }
 
-void SCRoundDC::archiveWithScorecard(const QString &archiveId)
+bool SCRoundDC::archiveWithScorecard(const QString &archiveId)
 {
     const QDateTime moment = Clock::now();
     const ZRDataItem::Ptr record = ZRDataItem::create();
     {
         std::lock_guard lock(m_mutex);
-        archiveLocked(archiveId, moment, record);
+        if (!archiveLocked(archiveId, moment, record))
+            return false;
     }
-    // The archive list has its own lock; it is never taken inside ours.
-    SCRoundArchiveDC::sharedInstanceOf().addRecord(record);
+    // The archive list has its own lock; it is never taken inside ours. A
+    // list that could not be saved must not keep the record in memory
+    // either: the caller removes the round's files.
+    SCRoundArchiveDC &archive = SCRoundArchiveDC::sharedInstanceOf();
+    if (archive.addRecord(record))
+        return true;
+    archive.deleteRecord(record);
+    return false;
 }
 
-void SCRoundDC::archiveLocked(
+bool SCRoundDC::archiveLocked(
     const QString &archiveId, const QDateTime &moment, const ZRDataItem::Ptr &record)
 {
+    // The copy is written from memory, atomically, and the round file stays
+    // as it is: until the archive record exists the round is still the
+    // active one, so a failure or a crash here loses nothing.
+    static const QStringList stamped = { kActive, kStarted, kScorecardImageId, kScorecardDate };
+    QVariantMap before;
+    for (const QString &key : stamped)
+        before.insert(key, m_game->objectProperty(key));
     m_game->addBooleanProperty(kActive, false);
     m_game->addBooleanProperty(kStarted, false);
     m_game->addStringProperty(kScorecardImageId, archiveId);
     m_game->addDateProperty(kScorecardDate, moment);
-    save();
+    addPointsToGame();
+    m_game->addIntegerProperty(kSavedStart, int(m_holes.start));
+    m_game->addIntegerProperty(kSavedCount, int(m_holes.count));
 
-    const QDir documents(ZRFileUtility::basePath());
-    ZRFileUtility::copyFile(
-        gameFilePath(), documents.filePath(QStringLiteral("archive/%1.data").arg(archiveId)));
+    ZRFileUtility::createFolderInDocuments(SCArchiveFiles::kFolder);
+    m_game->setFolder(SCArchiveFiles::kFolder);
+    const bool written = m_game->save(archiveId);
+    m_game->setFolder(kDataFolder);
+    if (!written) {
+        for (const QString &key : stamped) {
+            if (before.value(key).isNull())
+                m_game->removeProperty(key);
+            else
+                m_game->addObjectProperty(key, before.value(key));
+        }
+        return false;
+    }
 
     record->addStringProperty(kTitle, fullOfficialName(m_club));
     const ZRDataItem::Ptr chosen = course();
@@ -151,6 +178,7 @@ void SCRoundDC::archiveLocked(
     record->addDateProperty(kAddedDate, moment);
     record->addStringProperty(kObjectId, QStringLiteral("0"));
     record->addDateProperty(kUpdateDate, moment);
+    return true;
 }
 
 void SCRoundDC::changeCurrentHole(qint64 hole)
