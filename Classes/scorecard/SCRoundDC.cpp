@@ -122,19 +122,43 @@ bool SCRoundDC::archiveWithScorecard(const QString &archiveId)
 {
     const QDateTime moment = Clock::now();
     const ZRDataItem::Ptr record = ZRDataItem::create();
+    QVariantMap before;
     {
         std::lock_guard lock(m_mutex);
-        if (!archiveLocked(archiveId, moment, record))
+        for (const QString &key : archiveStamps())
+            before.insert(key, m_game->objectProperty(key));
+        if (!archiveLocked(archiveId, moment, record)) {
+            restoreStampsLocked(before);
             return false;
+        }
     }
     // The archive list has its own lock; it is never taken inside ours. A
     // list that could not be saved must not keep the record in memory
-    // either: the caller removes the round's files.
+    // either: the caller removes the round's files, and the round stays the
+    // active one.
     SCRoundArchiveDC &archive = SCRoundArchiveDC::sharedInstanceOf();
     if (archive.addRecord(record))
         return true;
     archive.deleteRecord(record);
+    std::lock_guard lock(m_mutex);
+    restoreStampsLocked(before);
     return false;
+}
+
+const QStringList &SCRoundDC::archiveStamps()
+{
+    static const QStringList keys = { kActive, kStarted, kScorecardImageId, kScorecardDate };
+    return keys;
+}
+
+void SCRoundDC::restoreStampsLocked(const QVariantMap &before)
+{
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.value().isNull())
+            m_game->removeProperty(it.key());
+        else
+            m_game->addObjectProperty(it.key(), it.value());
+    }
 }
 
 bool SCRoundDC::archiveLocked(
@@ -143,10 +167,6 @@ bool SCRoundDC::archiveLocked(
     // The copy is written from memory, atomically, and the round file stays
     // as it is: until the archive record exists the round is still the
     // active one, so a failure or a crash here loses nothing.
-    static const QStringList stamped = { kActive, kStarted, kScorecardImageId, kScorecardDate };
-    QVariantMap before;
-    for (const QString &key : stamped)
-        before.insert(key, m_game->objectProperty(key));
     m_game->addBooleanProperty(kActive, false);
     m_game->addBooleanProperty(kStarted, false);
     m_game->addStringProperty(kScorecardImageId, archiveId);
@@ -159,15 +179,8 @@ bool SCRoundDC::archiveLocked(
     m_game->setFolder(SCArchiveFiles::kFolder);
     const bool written = m_game->save(archiveId);
     m_game->setFolder(kDataFolder);
-    if (!written) {
-        for (const QString &key : stamped) {
-            if (before.value(key).isNull())
-                m_game->removeProperty(key);
-            else
-                m_game->addObjectProperty(key, before.value(key));
-        }
+    if (!written)
         return false;
-    }
 
     record->addStringProperty(kTitle, fullOfficialName(m_club));
     const ZRDataItem::Ptr chosen = course();

@@ -125,6 +125,8 @@ public:
     static const QString kGameFile;
 
 private:
+    static const QStringList &archiveStamps();
+    void restoreStampsLocked(const QVariantMap &before);
     bool archiveLocked(const QString &archiveId, const QDateTime &moment, const ZRDataItem::Ptr &record);
     void loadScorecard();
     void loadClub();

@@ -3,6 +3,7 @@
 #include <QGestureEvent>
 #include <QKeyEvent>
 #include <QPinchGesture>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -71,4 +72,14 @@ void ZoomView::keyPressEvent(QKeyEvent *event)
         setZoom(m_minimum);
     else
         QGraphicsView::keyPressEvent(event);
+}
+
+void ZoomView::showEvent(QShowEvent *event)
+{
+    QGraphicsView::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
 }
