@@ -2,7 +2,9 @@
 #include "AppModules.h"
 #include "Application.h"
 #include "DeviceInfo.h"
+#include "FirstPaintReport.h"
 #include "ProgramEntry.h"
+#include "Relaunch.h"
 #include "RulesYearManager.h"
 #include "Sandbox.h"
 #include "UserDefaults.h"
@@ -15,6 +17,12 @@
 
 int main(int argc, char *argv[])
 {
+    // Each console line says how bad it is ("pinlore.shell: warning: ...");
+    // QT_MESSAGE_PATTERN still wins.
+    qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{if-debug}debug: %{endif}"
+                                      "%{if-info}info: %{endif}%{if-warning}warning: %{endif}"
+                                      "%{if-critical}error: %{endif}%{if-fatal}fatal: %{endif}%{message}"));
+
     // The folders exist before anything saves (the settings record may be
     // saved by the entry already).
     Sandbox::init();
@@ -28,7 +36,12 @@ int main(int argc, char *argv[])
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // The web engine is loaded as a plugin when the first page shows; it can
+    // share GL contexts only if that was asked for before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Start-up measurements: report the first painted window and quit.
+    FirstPaintReport::installIfAsked(app);
 
     // Addresses with the app's schemes arrive as arguments (the desktop file
     // registers the program as their handler); they are opened once the
@@ -42,9 +55,15 @@ int main(int argc, char *argv[])
         for (const QString &address : addresses) {
             Application *application = Application::shared();
             if (application && !application->openURL(address))
-                Console::log(QStringLiteral("Address not handled: %1").arg(address));
+                Console::log(QStringLiteral("Address not handled: %1").arg(Console::escaped(address)));
         }
     });
     AppModules::registerScreens();
-    return Application::run(app, [] { return std::make_unique<AppDelegate>(); });
+    // The app's page of the system settings: the unit follows at once, a
+    // new language with a new start.
+    ProgramEntry::followSystemSettings(&app, &Relaunch::request);
+    const int status = Application::run(app, [] { return std::make_unique<AppDelegate>(); });
+    if (Relaunch::requested())
+        Relaunch::exec(argv[0]);
+    return status;
 }

@@ -1,10 +1,13 @@
 // The start screen beside a bare Qt window, in one run: the resident memory
 // of a process that shows it and the time from the process's first step to
-// its first paint. Each sample runs in a process of its own (forked before
-// any Qt object exists), so neither pays for the other's start-up.
+// its first paint. Each sample runs in a fresh process of its own: this
+// program executes itself again (not a fork, which would inherit this
+// process's memory and libraries), so neither pays for the other's start-up.
 // Counters: rss_MiB of both, their ratio (aim: at most 1.5), first paint
-// times, and web_engine_processes (aim: 0 - the web engine starts only when
-// a web page is shown).
+// times, web_engine_processes (aim: 0 - the web engine starts only when
+// a web page is shown) and optional_libraries_mapped (aim: 0: WebEngine,
+// Multimedia, Positioning, Quick and QML are not mapped at first paint).
+#include "FirstPaintReport.h"
 #include "ImageView.h"
 #include "NavigationController.h"
 #include "Sandbox.h"
@@ -16,14 +19,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +37,7 @@ struct Sample
     double rssBytes = 0;
     double firstPaintMs = 0;
     int webEngineProcesses = 0;
+    int optionalLibraries = 0;
     bool painted = false;
 };
 
@@ -80,6 +85,8 @@ public:
         if (event->type() == QEvent::Paint && !m_sample.painted) {
             m_sample.painted = true;
             m_sample.firstPaintMs = m_clock.nsecsElapsed() / 1e6;
+            const QString mapped = FirstPaintReport::optionalLibrariesMapped();
+            m_sample.optionalLibraries = mapped == QLatin1String("none") ? 0 : int(mapped.count(',') + 1);
             QTimer::singleShot(0, qApp, &QApplication::quit);
         }
         return false;
@@ -125,26 +132,27 @@ Sample runChild(bool startScreen)
     return sample;
 }
 
+// Runs one sample in a new process of this program and reads its result.
 Sample measure(bool startScreen)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        const Sample sample = runChild(startScreen);
-        const ssize_t written = ::write(fds[1], &sample, sizeof sample);
-        ::_exit(written == ssize_t(sizeof sample) ? 0 : 1);
-    }
-    ::close(fds[1]);
+    QProcess child;
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QStringLiteral("/proc/self/exe"),
+        { startScreen ? QStringLiteral("--child=start") : QStringLiteral("--child=bare") });
     Sample sample;
-    const ssize_t got = ::read(fds[0], &sample, sizeof sample);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (got != ssize_t(sizeof sample))
-        sample = {};
+    if (!child.waitForFinished(30000)) {
+        child.kill();
+        child.waitForFinished();
+        return sample;
+    }
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (child.exitCode() != 0 || fields.size() != 5)
+        return sample;
+    sample.rssBytes = fields[0].toDouble();
+    sample.firstPaintMs = fields[1].toDouble() / 1000.0; // sent in microseconds
+    sample.webEngineProcesses = fields[2].toInt();
+    sample.optionalLibraries = fields[3].toInt();
+    sample.painted = fields[4] == "1";
     return sample;
 }
 
@@ -168,9 +176,31 @@ void BM_StartScreenBesideBareWindow(benchmark::State &state)
     state.counters["bare_first_paint_ms"] = bare.firstPaintMs;
     state.counters["start_first_paint_ms"] = start.firstPaintMs;
     state.counters["web_engine_processes"] = start.webEngineProcesses;
+    state.counters["optional_libraries_mapped"] = start.optionalLibraries;
 }
 BENCHMARK(BM_StartScreenBesideBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // A sample's own process: one line of whole numbers, so that no
+    // locale enters (bytes, microseconds, counts).
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--child=start" || argument == "--child=bare") {
+            const Sample sample = runChild(argument == "--child=start");
+            const std::string line = std::to_string(static_cast<long long>(sample.rssBytes)) + ' '
+                + std::to_string(std::llround(sample.firstPaintMs * 1000)) + ' '
+                + std::to_string(sample.webEngineProcesses) + ' ' + std::to_string(sample.optionalLibraries)
+                + ' ' + (sample.painted ? "1" : "0") + '\n';
+            return std::fwrite(line.data(), 1, line.size(), stdout) == line.size() ? 0 : 1;
+        }
+    }
+    // QProcess needs an application object in the parent.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

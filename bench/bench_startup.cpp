@@ -1,126 +1,178 @@
-// Start-up: the time from the program's first step to ModulesReadyNotification
-// on the offscreen platform, beside the time to show a bare Qt widget, in one
-// run. Each launch runs in a fresh sandbox with the network off, so the rule
-// book comes from the package as on a first offline start. The counter
-// "webengine_processes" shows that no web engine was started on the way.
-// Aim: the launch adds less than 150 ms to the bare widget.
-#include "AppDelegate.h"
-#include "AppLaunch.h"
-#include "Application.h"
-#include "DeviceInfo.h"
-#include "MainQueue.h"
-#include "NetworkState.h"
-#include "NotificationCenter.h"
-#include "ProgramEntry.h"
-#include "ResourceManager.h"
-#include "RulesYearManager.h"
+// Start-up of whole processes: the app from exec to its first painted window
+// (it prints the moment with --quit-after-first-paint and quits), beside the
+// baseline, a bare Qt Widgets window built by the project with the same
+// flags (pinlore_bare_window), started the same way, alternating one for one
+// in the same run. Two homes: a fresh one (first start) and one with a
+// stored user (the start screen).
+// Reported from the medians of all runs: first paint of both and what the
+// app adds (goal: at most 150 ms), the peak resident memory at first paint of
+// both and their ratio (goal: at most 1.5), and which optional Qt libraries
+// (WebEngine, Multimedia, Positioning, Quick, QML) the app had mapped at
+// first paint (goal: none).
+// Children run on the offscreen platform, under a German locale, with no
+// settings file: the services' addresses are the placeholders, which no
+// request reaches, and the network state is the machine's own, as a user
+// would start the app.
+#include "AppState.h"
 #include "Sandbox.h"
-#include "SingletonRegistry.h"
 #include "UserDefaults.h"
-#include "ZRSettings.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <QWidget>
-#include <QWindow>
 
-#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
 
 namespace {
 
-void pump(const std::function<bool()> &done, int milliseconds = 30000)
+const QString kApp = QStringLiteral(PINLORE_BUILD_DIR "/Classes/pinlore");
+const QString kBare = QStringLiteral(PINLORE_BUILD_DIR "/bench/pinlore_bare_window");
+
+struct Run
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < milliseconds) {
-        MainQueue::drain();
-        QApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
+    bool ok = false;
+    double firstPaintMs = 0;
+    double peakRssMiB = 0;
+    QString mapped;
+};
+
+qint64 monotonicNs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// Child processes of this one whose name says web engine.
-int webEngineProcesses()
+// Starts program (exec), waits for its first-paint line and its end.
+Run measure(const QString &program, const QString &home)
 {
-    int count = 0;
-    const QString self = QString::number(::getpid());
-    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat("/proc/" + pid + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("LANG", "de_DE.UTF-8");
+    environment.insert("LC_ALL", "de_DE.UTF-8");
+    environment.remove("PINLORE_NETWORK_LEVEL");
+    if (!home.isEmpty())
+        environment.insert("PINLORE_HOME", home);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const qint64 started = monotonicNs();
+    process.start(program, { QStringLiteral("--quit-after-first-paint") });
+    Run run;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        if (!line.startsWith("first-paint "))
             continue;
-        const QString text = QString::fromLatin1(stat.readAll());
-        const QStringList fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1) == self && text.contains("WebEngine"))
-            ++count;
-    }
-    return count;
-}
-
-void BM_BareWidget(benchmark::State &state)
-{
-    for (auto _ : state) {
-        QWidget widget;
-        widget.resize(390, 844);
-        widget.show();
-        pump([&] {
-            return widget.isVisible() && widget.windowHandle() && widget.windowHandle()->isExposed();
-        });
-        benchmark::DoNotOptimize(widget.winId());
-    }
-}
-BENCHMARK(BM_BareWidget)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_LaunchToModulesReady(benchmark::State &state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir root;
-        SingletonRegistry::resetAll();
-        ResourceManager::resetForTesting();
-        qputenv("PINLORE_HOME", QFile::encodeName(root.path()));
-        DeviceFacts device = DeviceInfo::current();
-        device.preferredLanguages = { "de-DE" };
-        device.countryCode = "DE";
-        DeviceInfo::setCurrent(device);
-        NetworkState::setForcedLevel(NetworkState::Unreachable);
-        state.ResumeTiming();
-
-        // What main() does, then the application object and its launch.
-        Sandbox::init();
-        UserDefaults::standard().setObject(QStringLiteral("bench@example.org"), "UserEmailId");
-        ProgramEntry::prepare(UserDefaults::standard(), DeviceInfo::current(), &ZRSettings::sharedInstanceOf);
-        RulesYearManager::registerDefaults();
-        bool ready = false;
-        NotificationCenter::defaultCenter().addObserver(
-            &ready, AppLaunch::kModulesReadyNotification, [&ready](const Notification &) { ready = true; });
-        {
-            Application application([] { return std::make_unique<AppDelegate>(); });
-            application.finishLaunching();
-            application.becomeActive();
-            pump([&] { return ready; });
-            state.PauseTiming();
-            NotificationCenter::defaultCenter().removeObserver(&ready);
-            state.counters["webengine_processes"] = webEngineProcesses();
-            if (!ready)
-                state.SkipWithError("ModulesReadyNotification never came");
-            pump([] { return false; }, 50); // let the end of start-up settle
+        for (const QByteArray &field : line.mid(12).split(' ')) {
+            const qsizetype equals = field.indexOf('=');
+            const QByteArray name = field.left(equals);
+            const QByteArray value = field.mid(equals + 1);
+            if (name == "monotonic_ns")
+                run.firstPaintMs = double(value.toLongLong() - started) / 1e6;
+            else if (name == "peak_rss_kib")
+                run.peakRssMiB = value.toDouble() / 1024.0;
+            else if (name == "mapped")
+                run.mapped = QString::fromLatin1(value);
         }
-        SingletonRegistry::resetAll();
-        state.ResumeTiming();
+        run.ok = run.firstPaintMs > 0;
     }
+    return run;
 }
-BENCHMARK(BM_LaunchToModulesReady)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// A home with a stored user: a first start makes its files, then the user
+// is written into the defaults.
+QString storedUserHome(const QTemporaryDir &folder)
+{
+    const QString home = folder.path();
+    measure(kApp, home);
+    Sandbox::setRoot(home);
+    UserDefaults::standard().setObject(QStringLiteral("bench@example.org"), AppState::kUserEmailId);
+    UserDefaults::standard().synchronize();
+    return home;
+}
+
+void BM_ExecToFirstPaint(benchmark::State &state)
+{
+    const bool storedUser = state.range(0) == 1;
+    QTemporaryDir stored;
+    const QString storedHome = storedUser ? storedUserHome(stored) : QString();
+    std::vector<double> app, bare, appRss, bareRss;
+    QString mapped;
+    int round = 0;
+    for (auto _ : state) {
+        QTemporaryDir fresh;
+        const QString home = storedUser ? storedHome : fresh.path();
+        // Alternate which goes first, so neither always finds a warmer
+        // machine.
+        Run a;
+        Run b;
+        if (round++ % 2 == 0) {
+            a = measure(kApp, home);
+            b = measure(kBare, QString());
+        } else {
+            b = measure(kBare, QString());
+            a = measure(kApp, home);
+        }
+        if (!a.ok || !b.ok) {
+            state.SkipWithError("a program did not report its first paint");
+            break;
+        }
+        state.SetIterationTime(a.firstPaintMs / 1000.0);
+        app.push_back(a.firstPaintMs);
+        bare.push_back(b.firstPaintMs);
+        appRss.push_back(a.peakRssMiB);
+        bareRss.push_back(b.peakRssMiB);
+        mapped = a.mapped;
+    }
+    const double appMs = median(app);
+    const double bareMs = median(bare);
+    state.counters["app_first_paint_ms"] = appMs;
+    state.counters["bare_first_paint_ms"] = bareMs;
+    state.counters["added_ms"] = appMs - bareMs;
+    state.counters["time_ratio"] = bareMs > 0 ? appMs / bareMs : 0;
+    state.counters["app_peak_rss_MiB"] = median(appRss);
+    state.counters["bare_peak_rss_MiB"] = median(bareRss);
+    state.counters["rss_ratio"] = median(bareRss) > 0 ? median(appRss) / median(bareRss) : 0;
+    state.SetLabel(QStringLiteral("mapped at first paint: %1; added goal <= 150 ms: %2; rss goal <= 1.5x: %3")
+                       .arg(mapped, appMs - bareMs <= 150 ? "met" : "missed",
+                           median(appRss) <= 1.5 * median(bareRss) ? "met" : "missed")
+                       .toStdString());
+}
+BENCHMARK(BM_ExecToFirstPaint)
+    ->ArgName("stored_user")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
+    std::printf(
+        "Baseline: a bare Qt Widgets window (pinlore_bare_window, same build flags), started as a whole "
+        "process in the same run, alternating with the app; figures are medians.\n");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 // only reads every token. The records pass reports its time as a multiple
 // of the bare pass ("x_bare"); it should stay below 3.
 
+#include "BenchClubReply.h"
 #include "ZRDataItemDownloader.h"
 
 #include <benchmark/benchmark.h>
@@ -16,35 +17,9 @@ namespace {
 
 constexpr int kClubs = 5000;
 
-QByteArray element(const char *name, const QByteArray &value)
-{
-    return QByteArray("<") + name + ">" + value + "</" + name + ">";
-}
-
 const QByteArray &reply()
 {
-    static const QByteArray bytes = [] {
-        QByteArray xml
-            = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<container>\n<statuscode>0</statuscode>\n";
-        for (int n = 0; n < kClubs; ++n) {
-            const QByteArray id = QByteArray::number(10000 + n);
-            xml += "<item>" + element("id", id)
-                + element("full_official_name", "Sample Golf Club Number " + id)
-                + element("thumbnail", "https://127.0.0.1:8443/directory/logos/" + id + ".jpg")
-                + element("address_1", "Fairway Road " + QByteArray::number(n % 200))
-                + element("address_2", "") + element("address_3", "")
-                + element("zip_code", QByteArray::number(10000 + n % 89999))
-                + element("city_town", "Sampleton") + element("city_place_state", "12345 Sampleton")
-                + element("state_province", "North")
-                + element("country", n % 3 ? "Germany" : "Sverige &amp; Norge")
-                + element("phone", "+49 511 123 456") + element("email", "office" + id + "@golf.example")
-                + element("website", "www.golf" + id + ".example")
-                + element("nTotal_Holes", n % 2 ? "18" : "9") + element("latitude", "52.375900")
-                + element("longitude", "9.732000") + element("distance", QByteArray::number(n % 97) + ".4")
-                + "</item>\n";
-        }
-        return xml + "</container>\n";
-    }();
+    static const QByteArray bytes = BenchClubReply::clubs(kClubs, "https://127.0.0.1:8443/directory/logos/");
     return bytes;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Console.h"
+#include "Sandbox.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -37,6 +38,28 @@ inline QString scratchFolder()
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     return folder;
+}
+
+// A home laid out like the app's (Documents, Library, Caches, ...) in the
+// scratch folder, set up once per process; readers of the app's own files
+// find their input where the app keeps it.
+inline QString appHome()
+{
+    static const QString root = [] {
+        const QString folder = scratchFolder() + QStringLiteral("/home");
+        Sandbox::setRoot(folder);
+        Sandbox::createStandardFolders();
+        return folder;
+    }();
+    return root;
+}
+
+// Writes the input to a file of the app's home; false when it cannot.
+inline bool writeAppFile(const QString &path, const QByteArray &data)
+{
+    (void)appHome();
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 inline QString writeScratchFile(const QString &name, const QByteArray &data)

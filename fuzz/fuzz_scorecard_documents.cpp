@@ -93,6 +93,21 @@ ScorecardModel modelFrom(const QByteArray &bytes)
     return m;
 }
 
+// The same model with each "<" of its outside texts replaced by "_".
+ScorecardModel withoutMarkupSigns(ScorecardModel m)
+{
+    const auto plain = [](QString &text) { text.replace(u'<', u'_'); };
+    for (QString *text :
+        { &m.clubName, &m.courseName, &m.dateText, &m.todayText, &m.clubLogoUrl, &m.unitSetting })
+        plain(*text);
+    for (ScorecardPlayer &p : m.players) {
+        plain(p.name);
+        plain(p.teeName);
+        plain(p.teeColourName);
+    }
+    return m;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -113,14 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (rows[r] != width)
             std::abort();
 
-    const QString screen = SCDocGenerator::createHtml(m);
-    const QString print = SCDocGenerator::createHtmlForPrint(m);
-    for (const ScorecardPlayer &p : m.players) {
-        if (p.name.contains(u'<') && (screen.contains(p.name) || print.contains(p.name)))
-            std::abort();
-    }
-    for (const QString &text : { m.clubName, m.courseName, m.dateText })
-        if (text.contains(u'<') && (screen.contains(text) || print.contains(text)))
-            std::abort();
+    // No outside text may add markup: with every "<" in it made harmless the
+    // pages may not hold fewer "<" than with the text as it came. (A plain
+    // search for the text would find a name of one markup character in any
+    // page.)
+    const ScorecardModel plain = withoutMarkupSigns(m);
+    if (SCDocGenerator::createHtml(m).count(u'<') > SCDocGenerator::createHtml(plain).count(u'<')
+        || SCDocGenerator::createHtmlForPrint(m).count(u'<')
+            > SCDocGenerator::createHtmlForPrint(plain).count(u'<'))
+        std::abort();
     return 0;
 }

@@ -38,6 +38,7 @@ case "${1:-}" in
         bash scripts/setup.sh >&2
       fi
       mkdir -p "$(dirname "$dir")"
+      echo "backend.sh: starting the account backend (PostgreSQL and parse-server) in $dir; the first start takes up to a minute" >&2
       bash "$harness" start "$dir" "${PINLORE_BACKEND_PORT:-0}" >&2
     fi
     print_env

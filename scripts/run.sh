@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
 # Builds only the app (and the package content it reads) and starts it;
-# without a display it runs on the offscreen platform.
+# without a display it runs on the offscreen platform. A later start with
+# nothing changed spends well under a second here: the set-up is checked
+# against a stamp and the build is one no-op call.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pinlore-ccache}"
 if [ ! -f build/build.ninja ]; then
+  echo "run.sh: configuring the build in build/ (first start only)" >&2
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  echo "run.sh: building Pinlore; the first build takes several minutes, later starts reuse it" >&2
 fi
-# The app, the package content it reads (rule books and their pictures) and
-# the certificate the loopback services present; no tests, no benchmarks.
-cmake --build build --parallel "${PINLORE_JOBS:-$(nproc)}" \
-  --target pinlore pinlore_rules_content pinlore_rule_pictures pinlore_loopback_tls
+# The app, the package content it reads (rule books and their pictures), the
+# loopback services program and its certificate; no tests, no benchmarks.
+# One call, so that nothing changed costs one no-op build, and its progress
+# shows while it works.
+targets=(pinlore pinlore_rules_content pinlore_rule_pictures)
+if [ "${PINLORE_LOOPBACK:-1}" != "0" ]; then
+  targets+=(pinlore-loopback pinlore_loopback_tls)
+fi
+cmake --build build --parallel "${PINLORE_JOBS:-$(nproc)}" --target "${targets[@]}"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
 fi
@@ -24,4 +33,6 @@ services_start
 if [ "${PINLORE_BACKEND:-1}" != "0" ]; then
   eval "$(bash scripts/backend.sh start)"
 fi
-./build/Classes/pinlore "$@"
+# PINLORE_RUN_PROGRAM replaces the app (bench/run_command_startup.sh times
+# the script alone with it).
+"${PINLORE_RUN_PROGRAM:-./build/Classes/pinlore}" "$@"

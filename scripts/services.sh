@@ -4,7 +4,8 @@
 # outside servers.
 # Sourced by run.sh:
 #   source scripts/services.sh && services_start   # stopped again at exit
-# services_start builds the program when needed, starts it on a free port of
+# services_start builds the program when it is missing (run.sh builds it
+# with the app), starts it on a free port of
 # 127.0.0.1 over HTTPS with the build's test certificate, and exports the
 # PINLORE_* settings that point the app at it. PINLORE_LOOPBACK=0 skips it
 # (the app then uses pinlore.conf as it is).
@@ -12,7 +13,10 @@
 services_start() {
   [ "${PINLORE_LOOPBACK:-1}" = "0" ] && return 0
   local build="${PINLORE_BUILD_DIR:-build}"
-  cmake --build "$build" --target pinlore-loopback >/dev/null
+  if [ ! -x "$build/tools/loopback/pinlore-loopback" ] || [ ! -f "$build/tools/loopback/tls/server.pem" ]; then
+    echo "services.sh: building the loopback services program" >&2
+    cmake --build "$build" --target pinlore-loopback pinlore_loopback_tls
+  fi
   local state
   state="$(mktemp -d)"
   # The control endpoints answer only requests with the token in

@@ -18,9 +18,22 @@ packages=(
   postgresql-15 strace
 )
 
+# A later run with nothing changed costs a few milliseconds: the stamp is
+# newer than this script, the package database and the backend's lock file,
+# and parse-server is in place.
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+stamp="${XDG_CACHE_HOME:-$HOME/.cache}/pinlore/setup-$(printf '%s' "$here" | md5sum | cut -c1-12).stamp"
+if [ -f "$stamp" ] && [ "$stamp" -nt "${BASH_SOURCE[0]}" ] && [ "$stamp" -nt /var/lib/dpkg/status ] \
+  && [ "$stamp" -nt "$here/tools/parse-server/package-lock.json" ] \
+  && [ -d "$here/tools/parse-server/node_modules/parse-server" ]; then
+  exit 0
+fi
+
+# One dpkg-query for all packages; those it does not list as installed are missing.
+installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '$4 == "installed" { print $1 }' || true)"
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! grep -qx -- "$p" <<<"$installed"; then
     missing+=("$p")
   fi
 done
@@ -40,8 +53,13 @@ install_parse_server() {
   (cd "$dir" && npm ci --no-audit --no-fund)
 }
 
+write_stamp() {
+  mkdir -p "$(dirname "$stamp")" && touch "$stamp"
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
   install_parse_server
+  write_stamp
   exit 0
 fi
 
@@ -58,3 +76,4 @@ echo "Installing (apt-get, as root): ${missing[*]}"
 "${sudo_cmd[@]}" apt-get update -q
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 install_parse_server
+write_stamp

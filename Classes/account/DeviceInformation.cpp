@@ -1,12 +1,14 @@
 #include "DeviceInformation.h"
 
+#include "Localization.h"
+
 #include "AccountText.h"
 #include "Bundle.h"
 #include "Clock.h"
 #include "DeviceInfo.h"
+#include "PositionSource.h"
 #include "UIDevice.h"
 
-#include <QGeoPositionInfoSource>
 #include <QSysInfo>
 #include <QTimeZone>
 
@@ -29,7 +31,7 @@ DeviceInformation::Facts DeviceInformation::currentFacts(const QString &identifi
     facts.firstLanguage = device.preferredLanguages.value(0);
     // Whether the machine has any positioning service at all; the app's own
     // permission does not enter.
-    facts.locationServicesEnabled = !QGeoPositionInfoSource::availableSources().isEmpty();
+    facts.locationServicesEnabled = !PositionSource::availableSources().isEmpty();
     return facts;
 }
 
@@ -45,8 +47,10 @@ QString DeviceInformation::html(const Facts &facts)
         { "3552-TextDateandtime", dateText(facts.date) },
         { "3553-TextRegionCountry", region },
         { "3554-TextLanguageSettings", facts.firstLanguage },
+        // The system's own words, in the app's language.
         { "3555-TextGPSStatus",
-            facts.locationServicesEnabled ? QStringLiteral("On") : QStringLiteral("Off") },
+            Localization::text(
+                facts.locationServicesEnabled ? QStringLiteral("On") : QStringLiteral("Off")) },
     };
     // Values are escaped: a device name is the user's own text, not markup.
     QString block;

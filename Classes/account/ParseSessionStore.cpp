@@ -37,7 +37,8 @@ bool ParseSessionStore::save(const QString &applicationId, const ParseUser &user
     const QString text = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
     if (Keychain::setPassword(kService, applicationId, text))
         return true;
-    Console::log(QStringLiteral("Could not save the backend session to %1").arg(Keychain::path()));
+    Console::warning(
+        lcAccount, QStringLiteral("Could not save the backend session to %1").arg(Keychain::path()));
     return false;
 }
 
@@ -45,6 +46,7 @@ bool ParseSessionStore::clear(const QString &applicationId)
 {
     if (applicationId.isEmpty() || Keychain::removePassword(kService, applicationId))
         return true;
-    Console::log(QStringLiteral("Could not remove the backend session from %1").arg(Keychain::path()));
+    Console::warning(
+        lcAccount, QStringLiteral("Could not remove the backend session from %1").arg(Keychain::path()));
     return false;
 }

@@ -6,6 +6,7 @@
 #include "DocumentScreens.h"
 #include "GameTypeViewController.h"
 #include "ModuleScreens.h"
+#include "SCPlaceVC.h"
 #include "ScorecardScreens.h"
 #include "ShareViewController.h"
 #include "TimerViewController.h"
@@ -29,6 +30,7 @@ void AppModules::registerScreens()
     AboViewController::registerModuleScreen();
     ScorecardScreens::registerModuleScreens();
     DocumentScreens::registerModuleScreens();
+    SCPlaceVC::registerModuleScreen();
     // The rules screens reach the application state and content through it.
     AppRulesShell::install();
 }

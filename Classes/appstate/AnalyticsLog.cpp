@@ -32,12 +32,14 @@ void AnalyticsLog::logEvent(const QString &name, const QVariantMap &parameters)
     const QByteArray json = QJsonDocument(line).toJson(QJsonDocument::Compact);
 
     std::lock_guard lock(m_mutex);
-    Console::log(QStringLiteral("Analytics: %1 %2")
-                     .arg(name, QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact))));
+    Console::detail(lcAnalytics,
+        QStringLiteral("Analytics: %1 %2")
+            .arg(name, QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact))));
     const QString file = path();
     QDir().mkpath(QFileInfo(file).absolutePath());
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append) || out.write(json + '\n') < 0) {
-        Console::log(QStringLiteral("Analytics: could not write %1: %2").arg(file, out.errorString()));
+        Console::warning(
+            lcAnalytics, QStringLiteral("Analytics: could not write %1: %2").arg(file, out.errorString()));
     }
 }

@@ -124,7 +124,7 @@ void AppState::saveSettings()
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setInteger(applicationLanguage, ProgramEntry::kLanguagePreference);
     if (!defaults.synchronize())
-        Console::log(QStringLiteral("Settings not saved: %1").arg(defaults.path()));
+        Console::warning(lcShell, QStringLiteral("Settings not saved: %1").arg(defaults.path()));
 }
 
 void AppState::setApplicationVersion()

@@ -2,8 +2,10 @@
 
 #include "Bundle.h"
 #include "Localization.h"
+#include "NotificationCenter.h"
 #include "NumberText.h"
 #include "PropertyList.h"
+#include "SystemSettings.h"
 #include "UserDefaults.h"
 #include "VariantValue.h"
 #include "ZRSettings.h"
@@ -108,4 +110,21 @@ void ProgramEntry::prepare(
         defaults.setInteger(derived, kPreviousUnitPreference);
         defaults.synchronize();
     }
+}
+
+bool ProgramEntry::follow(UserDefaults &defaults, const DeviceFacts &device, const SettingsProvider &settings)
+{
+    const QVariantList before = defaults.arrayForKey(kAppleLanguages);
+    prepare(defaults, device, settings);
+    return defaults.arrayForKey(kAppleLanguages) != before;
+}
+
+void ProgramEntry::followSystemSettings(QObject *owner, std::function<void()> relaunch)
+{
+    NotificationCenter::defaultCenter().addObserver(
+        owner, SystemSettings::kChangedNotification, [relaunch = std::move(relaunch)](const Notification &) {
+            if (follow(UserDefaults::standard(), DeviceInfo::current(), &ZRSettings::sharedInstanceOf)
+                && relaunch)
+                relaunch();
+        });
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class UserDefaults;
 class ZRSettings;
 
@@ -41,6 +42,15 @@ public:
     // then brings the unit in line. The settings record is asked for only
     // when "unit_preference" is 1 or 2.
     static void prepare(UserDefaults &defaults, const DeviceFacts &device, const SettingsProvider &settings);
+
+    // After the app's page of the system settings changed: the same steps
+    // again, so that the unit follows at once. True when the language
+    // changed, which takes a new start of the app.
+    static bool follow(UserDefaults &defaults, const DeviceFacts &device, const SettingsProvider &settings);
+    // For as long as the owner lives, follows every change of the system
+    // settings page on the standard defaults and the shared settings record;
+    // relaunch runs when the language changed.
+    static void followSystemSettings(QObject *owner, std::function<void()> relaunch);
 
     // The language code: a valid stored "language_preference" (1-11), else
     // the device's first language when it is one of the ten besides

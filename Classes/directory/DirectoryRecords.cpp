@@ -17,7 +17,8 @@ QString checkedName(const QString &prefix, const QString &id)
 {
     if (DirectoryRecords::isValidId(id))
         return prefix + id;
-    Console::log(QStringLiteral("Ignoring a record id that is not a plain number: '%1'").arg(id));
+    Console::warning(
+        lcDirectory, QStringLiteral("Ignoring a record id that is not a plain number: '%1'").arg(id));
     return QString();
 }
 

@@ -10,5 +10,8 @@ namespace DirectorySettings {
 inline const ConfigKey kBaseUrl { "directory", "base_url", "https://127.0.0.1:8443/directory/" };
 // Seconds one request may take.
 inline const ConfigKey kTimeout { "directory", "timeout", "60" };
+// Largest club logo or search thumbnail accepted, in bytes; a larger one is
+// dropped as it arrives.
+inline const ConfigKey kPictureMaxBytes { "directory", "picture_max_bytes", "524288" };
 
 } // namespace DirectorySettings

@@ -97,7 +97,7 @@ bool SCPlaceFavoritesDC::deleteRecord(const ZRDataItem::Ptr &course)
         ZRFileUtility::deleteFile(
             DirectoryRecords::recordFilePath(DirectoryRecords::xdataFileName(courseId)));
     } else {
-        Console::log(
+        Console::warning(lcDirectory,
             QStringLiteral("Deleting a course whose id is not a plain number ('%1'): no files touched")
                 .arg(courseId));
     }
@@ -148,8 +148,9 @@ void SCPlaceFavoritesDC::performUpdateAll()
         if (m_cancelled)
             return;
         if (!DirectoryRecords::isValidId(clubId)) {
-            Console::log(QStringLiteral("Refresh skips a club with an id that is not a plain number: '%1'")
-                             .arg(clubId));
+            Console::warning(lcDirectory,
+                QStringLiteral("Refresh skips a club with an id that is not a plain number: '%1'")
+                    .arg(clubId));
             continue;
         }
         refreshClub(clubId);
@@ -177,8 +178,9 @@ void SCPlaceFavoritesDC::refreshClub(const QString &clubId)
     // Only a record of the club asked for may become its file.
     ZRDataItem::Ptr club = hasRecords(clubReply) ? clubReply->childrenAtIndex(0) : nullptr;
     if (club && club->stringProperty(kId) != clubId) {
-        Console::log(QStringLiteral("Refresh ignores a reply for club '%1' that names club '%2'")
-                         .arg(clubId, club->stringProperty(kId)));
+        Console::warning(lcDirectory,
+            QStringLiteral("Refresh ignores a reply for club '%1' that names club '%2'")
+                .arg(clubId, club->stringProperty(kId)));
         club.reset();
     }
     // A change of the club reaches both its stored record and its favourite.
@@ -201,7 +203,7 @@ void SCPlaceFavoritesDC::refreshClub(const QString &clubId)
                 return;
             const QString courseId = course->stringProperty(kId);
             if (!DirectoryRecords::isValidId(courseId)) {
-                Console::log(
+                Console::warning(lcDirectory,
                     QStringLiteral("Refresh skips a course with an id that is not a plain number: '%1'")
                         .arg(courseId));
                 continue;

@@ -48,9 +48,9 @@ QString ServerRequest::address(const QString &path, const Query &query)
     return result;
 }
 
-ZRDataItem::Ptr ServerRequest::fetch(const QString &path, const Query &query) const
+ZRDataItem::Ptr ServerRequest::fetch(const QString &path, const Query &query, const StopToken &stop) const
 {
-    return ZRDataItemDownloader::download(address(path, query), {}, timeoutSeconds());
+    return ZRDataItemDownloader::download(address(path, query), {}, timeoutSeconds(), stop);
 }
 
 void ServerRequest::fetchList(const QString &path, const Query &query, const ListCompletion &completion) const
@@ -60,10 +60,11 @@ void ServerRequest::fetchList(const QString &path, const Query &query, const Lis
         completion(root, root && root->numberOfChilds() > 0);
 }
 
-ZRDataItem::Ptr ServerRequest::getListOfClubs(const QString &keyword, int module) const
+ZRDataItem::Ptr ServerRequest::getListOfClubs(const QString &keyword, int module, const StopToken &stop) const
 {
     return fetch(QStringLiteral("ws/golfClubsSearch.php"),
-        { { QStringLiteral("search_keyword"), keyword }, { QStringLiteral("module"), moduleText(module) } });
+        { { QStringLiteral("search_keyword"), keyword }, { QStringLiteral("module"), moduleText(module) } },
+        stop);
 }
 
 ZRDataItem::Ptr ServerRequest::getListOfClubsByID(const QString &clubId, int module) const
@@ -72,22 +73,24 @@ ZRDataItem::Ptr ServerRequest::getListOfClubsByID(const QString &clubId, int mod
         { { QStringLiteral("id"), clubId }, { QStringLiteral("module"), moduleText(module) } });
 }
 
-ZRDataItem::Ptr ServerRequest::getCoursesForClub(const QString &clubId, int module) const
+ZRDataItem::Ptr ServerRequest::getCoursesForClub(
+    const QString &clubId, int module, const StopToken &stop) const
 {
     return fetch(QStringLiteral("ws/golfCourses.php"),
-        { { QStringLiteral("golf_clubs_id"), clubId }, { QStringLiteral("module"), moduleText(module) } });
+        { { QStringLiteral("golf_clubs_id"), clubId }, { QStringLiteral("module"), moduleText(module) } },
+        stop);
 }
 
-ZRDataItem::Ptr ServerRequest::getScorecardForCourse(const QString &courseId) const
+ZRDataItem::Ptr ServerRequest::getScorecardForCourse(const QString &courseId, const StopToken &stop) const
 {
     return fetch(QStringLiteral("ws/golfCourses-Meter-Par-HC.php"),
-        { { QStringLiteral("golf_courses_id"), courseId } });
+        { { QStringLiteral("golf_courses_id"), courseId } }, stop);
 }
 
-ZRDataItem::Ptr ServerRequest::getGPSForCourse(const QString &courseId) const
+ZRDataItem::Ptr ServerRequest::getGPSForCourse(const QString &courseId, const StopToken &stop) const
 {
-    return fetch(
-        QStringLiteral("ws/golfCoursesHolesGPS.php"), { { QStringLiteral("golf_courses_id"), courseId } });
+    return fetch(QStringLiteral("ws/golfCoursesHolesGPS.php"),
+        { { QStringLiteral("golf_courses_id"), courseId } }, stop);
 }
 
 ZRDataItem::Ptr ServerRequest::getListOfNearestClubs(float longitude, float latitude, int module) const

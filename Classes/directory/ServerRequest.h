@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StopToken.h"
 #include "ZRDataItem.h"
 
 #include <QList>
@@ -27,11 +28,13 @@ public:
 
     static ServerRequest &sharedInstanceOf();
 
-    ZRDataItem::Ptr getListOfClubs(const QString &keyword, int module) const;
+    // `stop` (the task's token) ends a request within a fraction of a
+    // second; a stopped request gives none.
+    ZRDataItem::Ptr getListOfClubs(const QString &keyword, int module, const StopToken &stop = {}) const;
     ZRDataItem::Ptr getListOfClubsByID(const QString &clubId, int module) const;
-    ZRDataItem::Ptr getCoursesForClub(const QString &clubId, int module) const;
-    ZRDataItem::Ptr getScorecardForCourse(const QString &courseId) const;
-    ZRDataItem::Ptr getGPSForCourse(const QString &courseId) const;
+    ZRDataItem::Ptr getCoursesForClub(const QString &clubId, int module, const StopToken &stop = {}) const;
+    ZRDataItem::Ptr getScorecardForCourse(const QString &courseId, const StopToken &stop = {}) const;
+    ZRDataItem::Ptr getGPSForCourse(const QString &courseId, const StopToken &stop = {}) const;
     // Longitude first, as the service expects it; six decimals each.
     ZRDataItem::Ptr getListOfNearestClubs(float longitude, float latitude, int module) const;
     ZRDataItem::Ptr getClub(const QString &clubId, int module) const;
@@ -54,6 +57,6 @@ public:
     static QString address(const QString &path, const Query &query);
 
 private:
-    ZRDataItem::Ptr fetch(const QString &path, const Query &query) const;
+    ZRDataItem::Ptr fetch(const QString &path, const Query &query, const StopToken &stop = {}) const;
     void fetchList(const QString &path, const Query &query, const ListCompletion &completion) const;
 };

@@ -120,7 +120,13 @@ bool writeText(const QString &path, const QString &text)
 QString SCDocGenerator::csvText(const QString &text)
 {
     QString value = text;
-    if (!value.isEmpty() && (value[0] == u'=' || value[0] == u'+' || value[0] == u'-' || value[0] == u'@'))
+    // A spreadsheet skips leading tabs and line breaks before it looks for a
+    // formula sign.
+    qsizetype first = 0;
+    while (first < value.size() && (value[first] == u'\t' || value[first] == u'\r' || value[first] == u'\n'))
+        ++first;
+    if (first < value.size()
+        && (value[first] == u'=' || value[first] == u'+' || value[first] == u'-' || value[first] == u'@'))
         value.prepend(u'\'');
     value.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return quoted(value);
@@ -131,7 +137,7 @@ QString SCDocGenerator::styleSheet()
     static const QString css = [] {
         QFile file(Bundle::pathForResource(QStringLiteral("SC_CSS"), QStringLiteral("html")));
         if (!file.open(QIODevice::ReadOnly)) {
-            Console::log(
+            Console::warning(lcDocuments,
                 QStringLiteral("Scorecard style sheet SC_CSS.html not readable: ") + file.errorString());
             return QString();
         }

@@ -40,6 +40,7 @@ public:
     // The style sheet and document head of both HTML documents.
     static QString styleSheet();
     // Text for a CSV cell from outside (names, dates): quoted, inner quotes
-    // doubled, and a leading =, +, - or @ defused with an apostrophe.
+    // doubled, and a leading =, +, - or @ (also after leading tabs and line
+    // breaks) defused with an apostrophe.
     static QString csvText(const QString &text);
 };

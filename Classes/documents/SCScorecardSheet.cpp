@@ -405,7 +405,7 @@ bool SCScorecardSheet::savePng(const QString &path, qreal scale) const
         return true;
     const QString message
         = QStringLiteral("Scorecard picture not saved: '%1': %2").arg(path, file.errorString());
-    Console::log(message);
+    Console::warning(lcDocuments, message);
     ZRLogging::error(message);
     return false;
 }

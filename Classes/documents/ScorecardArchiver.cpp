@@ -21,7 +21,7 @@ QString ScorecardArchiver::archive(SCRoundDC &round)
     written = written && round.archiveWithScorecard(id);
     if (!written) {
         SCArchiveFiles::remove(id);
-        Console::log(QStringLiteral("Round not archived: the files of %1 in '%2' could not all be written")
+        Console::warning(lcDocuments, QStringLiteral("Round not archived: the files of %1 in '%2' could not all be written")
                          .arg(id, folder));
         return {};
     }

@@ -58,8 +58,8 @@ void addHole(SheetSums &sums, const SheetHole &hole, const TeeHoleInfo &tee)
         sums.grossMarked = true;
     }
     for (int s = 0; s < kStatisticCount; ++s) {
-        if (hole.statistics[s])
-            sums.statistics[s] += *hole.statistics[s];
+        if (hole.statisticValues[s])
+            sums.statistics[s] += *hole.statisticValues[s];
         else
             sums.statisticsMarked[s] = true;
     }
@@ -98,6 +98,10 @@ PlayerSheet compute(const ScorecardPlayer &player, bool eighteenHoles)
         hole.adjusted = adjustedHoleScore(score);
         adjustedTotal += hole.adjusted;
         hole.statistics = { statistic(score.fairway, true), statistic(score.grun, true),
+            statistic(score.strafe, false), statistic(score.putts, false) };
+        // A fairway or green above 1 (only a round file can hold one) shows 1
+        // and adds its value.
+        hole.statisticValues = { statistic(score.fairway, false), statistic(score.grun, false),
             statistic(score.strafe, false), statistic(score.putts, false) };
         // The first nine holes in play are the front nine.
         addHole(i < 9 ? sheet.out : sheet.in, hole, player.teeHoles.at(i));

@@ -19,7 +19,10 @@ struct SheetHole
     qint64 grossStableford = 0; // 0 unless Played
     qint64 adjusted = 0; // capped gross; the cap when struck; 0 when empty
     qint64 grossToPar = 0; // Played only
+    // As shown: fairway and green show 1 for any value of 1 or more.
     std::array<std::optional<qint64>, kStatisticCount> statistics {}; // empty: not entered
+    // As added to the sums: the stored value itself.
+    std::array<std::optional<qint64>, kStatisticCount> statisticValues {};
 };
 
 // A row of sums below the holes.

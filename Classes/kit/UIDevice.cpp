@@ -46,7 +46,10 @@ QString UIDevice::iAMacaddress() const
 {
     const QByteArray address = DeviceInfo::hardwareAddress(DeviceInfo::current());
     if (address.size() != 6) {
-        Console::log(QStringLiteral("Error: if_nametoindex error"));
+        const QString interface = DeviceInfo::current().macInterface;
+        Console::warning(lcKit,
+            QStringLiteral("Error: if_nametoindex error (interface %1)")
+                .arg(interface.isEmpty() ? QStringLiteral("any") : interface));
         return {};
     }
     return QString::fromLatin1(address.toHex(':').toUpper());

@@ -185,7 +185,9 @@ ZRDataItem::Ptr ZRDataItem::load(const QString &name, const QString &extension, 
     QString error;
     const Ptr item = fromData(data, &error);
     if (!item) {
-        Console::log(QStringLiteral("Cannot read record file '%1': %2").arg(path, error));
+        // The caller starts afresh and its next save replaces the file; a
+        // copy beside it keeps what was there.
+        FileFailure::keepDamaged(path, error);
         return nullptr;
     }
     item->setFolder(folder);
@@ -671,14 +673,15 @@ void ZRDataItem::dump(int level, int maxLevel)
         list = m_children;
     }
     const QString indent(level * 2, u' ');
-    Console::log(QStringLiteral("%1record: %2 properties, %3 children")
-                     .arg(indent, NumberText::fromInt(elements.size()),
-                         NumberText::fromInt(list ? qint64(list->size()) : 0)));
+    Console::detail(lcKit,
+        QStringLiteral("%1record: %2 properties, %3 children")
+            .arg(indent, NumberText::fromInt(elements.size()),
+                NumberText::fromInt(list ? qint64(list->size()) : 0)));
     for (auto it = elements.cbegin(); it != elements.cend(); ++it) {
         QString value = textOf(*it);
         if (value.size() > 80)
             value = value.left(80) + QStringLiteral("...");
-        Console::log(QStringLiteral("%1  %2 = %3").arg(indent, it.key(), value));
+        Console::detail(lcKit, QStringLiteral("%1  %2 = %3").arg(indent, it.key(), value));
     }
     if (!list || level >= maxLevel)
         return;

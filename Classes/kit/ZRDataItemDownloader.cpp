@@ -1,5 +1,6 @@
 #include "ZRDataItemDownloader.h"
 
+#include "AddressText.h"
 #include "Console.h"
 #include "HttpClient.h"
 #include "ZRLogging.h"
@@ -20,7 +21,7 @@ constexpr int kLastNumber = 1000;
 
 void report(const QString &message)
 {
-    Console::log(message);
+    Console::warning(lcKit, message);
     ZRLogging::error(message);
 }
 
@@ -104,7 +105,8 @@ ZRDataItem::Ptr ZRDataItemDownloader::parse(const QByteArray &bytes, const Proce
 {
     ZRDataItemDownloader reader(processor);
     if (!reader.parse(bytes)) {
-        Console::log(QStringLiteral("ERROR: %1").arg(QStringLiteral("Data was not parsed properly")));
+        Console::warning(
+            lcKit, QStringLiteral("ERROR: %1").arg(QStringLiteral("Data was not parsed properly")));
         ZRLogging::error(QStringLiteral("Data was not parsed properly"));
         return nullptr;
     }
@@ -131,10 +133,14 @@ ZRDataItem::Ptr ZRDataItemDownloader::load(const QString &path, const Processor 
     return reader.data();
 }
 
-ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(
-    const QString &address, const Processor &processor, int timeoutSeconds, QString *reason)
+ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(const QString &address,
+    const Processor &processor, int timeoutSeconds, QString *reason, const StopToken &stop)
 {
-    const HttpResponse response = HttpClient::get(QUrl::fromEncoded(address.toUtf8()), timeoutSeconds);
+    HttpRequest request;
+    request.url = QUrl::fromEncoded(address.toUtf8());
+    request.timeoutSeconds = timeoutSeconds;
+    request.stop = stop;
+    const HttpResponse response = HttpClient::request(request);
     // A refused or failed answer is no data, whatever its body says.
     if (!response.isSuccess() || response.body.isEmpty()) {
         QString description = response.error;
@@ -142,7 +148,8 @@ ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(
         if (description.isEmpty())
             description = response.isSuccess() ? QStringLiteral("The reply was empty")
                                                : QStringLiteral("HTTP status %1").arg(response.status);
-        report(QStringLiteral("Data was not downloaded: %1").arg(address));
+        report(QStringLiteral("Data was not downloaded: %1")
+                   .arg(AddressText::withoutSecrets(QUrl::fromEncoded(address.toUtf8()))));
         report(QStringLiteral("Reason: %1 (%2)").arg(description).arg(code));
         if (reason)
             *reason = description;
@@ -150,7 +157,8 @@ ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(
     }
     ZRDataItemDownloader reader(processor);
     if (!reader.parse(response.body)) {
-        report(QStringLiteral("Data was not parsed properly: %1").arg(address));
+        report(QStringLiteral("Data was not parsed properly: %1")
+                   .arg(AddressText::withoutSecrets(QUrl::fromEncoded(address.toUtf8()))));
         return nullptr;
     }
     return reader.data();
@@ -160,6 +168,12 @@ ZRDataItem::Ptr ZRDataItemDownloader::download(
     const QString &address, const Processor &processor, int timeoutSeconds)
 {
     return downloadWithReason(address, processor, timeoutSeconds, nullptr);
+}
+
+ZRDataItem::Ptr ZRDataItemDownloader::download(
+    const QString &address, const Processor &processor, int timeoutSeconds, const StopToken &stop)
+{
+    return downloadWithReason(address, processor, timeoutSeconds, nullptr, stop);
 }
 
 void ZRDataItemDownloader::download(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StopToken.h"
 #include "ZRDataItem.h"
 #include "ZRXmlParser.h"
 
@@ -51,6 +52,10 @@ public:
     // does not parse gives none with "Data was not parsed properly".
     static ZRDataItem::Ptr download(
         const QString &address, const Processor &processor, int timeoutSeconds = 60);
+    // The same, given up within a fraction of a second once `stop` reads
+    // true (the task's token of the executor).
+    static ZRDataItem::Ptr download(
+        const QString &address, const Processor &processor, int timeoutSeconds, const StopToken &stop);
     // The same on a worker thread of its own; the completion runs there.
     static void download(
         const QString &address, const Processor &processor, Completion completion, int timeoutSeconds = 60);
@@ -65,8 +70,8 @@ private:
     // Stores the value under the name, or under the first free numbered
     // form of it; dropped once "name1000" is taken.
     void addNumbered(ZRDataItem &item, const QString &name, const QString &value);
-    static ZRDataItem::Ptr downloadWithReason(
-        const QString &address, const Processor &processor, int timeoutSeconds, QString *reason);
+    static ZRDataItem::Ptr downloadWithReason(const QString &address, const Processor &processor,
+        int timeoutSeconds, QString *reason, const StopToken &stop = StopToken());
 
     Processor m_processor;
     ZRDataItem::Ptr m_data;

@@ -28,7 +28,7 @@ bool somethingAt(const fs::path &path)
 
 void reportFailure(const QString &message)
 {
-    Console::log(message);
+    Console::warning(lcKit, message);
     ZRLogging::error(message);
 }
 

@@ -42,7 +42,7 @@ bool ZRNetworkUtility::isWifiAvailable()
 bool ZRNetworkUtility::isConnectedToNetwork()
 {
     if (networkState() == NetworkState::Unknown) {
-        Console::log(QStringLiteral("Error. Could not recover network reachability flags"));
+        Console::warning(lcKit, QStringLiteral("Error. Could not recover network reachability flags"));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "ZRXmlParser.h"
 
+#include "AddressText.h"
 #include "Console.h"
 #include "HttpClient.h"
 #include "ZRFileUtility.h"
@@ -17,7 +18,7 @@ constexpr int kMaxDepth = 256;
 
 void report(const QString &message)
 {
-    Console::log(message);
+    Console::warning(lcKit, message);
     ZRLogging::error(message);
 }
 
@@ -56,7 +57,7 @@ bool ZRXmlParser::parseWithContentOfUrl(const QString &address)
         const HttpResponse response = HttpClient::get(url);
         if (!response.isSuccess()) {
             fail(QStringLiteral("Cannot read '%1': %2")
-                     .arg(address,
+                     .arg(AddressText::withoutSecrets(url),
                          response.error.isEmpty() ? QStringLiteral("HTTP status %1").arg(response.status)
                                                   : response.error),
                 0, 0);

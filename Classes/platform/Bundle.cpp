@@ -51,8 +51,9 @@ QVariantMap Bundle::infoDictionary()
         QString error;
         const QVariant info = PropertyList::read(path, &error);
         if (info.typeId() != QMetaType::QVariantMap)
-            Console::log(QStringLiteral("Package file not readable, using none: %1: %2")
-                             .arg(path, error.isEmpty() ? QStringLiteral("not a dictionary") : error));
+            Console::warning(lcPlatform,
+                QStringLiteral("Package file not readable, using none: %1: %2")
+                    .arg(path, error.isEmpty() ? QStringLiteral("not a dictionary") : error));
         c.info = info.toMap();
         c.loaded = true;
     }

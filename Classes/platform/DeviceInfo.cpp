@@ -1,5 +1,6 @@
 #include "DeviceInfo.h"
 
+#include "Console.h"
 #include "ResettableState.h"
 
 #include <QGuiApplication>
@@ -45,6 +46,21 @@ QLocale regionLocale()
         return base.contains(QLatin1Char('_')) ? QLocale(base) : QLocale::c();
     }
     return QLocale::c();
+}
+
+// A country chosen in the settings; the locale's territory otherwise. A
+// value that names no country is reported and left aside.
+QLocale::Territory chosenTerritory()
+{
+    const QString chosen = AppConfig::shared().value(kRegionCountry).trimmed().toUpper();
+    if (chosen.isEmpty())
+        return QLocale::AnyTerritory;
+    const QLocale::Territory territory = QLocale::codeToTerritory(chosen);
+    if (territory == QLocale::AnyTerritory || chosen.size() != 2)
+        Console::warning(lcPlatform,
+            QStringLiteral("Setting %1 is not a two-letter country code, the locale decides: %2")
+                .arg(kRegionCountry.environmentName(), chosen));
+    return chosen.size() == 2 ? territory : QLocale::AnyTerritory;
 }
 
 QStringList systemLanguages(const QLocale &locale)
@@ -114,7 +130,11 @@ DeviceFacts DeviceInfo::system()
     facts.preferredLanguages = systemLanguages(QLocale::system());
     // The "C" locale has no country.
     const QLocale region = regionLocale();
-    if (region.language() != QLocale::C && region.territory() != QLocale::AnyTerritory) {
+    const QLocale::Territory chosen = chosenTerritory();
+    if (chosen != QLocale::AnyTerritory) {
+        facts.countryCode = QLocale::territoryToCode(chosen).toUpper();
+        facts.countryName = QLocale(QLocale::AnyLanguage, chosen).nativeTerritoryName();
+    } else if (region.language() != QLocale::C && region.territory() != QLocale::AnyTerritory) {
         facts.countryCode = QLocale::territoryToCode(region.territory()).toUpper();
         facts.countryName = region.nativeTerritoryName();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppConfig.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,11 @@ struct DeviceFacts
     QByteArray macAddress;
 };
 
+// The user's region, as a phone's system settings hold it: a two-letter
+// country code ("DE") that wins over the locale's territory. Empty means the
+// locale decides.
+inline const ConfigKey kRegionCountry { "region", "country", "" };
+
 // Threads: any thread; the injected facts are kept under a lock and
 // system() reads only the environment, the locale and the interfaces.
 class DeviceInfo
@@ -41,7 +48,8 @@ public:
     static DeviceFacts current();
     static void setCurrent(const DeviceFacts &facts);
 
-    // The machine's own facts: the system locale, the primary screen when a
+    // The machine's own facts: the region setting or else the system locale,
+    // the primary screen when a
     // GUI application exists, uname's machine name, and the interface named
     // by $PINLORE_DEVICE_INTERFACE (empty when unset).
     static DeviceFacts system();

@@ -22,7 +22,7 @@ State &state()
 
 void report(const QString &text)
 {
-    Console::log(text);
+    Console::warning(lcPlatform, text);
     FileFailure::Sink sink;
     {
         std::lock_guard lock(state().mutex);

@@ -29,7 +29,7 @@ QJsonObject readStore(bool beforeWrite)
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly)) {
-        Console::log(
+        Console::warning(lcPlatform,
             QStringLiteral("Keychain not readable: %1: %2").arg(Keychain::path(), file.errorString()));
         return {};
     }
@@ -42,7 +42,8 @@ QJsonObject readStore(bool beforeWrite)
     if (beforeWrite)
         FileFailure::keepDamaged(Keychain::path(), reason);
     else
-        Console::log(QStringLiteral("Keychain damaged, read as empty: %1: %2").arg(Keychain::path(), reason));
+        Console::warning(lcPlatform,
+            QStringLiteral("Keychain damaged, read as empty: %1: %2").arg(Keychain::path(), reason));
     return {};
 }
 

@@ -23,6 +23,12 @@ inline constexpr double kReferenceDateOffset = 978307200.0;
 // Nesting the decoder follows before it gives up; far deeper than any real
 // record tree, far shallower than the stack allows.
 inline constexpr int kMaxDepth = 256;
+// Values the decoder hands out in all, a shared object counting its whole
+// content each time it is reached (the size of the tree its owners see).
+// Far above any real record file (a hundred favourite clubs with their
+// courses are well below a million), far below what a fan-out of shared
+// references would otherwise build.
+inline constexpr uint64_t kMaxDecodedValues = 4'000'000;
 
 // The seconds since 2001 a date is written with: those it was read with,
 // when it came from an archive (see ExactDateTable).

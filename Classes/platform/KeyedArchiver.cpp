@@ -190,8 +190,9 @@ uint64_t KeyedArchiver::Private::value(const QVariant &value, Form form)
     case QMetaType::QVariantHash:
         return map(*static_cast<const QVariantHash *>(value.constData()), form);
     default:
-        Console::log(QStringLiteral("KeyedArchiver: a value of type %1 cannot be archived; written as none")
-                         .arg(QString::fromLatin1(value.typeName())));
+        Console::warning(lcPlatform,
+            QStringLiteral("KeyedArchiver: a value of type %1 cannot be archived; written as none")
+                .arg(QString::fromLatin1(value.typeName())));
         return 0;
     }
 }

@@ -62,6 +62,16 @@ struct KeyedUnarchiver::Private
     std::vector<State> states;
     std::vector<std::shared_ptr<KeyedArchivable>> decodedObjects;
     std::vector<QVariant> decodedValues;
+    // Values within each decoded object, value or object array, counted
+    // again every time another owner reaches it.
+    std::vector<uint64_t> weights;
+    struct DecodedArray
+    {
+        std::vector<std::shared_ptr<KeyedArchivable>> objects;
+        uint64_t weight = 0;
+    };
+    std::unordered_map<uint64_t, DecodedArray> decodedArrays;
+    uint64_t handedOut = 0;
     std::unordered_map<uint64_t, ClassInfo> classes;
     std::vector<Ref> current; // dictionaries of the objects being decoded
     QString error;
@@ -85,6 +95,17 @@ struct KeyedUnarchiver::Private
         }
         if (uid >= objects.size()) {
             fail(QStringLiteral("a UID points outside the archive"));
+            return false;
+        }
+        return true;
+    }
+
+    // Counts values handed out; false (and the archive failed) past the cap.
+    bool charge(uint64_t count)
+    {
+        handedOut += count;
+        if (handedOut > kMaxDecodedValues) {
+            fail(QStringLiteral("the archive holds more than %1 values").arg(kMaxDecodedValues));
             return false;
         }
         return true;
@@ -315,12 +336,15 @@ QVariant KeyedUnarchiver::Private::valueAt(uint64_t uid)
         return QVariant();
     }
     if (states[uid] == Done)
-        return decodedValues[uid];
+        return charge(weights[uid]) ? decodedValues[uid] : QVariant();
     if (states[uid] == Busy) {
         fail(QStringLiteral("the archive refers to itself in a cycle"));
         return QVariant();
     }
     const Ref node = objects[uid];
+    const uint64_t before = handedOut;
+    if (!charge(1))
+        return QVariant();
     QVariant result;
     if (reader.type(node) == Type::Dict) {
         if (!enter())
@@ -335,6 +359,7 @@ QVariant KeyedUnarchiver::Private::valueAt(uint64_t uid)
         return QVariant();
     states[uid] = Done;
     decodedValues[uid] = result;
+    weights[uid] = handedOut - before;
     return result;
 }
 
@@ -349,7 +374,7 @@ std::shared_ptr<KeyedArchivable> KeyedUnarchiver::Private::objectAt(uint64_t uid
     if (states[uid] == Done) {
         if (!decodedObjects[uid])
             fail(QStringLiteral("a value where an object was expected"));
-        return decodedObjects[uid];
+        return charge(weights[uid]) ? decodedObjects[uid] : nullptr;
     }
     if (states[uid] == Busy) {
         fail(QStringLiteral("the archive refers to itself in a cycle"));
@@ -368,7 +393,8 @@ std::shared_ptr<KeyedArchivable> KeyedUnarchiver::Private::objectAt(uint64_t uid
                                                   : QStringLiteral("a value where an object was expected"));
         return nullptr;
     }
-    if (!enter())
+    const uint64_t before = handedOut;
+    if (!charge(1) || !enter())
         return nullptr;
     states[uid] = Busy;
     current.push_back(node);
@@ -381,6 +407,7 @@ std::shared_ptr<KeyedArchivable> KeyedUnarchiver::Private::objectAt(uint64_t uid
         return nullptr;
     states[uid] = Done;
     decodedObjects[uid] = object;
+    weights[uid] = handedOut - before;
     return object;
 }
 
@@ -397,6 +424,13 @@ std::optional<std::vector<std::shared_ptr<KeyedArchivable>>> KeyedUnarchiver::Pr
         fail(QStringLiteral("the archive refers to itself in a cycle"));
         return std::nullopt;
     }
+    // A shared array is decoded once; each further owner gets a copy of
+    // the list and pays for its whole content.
+    if (const auto known = decodedArrays.find(uid); known != decodedArrays.end()) {
+        if (!charge(known->second.weight))
+            return std::nullopt;
+        return known->second.objects;
+    }
     const Ref node = objects[uid];
     const ClassInfo *info = reader.type(node) == Type::Dict ? classOf(node) : nullptr;
     if (!valid)
@@ -408,9 +442,11 @@ std::optional<std::vector<std::shared_ptr<KeyedArchivable>>> KeyedUnarchiver::Pr
     std::vector<uint64_t> uids;
     if (!uidList(node, "NS.objects", uids) || !enter())
         return std::nullopt;
-    // Busy while its entries decode, so an array inside itself is a cycle;
-    // a shared array is decoded again for each owner.
+    // Busy while its entries decode, so an array inside itself is a cycle.
     const State before = states[uid];
+    const uint64_t chargedBefore = handedOut;
+    if (!charge(1))
+        return std::nullopt;
     states[uid] = Busy;
     std::vector<std::shared_ptr<KeyedArchivable>> result;
     result.reserve(uids.size());
@@ -426,6 +462,7 @@ std::optional<std::vector<std::shared_ptr<KeyedArchivable>>> KeyedUnarchiver::Pr
     --depth;
     if (!valid)
         return std::nullopt;
+    decodedArrays[uid] = DecodedArray { result, handedOut - chargedBefore };
     return result;
 }
 
@@ -461,6 +498,7 @@ KeyedUnarchiver::KeyedUnarchiver(const QByteArray &data)
     d->states.assign(count, Private::Fresh);
     d->decodedObjects.resize(count);
     d->decodedValues.resize(count);
+    d->weights.assign(count, 0);
     d->valid = true;
 }
 

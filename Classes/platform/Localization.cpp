@@ -20,7 +20,7 @@ const QString kBaseLanguage = QStringLiteral("en");
 // Language codes name files, so only plain tags are accepted.
 bool isPlainTag(const QString &language)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z]{2,3}([_-][A-Za-z0-9]{1,8})*$"));
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z]{2,3}([_-][A-Za-z0-9]{1,8})*\\z"));
     return pattern.match(language).hasMatch();
 }
 
@@ -32,8 +32,9 @@ void mergeTableFile(const QString &path, QHash<QString, QString> &table)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (!document.isObject()) {
-        Console::log(QStringLiteral("Localization table not readable: %1 (%2)")
-                         .arg(file.fileName(), error.errorString()));
+        Console::warning(lcPlatform,
+            QStringLiteral("Localization table not readable: %1 (%2)")
+                .arg(file.fileName(), error.errorString()));
         return;
     }
     const QJsonObject object = document.object();

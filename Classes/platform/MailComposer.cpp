@@ -48,7 +48,7 @@ struct CurlDeleter
 
 MailComposer::Outcome failed(const QString &error)
 {
-    Console::log(QStringLiteral("Mail not sent: ") + error);
+    Console::warning(lcPlatform, QStringLiteral("Mail not sent: ") + error);
     return { MailComposer::Result::Failed, error, {} };
 }
 

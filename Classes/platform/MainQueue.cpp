@@ -267,7 +267,7 @@ int MainQueue::drain()
             break;
         }
         if (++ran >= kDrainLimit) {
-            Console::log(QStringLiteral("Main queue: drain stopped after %1 tasks").arg(ran));
+            Console::warning(lcPlatform, QStringLiteral("Main queue: drain stopped after %1 tasks").arg(ran));
             break;
         }
     }

@@ -93,6 +93,7 @@ QString Sandbox::root()
 QString Sandbox::documents() { return underRoot("Documents"); }
 QString Sandbox::library() { return underRoot("Library"); }
 QString Sandbox::caches() { return underRoot("Library/Caches"); }
+QString Sandbox::pictures() { return underRoot("Library/Caches/Pictures"); }
 QString Sandbox::preferences() { return underRoot("Library/Preferences"); }
 QString Sandbox::tmp() { return underRoot("tmp"); }
 
@@ -114,7 +115,7 @@ bool Sandbox::createStandardFolders()
 {
     bool ok = true;
     for (const QString &folder : {documents() + QStringLiteral("/data"),
-                                  documents() + QStringLiteral("/archive"), caches(),
+                                  documents() + QStringLiteral("/archive"), caches(), pictures(),
                                   preferences(), tmp()}) {
         ok = QDir().mkpath(folder) && ok;
     }

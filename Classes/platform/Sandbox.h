@@ -22,6 +22,9 @@ public:
     static QString documents();
     static QString library();
     static QString caches();
+    // Library/Caches/Pictures: the rule pictures, unpacked or downloaded,
+    // under their bare names, apart from every other cached file.
+    static QString pictures();
     static QString preferences();
     static QString tmp();
 
@@ -31,8 +34,8 @@ public:
     static QString resources();
     static void setResources(const QString &folder);
 
-    // Documents, Documents/data, Documents/archive, Library/Caches,
-    // Library/Preferences and tmp. Saving a record needs its folder, so this
+    // Documents, Documents/data, Documents/archive, Library/Caches (with
+    // its Pictures), Library/Preferences and tmp. Saving a record needs its folder, so this
     // runs before anything is saved.
     static bool createStandardFolders();
 };

@@ -97,12 +97,18 @@ void UserDefaults::setObject(const QVariant &value, const QString &key)
     }
     const QVariant stored = PropertyList::normalized(value);
     if (!stored.isValid()) {
-        Console::log(QStringLiteral("User defaults: value for '%1' cannot be stored").arg(key));
+        Console::warning(
+            lcPlatform, QStringLiteral("User defaults: value for '%1' cannot be stored").arg(key));
         return;
     }
     Snapshot snapshot;
     {
         std::lock_guard lock(m_mutex);
+        // The file holds this value already: no second write (start-up sets
+        // many keys to what they were).
+        const auto found = m_values.constFind(key);
+        if (found != m_values.constEnd() && *found == stored && !m_failed && m_written == m_changes)
+            return;
         m_values.insert(key, stored);
         snapshot = snapshotLocked();
     }

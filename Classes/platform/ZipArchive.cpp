@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <unzip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -46,6 +48,7 @@ struct Entry
 {
     QString name;
     quint32 externalAttributes = 0;
+    qint64 size = 0;
 };
 
 bool readEntryInfo(unzFile file, Entry &entry)
@@ -60,6 +63,7 @@ bool readEntryInfo(unzFile file, Entry &entry)
         return false;
     entry.name = QString::fromUtf8(name);
     entry.externalAttributes = static_cast<quint32>(info.external_fa);
+    entry.size = qint64(std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(INT64_MAX / 2)));
     return true;
 }
 
@@ -111,82 +115,200 @@ bool makeFolders(const fs::path &root, const QStringList &segments)
     return true;
 }
 
-bool extractFile(unzFile archive, const fs::path &target)
+// Writes the current entry to the target through a temporary file beside
+// it, never more bytes than the directory promised.
+bool extractFile(unzFile archive, const fs::path &target, qint64 declaredSize, QString &error)
 {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(target, error);
-    if (status.type() == fs::file_type::directory)
+    std::error_code fsError;
+    const fs::file_status status = fs::symlink_status(target, fsError);
+    if (status.type() == fs::file_type::directory) {
+        error = QStringLiteral("an entry would replace a folder");
         return false;
-    // A link at the target would be followed by the writer; replace the link itself.
-    if (status.type() == fs::file_type::symlink && !fs::remove(target, error))
-        return false;
+    }
 
-    if (unzOpenCurrentFile(archive) != UNZ_OK)
+    if (unzOpenCurrentFile(archive) != UNZ_OK) {
+        error = QStringLiteral("an entry cannot be opened");
         return false;
-    QSaveFile file(QFile::decodeName(target.c_str()));
-    bool ok = file.open(QIODevice::WriteOnly);
+    }
+    const QString targetName = QFile::decodeName(target.c_str());
+    QTemporaryFile file(QFileInfo(targetName).path() + QStringLiteral("/.unzip-XXXXXX"));
+    bool ok = file.open();
+    if (!ok)
+        error = file.errorString();
+    qint64 written = 0;
     char buffer[64 * 1024];
     while (ok) {
         const int read = unzReadCurrentFile(archive, buffer, sizeof buffer);
-        if (read < 0)
+        if (read < 0) {
             ok = false;
-        else if (read == 0)
+            error = QStringLiteral("an entry is damaged");
+        } else if (read == 0) {
             break;
-        else if (file.write(buffer, read) != read)
+        } else if ((written += read) > declaredSize) {
             ok = false;
+            error = QStringLiteral("an entry unpacks to more than its stated size");
+        } else if (file.write(buffer, read) != read) {
+            ok = false;
+            error = file.errorString();
+        }
     }
     // Closing checks the CRC of what was read.
-    if (unzCloseCurrentFile(archive) != UNZ_OK)
+    if (unzCloseCurrentFile(archive) != UNZ_OK && ok) {
         ok = false;
-    if (!ok) {
-        file.cancelWriting();
+        error = QStringLiteral("an entry fails its checksum");
+    }
+    if (ok && !file.flush()) {
+        ok = false;
+        error = file.errorString();
+    }
+    if (!ok)
+        return false;
+    // As an ordinary new file would be, not private like a temporary one.
+    file.setPermissions(
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    // A rename replaces the file, or a link at the target, in one step; the
+    // link itself is never followed.
+    fs::rename(fs::path(QFile::encodeName(file.fileName()).toStdString()), target, fsError);
+    if (fsError) {
+        error = QString::fromStdString(fsError.message());
         return false;
     }
-    return file.commit();
+    file.setAutoRemove(false);
+    return true;
+}
+
+// Checks the archive's directory against the limits before anything is
+// written; each entry's stated size is noted for the extraction.
+bool withinLimits(unzFile archive, const ZipArchive::Limits &limits, QString &error)
+{
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(archive, &global) != UNZ_OK) {
+        error = QStringLiteral("the archive's directory is damaged");
+        return false;
+    }
+    if (qint64(global.number_entry) > limits.maxEntries) {
+        error = QStringLiteral("more than %1 entries").arg(limits.maxEntries);
+        return false;
+    }
+    qint64 total = 0;
+    qint64 entries = 0;
+    int status = unzGoToFirstFile(archive);
+    while (status == UNZ_OK) {
+        // The count in the directory's end record may lie.
+        if (++entries > limits.maxEntries) {
+            error = QStringLiteral("more than %1 entries").arg(limits.maxEntries);
+            return false;
+        }
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            error = QStringLiteral("the archive's directory is damaged");
+            return false;
+        }
+        const qint64 unpacked = qint64(std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(INT64_MAX / 2)));
+        const qint64 packed = qint64(std::min<ZPOS64_T>(info.compressed_size, ZPOS64_T(INT64_MAX / 2)));
+        total += unpacked;
+        if (total > limits.maxTotalBytes) {
+            error = QStringLiteral("unpacks to more than %1 bytes").arg(limits.maxTotalBytes);
+            return false;
+        }
+        if (unpacked > ZipArchive::kRatioFloorBytes
+            && unpacked / std::max<qint64>(packed, 1) > limits.maxRatio) {
+            error = QStringLiteral("an entry is packed more than %1 to 1").arg(limits.maxRatio);
+            return false;
+        }
+        status = unzGoToNextFile(archive);
+    }
+    if (status != UNZ_END_OF_LIST_OF_FILE) {
+        error = QStringLiteral("the archive's directory is damaged");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
+ZipArchive::Limits ZipArchive::Limits::fromSettings()
+{
+    const AppConfig &config = AppConfig::shared();
+    Limits limits;
+    limits.maxTotalBytes = qint64(std::max(0, config.intValue(kMaxUnpackedMegabytes))) * 1024 * 1024;
+    limits.maxEntries = std::max(0, config.intValue(kMaxEntries));
+    limits.maxRatio = std::max(1, config.intValue(kMaxRatio));
+    return limits;
+}
+
 bool ZipArchive::extract(const QString &zipPath, const QString &folder)
 {
-    if (zipPath.isEmpty() || folder.isEmpty())
-        return false;
-    ArchiveReader reader(zipPath);
-    unzFile archive = reader.handle();
-    if (!archive)
-        return false;
-    if (!QDir().mkpath(folder))
-        return false;
-    const fs::path root = toPath(QFileInfo(folder).canonicalFilePath());
+    return extract(zipPath, folder, Limits::fromSettings());
+}
 
-    bool allExtracted = true;
-    int status = unzGoToFirstFile(archive);
-    while (status == UNZ_OK) {
-        Entry entry;
-        bool rejected = false;
-        QStringList segments;
-        if (!readEntryInfo(archive, entry) || isLink(entry)) {
-            rejected = true;
-        } else {
-            segments = safeSegments(entry.name, rejected);
+bool ZipArchive::extract(const QString &zipPath, const QString &folder, const Limits &limits, QString *error)
+{
+    QString reason;
+    const bool ok = [&] {
+        if (zipPath.isEmpty() || folder.isEmpty()) {
+            reason = QStringLiteral("no archive or no folder");
+            return false;
         }
-        if (rejected) {
-            allExtracted = false;
-        } else if (!segments.isEmpty()) {
-            const bool isFolder
-                = entry.name.endsWith(QLatin1Char('/')) || entry.name.endsWith(QLatin1Char('\\'));
-            if (isFolder) {
-                allExtracted = makeFolders(root, segments) && allExtracted;
+        ArchiveReader reader(zipPath);
+        unzFile archive = reader.handle();
+        if (!archive) {
+            reason = QStringLiteral("not a zip archive");
+            return false;
+        }
+        if (!withinLimits(archive, limits, reason))
+            return false;
+        if (!QDir().mkpath(folder)) {
+            reason = QStringLiteral("the folder cannot be made");
+            return false;
+        }
+        const fs::path root = toPath(QFileInfo(folder).canonicalFilePath());
+
+        bool allExtracted = true;
+        int status = unzGoToFirstFile(archive);
+        while (status == UNZ_OK) {
+            Entry entry;
+            bool rejected = false;
+            QStringList segments;
+            if (!readEntryInfo(archive, entry) || isLink(entry)) {
+                rejected = true;
             } else {
-                const QString fileName = segments.takeLast();
-                fs::path target = root;
-                for (const QString &segment : segments)
-                    target /= QFile::encodeName(segment).toStdString();
-                target /= QFile::encodeName(fileName).toStdString();
-                allExtracted = makeFolders(root, segments) && extractFile(archive, target) && allExtracted;
+                segments = safeSegments(entry.name, rejected);
             }
+            if (rejected) {
+                allExtracted = false;
+                reason = QStringLiteral("an entry is a link or leaves the folder");
+            } else if (!segments.isEmpty()) {
+                const bool isFolder
+                    = entry.name.endsWith(QLatin1Char('/')) || entry.name.endsWith(QLatin1Char('\\'));
+                if (isFolder) {
+                    if (!makeFolders(root, segments)) {
+                        allExtracted = false;
+                        reason = QStringLiteral("a folder cannot be made");
+                    }
+                } else {
+                    const QString fileName = segments.takeLast();
+                    fs::path target = root;
+                    for (const QString &segment : segments)
+                        target /= QFile::encodeName(segment).toStdString();
+                    target /= QFile::encodeName(fileName).toStdString();
+                    if (!makeFolders(root, segments)) {
+                        allExtracted = false;
+                        reason = QStringLiteral("a folder cannot be made");
+                    } else if (!extractFile(archive, target, entry.size, reason)) {
+                        allExtracted = false;
+                    }
+                }
+            }
+            status = unzGoToNextFile(archive);
         }
-        status = unzGoToNextFile(archive);
-    }
-    return status == UNZ_END_OF_LIST_OF_FILE && allExtracted;
+        if (status != UNZ_END_OF_LIST_OF_FILE) {
+            reason = QStringLiteral("the archive's directory is damaged");
+            return false;
+        }
+        return allExtracted;
+    }();
+    if (error)
+        *error = ok ? QString() : reason;
+    return ok;
 }

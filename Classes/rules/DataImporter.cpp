@@ -27,19 +27,21 @@ QJsonArray picturesJson(const std::vector<BookItemImage> &pictures)
 // is written by the same code and read back alike.
 QJsonObject bookItemJson(const BookItemBase &item)
 {
-    QJsonObject json { { QStringLiteral("id"), item.itemId }, { QStringLiteral("title_stroke"), item.strokeTitle },
+    QJsonObject json { { QStringLiteral("id"), item.itemId },
+        { QStringLiteral("title_stroke"), item.strokeTitle },
         { QStringLiteral("text_stroke"), item.strokeText },
         { QStringLiteral("text_stroke_image"), item.strokeBigImageText },
         { QStringLiteral("title_match"), item.matchTitle }, { QStringLiteral("text_match"), item.matchText },
-        { QStringLiteral("text_match_image"), item.matchBigImageText }, { QStringLiteral("iconfile"), item.icon },
-        { QStringLiteral("stroke_only"), item.strokeOnly ? 1 : 0 },
+        { QStringLiteral("text_match_image"), item.matchBigImageText },
+        { QStringLiteral("iconfile"), item.icon }, { QStringLiteral("stroke_only"), item.strokeOnly ? 1 : 0 },
         { QStringLiteral("smallimages_stroke"), picturesJson(item.strokeSmallImages) },
         { QStringLiteral("bigimages_stroke"), picturesJson(item.strokeBigImages) },
         { QStringLiteral("smallimages_match"), picturesJson(item.matchSmallImages) },
         { QStringLiteral("bigimages_match"), picturesJson(item.matchBigImages) } };
     if (item.subtitleId) {
         json.insert(QStringLiteral("subtitle"),
-            QJsonObject { { QStringLiteral("id"), *item.subtitleId }, { QStringLiteral("label"), item.subtitle } });
+            QJsonObject {
+                { QStringLiteral("id"), *item.subtitleId }, { QStringLiteral("label"), item.subtitle } });
     }
     return json;
 }
@@ -57,8 +59,7 @@ DataImporter::DataImporter(int module, int language, const QString &storePath, S
     , m_language(language)
     , m_storePath(storePath)
     , m_stop(std::move(stop))
-{
-}
+{ }
 
 bool DataImporter::import()
 {
@@ -69,7 +70,8 @@ bool DataImporter::importer(const LegacyRecords &records)
 {
     const std::shared_ptr<RulesStore> store = RulesStore::open(m_storePath);
     if (!store->isOpen()) {
-        Console::log(QStringLiteral("Legacy import of %1 not stored: %2").arg(m_storePath, store->openError()));
+        Console::warning(lcRules,
+            QStringLiteral("Legacy import of %1 not stored: %2").arg(m_storePath, store->openError()));
         return false;
     }
     DatabaseDAO dao(store);
@@ -95,19 +97,22 @@ bool DataImporter::storeAll(DatabaseDAO &dao, const LegacyRecords &records)
                 placed[i] = true;
             }
         }
-        const QJsonObject json { { QStringLiteral("name"), location.name }, { QStringLiteral("label"), location.text },
-            { QStringLiteral("backgroundcolor"), location.colorCode }, { QStringLiteral("iconfile"), location.iconName },
-            { QStringLiteral("bookitems"), items } };
+        const QJsonObject json { { QStringLiteral("name"), location.name },
+            { QStringLiteral("label"), location.text },
+            { QStringLiteral("backgroundcolor"), location.colorCode },
+            { QStringLiteral("iconfile"), location.iconName }, { QStringLiteral("bookitems"), items } };
         if (m_stop.stopRequested() || !dao.createLocation(json))
             return false;
     }
     for (size_t i = 0; i < placed.size(); ++i) {
         if (!placed[i])
-            Console::log(QStringLiteral("Rule item %1 names no location of the file; not imported")
-                             .arg(records.bookItemObjects[i].itemId));
+            Console::warning(lcRules,
+                QStringLiteral("Rule item %1 names no location of the file; not imported")
+                    .arg(records.bookItemObjects[i].itemId));
     }
     for (const SubtitleBase &subtitle : records.subTitleObjects) {
-        const QJsonObject json { { QStringLiteral("id"), subtitle.itemId }, { QStringLiteral("label"), subtitle.label } };
+        const QJsonObject json { { QStringLiteral("id"), subtitle.itemId },
+            { QStringLiteral("label"), subtitle.label } };
         if (m_stop.stopRequested() || !dao.createSubTitle(json))
             return false;
     }
@@ -122,8 +127,10 @@ bool DataImporter::storeAll(DatabaseDAO &dao, const LegacyRecords &records)
         for (const ReliefItem &item : *axis) {
             for (const CombinationBase &combination : item.combinations) {
                 const QJsonObject json { { QStringLiteral("horizontal"),
-                                             QJsonObject { { QStringLiteral("id"), combination.horizontal } } },
-                    { QStringLiteral("vertical"), QJsonObject { { QStringLiteral("id"), combination.vertical } } },
+                                             QJsonObject {
+                                                 { QStringLiteral("id"), combination.horizontal } } },
+                    { QStringLiteral("vertical"),
+                        QJsonObject { { QStringLiteral("id"), combination.vertical } } },
                     { QStringLiteral("bookItemId"), combination.rule },
                     { QStringLiteral("result"), combination.result } };
                 if (m_stop.stopRequested() || !dao.createCombination(json))
@@ -138,9 +145,10 @@ void DataImporter::start(int module, int language, const QString &storePath)
 {
     Executor::shared().run([module, language, storePath](const StopToken &stop) {
         if (!DataImporter(module, language, storePath, stop).import())
-            Console::log(QStringLiteral("Legacy import for module %1 and language %2 did not finish; it runs again "
-                                        "at the next start")
-                             .arg(module)
-                             .arg(language));
+            Console::warning(lcRules,
+                QStringLiteral("Legacy import for module %1 and language %2 did not finish; it runs again "
+                               "at the next start")
+                    .arg(module)
+                    .arg(language));
     });
 }

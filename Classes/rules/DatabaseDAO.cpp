@@ -816,25 +816,27 @@ std::optional<rules::Button> DatabaseDAO::createButton(const QString &key, const
     return rules::Button { pk, key.isNull() ? QLatin1String("") : key, value };
 }
 
-void DatabaseDAO::clearLocations()
+bool DatabaseDAO::clearLocations()
 {
     RulesStore::Transaction transaction(*m_context);
     if (!transaction.isActive())
-        return;
+        return false;
     for (const char *sql :
         { "DELETE FROM location", "DELETE FROM bookitem", "DELETE FROM subtitle", "DELETE FROM image" })
-        m_context->exec(sql);
-    transaction.commit();
+        if (!m_context->exec(sql))
+            return false;
+    return transaction.commit();
 }
 
-void DatabaseDAO::clearCombinations()
+bool DatabaseDAO::clearCombinations()
 {
     RulesStore::Transaction transaction(*m_context);
     if (!transaction.isActive())
-        return;
+        return false;
     for (const char *sql : { "DELETE FROM combination", "DELETE FROM reliefitem" })
-        m_context->exec(sql);
-    transaction.commit();
+        if (!m_context->exec(sql))
+            return false;
+    return transaction.commit();
 }
 
 // ---- diagnostics ------------------------------------------------------------
@@ -842,6 +844,6 @@ void DatabaseDAO::clearCombinations()
 void DatabaseDAO::showError(const QString &oldValue, const QString &newValue)
 {
     const QString text = QStringLiteral("Error occured : old[%1] - new[%2]").arg(oldValue, newValue);
-    Console::log(text);
+    Console::warning(lcRules, text);
     ZRLogging::error(text);
 }

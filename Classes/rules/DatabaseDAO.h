@@ -90,9 +90,9 @@ public:
     std::optional<rules::QuickReliefItem> createReliefItem(const QJsonObject &axisItem, bool isHorizontal);
     std::optional<rules::Button> createButton(const QString &key, const QString &value);
 
-    // Batch deletes; failures are ignored.
-    void clearLocations();
-    void clearCombinations();
+    // Batch deletes, all or nothing; false (reported) when one failed.
+    bool clearLocations();
+    bool clearCombinations();
 
     // ---- diagnostics ----
     // "Error occured : old[<old>] - new[<new>]" on the console and in the

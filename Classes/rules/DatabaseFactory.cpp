@@ -12,6 +12,8 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -48,9 +50,88 @@ DatabaseFactory &DatabaseFactory::sharedInstance()
     return shared.get([] { return std::unique_ptr<DatabaseFactory>(new DatabaseFactory); });
 }
 
+// The link from a thread's end to the factory; cut when the factory goes.
+struct DatabaseFactoryThreadEnd
+{
+    std::mutex mutex;
+    DatabaseFactory *factory = nullptr;
+
+    void threadEnded(std::thread::id thread)
+    {
+        std::lock_guard lock(mutex);
+        if (factory)
+            factory->forgetThread(thread);
+    }
+};
+
+namespace {
+
+// Per thread: the factories it opened stores in, told when the thread ends.
+struct ThreadEndNotices
+{
+    std::vector<std::weak_ptr<DatabaseFactoryThreadEnd>> factories;
+
+    void add(const std::shared_ptr<DatabaseFactoryThreadEnd> &link)
+    {
+        for (const auto &known : factories)
+            if (known.lock() == link)
+                return;
+        std::erase_if(factories, [](const auto &known) { return known.expired(); });
+        factories.push_back(link);
+    }
+
+    ~ThreadEndNotices()
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        for (const auto &weak : factories) {
+            if (const auto link = weak.lock())
+                link->threadEnded(self);
+        }
+    }
+};
+
+thread_local ThreadEndNotices t_threadEnd;
+
+} // namespace
+
 DatabaseFactory::DatabaseFactory()
     : m_importStarter(startLegacyImport)
-{ }
+    , m_threadEnd(std::make_shared<DatabaseFactoryThreadEnd>())
+{
+    m_threadEnd->factory = this;
+}
+
+DatabaseFactory::~DatabaseFactory()
+{
+    std::lock_guard lock(m_threadEnd->mutex);
+    m_threadEnd->factory = nullptr;
+}
+
+void DatabaseFactory::forgetThread(std::thread::id thread)
+{
+    std::vector<ModuleStores> closing;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_modules.begin(); it != m_modules.end();) {
+            if (it->first.second == thread) {
+                closing.push_back(std::move(it->second));
+                it = m_modules.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // The stores close here, outside the lock.
+}
+
+int DatabaseFactory::threadsWithStores() const
+{
+    std::lock_guard lock(m_mutex);
+    std::set<std::thread::id> threads;
+    for (const auto &entry : m_modules)
+        threads.insert(entry.first.second);
+    return int(threads.size());
+}
 
 QString DatabaseFactory::importKey(int module, int language)
 {
@@ -128,7 +209,8 @@ QString DatabaseFactory::newDataBaseLocation(const QString &sourcePath)
 {
     const QString target = Sandbox::documents() + QLatin1Char('/') + QFileInfo(sourcePath).fileName();
     const bool present = QFileInfo(sourcePath).isFile();
-    Console::log(present ? QStringLiteral("File Present") : QStringLiteral("File NOT Present"));
+    Console::detail(lcRules,
+        (present ? QStringLiteral("File Present: ") : QStringLiteral("File NOT Present: ")) + sourcePath);
     if (present && !QFileInfo::exists(target)
         && QFileInfo(sourcePath).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
         copyStore(sourcePath, target); // a failed copy leaves an empty store to be created
@@ -167,16 +249,23 @@ void DatabaseFactory::syncPackagedCopy(int module, const QString &name)
         || QFileInfo::exists(target + QStringLiteral("-wal")))
         return;
     if (copyStore(package, target))
-        Console::log(QStringLiteral("Updated %1 to content version %2")
-                         .arg(QFileInfo(target).fileName())
-                         .arg(*packaged));
+        Console::detail(lcRules,
+            QStringLiteral("Updated %1 to content version %2")
+                .arg(QFileInfo(target).fileName())
+                .arg(*packaged));
 }
 
 // ---- opening --------------------------------------------------------------
 
 DatabaseFactory::ModuleStores &DatabaseFactory::storesLocked(int module)
 {
-    return m_modules[{ module, std::this_thread::get_id() }];
+    const std::pair key { module, std::this_thread::get_id() };
+    auto it = m_modules.find(key);
+    if (it == m_modules.end()) {
+        t_threadEnd.add(m_threadEnd);
+        it = m_modules.emplace(key, ModuleStores {}).first;
+    }
+    return it->second;
 }
 
 std::shared_ptr<RulesStore> DatabaseFactory::openCoordinator(int module)

@@ -34,6 +34,8 @@
 // the other threads open the new file on their next request. The language
 // provider and the import starter are called without the factory's lock
 // held, so they may call back into the factory.
+struct DatabaseFactoryThreadEnd;
+
 class DatabaseFactory
 {
 public:
@@ -42,6 +44,7 @@ public:
 
     static DatabaseFactory &sharedInstance();
 
+    ~DatabaseFactory();
     DatabaseFactory(const DatabaseFactory &) = delete;
     DatabaseFactory &operator=(const DatabaseFactory &) = delete;
 
@@ -84,7 +87,12 @@ public:
         int module, int language, const QString &storePath, DatabaseFactoryMessageProtocol *delegate)>;
     void setLegacyImportStarter(LegacyImportStarter starter);
 
+    // How many threads hold stores now; a thread's stores are closed when
+    // the thread ends.
+    int threadsWithStores() const;
+
 private:
+    friend struct DatabaseFactoryThreadEnd;
     DatabaseFactory();
 
     struct ModuleStores
@@ -108,6 +116,8 @@ private:
     std::shared_ptr<RulesStore> openCoordinator(int module);
     // The calling thread's stores of a module. Called with m_mutex held.
     ModuleStores &storesLocked(int module);
+    // Closes the stores of a thread that ended (on that thread).
+    void forgetThread(std::thread::id thread);
 
     // Guards the maps and callbacks below; never held while calling out or
     // while opening a file.
@@ -119,4 +129,7 @@ private:
     LanguageProvider m_languageProvider;
     LegacyImportStarter m_importStarter;
     std::set<QString> m_importsStarted;
+    // Reached from the end of every thread that opened stores, as long as
+    // this factory lives.
+    std::shared_ptr<DatabaseFactoryThreadEnd> m_threadEnd;
 };

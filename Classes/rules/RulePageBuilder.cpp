@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 
@@ -222,7 +223,7 @@ RulePageBuilder::Environment RulePageBuilder::Environment::app()
         return QString::fromUtf8(fileBytes(Bundle::pathForResource(name, QStringLiteral("html"))));
     };
     env.readCachedPicture
-        = [](const QString &name) { return fileBytes(Sandbox::caches() + QLatin1Char('/') + name); };
+        = [](const QString &name) { return fileBytes(Sandbox::pictures() + QLatin1Char('/') + name); };
     env.readPackagePicture = [](const QString &name) {
         const QString type = QFileInfo(name).suffix().isEmpty() ? QStringLiteral("png") : QString();
         return fileBytes(Bundle::pathForResource(name, type));
@@ -337,6 +338,7 @@ QString RulePageBuilder::build(const rules::BookItem &item, const Layout &layout
     QString captions;
     QString intervals;
     double lastHeight = 0;
+    double tallest = 0;
     // The files are read here; decoding, drawing and encoding run for all
     // big pictures at once, each task holding only its own picture.
     std::vector<std::future<BigPicture>> drawn;
@@ -361,6 +363,7 @@ QString RulePageBuilder::build(const rules::BookItem &item, const Layout &layout
             bigStyle = sizeStyle(bigWidth, height);
         const QString &source = picture.source;
         lastHeight = height;
+        tallest = std::max(tallest, height);
         if (i == 0)
             firstSource = source;
         sources << source;
@@ -369,7 +372,10 @@ QString RulePageBuilder::build(const rules::BookItem &item, const Layout &layout
                          .arg(NumberText::fromInt(image.interval.value_or(0)));
     }
     const QString list = sources.join(QLatin1Char('|'));
-    const double controlsMargin = lastHeight * 0.5;
+    // The arrows sit halfway down the pictures. A last picture that is not
+    // there yet has no height; the arrows would then rise above the
+    // slideshow onto the title, so the tallest picture there is decides.
+    const double controlsMargin = (lastHeight > 0 ? lastHeight : tallest) * 0.5;
 
     if (!list.isEmpty()) {
         QString block = env.readTemplate(QStringLiteral("bigimage"));

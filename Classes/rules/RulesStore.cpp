@@ -90,7 +90,7 @@ std::shared_ptr<RulesStore> RulesStore::open(const QString &path)
         store->m_openError = error;
         const QString details = QStringLiteral("{path = %1; reason = %2}").arg(path, reason);
         const QString text = QStringLiteral("Core Data Error: %1 (%2)").arg(error, details);
-        Console::log(text);
+        Console::warning(lcRules, text);
         ZRLogging::error(text);
     }
     return store;
@@ -240,7 +240,7 @@ bool RulesStore::setContentVersion(qint64 version)
 
 void RulesStore::reportError(const QString &description)
 {
-    Console::log(QStringLiteral("ERROR: %1").arg(description));
+    Console::warning(lcRules, QStringLiteral("ERROR: %1").arg(description));
     ZRLogging::error(description);
 }
 

@@ -8,8 +8,8 @@
 
 QString XMLImporter::languageWord(int language)
 {
-    static const char *const words[] = { "english", "danish", "german", "spanish", "french", "italian", "dutch",
-        "norwegian", "swedish", "finnish", "Vietnamese" };
+    static const char *const words[] = { "english", "danish", "german", "spanish", "french", "italian",
+        "dutch", "norwegian", "swedish", "finnish", "Vietnamese" };
     if (language < 1 || language > 11)
         return QString();
     return QLatin1String(words[language - 1]);
@@ -24,7 +24,8 @@ LegacyRecords XMLImporter::read(int module, int language)
 {
     const QString word = languageWord(language);
     LegacyRecords records;
-    records.locationObjects = LocationLoaderBase(fileName(module, QStringLiteral("locations"), word)).locations();
+    records.locationObjects
+        = LocationLoaderBase(fileName(module, QStringLiteral("locations"), word)).locations();
     records.bookItemObjects
         = BookItemLoader(fileName(module, QStringLiteral("data"), word), module == 0).bookItems();
     records.subTitleObjects = SubtitleLoader(fileName(module, QStringLiteral("subtitles"), word)).subtitles();
@@ -44,7 +45,7 @@ LegacyRecords XMLImporter::read(int module, int language)
         }
         if (item.subtitle.isEmpty()) {
             const QString message = QStringLiteral("Subtitle not found: %1").arg(item.itemId);
-            Console::log(message);
+            Console::warning(lcRules, message);
             ZRLogging::error(message);
         }
     }

@@ -237,7 +237,7 @@ QColor colorForName(const QString &name)
             return QColor::fromRgb(entry.rgb);
     }
     const QString message = QStringLiteral("Color for '%1' not defined").arg(lower);
-    Console::log(message);
+    Console::warning(lcScorecard, message);
     ZRLogging::error(message);
     return QColor(Qt::white);
 }
@@ -301,7 +301,7 @@ bool readPointsText(const QString &text, PointsTable &table, qint64 players, con
 
 void logFailure(const QString &name)
 {
-    Console::log(QStringLiteral("EXC> %1").arg(name));
+    Console::warning(lcScorecard, QStringLiteral("EXC> %1").arg(name));
     ZRLogging::error(name);
 }
 

@@ -2,10 +2,9 @@
 
 #include "Bundle.h"
 #include "SharedInstance.h"
+#include "SoundEffect.h"
 
 #include <QGuiApplication>
-#include <QSoundEffect>
-#include <QUrl>
 
 AlarmSound &AlarmSound::shared()
 {
@@ -22,10 +21,9 @@ void AlarmSound::start()
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     if (!m_effect) {
-        m_effect = std::make_unique<QSoundEffect>();
-        m_effect->setSource(QUrl::fromLocalFile(Bundle::pathForResource(QStringLiteral("Ballsuchtimer-Alarm"),
-            QStringLiteral("wav"))));
-        m_effect->setLoopCount(QSoundEffect::Infinite);
+        m_effect = std::make_unique<SoundEffect>(
+            Bundle::pathForResource(QStringLiteral("Ballsuchtimer-Alarm"), QStringLiteral("wav")));
+        m_effect->setLooping(true);
     }
     m_effect->play();
 }

@@ -4,10 +4,11 @@
 
 #include <memory>
 
-class QSoundEffect;
+class SoundEffect;
 
 // The ball-search timer's alarm: the packaged "Ballsuchtimer-Alarm.wav"
-// looping until stopped. Without a GUI (tests of the core) it only counts.
+// looping until stopped, through Qt Multimedia loaded on the first alarm.
+// Without a GUI (tests of the core) it only counts.
 // Main thread only.
 class AlarmSound
 {
@@ -23,5 +24,5 @@ public:
 private:
     bool m_playing = false;
     int m_starts = 0;
-    std::unique_ptr<QSoundEffect> m_effect;
+    std::unique_ptr<SoundEffect> m_effect;
 };

@@ -86,7 +86,8 @@ void AppLaunch::applicationDidFinishLaunching()
         timeout = 10;
     MainQueue::after(timeout, [configEnded, ended] {
         if (!*ended)
-            Console::log(QStringLiteral("Remote configuration did not answer in time; the launch goes on"));
+            Console::warning(
+                lcShell, QStringLiteral("Remote configuration did not answer in time; the launch goes on"));
         configEnded();
     });
 
@@ -187,7 +188,8 @@ bool AppLaunch::storeUserId(const QString &userId)
     defaults.synchronize();
     if (userId.isEmpty()) {
         // Nobody is logged in: the welcome screen stays.
-        Console::log(QStringLiteral("Login reported without a user id; the launch does not run"));
+        Console::warning(
+            lcShell, QStringLiteral("Login reported without a user id; the launch does not run"));
         return false;
     }
     return true;

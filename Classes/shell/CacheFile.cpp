@@ -12,3 +12,13 @@ QString CacheFile::pathFor(const QString &name)
 {
     return isBaseName(name) ? Sandbox::caches() + QLatin1Char('/') + name : QString();
 }
+
+bool CacheFile::isPictureName(const QString &name)
+{
+    return isBaseName(name) && !name.startsWith(QLatin1Char('.'));
+}
+
+QString CacheFile::picturePathFor(const QString &name)
+{
+    return isPictureName(name) ? Sandbox::pictures() + QLatin1Char('/') + name : QString();
+}

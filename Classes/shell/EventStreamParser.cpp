@@ -3,22 +3,33 @@
 std::vector<EventStreamParser::Event> EventStreamParser::feed(const QByteArray &bytes)
 {
     std::vector<Event> events;
-    m_pending.append(bytes);
     qsizetype start = 0;
-    while (true) {
-        const qsizetype end = m_pending.indexOf('\n', start);
+    while (start < bytes.size()) {
+        // Only the new bytes are searched; the unfinished line is kept apart.
+        const qsizetype end = bytes.indexOf('\n', start);
+        const qsizetype stop = end < 0 ? bytes.size() : end;
+        if (!m_skippingLine) {
+            if (m_pending.size() + (stop - start) > kMaxLineSize) {
+                // The line and the event it belongs to are dropped.
+                m_pending.clear();
+                m_data.clear();
+                m_overflow = true;
+                m_skippingLine = true;
+            } else {
+                m_pending.append(bytes.constData() + start, stop - start);
+            }
+        }
         if (end < 0)
             break;
-        QByteArray text = m_pending.mid(start, end - start);
-        if (text.endsWith('\r'))
-            text.chop(1);
-        line(text, events);
+        if (m_skippingLine) {
+            m_skippingLine = false;
+        } else {
+            if (m_pending.endsWith('\r'))
+                m_pending.chop(1);
+            line(m_pending, events);
+            m_pending.clear();
+        }
         start = end + 1;
-    }
-    m_pending.remove(0, start);
-    if (m_pending.size() > kMaxEventSize) {
-        m_pending.clear();
-        m_overflow = true;
     }
     return events;
 }

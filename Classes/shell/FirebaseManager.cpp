@@ -10,6 +10,8 @@
 #include "NetworkState.h"
 #include "NotificationCenter.h"
 #include "RemoteConfigClient.h"
+#include "RulesFeedCheck.h"
+#include "RulesStore.h"
 #include "SharedInstance.h"
 #include "ShellServices.h"
 #include "UserDefaults.h"
@@ -113,11 +115,20 @@ void FirebaseManager::fetchRemoteConfigWithCompletion(Completion completion)
         kConfigExpiration, [client, finish](RemoteConfigClient::FetchStatus status, const QString &error) {
             if (status == RemoteConfigClient::FetchStatus::Success) {
                 client->activate();
-                UserDefaults &defaults = UserDefaults::standard();
-                defaults.setObject(client->stringValue(kRemoteAvailableLanguages), kAvailableLanguages);
-                defaults.synchronize();
+                // A value of another type would store an empty list; the
+                // languages stored before stay instead.
+                const std::optional<QString> languages = client->textValue(kRemoteAvailableLanguages);
+                if (languages) {
+                    UserDefaults &defaults = UserDefaults::standard();
+                    defaults.setObject(*languages, kAvailableLanguages);
+                    defaults.synchronize();
+                } else {
+                    Console::warning(lcShell,
+                        QStringLiteral("Remote configuration: \"%1\" is not a text; the stored languages stay")
+                            .arg(kRemoteAvailableLanguages));
+                }
             } else if (!error.isEmpty()) {
-                Console::log(QStringLiteral("Remote configuration not fetched: %1").arg(error));
+                Console::warning(lcShell, QStringLiteral("Remote configuration not fetched: %1").arg(error));
             }
             finish();
         });
@@ -195,6 +206,7 @@ void FirebaseManager::applyCombinations(const QJsonValue &value)
 void FirebaseManager::replaceContent(const QJsonValue &value, bool locations)
 {
     const std::shared_ptr<DatabaseDAO> dao = rulesDao();
+    const QString what = locations ? QStringLiteral("locations") : QStringLiteral("combinations");
     if (value.isUndefined()) {
         // The service could not be read: an empty store takes the packaged
         // copy, as offline.
@@ -203,33 +215,49 @@ void FirebaseManager::replaceContent(const QJsonValue &value, bool locations)
                 locations ? QStringLiteral("Locations") : QStringLiteral("Combinations"));
         return;
     }
-    if (!value.isArray())
+    if (!value.isArray()) {
+        Console::warning(lcShell, QStringLiteral("The database's %1 are not a list; the stored content stays").arg(what));
         return;
+    }
     const QJsonArray list = value.toArray();
     // An empty answer is more likely a fault of the service than a rule book
     // without rules; the stored content stays.
     if (list.isEmpty() && (locations ? storeHasLocations(*dao) : storeHasCombinations(*dao))) {
-        Console::log(QStringLiteral("Empty %1 from the database ignored; the stored content stays")
-                         .arg(locations ? QStringLiteral("locations") : QStringLiteral("combinations")));
+        Console::warning(
+            lcShell, QStringLiteral("Empty %1 from the database ignored; the stored content stays").arg(what));
         return;
     }
     replaceWith(*dao, list, locations);
 }
 
-void FirebaseManager::replaceWith(DatabaseDAO &dao, const QJsonArray &list, bool locations)
+bool FirebaseManager::replaceWith(DatabaseDAO &dao, const QJsonArray &list, bool locations)
 {
-    if (locations)
-        dao.clearLocations();
-    else
-        dao.clearCombinations();
-    for (const QJsonValue &element : list) {
-        if (!element.isObject())
-            continue;
-        if (locations)
-            dao.createLocation(element);
-        else
-            dao.createCombination(element.toObject());
+    const QString what = locations ? QStringLiteral("locations") : QStringLiteral("combinations");
+    const QString problem = locations ? RulesFeedCheck::problemWithLocations(list)
+                                      : RulesFeedCheck::problemWithCombinations(list);
+    if (!problem.isEmpty()) {
+        Console::warning(lcShell, QStringLiteral("New %1 refused (%2); the stored content stays").arg(what, problem));
+        return false;
     }
+    // One transaction: the old content goes only when all of the new one
+    // was written.
+    const std::shared_ptr<RulesStore> store = dao.managedObjectContext();
+    if (!store)
+        return false;
+    RulesStore::Transaction transaction(*store);
+    if (!transaction.isActive())
+        return false;
+    if (!(locations ? dao.clearLocations() : dao.clearCombinations()))
+        return false;
+    for (const QJsonValue &element : list) {
+        const bool written
+            = locations ? dao.createLocation(element) : dao.createCombination(element.toObject()).has_value();
+        if (!written) {
+            Console::warning(lcShell, QStringLiteral("New %1 not stored; the stored content stays").arg(what));
+            return false;
+        }
+    }
+    return transaction.commit();
 }
 
 void FirebaseManager::removeObserver()
@@ -274,34 +302,58 @@ void FirebaseManager::updateFileCreationDate(const QDateTime &date, const QStrin
     dates.insert(name, date);
     defaults.setObject(dates, kFilesDate);
     if (!defaults.synchronize())
-        Console::log(QStringLiteral("Download date not saved: %1").arg(defaults.path()));
+        Console::warning(lcShell, QStringLiteral("Download date not saved: %1").arg(defaults.path()));
+}
+
+void FirebaseManager::noteArchiveUnpacked(const QString &archiveName)
+{
+    QDateTime date;
+    {
+        std::lock_guard lock(s_filesDateMutex);
+        date = m_unpackPending.take(archiveName);
+    }
+    if (date.isValid())
+        updateFileCreationDate(date, archiveName);
+}
+
+void FirebaseManager::forgetFileDate(const QString &name)
+{
+    std::lock_guard lock(s_filesDateMutex);
+    UserDefaults &defaults = UserDefaults::standard();
+    QVariantMap dates = defaults.dictionaryForKey(kFilesDate);
+    if (dates.remove(name) == 0)
+        return;
+    defaults.setObject(dates, kFilesDate);
+    if (!defaults.synchronize())
+        Console::warning(lcShell, QStringLiteral("Download date not saved: %1").arg(defaults.path()));
 }
 
 std::optional<QString> FirebaseManager::downloadRulesImagesNow(const QString &archiveName)
 {
-    return download(kRulesAssetsFolder + archiveName, archiveName, true);
+    return download(kRulesAssetsFolder + archiveName, CacheFile::pathFor(archiveName), archiveName, true);
 }
 
 std::optional<QString> FirebaseManager::downloadFileNow(int type, const QString &name)
 {
-    const QString remote = type == RulePicture ? kImagesFolder + name : name;
-    return download(remote, name, false);
+    if (type == RulePicture)
+        return download(kImagesFolder + name, CacheFile::picturePathFor(name), name, false);
+    return download(name, CacheFile::pathFor(name), name, false);
 }
 
 std::optional<QString> FirebaseManager::download(
-    const QString &remotePath, const QString &name, bool dateOnly)
+    const QString &remotePath, const QString &target, const QString &name, bool dateOnly)
 {
-    const QString target = CacheFile::pathFor(name);
     std::shared_ptr<CloudFileStore> storage = m_storage ? m_storage : ShellServices::shared().fileStore();
     if (target.isEmpty() || !storage) {
         if (target.isEmpty())
-            Console::log(QStringLiteral("Download refused for a name that is not a file name: %1").arg(name));
+            Console::warning(lcShell,
+                QStringLiteral("Download refused for a name that is not a file name: %1").arg(Console::escaped(name)));
         return std::nullopt;
     }
     QString error;
     const std::optional<CloudFileStore::Metadata> metadata = storage->metadata(remotePath, &error);
     if (!metadata) {
-        Console::log(QStringLiteral("Error: %1").arg(error));
+        Console::warning(lcShell, QStringLiteral("Error: %1").arg(error));
         return std::nullopt;
     }
     const QDateTime stored = getLastUpdatedDateForFile(name);
@@ -311,17 +363,24 @@ std::optional<QString> FirebaseManager::download(
         return std::nullopt;
     const QUrl url = storage->downloadUrl(remotePath, &error);
     if (!url.isValid()) {
-        Console::log(QStringLiteral("Error: %1").arg(error));
+        Console::warning(lcShell, QStringLiteral("Error: %1").arg(error));
         return std::nullopt;
     }
     const int status = storage->download(url, target, &error);
     if (status != 200) {
         // Nothing recorded: the file is asked for again next time.
-        Console::log(QStringLiteral("Download of %1 failed: %2")
-                         .arg(name, error.isEmpty() ? QString::number(status) : error));
+        Console::warning(lcShell,
+            QStringLiteral("Download of %1 failed: %2")
+                .arg(name, error.isEmpty() ? QString::number(status) : error));
         return std::nullopt;
     }
-    updateFileCreationDate(metadata->updated, name);
+    if (dateOnly) {
+        // An archive counts as current only once it was unpacked whole.
+        std::lock_guard lock(s_filesDateMutex);
+        m_unpackPending.insert(name, metadata->updated);
+    } else {
+        updateFileCreationDate(metadata->updated, name);
+    }
     return target;
 }
 

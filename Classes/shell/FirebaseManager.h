@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -68,9 +69,16 @@ public:
 
     static QDateTime getLastUpdatedDateForFile(const QString &name);
     static void updateFileCreationDate(const QDateTime &date, const QString &name);
+    // Any thread: records the date of the archive downloaded last under
+    // this name; forgetFileDate drops a recorded date.
+    void noteArchiveUnpacked(const QString &archiveName);
+    static void forgetFileDate(const QString &name);
 
     // Worker threads only: the path of the downloaded file, or nothing when
     // no new file came (current copy, error, bad name, offline store).
+    // Rule pictures go to Caches/Pictures, other files to Caches. The date
+    // of an archive is recorded only by noteArchiveUnpacked, once all its
+    // pictures were unpacked; until then it is fetched again.
     std::optional<QString> downloadRulesImagesNow(const QString &archiveName);
     std::optional<QString> downloadFileNow(int type, const QString &name);
 
@@ -88,8 +96,11 @@ private:
     void applyLocations(const QJsonValue &value);
     void applyCombinations(const QJsonValue &value);
     void replaceContent(const QJsonValue &value, bool locations);
-    static void replaceWith(DatabaseDAO &dao, const QJsonArray &list, bool locations);
-    std::optional<QString> download(const QString &remotePath, const QString &name, bool dateOnly);
+    // Replaces the stored locations or combinations with a checked list in
+    // one transaction; false (logged) leaves the stored content as it was.
+    static bool replaceWith(DatabaseDAO &dao, const QJsonArray &list, bool locations);
+    std::optional<QString> download(
+        const QString &remotePath, const QString &target, const QString &name, bool dateOnly);
 
     std::shared_ptr<RemoteConfigClient> m_remoteConfig;
     std::shared_ptr<RealtimeDatabase> m_database;
@@ -103,6 +114,9 @@ private:
     std::vector<RealtimeDatabase::Handle> m_connectionObservers;
 
     static std::mutex s_filesDateMutex;
+    // Archives downloaded but not yet unpacked, with their remote dates
+    // (under s_filesDateMutex).
+    QMap<QString, QDateTime> m_unpackPending;
     // Answers that arrive after this object is gone are dropped.
     std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };

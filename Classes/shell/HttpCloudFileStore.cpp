@@ -1,5 +1,6 @@
 #include "HttpCloudFileStore.h"
 
+#include "AddressText.h"
 #include "HttpClient.h"
 
 #include <QJsonDocument>
@@ -7,9 +8,12 @@
 
 namespace {
 
-QString failure(const HttpResponse &response)
+// What went wrong, and where: the console shows it.
+QString failure(const HttpResponse &response, const QUrl &url)
 {
-    return response.error.isEmpty() ? QStringLiteral("HTTP status %1").arg(response.status) : response.error;
+    const QString what
+        = response.error.isEmpty() ? QStringLiteral("HTTP status %1").arg(response.status) : response.error;
+    return QStringLiteral("%1 from %2").arg(what, AddressText::withoutSecrets(url));
 }
 
 } // namespace
@@ -62,10 +66,11 @@ QUrl HttpCloudFileStore::parseDownloadUrl(const QByteArray &body)
 
 std::optional<CloudFileStore::Metadata> HttpCloudFileStore::metadata(const QString &path, QString *error)
 {
-    const HttpResponse response = HttpClient::get(address(QStringLiteral("meta"), path), m_timeout);
+    const QUrl url = address(QStringLiteral("meta"), path);
+    const HttpResponse response = HttpClient::get(url, m_timeout);
     if (!response.isSuccess()) {
         if (error)
-            *error = failure(response);
+            *error = failure(response, url);
         return std::nullopt;
     }
     std::optional<Metadata> metadata = parseMetadata(response.body);
@@ -76,10 +81,11 @@ std::optional<CloudFileStore::Metadata> HttpCloudFileStore::metadata(const QStri
 
 QUrl HttpCloudFileStore::downloadUrl(const QString &path, QString *error)
 {
-    const HttpResponse response = HttpClient::get(address(QStringLiteral("url"), path), m_timeout);
+    const QUrl asked = address(QStringLiteral("url"), path);
+    const HttpResponse response = HttpClient::get(asked, m_timeout);
     if (!response.isSuccess()) {
         if (error)
-            *error = failure(response);
+            *error = failure(response, asked);
         return QUrl();
     }
     const QUrl url = parseDownloadUrl(response.body);
@@ -95,7 +101,7 @@ int HttpCloudFileStore::download(const QUrl &url, const QString &targetPath, QSt
     request.timeoutSeconds = m_timeout;
     const HttpResponse response = HttpClient::download(request, targetPath);
     if (!response.error.isEmpty() && error)
-        *error = response.error;
+        *error = failure(response, url);
     // A write or transfer failure after a 200 is no download.
     return response.error.isEmpty() ? int(response.status) : 0;
 }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <optional>
 #include <thread>
 
 struct HttpRealtimeDatabase::Observer
@@ -27,22 +28,55 @@ struct HttpRealtimeDatabase::Observer
     QJsonValue last;
     std::mutex waitMutex;
     std::condition_variable wake;
+    // The newest value not yet handed to the main thread, and whether a
+    // hand-over is queued (under pendingMutex): values that arrive faster
+    // than the main thread takes them replace each other.
+    std::mutex pendingMutex;
+    std::optional<QJsonValue> pending;
+    bool handOverQueued = false;
+
+    // Stopped under the wait's own lock, so a worker about to wait cannot
+    // miss the wake-up.
+    void stop()
+    {
+        std::lock_guard lock(waitMutex);
+        stopped = true;
+        wake.notify_all();
+    }
 };
 
 namespace {
 
 // Hands the value to the main thread, where it is delivered unless the
 // observer was removed meanwhile or the value is the one it has already.
+// At most one value per observer waits for the main thread: a newer one
+// replaces it.
 void deliver(const std::shared_ptr<HttpRealtimeDatabase::Observer> &observer, const QJsonValue &value)
 {
-    MainQueue::async([observer, value] {
+    {
+        std::lock_guard lock(observer->pendingMutex);
+        observer->pending = value;
+        if (observer->handOverQueued)
+            return;
+        observer->handOverQueued = true;
+    }
+    MainQueue::async([observer] {
+        QJsonValue latest;
+        {
+            std::lock_guard lock(observer->pendingMutex);
+            observer->handOverQueued = false;
+            if (!observer->pending)
+                return;
+            latest = std::move(*observer->pending);
+            observer->pending.reset();
+        }
         if (observer->stopped)
             return;
-        if (observer->delivered && observer->last == value)
+        if (observer->delivered && observer->last == latest)
             return;
         observer->delivered = true;
-        observer->last = value;
-        observer->handler(value);
+        observer->last = latest;
+        observer->handler(latest);
     });
 }
 
@@ -115,9 +149,10 @@ void run(const std::shared_ptr<HttpRealtimeDatabase::Observer> &observer)
     const QJsonValue first = response.isSuccess() ? HttpRealtimeDatabase::replyValue(response.body)
                                                   : QJsonValue(QJsonValue::Undefined);
     if (first.isUndefined())
-        Console::log(QStringLiteral("Database value of %1 not read: %2")
-                         .arg(observer->path,
-                             response.error.isEmpty() ? QString::number(response.status) : response.error));
+        Console::warning(lcShell,
+            QStringLiteral("Database value of %1 not read: %2")
+                .arg(observer->path,
+                    response.error.isEmpty() ? QString::number(response.status) : response.error));
     deliver(observer, first);
     while (!observer->stopped) {
         stream(observer);
@@ -138,10 +173,8 @@ HttpRealtimeDatabase::~HttpRealtimeDatabase()
 {
     {
         std::lock_guard lock(m_mutex);
-        for (auto &[handle, observer] : m_observers) {
-            observer->stopped = true;
-            observer->wake.notify_all();
-        }
+        for (auto &[handle, observer] : m_observers)
+            observer->stop();
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_timeout + 2);
     while (m_workers->load() > 0 && std::chrono::steady_clock::now() < deadline)
@@ -215,8 +248,7 @@ void HttpRealtimeDatabase::removeObserver(Handle handle)
     const auto it = m_observers.find(handle);
     if (it == m_observers.end())
         return;
-    it->second->stopped = true;
-    it->second->wake.notify_all();
+    it->second->stop();
     m_observers.erase(it);
 }
 
@@ -225,8 +257,7 @@ void HttpRealtimeDatabase::removeAllObservers(const QString &path)
     std::lock_guard lock(m_mutex);
     for (auto it = m_observers.begin(); it != m_observers.end();) {
         if (it->second->path == path) {
-            it->second->stopped = true;
-            it->second->wake.notify_all();
+            it->second->stop();
             it = m_observers.erase(it);
         } else {
             ++it;

@@ -15,7 +15,9 @@
 // events carry {"path": "/", "data": <value>}. A dropped stream is opened
 // again after a pause. A value equal to the one delivered last is not
 // delivered again; when the first read fails the observer gets one
-// undefined value, so nobody waits for ever.
+// undefined value, so nobody waits for ever. Values that arrive faster than
+// the main thread takes them replace each other: at most the newest one per
+// observer waits.
 //
 // Observe, remove and the value handlers: main thread. Each observer has a
 // worker thread of its own that ends soon after the observer is removed.

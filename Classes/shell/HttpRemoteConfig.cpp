@@ -22,19 +22,23 @@ QString HttpRemoteConfig::cacheFile() const
     return Sandbox::caches() + QStringLiteral("/remote-config.json");
 }
 
-bool HttpRemoteConfig::parse(const QByteArray &body, QHash<QString, QString> &values)
+bool HttpRemoteConfig::parse(const QByteArray &body, QHash<QString, QString> &values, QSet<QString> *texts)
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
         return false;
     values.clear();
+    if (texts)
+        texts->clear();
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         // Numbers and booleans are offered as their text, like the service does.
         const QJsonValue value = it.value();
-        if (value.isString())
+        if (value.isString()) {
             values.insert(it.key(), value.toString());
-        else if (value.isDouble())
+            if (texts)
+                texts->insert(it.key());
+        } else if (value.isDouble())
             values.insert(it.key(), QString::number(value.toDouble()));
         else if (value.isBool())
             values.insert(it.key(), value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
@@ -51,11 +55,14 @@ void HttpRemoteConfig::fetch(int expirationSeconds, FetchCompletion completion)
         const qint64 fetched = qint64(object.value(QStringLiteral("fetched")).toDouble());
         const qint64 age = Clock::now().toSecsSinceEpoch() - fetched;
         QHash<QString, QString> values;
+        QSet<QString> texts;
         if (age >= 0 && age < expirationSeconds
-            && parse(QJsonDocument(object.value(QStringLiteral("values")).toObject()).toJson(), values)) {
+            && parse(
+                QJsonDocument(object.value(QStringLiteral("values")).toObject()).toJson(), values, &texts)) {
             {
                 std::lock_guard lock(m_mutex);
                 m_fetched = values;
+                m_fetchedTexts = texts;
             }
             std::thread([completion] { completion(FetchStatus::Success, QString()); }).detach();
             return;
@@ -73,7 +80,8 @@ void HttpRemoteConfig::fetch(int expirationSeconds, FetchCompletion completion)
     std::thread([self = shared_from_this(), url, timeout, file, completion] {
         const HttpResponse response = HttpClient::get(url, timeout);
         QHash<QString, QString> values;
-        if (!response.isSuccess() || !parse(response.body, values)) {
+        QSet<QString> texts;
+        if (!response.isSuccess() || !parse(response.body, values, &texts)) {
             completion(FetchStatus::Failure,
                 response.error.isEmpty() ? QStringLiteral("status %1").arg(response.status) : response.error);
             return;
@@ -81,6 +89,7 @@ void HttpRemoteConfig::fetch(int expirationSeconds, FetchCompletion completion)
         {
             std::lock_guard lock(self->m_mutex);
             self->m_fetched = values;
+            self->m_fetchedTexts = texts;
         }
         QSaveFile save(file);
         const QJsonObject cache { { QStringLiteral("fetched"), double(Clock::now().toSecsSinceEpoch()) },
@@ -96,10 +105,19 @@ void HttpRemoteConfig::activate()
 {
     std::lock_guard lock(m_mutex);
     m_active = m_fetched;
+    m_activeTexts = m_fetchedTexts;
 }
 
 QString HttpRemoteConfig::stringValue(const QString &key) const
 {
     std::lock_guard lock(m_mutex);
     return m_active.value(key, QStringLiteral(""));
+}
+
+std::optional<QString> HttpRemoteConfig::textValue(const QString &key) const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_activeTexts.contains(key))
+        return std::nullopt;
+    return m_active.value(key);
 }

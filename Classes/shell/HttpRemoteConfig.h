@@ -3,6 +3,7 @@
 #include "RemoteConfigClient.h"
 
 #include <QHash>
+#include <QSet>
 #include <QUrl>
 
 #include <memory>
@@ -21,9 +22,12 @@ public:
     void fetch(int expirationSeconds, FetchCompletion completion) override;
     void activate() override;
     QString stringValue(const QString &key) const override;
+    std::optional<QString> textValue(const QString &key) const override;
 
     // The values of a reply body; false when it is not a JSON object.
-    static bool parse(const QByteArray &body, QHash<QString, QString> &values);
+    // `texts` gets the keys whose values were texts.
+    static bool parse(
+        const QByteArray &body, QHash<QString, QString> &values, QSet<QString> *texts = nullptr);
 
 private:
     QString cacheFile() const;
@@ -33,4 +37,6 @@ private:
     mutable std::mutex m_mutex;
     QHash<QString, QString> m_fetched;
     QHash<QString, QString> m_active;
+    QSet<QString> m_fetchedTexts;
+    QSet<QString> m_activeTexts;
 };

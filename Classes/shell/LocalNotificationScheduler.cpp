@@ -22,10 +22,11 @@ void LocalNotificationScheduler::schedule(
     if (!(seconds >= kMinimumInterval)) {
         // A zero interval is refused by the phone's scheduler; the alarm
         // would be lost, so it fires as soon as allowed instead.
-        Console::log(QStringLiteral("Local notification %1: interval %2 s raised to %3 s")
-                         .arg(identifier)
-                         .arg(seconds)
-                         .arg(kMinimumInterval));
+        Console::detail(lcShell,
+            QStringLiteral("Local notification %1: interval %2 s raised to %3 s")
+                .arg(identifier)
+                .arg(seconds)
+                .arg(kMinimumInterval));
         seconds = kMinimumInterval;
     }
     quint64 generation;

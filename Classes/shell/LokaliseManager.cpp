@@ -47,7 +47,7 @@ void LokaliseManager::checkUpdates()
             NotificationCenter::defaultCenter().post(kUpdateLokalisationNotification);
             break;
         case TranslationClient::UpdateResult::Failed:
-            Console::log(QStringLiteral("Lokalise update error: %1").arg(error));
+            Console::warning(lcShell, QStringLiteral("Lokalise update error: %1").arg(error));
             break;
         case TranslationClient::UpdateResult::NoChange:
             break;

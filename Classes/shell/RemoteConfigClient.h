@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The remote-configuration service: fetched values become visible after
 // activate(). Implementations may call the fetch completion on any thread,
@@ -22,4 +23,7 @@ public:
     virtual void activate() = 0;
     // The active text value of the key ("" when none).
     virtual QString stringValue(const QString &key) const = 0;
+    // The active value of the key only when the service sent it as text;
+    // none for a missing key or one of another type.
+    virtual std::optional<QString> textValue(const QString &key) const = 0;
 };

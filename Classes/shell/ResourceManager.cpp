@@ -4,6 +4,7 @@
 #include "CacheFile.h"
 #include "Console.h"
 #include "FileFailure.h"
+#include "FirebaseManager.h"
 #include "Sandbox.h"
 #include "ZipArchive.h"
 
@@ -27,19 +28,29 @@ bool s_prepared = false;
 
 enum class Flatten { FillGaps, Replace };
 
-// Moves the files of <Caches>/<folder> to Caches under their bare names,
-// then deletes the folder. Sub-folders and names that are not plain file
-// names stay behind and go with the folder.
-void flatten(const QString &folderName, Flatten mode)
+QString baseName(const QString &archiveName)
 {
-    const QString caches = Sandbox::caches();
-    const QString folder = caches + QLatin1Char('/') + folderName;
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    return archiveName.endsWith(QLatin1String(".zip")) ? archiveName.chopped(4)
+                                                       : QFileInfo(archiveName).completeBaseName();
+}
+
+// Moves the pictures of an unpacked archive into Pictures: the plain files
+// in its folder named like the archive, as the archives are laid out.
+// Other entries stay behind and go with the unpack folder.
+bool movePictures(const QString &unpacked, const QString &archiveBase, Flatten mode)
+{
+    const QString pictures = Sandbox::pictures();
+    const QFileInfoList files = QDir(unpacked + QLatin1Char('/') + archiveBase)
+                                    .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    bool allMoved = true;
     for (const QFileInfo &file : files) {
         const QString name = file.fileName();
-        if (!CacheFile::isBaseName(name))
+        if (!CacheFile::isPictureName(name)) {
+            Console::log(
+                QStringLiteral("Archive entry refused, not a picture name: %1").arg(Console::escaped(name)));
             continue;
-        const QString target = caches + QLatin1Char('/') + name;
+        }
+        const QString target = pictures + QLatin1Char('/') + name;
         if (mode == Flatten::FillGaps && QFileInfo::exists(target))
             continue;
         // The unpacked folder is ours and goes afterwards, so its files move
@@ -47,20 +58,54 @@ void flatten(const QString &folderName, Flatten mode)
         std::error_code error;
         fs::rename(fs::path(QFile::encodeName(file.filePath()).toStdString()),
             fs::path(QFile::encodeName(target).toStdString()), error);
-        if (error)
-            Console::log(QStringLiteral("Picture not stored: %1 (%2)")
-                             .arg(target, QString::fromStdString(error.message())));
+        if (error) {
+            Console::warning(lcShell,
+                QStringLiteral("Picture not stored: %1 (%2)").arg(target, QString::fromStdString(error.message())));
+            allMoved = false;
+        }
     }
-    QDir(folder).removeRecursively();
+    return allMoved;
 }
 
-QString baseName(const QString &archiveName)
+// Unpacks one archive into <Caches>/<archive name>, moves its pictures and
+// writes its completion marker; false (logged) when anything failed.
+bool unpackPictures(const QString &archivePath, const QString &archiveName, Flatten mode)
 {
-    return archiveName.endsWith(QLatin1String(".zip")) ? archiveName.chopped(4)
-                                                       : QFileInfo(archiveName).completeBaseName();
+    const QString base = baseName(archiveName);
+    const QString unpacked = Sandbox::caches() + QLatin1Char('/') + base;
+    // Left over from an unpack that was cut short.
+    QDir(unpacked).removeRecursively();
+    QString error;
+    bool ok = QDir().mkpath(Sandbox::pictures());
+    if (!ok)
+        error = QStringLiteral("the pictures folder cannot be made");
+    ok = ok && ZipArchive::extract(archivePath, unpacked, ZipArchive::Limits::fromSettings(), &error);
+    if (ok && !movePictures(unpacked, base, mode)) {
+        ok = false;
+        error = QStringLiteral("not every picture could be stored");
+    }
+    QDir(unpacked).removeRecursively();
+    if (!ok) {
+        Console::warning(lcShell, QStringLiteral("Picture archive not unpacked: %1: %2").arg(archivePath, error));
+        return false;
+    }
+    // Once, after all pictures: they can be unpacked again, so only the
+    // marker waits for the disk.
+    const QString marker = ResourceManager::completionMarker(archiveName);
+    QSaveFile file(marker);
+    if (!file.open(QIODevice::WriteOnly) || file.write(archiveName.toUtf8()) < 0 || !file.commit()) {
+        FileFailure::saveFailed(marker, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
+
+QString ResourceManager::completionMarker(const QString &archiveName)
+{
+    return Sandbox::pictures() + QStringLiteral("/.") + baseName(archiveName) + QStringLiteral(".complete");
+}
 
 void ResourceManager::prepareCachedFiles()
 {
@@ -87,37 +132,38 @@ void ResourceManager::copyVideosJsonFile()
         return;
     const QString source = Bundle::pathForResource(kVideosFile);
     if (!source.isEmpty() && !QFile::copy(source, target))
-        Console::log(QStringLiteral("Cant copy file to '%1'").arg(target));
+        Console::warning(lcShell, QStringLiteral("Cant copy file to '%1'").arg(target));
 }
 
 void ResourceManager::copyFilesFromBundle()
 {
-    const QString caches = applicationCacheDirectory();
-    if (!QFileInfo::exists(caches + QLatin1Char('/') + kMarkerPicture)) {
-        for (const QString &archive : { kRetinaArchive, kNormalArchive }) {
-            const QString path = Bundle::pathForResource(archive);
-            if (!path.isEmpty())
-                ZipArchive::extract(path, caches);
-        }
+    for (const QString &archive : { kRetinaArchive, kNormalArchive }) {
+        if (QFileInfo::exists(completionMarker(archive)))
+            continue;
+        // Without the marker the archive's pictures are not all here (a new
+        // home, or the pictures folder was cleared): a date recorded for an
+        // earlier download no longer stands for them.
+        FirebaseManager::forgetFileDate(archive);
+        const QString path = Bundle::pathForResource(archive);
+        if (!path.isEmpty())
+            unpackPictures(path, archive, Flatten::FillGaps);
     }
-    flatten(baseName(kRetinaArchive), Flatten::FillGaps);
-    flatten(baseName(kNormalArchive), Flatten::FillGaps);
 }
 
-void ResourceManager::unzipAndDeleteFile(const QUrl &fileUrl)
+bool ResourceManager::unzipAndDeleteFile(const QUrl &fileUrl, const std::function<void()> &unpacked)
 {
     const QString path = fileUrl.toLocalFile();
     const QString name = QFileInfo(path).fileName();
-    if (path.isEmpty() || !CacheFile::isBaseName(name))
-        return;
-    const QString caches = applicationCacheDirectory();
-    ZipArchive::extract(path, caches);
-    const QString folder = baseName(name);
     // An archive named like a picture folder of ours only; anything else
-    // would flatten (and then delete) a folder it does not own.
-    if (!folder.isEmpty() && CacheFile::isBaseName(folder))
-        flatten(folder, Flatten::Replace);
+    // would unpack into (and then delete) a folder it does not own.
+    if (path.isEmpty() || !CacheFile::isPictureName(name) || !CacheFile::isPictureName(baseName(name)))
+        return false;
+    if (!unpackPictures(path, name, Flatten::Replace))
+        return false;
+    if (unpacked)
+        unpacked();
     QFile::remove(path);
+    return true;
 }
 
 QVariantMap ResourceManager::getVideosListJson()
@@ -136,7 +182,8 @@ void ResourceManager::updateVideosListJson(const QVariant &list)
     const QString path = applicationDocumentsDirectory() + QLatin1Char('/') + kVideosFile;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(QJsonObject::fromVariantMap(list.toMap())).toJson(QJsonDocument::Compact)) < 0
+        || file.write(QJsonDocument(QJsonObject::fromVariantMap(list.toMap())).toJson(QJsonDocument::Compact))
+            < 0
         || !file.commit())
         FileFailure::saveFailed(path, file.errorString());
 }
@@ -149,6 +196,11 @@ QString ResourceManager::applicationCacheDirectory()
 QString ResourceManager::applicationDocumentsDirectory()
 {
     return Sandbox::documents();
+}
+
+QString ResourceManager::picturesDirectory()
+{
+    return Sandbox::pictures();
 }
 
 QUrl ResourceManager::getUrlForCacheDirectory()

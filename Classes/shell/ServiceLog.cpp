@@ -24,7 +24,7 @@ void ServiceLog::record(const QString &service, const QString &call, const QJson
 
     std::lock_guard lock(m_mutex);
     m_entries.push_back({ service, call, arguments });
-    Console::log(QString::fromUtf8(text));
+    Console::detail(lcServices, QString::fromUtf8(text));
     const QString folder = Sandbox::library() + QStringLiteral("/Logs");
     QDir().mkpath(folder);
     QFile file(folder + QStringLiteral("/services.jsonl"));

@@ -87,7 +87,8 @@ void SynchronizeManager::updateRulesImages()
                 return;
             const std::optional<QString> file = FirebaseManager::shared().downloadRulesImagesNow(name);
             if (file)
-                ResourceManager::unzipAndDeleteFile(QUrl::fromLocalFile(*file));
+                ResourceManager::unzipAndDeleteFile(QUrl::fromLocalFile(*file),
+                    [name] { FirebaseManager::shared().noteArchiveUnpacked(name); });
         };
         return operation;
     };

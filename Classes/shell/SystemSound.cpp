@@ -4,10 +4,10 @@
 #include "FileFailure.h"
 #include "Sandbox.h"
 #include "SharedInstance.h"
+#include "SoundEffect.h"
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QSoundEffect>
 #include <QtEndian>
 
 #include <cmath>
@@ -72,15 +72,14 @@ SystemSound::~SystemSound() = default;
 void SystemSound::play(int soundId)
 {
     ++m_count;
-    Console::log(QStringLiteral("System sound %1 (vibration)").arg(soundId));
+    Console::detail(lcShell, QStringLiteral("System sound %1 (vibration)").arg(soundId));
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     if (!m_click) {
         const QString file = clickFile();
         if (file.isEmpty())
             return;
-        m_click = std::make_unique<QSoundEffect>();
-        m_click->setSource(QUrl::fromLocalFile(file));
+        m_click = std::make_unique<SoundEffect>(file);
     }
     m_click->play();
 }

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-class QSoundEffect;
+class SoundEffect;
 
 // The system sounds the app plays. The phone's vibration (sound 4095) is a
-// short click here, played through Qt Multimedia when a GUI application
-// runs, and logged. Main thread.
+// short click here, played through Qt Multimedia (loaded on the first
+// click) when a GUI application runs, and logged. Main thread.
 class SystemSound
 {
 public:
@@ -20,5 +20,5 @@ public:
 
 private:
     int m_count = 0;
-    std::unique_ptr<QSoundEffect> m_click;
+    std::unique_ptr<SoundEffect> m_click;
 };

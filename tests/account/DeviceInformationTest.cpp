@@ -63,6 +63,17 @@ TEST_F(DeviceInformationTest, MissingRegionLocationOffAndMarkupInValues)
     }
 }
 
+TEST_F(DeviceInformationTest, OnAndOffInTheAppsLanguage)
+{
+    Localization::shared().setLanguage(QStringLiteral("de"));
+    DeviceInformation::Facts facts = sampleFacts();
+    EXPECT_TRUE(DeviceInformation::html(facts).endsWith(QStringLiteral(":</b> Ein")))
+        << DeviceInformation::html(facts).toStdString();
+    facts.locationServicesEnabled = false;
+    EXPECT_TRUE(DeviceInformation::html(facts).endsWith(QStringLiteral(":</b> Aus")));
+    Localization::shared().setLanguage(QStringLiteral("en"));
+}
+
 TEST_F(DeviceInformationTest, LabelWithoutTextGivesAnEmptyBoldLabel)
 {
     // An over-the-air table that empties one label.

@@ -34,6 +34,19 @@ TEST_F(SCDocGeneratorCsvTest, CompleteNineHoleRoundMatchesTheHandWrittenDocument
     EXPECT_EQ(SCDocGenerator().createCSVForScoreCard(), csv);
 }
 
+TEST_F(SCDocGeneratorCsvTest, GreenAboveOneShowsOneAndAddsItsValue)
+{
+    // The cards send 0 or 1; a round file (or the round's API) may hold 2.
+    playNineHoleRound();
+    yesNo(1, 3, 1, 2);
+    const QString csv = SCDocGenerator().createCSVForScoreCard();
+    // Finn's green is the 17th cell of a row: hole 3 shows 1, and the sums
+    // add 2 for it: 8 x 1 + 2.
+    EXPECT_EQ(cells(rowStartingWith(csv, QStringLiteral("3"))).at(17), QStringLiteral("1"));
+    EXPECT_EQ(cells(rowStartingWith(csv, QStringLiteral("\"Out\""))).at(17), QStringLiteral("\"10\""));
+    EXPECT_EQ(cells(rowStartingWith(csv, QStringLiteral("\"Total\""))).at(17), QStringLiteral("\"10\""));
+}
+
 TEST_F(SCDocGeneratorCsvTest, EighteenHolesFourPlayersWithStatistics)
 {
     playEighteenHoleRound();
@@ -123,6 +136,10 @@ TEST(SCDocGeneratorCsvCell, OutsideTextIsQuotedAndDefused)
         { QStringLiteral("-Ben"), QStringLiteral("\"'-Ben\"") },
         { QStringLiteral("@SUM(A1)"), QStringLiteral("\"'@SUM(A1)\"") },
         { QStringLiteral("a,b\nc"), QStringLiteral("\"a,b\nc\"") },
+        { QStringLiteral("\t=1+2"), QStringLiteral("\"'\t=1+2\"") },
+        { QStringLiteral("\r@SUM(A1)"), QStringLiteral("\"'\r@SUM(A1)\"") },
+        { QStringLiteral("\r\n\t-Ben"), QStringLiteral("\"'\r\n\t-Ben\"") },
+        { QStringLiteral("\tAnna"), QStringLiteral("\"\tAnna\"") },
         { QString(), QStringLiteral("\"\"") },
     };
     for (const auto &c : cases)

@@ -444,16 +444,40 @@ TEST_F(ZRDataItemTest, NamesCannotReachOutsideDocuments)
     EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/escaped.data")));
 }
 
-TEST_F(ZRDataItemTest, UndecodableFileLoadsAsNoneAndLeavesAReason)
+TEST_F(ZRDataItemTest, UndecodableFileLoadsAsNoneAndIsKeptAsDamaged)
 {
-    const QString path = documents() + QStringLiteral("/data/broken.data");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("bplist00 this is not a property list at all, only its first bytes");
-    file.close();
-    ConsoleCapture console;
-    EXPECT_EQ(ZRDataItem::load(QStringLiteral("broken")), nullptr);
-    EXPECT_TRUE(console.contains(QStringLiteral("broken.data")));
+    // A record file cut short, and one that is no property list at all.
+    auto club = ZRDataItem::create();
+    club->addStringProperty(QStringLiteral("name"), QStringLiteral("Sample Links"));
+    auto course = ZRDataItem::create();
+    course->addStringProperty(QStringLiteral("name"), QStringLiteral("North"));
+    club->addChild(course);
+    ASSERT_TRUE(club->save(QStringLiteral("truncated")));
+    const QString truncatedPath = documents() + QStringLiteral("/data/truncated.data");
+    QFile truncated(truncatedPath);
+    ASSERT_TRUE(truncated.open(QIODevice::ReadWrite));
+    const QByteArray whole = truncated.readAll();
+    ASSERT_TRUE(truncated.resize(whole.size() / 2));
+    truncated.close();
+
+    const QString brokenPath = documents() + QStringLiteral("/data/broken.data");
+    QFile broken(brokenPath);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("bplist00 this is not a property list at all, only its first bytes");
+    broken.close();
+
+    for (const QString &name : { QStringLiteral("truncated"), QStringLiteral("broken") }) {
+        const QString path = documents() + QStringLiteral("/data/") + name + QStringLiteral(".data");
+        QFile original(path);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        ConsoleCapture console;
+        EXPECT_EQ(ZRDataItem::load(name), nullptr) << name.toStdString();
+        EXPECT_TRUE(console.contains(name + QStringLiteral(".data.damaged"))) << name.toStdString();
+        QFile kept(path + QStringLiteral(".damaged"));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(kept.readAll(), bytes) << name.toStdString();
+    }
 }
 
 TEST_F(ZRDataItemTest, ChildListThatWasOnlyReadIsSavedAsAnEmptyList)

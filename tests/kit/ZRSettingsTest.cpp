@@ -119,6 +119,10 @@ TEST_F(ZRSettingsTest, DamagedOrPlainFilesAreReplaced)
     auto settings = ZRSettings::sharedInstanceOf();
     EXPECT_EQ(settings->numberofElements(), 0);
     EXPECT_NE(std::dynamic_pointer_cast<ZRSettings>(ZRDataItem::load(QStringLiteral("settings"))), nullptr);
+    // The damaged file is kept beside its replacement.
+    QFile kept(settingsPath() + QStringLiteral(".damaged"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("garbage"));
 
     // A settings file written as a plain record keeps its values.
     auto plain = ZRDataItem::create();

@@ -118,3 +118,35 @@ TEST_F(DeviceInfoTest, CountryFromTheLocaleEnvironment)
         EXPECT_EQ(facts.countryName, QString::fromUtf8(c.name)) << c.locale;
     }
 }
+
+// The region setting stands in for the phone's region: it wins over the
+// locale, and a value that names no country leaves the locale to decide.
+TEST_F(DeviceInfoTest, RegionSettingWinsOverTheLocaleTerritory)
+{
+    struct Case
+    {
+        const char *locale;
+        const char *setting;
+        const char *country;
+    };
+    const Case cases[] = {
+        { "C.UTF-8", "", "" },
+        { "POSIX", "", "" },
+        { "C.UTF-8", "de", "DE" },
+        { "C.UTF-8", " ch ", "CH" },
+        { "en_US.UTF-8", "SE", "SE" },
+        { "de_AT.UTF-8", "", "AT" },
+        { "de_AT.UTF-8", "Germany", "AT" },
+        { "de_AT.UTF-8", "XX", "AT" },
+        { "C.UTF-8", "DEU", "" },
+    };
+    ScopedEnvironment clearAll("LC_ALL", nullptr);
+    ScopedEnvironment clearMessages("LC_MESSAGES", nullptr);
+    for (const Case &c : cases) {
+        ScopedEnvironment lang("LANG", c.locale);
+        ScopedEnvironment region("PINLORE_REGION_COUNTRY", c.setting);
+        const DeviceFacts facts = DeviceInfo::system();
+        EXPECT_EQ(facts.countryCode, QString::fromLatin1(c.country)) << c.locale << " / " << c.setting;
+        EXPECT_EQ(facts.countryName.isEmpty(), facts.countryCode.isEmpty()) << c.setting;
+    }
+}

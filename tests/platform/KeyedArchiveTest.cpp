@@ -14,6 +14,8 @@
 #include <limits>
 #include <random>
 
+#include <sys/resource.h>
+
 namespace {
 
 // A small archivable class shaped like the app's records: a property map
@@ -789,4 +791,89 @@ TEST(KeyedArchiveTest, TruncatedAndCorruptedArchivesNeverCrash)
         }
     }
     EXPECT_LT(decoded, 3000);
+}
+
+namespace {
+
+// A keyed archive whose `owners` distinct nodes all list the same array of
+// `shared` references to one leaf node: read as a tree it holds
+// owners x shared nodes, in a file of a few bytes per reference.
+QByteArray fanOutArchive(int owners, int shared)
+{
+    BinaryPlistWriter w;
+    auto keys = [&](std::initializer_list<const char *> names) {
+        std::vector<BinaryPlistWriter::Ref> refs;
+        for (const char *name : names)
+            refs.push_back(w.addString(name));
+        return refs;
+    };
+    auto classDescription = [&](std::initializer_list<const char *> chain) {
+        std::vector<BinaryPlistWriter::Ref> names;
+        for (const char *name : chain)
+            names.push_back(w.addString(name));
+        const std::vector<BinaryPlistWriter::Ref> values { names.front(), w.addArray(names) };
+        return w.addDict(keys({ "$classname", "$classes" }), values);
+    };
+    // $objects: 0 "$null", 1 node class, 2 array class, 3 leaf, 4 shared
+    // array, 5 the owners' array, 6 the root, 7... the owners.
+    std::vector<BinaryPlistWriter::Ref> objects;
+    objects.push_back(w.addString("$null"));
+    objects.push_back(classDescription({ "TestNode", "NSObject" }));
+    objects.push_back(classDescription({ "NSMutableArray", "NSArray", "NSObject" }));
+    const std::vector<BinaryPlistWriter::Ref> leafValues { w.addUid(1) };
+    objects.push_back(w.addDict(keys({ "$class" }), leafValues));
+    const std::vector<BinaryPlistWriter::Ref> sharedEntries(size_t(shared), w.addUid(3));
+    const std::vector<BinaryPlistWriter::Ref> sharedValues { w.addUid(2), w.addArray(sharedEntries) };
+    objects.push_back(w.addDict(keys({ "$class", "NS.objects" }), sharedValues));
+    std::vector<BinaryPlistWriter::Ref> ownerEntries;
+    for (int i = 0; i < owners; ++i)
+        ownerEntries.push_back(w.addUid(uint64_t(7 + i)));
+    const std::vector<BinaryPlistWriter::Ref> ownersValues { w.addUid(2), w.addArray(ownerEntries) };
+    objects.push_back(w.addDict(keys({ "$class", "NS.objects" }), ownersValues));
+    const std::vector<BinaryPlistWriter::Ref> rootValues { w.addUid(1), w.addUid(5) };
+    objects.push_back(w.addDict(keys({ "$class", "children" }), rootValues));
+    const std::vector<BinaryPlistWriter::Ref> ownerValues { w.addUid(1), w.addUid(4) };
+    const auto ownerKeys = keys({ "$class", "children" });
+    for (int i = 0; i < owners; ++i)
+        objects.push_back(w.addDict(ownerKeys, ownerValues));
+
+    const std::vector<BinaryPlistWriter::Ref> topValues { w.addUid(6) };
+    const std::vector<BinaryPlistWriter::Ref> rootDictValues { w.addString("NSKeyedArchiver"),
+        w.addInteger(100000), w.addDict(keys({ "root" }), topValues), w.addArray(objects) };
+    return w.finish(w.addDict(keys({ "$archiver", "$version", "$top", "$objects" }), rootDictValues));
+}
+
+long peakResidentKiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+TEST(KeyedArchiveTest, SharedReferencesDecodeOnceAndAFanOutIsRefused)
+{
+    // Shared by three owners: one leaf object, one decoded list.
+    const auto small = decodeNode(fanOutArchive(3, 4));
+    ASSERT_NE(small, nullptr);
+    ASSERT_EQ(small->children->size(), 3u);
+    const auto &first = small->children->front();
+    ASSERT_EQ(first->children->size(), 4u);
+    for (size_t i = 1; i < small->children->size(); ++i) {
+        const auto &owner = small->children->at(i);
+        EXPECT_NE(owner, first);
+        EXPECT_EQ(*owner->children, *first->children);
+        EXPECT_EQ(owner->children->back(), first->children->front());
+    }
+
+    // 20,000 owners of one 40,000-entry list: 800 million nodes as a tree,
+    // in about 440 KB. Refused before it is built.
+    const QByteArray hostile = fanOutArchive(20000, 40000);
+    EXPECT_LT(hostile.size(), 600 * 1024);
+    const long before = peakResidentKiB();
+    QString error;
+    EXPECT_EQ(decodeNode(hostile, &error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("values"))) << error.toStdString();
+    EXPECT_LT(peakResidentKiB() - before, 256L * 1024) << "KiB more at the peak";
 }

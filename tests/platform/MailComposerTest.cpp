@@ -97,9 +97,15 @@ TEST_F(MailComposerTest, WithoutServerTheMailIsSavedAsEmlInTheOutbox)
 TEST_F(MailComposerTest, HeaderInjectionAndBadAddressesAreRefused)
 {
     SmtpSink sink;
-    MailMessage injected = scorecardMail();
-    injected.setToRecipients({ QStringLiteral("club@example.org\r\nRCPT TO:<other@example.org>") });
-    EXPECT_EQ(MailComposer::send(injected, settingsFor(sink.url())).result, MailComposer::Result::Failed);
+    // A line break anywhere in an address, also a bare one at its end.
+    for (const char *address : { "club@example.org\r\nRCPT TO:<other@example.org>", "club@example.org\n",
+             "club@example.org\r\n", "\nclub@example.org" }) {
+        MailMessage injected = scorecardMail();
+        injected.setToRecipients({ QString::fromLatin1(address) });
+        EXPECT_EQ(injected.invalidRecipients().size(), 1) << address;
+        EXPECT_EQ(MailComposer::send(injected, settingsFor(sink.url())).result, MailComposer::Result::Failed)
+            << address;
+    }
 
     MailMessage noRecipient = scorecardMail();
     noRecipient.setToRecipients({});
@@ -178,6 +184,11 @@ TEST(SafeFileName, NamesFromUsersBecomeOnePlainComponent)
         { QStringLiteral(".."), QStringLiteral("file") },
         { QStringLiteral(" / "), QStringLiteral("file") },
         { QStringLiteral("Søren Ærø.pdf"), QStringLiteral("Søren Ærø.pdf") },
+        // Direction marks and embeddings that would show "cardfdp.exe" as "cardexe.pdf".
+        { QStringLiteral("card\u202Efdp.exe"), QStringLiteral("cardfdp.exe") },
+        { QStringLiteral("a\u200Eb\u200Fc\u202Ad\u202Be\u202Cf\u202Dg.csv"), QStringLiteral("abcdefg.csv") },
+        { QStringLiteral("\u2066x\u2067y\u2068z\u2069\u061C.png"), QStringLiteral("xyz.png") },
+        { QStringLiteral("\u202E"), QStringLiteral("file") },
     };
     for (const auto &c : cases)
         EXPECT_EQ(SafeFileName::make(c.in), c.out) << c.in.toStdString();

@@ -11,6 +11,8 @@
 #include <QFile>
 
 #include <thread>
+
+#include <sys/stat.h>
 #include <vector>
 
 class UserDefaultsTest : public TestSandbox
@@ -185,6 +187,38 @@ TEST_F(UserDefaultsTest, FailedWriteIsLoggedAndReportedBySynchronize)
     EXPECT_TRUE(line.startsWith(QStringLiteral("Not saved: ") + blocked + QStringLiteral(": ")))
         << line.toStdString();
     EXPECT_GT(line.size(), QStringLiteral("Not saved: ").size() + blocked.size() + 2);
+}
+
+// Setting a key to the value the file holds writes nothing; a new value, or
+// the same value after a failed write, does.
+TEST_F(UserDefaultsTest, AnUnchangedValueIsNotWrittenAgain)
+{
+    // Each write puts a new file in place of the old, so its inode tells a
+    // write.
+    const auto identity = [](const QString &path) {
+        struct stat status
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    UserDefaults defaults(file());
+    defaults.setObject(QStringLiteral("de"), "language");
+    const auto first = identity(file());
+    ASSERT_NE(first, ino_t(0));
+    defaults.setObject(QStringLiteral("de"), "language");
+    EXPECT_EQ(identity(file()), first);
+    defaults.setObject(QStringLiteral("sv"), "language");
+    EXPECT_NE(identity(file()), first);
+
+    const QString blocked = root() + QStringLiteral("/blocked-again.plist");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    UserDefaults failing(blocked);
+    failing.setInteger(1, "a");
+    ASSERT_FALSE(failing.synchronize());
+    ASSERT_TRUE(QDir(blocked).removeRecursively());
+    failing.setInteger(1, "a");
+    EXPECT_TRUE(failing.synchronize());
+    EXPECT_EQ(PropertyList::read(blocked).toMap().value("a"), QVariant(qint64(1)));
 }
 
 TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing)

@@ -230,6 +230,12 @@ TEST_F(DatabaseFactoryTest, EachThreadGetsItsOwnConnectionToTheModulesFile)
     EXPECT_EQ(workerDao->managedObjectContext()->path(), mainDao->managedObjectContext()->path());
     EXPECT_EQ(workerNames, QStringList { "Tips" });
     EXPECT_EQ(factory().getDaoForModule(3), mainDao) << "the main thread keeps its own";
+
+    // Ended threads leave no connections behind, however many came and went.
+    for (int round = 0; round < 20; ++round)
+        std::thread([&] { (void)factory().getDaoForModule(3); }).join();
+    EXPECT_EQ(factory().threadsWithStores(), 1);
+    EXPECT_EQ(factory().getDaoForModule(3), mainDao);
 }
 
 TEST_F(DatabaseFactoryTest, CallbacksRunWithoutTheFactorysLock)

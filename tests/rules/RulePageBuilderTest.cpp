@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         TestSandbox::SetUp();
-        writeSampleRulePictures(Sandbox::caches());
+        writeSampleRulePictures(Sandbox::pictures());
         m_env = RulePageBuilder::Environment::app();
         m_env.nonce = [] { return QStringLiteral("N0NCE"); };
         m_env.increased = [](double size, double percent) { return size + size * percent / 100; };
@@ -130,15 +130,17 @@ TEST_F(RulePageBuilderTest, PortraitVariantAndMissingPictures)
     EXPECT_TRUE(readable(page(*rule2023(1), 2)).contains("src=\"[png 320x240]\""));
     EXPECT_TRUE(readable(page(*rule2023(1), 2, true)).contains("src=\"[png 320x168]\""));
     // Rule 48's pictures in file-name order; the last is in no cache: an
-    // empty source, and the margins come from it (zero).
+    // empty source, and the text margin comes from it (zero). The arrows
+    // stay halfway down the pictures there are (168 / 2 - 20), not above
+    // the slideshow on the title.
     const QString html = readable(page(*rule2023(48), 2));
     EXPECT_TRUE(html.contains("data-images=\"[png 320x168]|[png 320x168]|\""));
-    EXPECT_TRUE(html.contains("top: -20.000000px;"));
+    EXPECT_TRUE(html.contains("top: 64.000000px;"));
     EXPECT_TRUE(html.contains("data-height=\"0px\""));
     // A picture name that is not a bare file name is never read.
     rules::BookItem item = *rule2023(1);
     item.bigimages_stroke[0].filename = "../outside.png";
-    QFile::copy(Sandbox::caches() + "/big_001-1@3x.png", Sandbox::root() + "/outside@3x.png");
+    QFile::copy(Sandbox::pictures() + "/big_001-1@3x.png", Sandbox::caches() + "/outside@3x.png");
     EXPECT_FALSE(readable(page(item, 2)).contains("[png 320x"));
 }
 

@@ -12,11 +12,13 @@ inline QString appProgramPath()
 
 // The environment the app program runs in from a test: headless, with
 // `home` as its sandbox root and `lang` as the only language setting, so
-// that neither the machine's display nor its locale reaches it.
+// that neither the machine's display, its locale nor its logging rules
+// reach it.
 inline QProcessEnvironment appProgramEnvironment(const QString &home, const QString &lang)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY" })
+    for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY",
+             "QT_LOGGING_RULES", "QT_MESSAGE_PATTERN", "PINLORE_REGION_COUNTRY" })
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("LANG"), lang);
     environment.insert(QStringLiteral("PINLORE_HOME"), home);

@@ -59,3 +59,25 @@ TEST_F(ProgramTest, StartsHeadlessAndQuitsCleanly)
     EXPECT_EQ(archive.value("$archiver"), "NSKeyedArchiver");
     EXPECT_TRUE(archive.value("$top").toMap().contains("211067"));
 }
+
+// The first window paints without the web engine, multimedia or positioning
+// libraries (nor the Quick and QML they bring) mapped into the process: they
+// come as plugins when a screen needs them.
+TEST_F(ProgramTest, FirstPaintMapsNoOptionalLibrary)
+{
+    const QString program = appProgramPath();
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    for (const char *lang : { "de_DE.UTF-8", "C.UTF-8" }) {
+        SCOPED_TRACE(lang);
+        QProcess process;
+        QProcessEnvironment environment = appProgramEnvironment(root() + "/first-paint-" + lang, lang);
+        environment.insert("PINLORE_NETWORK_LEVEL", "1");
+        process.setProcessEnvironment(environment);
+        process.start(program, { "--quit-after-first-paint" });
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_TRUE(output.startsWith("first-paint monotonic_ns=")) << output.toStdString();
+        EXPECT_TRUE(output.trimmed().endsWith(" mapped=none")) << output.toStdString();
+    }
+}

@@ -4,12 +4,16 @@
 #include "DatabaseDAO.h"
 #include "DatabaseFactory.h"
 #include "FirebaseManager.h"
+#include "HttpRemoteConfig.h"
 #include "NetworkState.h"
 #include "NotificationCenter.h"
 #include "Sandbox.h"
+#include "ShellServices.h"
 #include "UserDefaults.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <QJsonArray>
@@ -127,23 +131,55 @@ TEST_F(RemoteContentTest, OfflinePackagedCopyFillsOnlyAnEmptyStore)
     EXPECT_TRUE(s_server->requestedPaths("/db/2023").isEmpty());
 }
 
-TEST_F(RemoteContentTest, EmptyOrNonListValuesKeepTheStoredRules)
+TEST_F(RemoteContentTest, EmptyNonListOrWrongTypedValuesKeepTheStoredRules)
 {
     FirebaseManager::shared().updatContentForEntityName("Locations");
     FirebaseManager::shared().updatContentForEntityName("Combinations");
     const QStringList before = locationNames();
+    const size_t combinationsBefore = combinationCount();
     ASSERT_FALSE(before.isEmpty());
+    ASSERT_GT(combinationsBefore, size_t(0));
 
-    for (const QJsonValue &value : { QJsonValue(QJsonArray()), QJsonValue(QJsonObject { { "a", 1 } }) }) {
-        ASSERT_TRUE(loadDatabase("2023/Locations", value));
+    // A valid location ahead of a broken one: the whole answer is refused.
+    QJsonArray goodThenBad = changedBook().value("Locations").toArray();
+    QJsonObject badName = goodThenBad.at(0).toObject();
+    badName.insert("name", 7);
+    goodThenBad.append(badName);
+    QJsonObject badRule = changedBook().value("Locations").toArray().at(0).toObject();
+    QJsonArray rules = badRule.value("bookitems").toArray();
+    QJsonObject rule = rules.at(0).toObject();
+    rule.insert("bigimages_stroke", "not a list");
+    rules.replace(0, rule);
+    badRule.insert("bookitems", rules);
+
+    const QJsonArray numbers { 1, 2, 3 };
+    const QJsonArray wrongFields { QJsonObject { { "nam", "x" }, { "bookitems", 5 } } };
+    const QJsonArray badCombination { QJsonObject { { "result", 1 }, { "horizontal", 3 } } };
+    const struct
+    {
+        const char *what;
+        QJsonValue locations;
+        QJsonValue combinations;
+    } cases[] = {
+        { "empty lists", QJsonArray(), QJsonArray() },
+        { "objects instead of lists", QJsonObject { { "a", 1 } }, QJsonObject { { "a", 1 } } },
+        { "numbers", numbers, numbers },
+        { "objects with wrong fields", wrongFields, badCombination },
+        { "a good location before a bad one", goodThenBad, QJsonArray { 1 } },
+        { "a picture list that is a text", QJsonArray { badRule }, QJsonArray { QJsonObject {} } },
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(loadDatabase("2023/Locations", c.locations)) << c.what;
+        ASSERT_TRUE(loadDatabase("2023/Combinations", c.combinations)) << c.what;
         ContentNotifications notifications;
         bool done = false;
         FirebaseManager::shared().fetchLocationsWithCompletion([&] { done = true; });
-        ASSERT_TRUE(waitFor([&] { return done; }));
-        EXPECT_EQ(locationNames(), before);
+        ASSERT_TRUE(waitFor([&] { return done; })) << c.what;
+        EXPECT_EQ(locationNames(), before) << c.what;
+        EXPECT_EQ(combinationCount(), combinationsBefore) << c.what;
         // The value still counts as arrived: the lists reload and the
         // combinations are fetched.
-        EXPECT_EQ(notifications.posted.first(), "UpdateContentNotification");
+        EXPECT_EQ(notifications.posted.first(), "UpdateContentNotification") << c.what;
     }
 }
 
@@ -177,6 +213,32 @@ TEST_F(RemoteContentTest, FailedConfigurationKeepsTheStoredLanguagesAndCompletes
     }
 }
 
+TEST_F(RemoteContentTest, LanguageListOfTheWrongTypeKeepsTheStoredLanguages)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir().mkpath(data.path() + "/shell"));
+    LoopbackServer own;
+    ASSERT_TRUE(own.start(data.path()));
+    for (const char *answer : { R"({"available_languages": ["de", "en"]})", R"({"available_languages": 3})",
+             R"({"available_languages": null})", R"({"available_languages": {"de": true}})", "{}" }) {
+        QFile::remove(Sandbox::caches() + "/remote-config.json");
+        QFile config(data.path() + "/shell/remote-config.json");
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(answer);
+        config.close();
+        UserDefaults::standard().setObject(QStringLiteral("en,de"), "AvailableLanguages");
+        ShellServices::shared().setRemoteConfig(
+            std::make_shared<HttpRemoteConfig>(QUrl(own.baseUrl() + "/config/"), 5));
+        FirebaseManager::shared().configure();
+        bool done = false;
+        FirebaseManager::shared().fetchRemoteConfigWithCompletion([&] { done = true; });
+        ASSERT_TRUE(waitFor([&] { return done; })) << answer;
+        EXPECT_EQ(UserDefaults::standard().stringForKey("AvailableLanguages"), "en,de") << answer;
+        EXPECT_EQ(own.requestedPaths("/config/").size(), 1) << answer;
+        ASSERT_TRUE(own.reset());
+    }
+}
+
 class PictureDownloadTest : public ShellServerTest
 {
 };
@@ -185,7 +247,7 @@ TEST_F(PictureDownloadTest, APictureIsStoredOnlyAfterAWholeAnswer)
 {
     FirebaseManager &manager = FirebaseManager::shared();
     manager.configure();
-    const QString target = CacheFile::pathFor("icon_001.png");
+    const QString target = CacheFile::picturePathFor("icon_001.png");
     {
         QFile old(target);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -223,6 +285,9 @@ TEST_F(PictureDownloadTest, ArchiveIsFetchedWhenItsDateChanged)
     manager.configure();
     const std::optional<QString> first = manager.downloadRulesImagesNow("normal_images.zip");
     ASSERT_TRUE(first);
+    // Not unpacked yet: fetched again.
+    EXPECT_TRUE(manager.downloadRulesImagesNow("normal_images.zip"));
+    manager.noteArchiveUnpacked("normal_images.zip");
     QFile::remove(*first);
     // Same date: not fetched again, though the file is gone (it is deleted
     // after unpacking).
@@ -255,9 +320,9 @@ TEST_F(PictureDownloadTest, ManyPicturesCompleteOnceAfterAllEnded)
     ASSERT_TRUE(waitFor([&] { return completions.load() == 1; }));
     settle(200);
     EXPECT_EQ(completions.load(), 1);
-    EXPECT_TRUE(QFileInfo::exists(Sandbox::caches() + "/icon_012.png"));
-    EXPECT_TRUE(QFileInfo::exists(Sandbox::caches() + "/icon_013.png"));
-    EXPECT_FALSE(QFileInfo::exists(Sandbox::caches() + "/no_such_picture.png"));
+    EXPECT_TRUE(QFileInfo::exists(Sandbox::pictures() + "/icon_012.png"));
+    EXPECT_TRUE(QFileInfo::exists(Sandbox::pictures() + "/icon_013.png"));
+    EXPECT_FALSE(QFileInfo::exists(Sandbox::pictures() + "/no_such_picture.png"));
 }
 
 TEST_F(RemoteContentTest, ConnectionStateIsObserved)

@@ -3,6 +3,7 @@
 #include "Bundle.h"
 #include "ResourceManager.h"
 #include "Sandbox.h"
+#include "ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,50 +34,89 @@ protected:
     }
 };
 
-TEST_F(ResourceManagerTest, PackagedArchivesUnpackFlatOncePerRun)
+TEST_F(ResourceManagerTest, PackagedArchivesUnpackIntoPicturesOncePerRun)
 {
     // An earlier download stays: packaged pictures only fill gaps.
-    write(Sandbox::caches() + "/icon_001.png", "downloaded earlier");
+    const QString pictures = Sandbox::pictures();
+    write(pictures + "/icon_001.png", "downloaded earlier");
     ResourceManager::prepareCachedFiles();
 
-    const QString caches = Sandbox::caches();
-    EXPECT_TRUE(QFileInfo::exists(caches + "/" + ResourceManager::kMarkerPicture));
-    EXPECT_TRUE(QFileInfo::exists(caches + "/icon_002.png"));
-    EXPECT_TRUE(QFileInfo::exists(caches + "/icon_002@3x.png"));
-    EXPECT_FALSE(QFileInfo::exists(caches + "/missing_picture.png"));
-    EXPECT_EQ(read(caches + "/icon_001.png"), "downloaded earlier");
-    EXPECT_FALSE(QFileInfo::exists(caches + "/retina_images"));
-    EXPECT_FALSE(QFileInfo::exists(caches + "/normal_images"));
+    for (const QString &archive : { ResourceManager::kRetinaArchive, ResourceManager::kNormalArchive })
+        EXPECT_TRUE(QFileInfo::exists(ResourceManager::completionMarker(archive))) << archive.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(pictures + "/icon_002.png"));
+    EXPECT_TRUE(QFileInfo::exists(pictures + "/icon_002@3x.png"));
+    EXPECT_FALSE(QFileInfo::exists(pictures + "/missing_picture.png"));
+    EXPECT_EQ(read(pictures + "/icon_001.png"), "downloaded earlier");
+    // Nothing lands in Caches itself, and the unpack folders are gone.
+    EXPECT_EQ(QDir(Sandbox::caches()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList { "Pictures" });
     EXPECT_EQ(read(documents() + "/videos.json"), read(Bundle::pathForResource("videos.json")));
 
-    // The second call in the run does nothing.
-    QFile::remove(caches + "/icon_002.png");
+    // The second call in the run does nothing; a later run finds the
+    // markers and unpacks nothing either.
+    QFile::remove(pictures + "/icon_002.png");
     ResourceManager::prepareCachedFiles();
-    EXPECT_FALSE(QFileInfo::exists(caches + "/icon_002.png"));
-}
+    ResourceManager::resetForTesting();
+    ResourceManager::prepareCachedFiles();
+    EXPECT_FALSE(QFileInfo::exists(pictures + "/icon_002.png"));
 
-TEST_F(ResourceManagerTest, MarkerSkipsUnpackingButLeftoverFoldersAreStillFlattened)
-{
-    const QString caches = Sandbox::caches();
-    write(caches + "/" + ResourceManager::kMarkerPicture, "marker");
-    write(caches + "/normal_images/leftover.png", "left over");
+    // Without its marker an archive is unpacked again.
+    QFile::remove(ResourceManager::completionMarker(ResourceManager::kNormalArchive));
     ResourceManager::copyFilesFromBundle();
-    EXPECT_FALSE(QFileInfo::exists(caches + "/icon_002.png"));
-    EXPECT_EQ(read(caches + "/leftover.png"), "left over");
-    EXPECT_FALSE(QFileInfo::exists(caches + "/normal_images"));
+    EXPECT_TRUE(QFileInfo::exists(pictures + "/icon_002.png"));
 }
 
 TEST_F(ResourceManagerTest, DownloadedArchiveReplacesOlderPicturesAndIsDeleted)
 {
-    const QString caches = Sandbox::caches();
-    write(caches + "/icon_001.png", "old");
-    const QString archive = caches + "/normal_images.zip";
+    const QString pictures = Sandbox::pictures();
+    write(pictures + "/icon_001.png", "old");
+    const QString archive = Sandbox::caches() + "/normal_images.zip";
     ASSERT_TRUE(QFile::copy(Bundle::pathForResource("normal_images.zip"), archive));
-    ResourceManager::unzipAndDeleteFile(QUrl::fromLocalFile(archive));
-    EXPECT_NE(read(caches + "/icon_001.png"), "old");
-    EXPECT_TRUE(read(caches + "/icon_001.png").startsWith("\x89PNG"));
+    bool unpacked = false;
+    EXPECT_TRUE(ResourceManager::unzipAndDeleteFile(QUrl::fromLocalFile(archive), [&] {
+        // Called before the archive goes.
+        unpacked = QFileInfo::exists(archive);
+    }));
+    EXPECT_TRUE(unpacked);
+    EXPECT_TRUE(read(pictures + "/icon_001.png").startsWith("\x89PNG"));
     EXPECT_FALSE(QFileInfo::exists(archive));
-    EXPECT_FALSE(QFileInfo::exists(caches + "/normal_images"));
+    EXPECT_FALSE(QFileInfo::exists(Sandbox::caches() + "/normal_images"));
+}
+
+TEST_F(ResourceManagerTest, ArchivesOverTheLimitsOrDamagedAreKeptAndChangeNothing)
+{
+    const QString pictures = Sandbox::pictures();
+    write(pictures + "/icon_001.png", "old");
+    const QString archive = Sandbox::caches() + "/normal_images.zip";
+    const struct
+    {
+        const char *what;
+        const ConfigKey &key;
+        const char *value;
+        QByteArray bytes;
+    } cases[] = {
+        { "too many entries", ZipArchive::kMaxEntries, "3", QByteArray() },
+        { "too large in all", ZipArchive::kMaxUnpackedMegabytes, "0", QByteArray() },
+        { "not an archive", ZipArchive::kMaxEntries, "20000", QByteArray("PK\x03\x04 cut short") },
+    };
+    for (const auto &c : cases) {
+        AppConfig::shared().setOverride(c.key, c.value);
+        QFile::remove(archive);
+        if (c.bytes.isEmpty())
+            ASSERT_TRUE(QFile::copy(Bundle::pathForResource("normal_images.zip"), archive));
+        else
+            write(archive, c.bytes);
+        bool called = false;
+        EXPECT_FALSE(ResourceManager::unzipAndDeleteFile(QUrl::fromLocalFile(archive), [&] {
+            called = true;
+        })) << c.what;
+        EXPECT_FALSE(called) << c.what;
+        EXPECT_TRUE(QFileInfo::exists(archive)) << c.what;
+        EXPECT_EQ(read(pictures + "/icon_001.png"), "old") << c.what;
+        EXPECT_FALSE(QFileInfo::exists(ResourceManager::completionMarker("normal_images.zip"))) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(Sandbox::caches() + "/normal_images")) << c.what;
+        AppConfig::shared().clearOverrides();
+    }
 }
 
 TEST_F(ResourceManagerTest, VideosListReadsOnlyAnObject)

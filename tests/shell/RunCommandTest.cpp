@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 // The real program against the loopback services, as the run command starts
@@ -24,6 +25,19 @@ protected:
         QDirIterator it(
             documents, { "QuarnSuite_0_*_2023.sqlite" }, QDir::Files, QDirIterator::Subdirectories);
         return it.hasNext() ? it.next() : QString();
+    }
+
+    // The program's environment as the run command gives it: the services
+    // of the loopback server, a German locale.
+    static QProcessEnvironment servicesEnvironment(const QString &home, const LoopbackServer &server)
+    {
+        QProcessEnvironment environment = appProgramEnvironment(home, "de_DE.UTF-8");
+        environment.insert("PINLORE_HTTP_CA_FILE", LoopbackServer::caFile());
+        environment.insert("PINLORE_REMOTE_CONFIG_BASE_URL", server.baseUrl() + "/config/");
+        environment.insert("PINLORE_REALTIME_DATABASE_BASE_URL", server.baseUrl() + "/db/");
+        environment.insert("PINLORE_FILE_STORE_BASE_URL", server.baseUrl() + "/storage/");
+        environment.insert("PINLORE_TRANSLATIONS_BASE_URL", server.baseUrl() + "/translations/");
+        return environment;
     }
 };
 
@@ -40,12 +54,9 @@ TEST_F(RunCommandTest, StoredUserReachesTheTabsWithTheRuleBookAndPicturesFromThe
     ASSERT_TRUE(PropertyList::writeBinary(
         home + "/Library/Preferences/defaults.plist", QVariantMap { { "UserEmailId", "ann@example.org" } }));
 
-    QProcessEnvironment environment = appProgramEnvironment(home, "de_DE.UTF-8");
-    environment.insert("PINLORE_HTTP_CA_FILE", LoopbackServer::caFile());
-    environment.insert("PINLORE_REMOTE_CONFIG_BASE_URL", server.baseUrl() + "/config/");
-    environment.insert("PINLORE_REALTIME_DATABASE_BASE_URL", server.baseUrl() + "/db/");
-    environment.insert("PINLORE_FILE_STORE_BASE_URL", server.baseUrl() + "/storage/");
-    environment.insert("PINLORE_TRANSLATIONS_BASE_URL", server.baseUrl() + "/translations/");
+    QProcessEnvironment environment = servicesEnvironment(home, server);
+    // The service calls are detail, shown with their category switched on.
+    environment.insert("QT_LOGGING_RULES", "pinlore.services.debug=true");
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -70,11 +81,12 @@ TEST_F(RunCommandTest, StoredUserReachesTheTabsWithTheRuleBookAndPicturesFromThe
     ASSERT_TRUE(ready()) << output.toStdString();
     EXPECT_EQ(process.exitCode(), 0);
 
-    EXPECT_TRUE(output.contains("Address not handled: Tarnwickgps://open")) << output.toStdString();
+    EXPECT_TRUE(output.contains("pinlore: warning: Address not handled: Tarnwickgps://open"))
+        << output.toStdString();
     EXPECT_FALSE(output.contains("Address not handled: tarnwickgps://open"));
     EXPECT_FALSE(server.requestedPaths("/config/config.json").isEmpty());
     EXPECT_FALSE(server.requestedPaths("/db/2023/Locations.json").isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(home + "/Library/Caches/big_048-4L@3x_PORTRAIT.png"));
+    EXPECT_TRUE(QFileInfo::exists(home + "/Library/Caches/Pictures/big_048-4L@3x_PORTRAIT.png"));
     // The tabs were built: the rating prompt is told only then.
     EXPECT_TRUE(output.contains("\"service\":\"ratingPrompt\"")) << output.toStdString();
     const QString store = findStore(home + "/Documents");
@@ -84,4 +96,50 @@ TEST_F(RunCommandTest, StoredUserReachesTheTabsWithTheRuleBookAndPicturesFromThe
     ASSERT_TRUE(locations);
     // The four locations of the sample rule book.
     EXPECT_EQ(locations->size(), 4u);
+}
+
+// A new user's first session: the launch against the services, the welcome
+// screen. The console then shows warnings and errors only, and nothing of
+// the detail (service calls, analytics, file checks) unless switched on.
+TEST_F(RunCommandTest, FirstSessionPrintsOnlyWarningsAndErrors)
+{
+    const QString program = appProgramPath();
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "program not built at " << program.toStdString();
+    LoopbackServer server;
+    ASSERT_TRUE(server.start());
+    for (const bool detail : { false, true }) {
+        SCOPED_TRACE(detail ? "detail switched on" : "default");
+        const QString home = root() + (detail ? "/detail" : "/default");
+        QProcessEnvironment environment = servicesEnvironment(home, server);
+        if (detail)
+            environment.insert("QT_LOGGING_RULES", "pinlore.*.debug=true");
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        const int configAsked = server.requestedPaths("/config/config.json").size();
+        process.start(program, {});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (server.requestedPaths("/config/config.json").size() == configAsked && elapsed.elapsed() < 30000
+            && process.state() == QProcess::Running)
+            QThread::msleep(100);
+        // The welcome screen, then the first second of use.
+        QThread::msleep(1500);
+        process.terminate();
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(process.readAll()).split('\n', Qt::SkipEmptyParts);
+        static const QRegularExpression warningOrError("^([\\w.-]+: )?(warning|error|fatal): \\S");
+        int details = 0;
+        for (const QString &line : lines) {
+            if (line.contains(": debug: "))
+                ++details;
+            else
+                EXPECT_TRUE(warningOrError.match(line).hasMatch()) << line.toStdString();
+        }
+        // The detail is there for whoever switches it on.
+        EXPECT_EQ(details > 0, detail) << lines.join('\n').toStdString();
+    }
 }

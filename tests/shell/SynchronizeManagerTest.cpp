@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <zip.h>
 
@@ -80,12 +81,12 @@ TEST_F(SynchronizeManagerTest, VisiblePicturesOvertakeTheQueue)
     ASSERT_TRUE(waitFor([&] { return announced.size() == queued.size(); }, 2000));
     NotificationCenter::defaultCenter().removeObserver(static_cast<const void *>(this));
     for (const QString &name : queued)
-        EXPECT_TRUE(QFileInfo::exists(Sandbox::caches() + "/" + name)) << name.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(Sandbox::pictures() + "/" + name)) << name.toStdString();
 }
 
 TEST_F(SynchronizeManagerTest, ArchivesArriveUnpackedAndTheNextRequestBuildsANewQueue)
 {
-    const QString picture = Sandbox::caches() + "/icon_001.png";
+    const QString picture = Sandbox::pictures() + "/icon_001.png";
     {
         QFile old(picture);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -102,8 +103,12 @@ TEST_F(SynchronizeManagerTest, ArchivesArriveUnpackedAndTheNextRequestBuildsANew
             "/storage/files/rules_assets/retina_images.zip" }));
     // The downloaded archive's picture replaced the older one; folders and
     // archives are gone.
+    // archives are gone; their dates are recorded only now.
     EXPECT_GT(QFileInfo(picture).size(), 100);
-    EXPECT_TRUE(QFileInfo::exists(Sandbox::caches() + "/" + ResourceManager::kMarkerPicture));
+    for (const QString &archive : { ResourceManager::kNormalArchive, ResourceManager::kRetinaArchive }) {
+        EXPECT_TRUE(QFileInfo::exists(ResourceManager::completionMarker(archive))) << archive.toStdString();
+        EXPECT_TRUE(FirebaseManager::getLastUpdatedDateForFile(archive).isValid()) << archive.toStdString();
+    }
     for (const char *left : { "normal_images", "retina_images", "normal_images.zip", "retina_images.zip" })
         EXPECT_FALSE(QFileInfo::exists(Sandbox::caches() + "/" + left)) << left;
 
@@ -112,31 +117,86 @@ TEST_F(SynchronizeManagerTest, ArchivesArriveUnpackedAndTheNextRequestBuildsANew
     EXPECT_EQ(askedPictures(*s_server), QStringList { "icon_004.png" });
 }
 
-TEST_F(SynchronizeManagerTest, HostileArchiveEntriesWriteNothingOutsideCaches)
+TEST_F(SynchronizeManagerTest, HostileArchiveEntriesWriteNothingOutsidePictures)
 {
     QTemporaryDir data;
-    ASSERT_TRUE(QDir().mkpath(data.path() + "/shell/storage/rules_assets"));
-    writeZip(data.path() + "/shell/storage/rules_assets/normal_images.zip",
+    const QString served = data.path() + "/shell/storage/rules_assets/normal_images.zip";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(served).path()));
+    writeZip(served,
         { { "normal_images/good.png", "good" }, { "normal_images/../../escaped.png", "bad" },
-            { "../outside.png", "bad" }, { "/absolute.png", "bad" },
-            { "normal_images/sub/deep.png", "deep" } });
+            { "../outside.png", "bad" }, { "/absolute.png", "bad" } });
+    // A cached file of the app that a top-level entry is named after.
+    const QString config = Sandbox::caches() + "/remote-config.json";
+    {
+        QFile own(config);
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write("{}");
+    }
     LoopbackServer own;
     ASSERT_TRUE(own.start(data.path()));
     AppConfig::shared().setOverride(ShellConfig::kFileStoreUrl, own.baseUrl() + "/storage/");
     ShellServices::shared().setFileStore(nullptr);
-    FirebaseManager::shared().configure();
+    FirebaseManager &manager = FirebaseManager::shared();
+    manager.configure();
 
-    const std::optional<QString> archive
-        = FirebaseManager::shared().downloadRulesImagesNow("normal_images.zip");
+    // Entries that climb out make the unpack incomplete: nothing is stored,
+    // the archive stays and is fetched again next time.
+    std::optional<QString> archive = manager.downloadRulesImagesNow("normal_images.zip");
     ASSERT_TRUE(archive);
-    ResourceManager::unzipAndDeleteFile(QUrl::fromLocalFile(*archive));
-
-    EXPECT_TRUE(QFileInfo::exists(Sandbox::caches() + "/good.png"));
-    for (const QString &path : { Sandbox::library() + "/escaped.png", Sandbox::root() + "/outside.png",
-             Sandbox::caches() + "/../outside.png", QString("/absolute.png"),
-             Sandbox::caches() + "/deep.png" })
+    EXPECT_FALSE(ResourceManager::unzipAndDeleteFile(QUrl::fromLocalFile(*archive)));
+    for (const QString &path :
+        { Sandbox::library() + "/escaped.png", Sandbox::root() + "/outside.png", QString("/absolute.png"),
+            Sandbox::pictures() + "/good.png", ResourceManager::completionMarker("normal_images.zip") })
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(*archive));
+    EXPECT_TRUE(QFileInfo::exists(*archive));
+
+    // Names of the app's own files: a top-level one stays in the archive's
+    // folder, a forged completion marker is refused; the pictures arrive.
+    QFile::remove(served);
+    writeZip(served,
+        { { "normal_images/good.png", "good" }, { "remote-config.json", "forged" },
+            { "normal_images/.normal_images.complete", "forged" },
+            { "normal_images/sub/deep.png", "deep" } });
+    archive = manager.downloadRulesImagesNow("normal_images.zip");
+    ASSERT_TRUE(archive);
+    EXPECT_TRUE(ResourceManager::unzipAndDeleteFile(QUrl::fromLocalFile(*archive)));
+    EXPECT_TRUE(QFileInfo::exists(Sandbox::pictures() + "/good.png"));
+    EXPECT_FALSE(QFileInfo::exists(Sandbox::pictures() + "/deep.png"));
+    EXPECT_FALSE(QFileInfo::exists(Sandbox::pictures() + "/remote-config.json"));
+    QFile marker(ResourceManager::completionMarker("normal_images.zip"));
+    ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+    EXPECT_EQ(marker.readAll(), "normal_images.zip");
+    QFile kept(config);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "{}");
+}
+
+TEST_F(SynchronizeManagerTest, ZipBombIsRefusedAndItsDateWaitsForAWholeUnpack)
+{
+    ASSERT_TRUE(s_server->setFault("/storage/files/rules_assets/normal_images.zip", "zipbomb", 200, 0, 1));
+    SynchronizeManager &manager = SynchronizeManager::sharedManager();
+    manager.updateRulesImages();
+    ASSERT_TRUE(manager.waitUntilIdle(30000));
+
+    // The bomb was refused from its directory: nothing of it was written,
+    // its date is not recorded and it waits in Caches; the other archive
+    // arrived.
+    const QString archive = Sandbox::caches() + "/" + ResourceManager::kNormalArchive;
+    EXPECT_TRUE(QFileInfo::exists(archive));
+    EXPECT_LT(QFileInfo(archive).size(), 1024 * 1024);
+    EXPECT_FALSE(QFileInfo::exists(Sandbox::pictures() + "/bomb.png"));
+    EXPECT_FALSE(QFileInfo::exists(Sandbox::caches() + "/normal_images"));
+    EXPECT_FALSE(FirebaseManager::getLastUpdatedDateForFile(ResourceManager::kNormalArchive).isValid());
+    EXPECT_FALSE(QFileInfo::exists(ResourceManager::completionMarker(ResourceManager::kNormalArchive)));
+    EXPECT_TRUE(FirebaseManager::getLastUpdatedDateForFile(ResourceManager::kRetinaArchive).isValid());
+
+    // The next run fetches it again and, whole this time, records its date.
+    manager.updateRulesImages();
+    ASSERT_TRUE(manager.waitUntilIdle(30000));
+    EXPECT_TRUE(FirebaseManager::getLastUpdatedDateForFile(ResourceManager::kNormalArchive).isValid());
+    EXPECT_TRUE(QFileInfo::exists(ResourceManager::completionMarker(ResourceManager::kNormalArchive)));
+    EXPECT_TRUE(QFileInfo::exists(Sandbox::pictures() + "/icon_001.png"));
+    EXPECT_FALSE(QFileInfo::exists(archive));
 }
 
 TEST_F(SynchronizeManagerTest, OfflineOperationsEndWithoutDownloadingAndCancelForgetsTheQueue)

@@ -17,6 +17,9 @@ int main(int argc, char **argv)
     // Screen changes complete within the call that starts them.
     if (qEnvironmentVariableIsEmpty("PINLORE_ANIMATIONS"))
         qputenv("PINLORE_ANIMATIONS", "off");
+    // The web engine is a plugin loaded after the application object; it
+    // shares its GL contexts only when told before.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 #endif
     TestApplication app(argc, argv);
     // The application object sets the C library's locale from the

@@ -1,6 +1,7 @@
 #include "FaultSwitches.h"
 
 #include "LoopbackService.h"
+#include "ZipBomb.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,8 +56,9 @@ void FaultSwitches::install(httplib::Server &server)
         fault.status = object.value(QStringLiteral("status")).toInt(500);
         fault.delayMs = object.value(QStringLiteral("delayMs")).toInt(0);
         fault.times = object.value(QStringLiteral("times")).toInt(0);
-        static const QStringList modes { QStringLiteral("status"), QStringLiteral("slow"), QStringLiteral("silent"),
-                                         QStringLiteral("truncate"), QStringLiteral("empty") };
+        static const QStringList modes { QStringLiteral("status"), QStringLiteral("slow"),
+            QStringLiteral("silent"), QStringLiteral("truncate"), QStringLiteral("empty"),
+            QStringLiteral("zipbomb") };
         if (!modes.contains(fault.mode)) {
             response.status = 400;
             return;
@@ -116,6 +118,11 @@ void FaultSwitches::install(httplib::Server &server)
         if (fault.mode == QLatin1String("empty")) {
             response.status = 200;
             response.set_content("", "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (fault.mode == QLatin1String("zipbomb")) {
+            response.status = 200;
+            response.set_content(zipBomb(), "application/zip");
             return httplib::Server::HandlerResponse::Handled;
         }
         response.status = fault.status;

@@ -18,7 +18,8 @@
 // `delayMs`, then answers normally), "silent" (holds the connection for
 // `delayMs`, default 120 s, and closes it without an answer), "truncate"
 // (sends the first half of the normal body), "empty" (a 200 with an empty
-// body). `times` limits how many requests the fault hits (0: until reset).
+// body), "zipbomb" (a 200 whose body is a small zip archive of 64 MiB of
+// zeros, see ZipBomb.h). `times` limits how many requests the fault hits (0: until reset).
 // Threads: every method is called from the server's worker threads.
 class FaultSwitches
 {

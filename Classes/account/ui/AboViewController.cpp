@@ -120,9 +120,18 @@ void AboViewController::viewDidLoad()
     QObject::connect(m_btnResetPass, &Button::clicked, this, [this] { btnResetPass_Click(); });
 }
 
+bool AboViewController::isPushed() const
+{
+    NavigationController *navigation = navigationController();
+    return navigation && navigation->viewControllers().indexOf(const_cast<AboViewController *>(this)) > 0;
+}
+
 void AboViewController::viewWillAppear(bool animated)
 {
     removeLoadingViews();
+    // Pushed (the rules home does so), the navigation bar's back button
+    // leads back: a second bar with a back arrow would only repeat it.
+    m_toolbar->setVisible(!m_isFromTabbar && !isPushed());
     m_btnChangeEmailId->setBackgroundColor(kButtonBackground);
     m_toolbar->setBarTintColor(kToolbarColor);
 }
@@ -198,7 +207,10 @@ void AboViewController::btnResetPass_Click()
 
 void AboViewController::backButton_Click()
 {
-    dismissViewController(true);
+    if (isPushed())
+        navigationController()->popViewController(true);
+    else
+        dismissViewController(true);
 }
 
 void AboViewController::registerModuleScreen()

@@ -50,6 +50,8 @@ protected:
 
 private:
     void chooseUnit(bool meter);
+    // On a navigation stack above its first screen (not presented).
+    bool isPushed() const;
 
     bool m_isFromTabbar = false;
     qint32 m_nModuleIndex = -1;

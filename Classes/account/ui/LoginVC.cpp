@@ -77,10 +77,15 @@ void LoginVC::viewDidLoad()
     QObject::connect(m_btnLogin, &Button::clicked, this, [this] { btnClicked(kSubmitTag); });
     QObject::connect(m_btnSupportContact, &Button::clicked, this, [this] { btnClicked(kSupportTag); });
     QObject::connect(m_resetPasswordButton, &Button::clicked, this, [this] { resetPasswordAction(); });
-    // Return in the address field moves on to the password; in the password
-    // field it closes the keyboard.
-    QObject::connect(m_txtEmailId, &QLineEdit::returnPressed, this, [this] { m_txtPassword->setFocus(); });
-    QObject::connect(m_txtPassword, &QLineEdit::returnPressed, this, [this] { m_txtPassword->clearFocus(); });
+    // Return presses the form's button, as desktop forms do; in the address
+    // field it first moves on to an empty password.
+    QObject::connect(m_txtEmailId, &QLineEdit::returnPressed, this, [this] {
+        if (m_txtPassword->text().isEmpty())
+            m_txtPassword->setFocus();
+        else
+            pressSubmit();
+    });
+    QObject::connect(m_txtPassword, &QLineEdit::returnPressed, this, [this] { pressSubmit(); });
     updateUISettings();
 }
 
@@ -141,6 +146,12 @@ void LoginVC::btnClicked(int tag)
         m_controller.submit();
     else if (tag == kSupportTag)
         performSupportContact();
+}
+
+void LoginVC::pressSubmit()
+{
+    if (m_btnLogin->isEnabled())
+        btnClicked(kSubmitTag);
 }
 
 void LoginVC::resetPasswordAction()

@@ -63,6 +63,8 @@ protected:
 
 private:
     void updateUISettings();
+    // Return in a field: the login or registration button, when enabled.
+    void pressSubmit();
 
     LoginController m_controller;
     UserDetailsInfoDelegate *m_delegate = nullptr;

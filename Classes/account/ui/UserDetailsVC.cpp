@@ -70,8 +70,18 @@ void UserDetailsVC::viewDidLoad()
         Fonts::named(QStringLiteral("Helvetica"), 16));
     QObject::connect(m_resetPasswordButton, &Button::clicked, this, [this] { showAlertViewForEmail_Id(); });
     QObject::connect(m_btnDone, &Button::clicked, this, [this] { btnDone_Clck(); });
-    QObject::connect(m_txtUserId, &QLineEdit::returnPressed, this, [this] { m_txtPassword->setFocus(); });
-    QObject::connect(m_txtPassword, &QLineEdit::returnPressed, this, [this] { m_txtPassword->clearFocus(); });
+    // Return moves on to an empty password, then presses Save, as desktop
+    // forms do.
+    QObject::connect(m_txtUserId, &QLineEdit::returnPressed, this, [this] {
+        if (m_txtPassword->text().isEmpty())
+            m_txtPassword->setFocus();
+        else if (m_btnDone->isEnabled())
+            btnDone_Clck();
+    });
+    QObject::connect(m_txtPassword, &QLineEdit::returnPressed, this, [this] {
+        if (m_btnDone->isEnabled())
+            btnDone_Clck();
+    });
     setUpControlls();
 }
 

@@ -1,9 +1,8 @@
 #include "SCClubFavoriteCellList.h"
 
+#include "ClubPictures.h"
 #include "DirectoryKeys.h"
 #include "DirectoryRecords.h"
-#include "DirectorySettings.h"
-#include "HttpClient.h"
 #include "Image.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -14,7 +13,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QThreadPool>
-#include <QUrl>
 
 using namespace DirectoryKeys;
 
@@ -23,18 +21,14 @@ namespace {
 constexpr int kLogoSize = 60;
 constexpr int kNameWidth = 180;
 
-// The logo's bytes: the record's own picture, else what its address gives.
-// Runs on a worker thread.
+// The logo: the record's own picture, else what its address gives (an
+// address the directory's picture rules allow, within their cap). Runs on a
+// worker thread.
 QImage fetchLogo(const QVariant &thumbnail)
 {
     if (thumbnail.typeId() == QMetaType::QByteArray)
-        return QImage::fromData(thumbnail.toByteArray());
-    const QUrl url(thumbnail.toString());
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
-        return {};
-    const HttpResponse response
-        = HttpClient::get(url, AppConfig::shared().intValue(DirectorySettings::kTimeout));
-    return response.isSuccess() ? QImage::fromData(response.body) : QImage();
+        return ClubPictures::decode(thumbnail.toByteArray());
+    return ClubPictures::decode(ClubPictures::fetch(thumbnail.toString(), StopToken()));
 }
 
 // A right-pointing chevron, drawn once.

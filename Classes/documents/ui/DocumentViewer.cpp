@@ -90,7 +90,7 @@ void DocumentViewer::loadNewArchiveImage()
     scene->clear();
     const QPixmap picture(filename());
     if (picture.isNull()) {
-        Console::log(QStringLiteral("Archived scorecard picture not readable: '%1'").arg(filename()));
+        Console::warning(lcDocuments, QStringLiteral("Archived scorecard picture not readable: '%1'").arg(filename()));
         return;
     }
     auto *item = scene->addPixmap(picture);
@@ -144,7 +144,7 @@ QString DocumentViewer::saveImageToCameraRoll()
     const QString source = archivePath(QStringLiteral(".png"));
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (source.isEmpty() || folder.isEmpty() || !QDir().mkpath(folder)) {
-        Console::log(QStringLiteral("Scorecard picture not saved: no pictures folder"));
+        Console::warning(lcDocuments, QStringLiteral("Scorecard picture not saved: no pictures folder"));
         return {};
     }
     // A fresh name: an earlier copy of the same round is never replaced.
@@ -154,7 +154,7 @@ QString DocumentViewer::saveImageToCameraRoll()
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = pictures.filePath(QStringLiteral("%1-%2.png").arg(stem).arg(n));
     if (!QFile::copy(source, target)) {
-        Console::log(QStringLiteral("Scorecard picture not saved: '%1' to '%2'").arg(source, target));
+        Console::warning(lcDocuments, QStringLiteral("Scorecard picture not saved: '%1' to '%2'").arg(source, target));
         return {};
     }
     return target;

@@ -1,8 +1,8 @@
 #include "ViewControllerAlerts.h"
 
 #include "AlertController.h"
-#include "Console.h"
 #include "Localization.h"
+#include "SystemSettingsDialog.h"
 #include "ViewController.h"
 
 namespace {
@@ -44,6 +44,5 @@ void ViewControllerAlerts::showTwoButtonAlertWithMessage(ViewController *screen,
 
 void ViewControllerAlerts::openIOSSettings()
 {
-    Console::log(
-        QStringLiteral("The app's settings are in Library/pinlore.conf; there is no system settings page."));
+    SystemSettingsDialog::open();
 }

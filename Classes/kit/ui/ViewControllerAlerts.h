@@ -18,8 +18,7 @@ void showAlertWithError(ViewController *screen, const QString &errorDescription)
 // No title; the cancel button first, then the action.
 void showTwoButtonAlertWithMessage(ViewController *screen, const QString &message, const QString &actionText,
     const QString &cancelText, std::function<void()> actionHandler, std::function<void()> cancelHandler = {});
-// There is no system settings page for the app here: this says so on the
-// console.
+// The app's page of the system settings: the preferences dialog.
 void openIOSSettings();
 
 } // namespace ViewControllerAlerts

@@ -1,13 +1,13 @@
 #include "ZRDocumentViewer.h"
 
 #include "BarButtonItem.h"
+#include "Localization.h"
 #include "NavigationBar.h"
 #include "NavigationItem.h"
+#include "WebView.h"
 
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 ZRDocumentViewer::ZRDocumentViewer(QObject *parent)
     : ZRViewController(parent)
@@ -23,21 +23,20 @@ void ZRDocumentViewer::loadView()
     auto *bar = new NavigationBar(view);
     auto *item = new NavigationItem(view);
     auto *close = new BarButtonItem(
-        tr("Close"), [this] { this->close(); }, view);
+        Localization::text(QStringLiteral("Close")), [this] { this->close(); }, view);
     item->setLeftBarButtonItem(close);
     bar->setItems(item, nullptr);
-    m_webView = new QWebEngineView(view);
-    QWebEngineSettings *settings = m_webView->settings();
-    // The page itself loads; anything else on the disk stays closed to it.
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) { navigationFinished(ok); });
+    // The page itself loads; the app's web profile keeps anything else on
+    // the disk (and the network) closed to it.
+    m_webView = new WebView(view, WebView::Configuration::Plain);
+    m_webView->setAllowedSchemes({ QStringLiteral("file") });
+    connect(m_webView, &WebView::loadFinished, this, [this](bool ok) { navigationFinished(ok); });
     layout->addWidget(bar);
     layout->addWidget(m_webView, 1);
     setView(view);
 }
 
-QWebEngineView *ZRDocumentViewer::webView()
+WebView *ZRDocumentViewer::webView()
 {
     view();
     return m_webView;

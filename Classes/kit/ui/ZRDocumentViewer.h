@@ -2,7 +2,7 @@
 
 #include "ZRViewController.h"
 
-class QWebEngineView;
+class WebView;
 
 // Shows one local file in a web view; the page may not read other local
 // files. It never shows the log button itself. The web engine starts only
@@ -18,7 +18,7 @@ public:
     void close();
     void activateLog() override { }
     QString filename() const { return m_filename; }
-    QWebEngineView *webView();
+    WebView *webView();
 
 protected:
     void loadView() override;
@@ -26,6 +26,6 @@ protected:
     virtual void navigationFinished(bool ok) { }
 
 private:
-    QWebEngineView *m_webView = nullptr;
+    WebView *m_webView = nullptr;
     QString m_filename;
 };

@@ -33,7 +33,7 @@ public:
     // Called on the main thread with the bar's text; the work it returns
     // runs on the background thread. The kit's own search finds nothing.
     virtual SearchWork searchDataWithText(const QString &text);
-    void dataWasUpdated();
+    virtual void dataWasUpdated();
 
     void searchBarSearchButtonClicked(SearchBar *bar) override;
     void searchBarCancelButtonClicked(SearchBar *bar) override;

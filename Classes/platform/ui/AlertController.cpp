@@ -2,29 +2,53 @@
 
 #include "Fonts.h"
 #include "MainQueue.h"
+#include "ResizeWatcher.h"
 #include "Window.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
-// The dimmed backdrop of an alert; it swallows touches.
+// The dimmed backdrop of an alert; it swallows touches, and takes Return
+// and Escape (also when a field of the alert has the focus).
 class Backdrop : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    std::function<void(int key)> keyPressed;
+
+    Backdrop() { setFocusPolicy(Qt::StrongFocus); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(0, 0, 0, 100));
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        if (!isAncestorOf(QApplication::focusWidget()))
+            setFocus();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        if (keyPressed && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
+            keyPressed(key);
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 };
 
@@ -42,6 +66,26 @@ QPushButton *makeButton(const AlertAction &action, QWidget *parent)
                        " background: transparent; } QPushButton:pressed { background: rgb(230,230,230); }")
             .arg(color));
     return button;
+}
+
+// Long unbroken runs (a file's path, an address) get break chances after
+// their separators, so that they wrap inside the alert instead of widening
+// it past the window.
+QString withBreakChances(const QString &text)
+{
+    constexpr int kLongRun = 24;
+    QString result;
+    int run = 0;
+    for (const QChar c : text) {
+        result.append(c);
+        run = c.isSpace() ? 0 : run + 1;
+        if (run >= kLongRun
+            && (c == u'/' || c == u'\\' || c == u'-' || c == u'_' || c == u'.' || c == u'@')) {
+            result.append(QChar(0x200B));
+            run = 0;
+        }
+    }
+    return result;
 }
 
 } // namespace
@@ -163,64 +207,107 @@ void AlertController::loadView()
     box->setObjectName(QStringLiteral("alertBox"));
     box->setStyleSheet(QStringLiteral("#alertBox { background: rgb(248,248,248); border-radius: 13px; }"));
     auto *boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(0, 16, 0, 0);
-    boxLayout->setSpacing(6);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->setSpacing(0);
+
+    // Title, message and fields scroll when they are taller than the room
+    // the window leaves above the buttons; the buttons always show.
+    auto *scroll = new QScrollArea(box);
+    scroll->setObjectName(QStringLiteral("alertScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #alertContent { background: transparent; }"));
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("alertContent"));
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(16, 16, 16, 10);
+    // The content is as wide as the box: a word wider than that is cut,
+    // never a reason to scroll.
+    contentLayout->setSizeConstraint(QLayout::SetNoConstraint);
+    contentLayout->setSpacing(6);
     if (!m_title.isEmpty()) {
-        auto *title = new QLabel(m_title, box);
+        auto *title = new QLabel(m_title, content);
         title->setObjectName(QStringLiteral("alertTitle"));
         title->setTextFormat(Qt::PlainText);
         title->setFont(m_style == Style::Alert ? Fonts::boldSystem(17) : Fonts::boldSystem(13));
         title->setAlignment(Qt::AlignCenter);
         title->setWordWrap(true);
-        title->setContentsMargins(16, 0, 16, 0);
-        boxLayout->addWidget(title);
+        contentLayout->addWidget(title);
     }
     if (!m_message.isEmpty()) {
-        auto *message = new QLabel(m_message, box);
+        auto *message = new QLabel(withBreakChances(m_message), content);
         message->setObjectName(QStringLiteral("alertMessage"));
         // Messages may quote a server or a file: shown as written.
         message->setTextFormat(Qt::PlainText);
         message->setFont(Fonts::system(13));
         message->setAlignment(Qt::AlignCenter);
         message->setWordWrap(true);
-        message->setContentsMargins(16, 0, 16, 0);
-        boxLayout->addWidget(message);
+        contentLayout->addWidget(message);
     }
     for (const auto &setup : m_fieldSetups) {
-        auto *field = new QLineEdit(box);
+        auto *field = new QLineEdit(content);
         field->setFont(Fonts::system(13));
         if (setup)
             setup(field);
-        auto *row = new QHBoxLayout;
-        row->setContentsMargins(16, 0, 16, 0);
-        row->addWidget(field);
-        boxLayout->addLayout(row);
+        contentLayout->addWidget(field);
         m_fields.append(field);
     }
-    boxLayout->addSpacing(10);
+    scroll->setWidget(content);
+    boxLayout->addWidget(scroll);
+
     const auto actions = ordered();
     const bool sideBySide = m_style == Style::Alert && actions.size() == 2;
-    QBoxLayout *buttons = sideBySide ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
+    auto *buttonRow = new QWidget(box);
+    QBoxLayout *buttons
+        = sideBySide ? static_cast<QBoxLayout *>(new QHBoxLayout(buttonRow)) : new QVBoxLayout(buttonRow);
+    buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
     for (int i = 0; i < actions.size(); ++i) {
-        QPushButton *button = makeButton(actions.at(i), box);
+        QPushButton *button = makeButton(actions.at(i), buttonRow);
         button->setObjectName(QStringLiteral("alertButton%1").arg(i));
         connect(button, &QPushButton::clicked, this, [this, i] { tapButton(i); });
         buttons->addWidget(button);
     }
-    boxLayout->addLayout(buttons);
+    boxLayout->addWidget(buttonRow);
 
-    auto *outer = new QVBoxLayout(backdrop);
-    if (m_style == Style::Alert) {
-        box->setFixedWidth(270);
-        outer->addStretch(1);
-        outer->addWidget(box, 0, Qt::AlignHCenter);
-        outer->addStretch(1);
-    } else {
-        outer->setContentsMargins(8, 8, 8, 8);
-        outer->addStretch(1);
-        outer->addWidget(box);
-    }
+    // Placed by hand: a wrapped text's height depends on the box's width,
+    // which a layout with centred items does not pass down.
+    const bool alert = m_style == Style::Alert;
+    const auto place = [box, scroll, content, buttonRow, alert](const QRect &area) {
+        const int margin = 8;
+        const int width = alert ? std::min(270, area.width() - 2 * margin) : area.width() - 2 * margin;
+        const int buttonsHeight = buttonRow->layout()->count() ? buttonRow->sizeHint().height() : 0;
+        const int room = std::max(0, area.height() - 2 * margin - buttonsHeight);
+        const int wanted = content->layout()->totalHeightForWidth(width);
+        // A scroll bar only when the text does not fit: one that came and
+        // went would narrow the text and make it a line taller.
+        const bool fits = wanted <= room;
+        scroll->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        scroll->setFixedHeight(fits ? wanted : room);
+        const int height = scroll->height() + buttonsHeight;
+        const int x = (area.width() - width) / 2;
+        const int y = alert ? (area.height() - height) / 2 : area.height() - margin - height;
+        box->setGeometry(x, std::max(margin, y), width, height);
+    };
+    ResizeWatcher::watch(backdrop, box, [backdrop, place](const QRect &) { place(backdrop->rect()); });
+    place(backdrop->rect());
+    // Return presses the first button that is not the cancel button, Escape
+    // the cancel button (or the only button).
+    backdrop->keyPressed = [this](int key) {
+        const QList<AlertAction> buttons = ordered();
+        int index = -1;
+        if (key == Qt::Key_Escape) {
+            index = buttons.size() == 1 ? 0 : cancelButtonIndex();
+        } else {
+            for (int i = 0; i < buttons.size() && index < 0; ++i) {
+                if (buttons.at(i).style != AlertAction::Style::Cancel)
+                    index = i;
+            }
+        }
+        if (index >= 0)
+            tapButton(index);
+    };
     if (!m_fields.isEmpty())
         m_fields.first()->setFocus();
     setView(backdrop);

@@ -59,7 +59,7 @@ QPixmap Image::cached(const QString &name)
         return {};
     // Cached files change when a download finishes, so they are read anew.
     QPixmap picture;
-    picture.load(QDir(Sandbox::caches()).filePath(name));
+    picture.load(QDir(Sandbox::pictures()).filePath(name));
     return picture;
 }
 

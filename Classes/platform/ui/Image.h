@@ -7,7 +7,7 @@
 class QPainter;
 class QRect;
 
-// Pictures of the app package and the Caches folder. A packaged picture is
+// Pictures of the app package and Caches/Pictures. A packaged picture is
 // found by name as Resources/Images/<name>.png (or .jpg), else
 // Resources/<name>.png; the name may carry its extension. Main thread only
 // (QPixmap).
@@ -16,7 +16,7 @@ class Image
 public:
     // A null pixmap when there is no such picture or it cannot be decoded.
     static QPixmap named(const QString &name);
-    // The picture decoded from Caches/<name>; null when missing or not a
+    // The picture decoded from Caches/Pictures/<name>; null when missing or not a
     // picture. Names that would leave the folder are refused.
     static QPixmap cached(const QString &name);
     // One point filled with the colour.

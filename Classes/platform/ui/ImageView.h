@@ -28,7 +28,7 @@ public:
     void setContentMode(ContentMode mode);
     void setBackgroundColor(const QColor &color);
 
-    // Shows Caches/<name> (keeps the current picture when there is none),
+    // Shows Caches/Pictures/<name> (keeps the current picture when there is none),
     // drops every notification this view observed and observes <name>.
     void setCachedImageWithName(const QString &name);
     // Reads the picture named like the notification again; keeps the

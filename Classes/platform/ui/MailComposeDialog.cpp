@@ -1,9 +1,12 @@
 #include "MailComposeDialog.h"
 
+#include "AlertController.h"
+#include "DesktopPalette.h"
 #include "Localization.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +45,7 @@ MailComposeDialog::MailComposeDialog(const MailMessage &message, QWidget *parent
     , m_message(message)
 {
     setObjectName(QStringLiteral("MailComposeDialog"));
+    setPalette(DesktopPalette::resolved());
     setWindowTitle(orDefault(QStringLiteral("MailComposeTitle"), QStringLiteral("New Message")));
 
     m_recipients = new QLineEdit(message.recipients().join(QStringLiteral(", ")), this);
@@ -67,7 +71,7 @@ MailComposeDialog::MailComposeDialog(const MailMessage &message, QWidget *parent
     auto *buttons = new QDialogButtonBox(this);
     m_send = buttons->addButton(
         orDefault(QStringLiteral("MailComposeSend"), QStringLiteral("Send")), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    m_cancel = buttons->addButton(Localization::text(QStringLiteral("Cancel")), QDialogButtonBox::RejectRole);
     connect(m_send, &QPushButton::clicked, this, &MailComposeDialog::send);
     connect(m_cancel, &QPushButton::clicked, this, &MailComposeDialog::cancel);
 
@@ -77,7 +81,13 @@ MailComposeDialog::MailComposeDialog(const MailMessage &message, QWidget *parent
     layout->addWidget(m_attachmentList);
     layout->addWidget(m_status);
     layout->addWidget(buttons);
-    resize(520, 460);
+    // As on the phone, the composer covers the app's window and is no wider.
+    if (QWidget *window = parent ? parent->window() : nullptr) {
+        resize(window->size());
+        move(window->pos());
+    } else {
+        resize(kDefaultWidth, kDefaultHeight);
+    }
 }
 
 MailMessage MailComposeDialog::message() const
@@ -119,7 +129,7 @@ void MailComposeDialog::send()
             qApp,
             [self, outcome] {
                 if (self)
-                    self->finish(outcome.result, outcome.error);
+                    self->finish(outcome.result, outcome.error, outcome.path);
             },
             Qt::QueuedConnection);
     });
@@ -141,7 +151,23 @@ void MailComposeDialog::reject()
     cancel();
 }
 
-void MailComposeDialog::finish(MailComposer::Result result, const QString &error)
+void MailComposeDialog::tellOutcome(MailComposer::Result result, const QString &path)
+{
+    QString text;
+    if (result == MailComposer::Result::Sent)
+        text = orDefault(QStringLiteral("MailComposeSent"), QStringLiteral("The mail was sent."));
+    else if (result == MailComposer::Result::Saved)
+        text = orDefault(QStringLiteral("MailComposeSaved"), QStringLiteral("Saved in the outbox:")) + u' '
+            + QDir::toNativeSeparators(path);
+    if (text.isEmpty())
+        return;
+    auto *notice = new AlertController(QString(), text);
+    notice->addAction(Localization::text(QStringLiteral("OK")), AlertAction::Style::Default);
+    if (!notice->presentOnTop())
+        delete notice;
+}
+
+void MailComposeDialog::finish(MailComposer::Result result, const QString &error, const QString &path)
 {
     if (m_finished)
         return;
@@ -158,6 +184,7 @@ void MailComposeDialog::finish(MailComposer::Result result, const QString &error
     }
     m_sending = false;
     m_finished = true;
+    tellOutcome(result, path);
     done(result == MailComposer::Result::Cancelled || result == MailComposer::Result::Failed
             ? QDialog::Rejected
             : QDialog::Accepted);

@@ -17,7 +17,9 @@ class QLabel;
 // attachments, with Send and Cancel. Sending runs on a worker thread; the
 // result callback runs on the main thread once, with Sent, Saved (outbox),
 // Failed or Cancelled. A failed attempt keeps the dialog open with the
-// reason; Cancel then reports Failed. Main thread only.
+// reason; Cancel then reports Failed. A sent mail, or one saved in the
+// outbox, is then told to the user in an alert (with the file's path). The
+// dialog covers its parent's window. Main thread only.
 class MailComposeDialog : public QDialog
 {
     Q_OBJECT
@@ -45,7 +47,12 @@ protected:
     void reject() override;
 
 private:
-    void finish(MailComposer::Result result, const QString &error);
+    void finish(MailComposer::Result result, const QString &error, const QString &path = {});
+    void tellOutcome(MailComposer::Result result, const QString &path);
+
+    // Without a parent: a phone-sized window.
+    static constexpr int kDefaultWidth = 390;
+    static constexpr int kDefaultHeight = 600;
 
     MailMessage m_message;
     ResultHandler m_handler;

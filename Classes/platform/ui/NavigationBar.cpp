@@ -2,6 +2,7 @@
 
 #include "BarButtonItem.h"
 #include "Fonts.h"
+#include "Localization.h"
 #include "NavigationItem.h"
 
 #include <QEvent>
@@ -99,7 +100,7 @@ void NavigationBar::rebuild()
         if (left.isEmpty() && m_back && !m_top->hidesBackButton()) {
             const QString backTitle = !m_back->backButtonTitle().isEmpty()
                 ? m_back->backButtonTitle()
-                : (m_back->title().isEmpty() ? tr("Back") : m_back->title());
+                : (m_back->title().isEmpty() ? Localization::text(QStringLiteral("Back")) : m_back->title());
             auto *button = new QToolButton(m_left);
             button->setAutoRaise(true);
             button->setText(QStringLiteral("\u2039 ") + backTitle);

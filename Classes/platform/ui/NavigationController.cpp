@@ -5,6 +5,7 @@
 #include "NavigationItem.h"
 #include "Transition.h"
 
+#include <QShortcut>
 #include <QVBoxLayout>
 
 NavigationController::NavigationController(ViewController *root, QObject *parent)
@@ -29,6 +30,14 @@ void NavigationController::loadView()
     m_content = new ContainerView(view);
     layout->addWidget(m_bar);
     layout->addWidget(m_content, 1);
+    // Escape goes back, as the bar's back button does, while the focus is
+    // in this navigation's screens.
+    auto *escape
+        = new QShortcut(QKeySequence(Qt::Key_Escape), view, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_bar && m_bar->isVisible() && m_bar->backButton() && m_bar->backButton()->isVisible())
+            Q_EMIT m_bar->backRequested();
+    });
     setView(view);
     for (const auto &screen : m_stack) {
         if (screen && screen->isViewLoaded())

@@ -1,6 +1,7 @@
 #include "SearchBar.h"
 
 #include "Fonts.h"
+#include "Localization.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -19,7 +20,7 @@ SearchBar::SearchBar(QWidget *parent)
     m_field->setClearButtonEnabled(true);
     m_field->setStyleSheet(
         QStringLiteral("QLineEdit { background: white; border-radius: 6px; padding: 2px 6px; }"));
-    m_cancel = new QPushButton(tr("Cancel"), this);
+    m_cancel = new QPushButton(Localization::text(QStringLiteral("Cancel")), this);
     m_cancel->setFlat(true);
     m_cancel->setFont(Fonts::system(15));
     m_cancel->hide();

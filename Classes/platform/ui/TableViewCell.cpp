@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "ImageView.h"
+#include "Localization.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -36,7 +37,7 @@ TableViewCell::TableViewCell(Style style, const QString &reuseIdentifier, QWidge
     m_detail->setAlignment(
         style == Style::Value1 ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter));
     m_detail->setVisible(style != Style::Default);
-    m_delete = new QPushButton(tr("Delete"), this);
+    m_delete = new QPushButton(Localization::text(QStringLiteral("Delete")), this);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     m_delete->setStyleSheet(
         QStringLiteral("QPushButton { background: rgb(255,59,48); color: white; border: none; }"));

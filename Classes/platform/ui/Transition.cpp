@@ -64,10 +64,13 @@ void Transition::run(
     });
     QObject::connect(animation, &QVariantAnimation::finished, animation, [=] {
         running().removeAll(animation);
+        // Back in place, at the size they have now: a container that grew
+        // meanwhile (a navigation bar hidden by the incoming screen) has
+        // resized them, and the size from before would leave a band.
         if (in)
-            in->setGeometry(inFinal);
+            in->move(inFinal.topLeft());
         if (out)
-            out->setGeometry(outStart);
+            out->move(outStart.topLeft());
         if (done)
             done();
         animation->deleteLater();

@@ -12,7 +12,6 @@
 #include <QDesktopServices>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <QWebEngineHistory>
 
 UIBaseWebBrowserViewController::UIBaseWebBrowserViewController(QObject *parent)
     : ViewController(parent)
@@ -83,8 +82,8 @@ void UIBaseWebBrowserViewController::viewDidLoad()
         if (m_urlOpener)
             m_urlOpener(url);
     });
-    connect(m_webView, &QWebEngineView::loadStarted, this, &UIBaseWebBrowserViewController::loadStarted);
-    connect(m_webView, &QWebEngineView::loadFinished, this, &UIBaseWebBrowserViewController::loadFinished);
+    connect(m_webView, &WebView::loadStarted, this, &UIBaseWebBrowserViewController::loadStarted);
+    connect(m_webView, &WebView::loadFinished, this, &UIBaseWebBrowserViewController::loadFinished);
 }
 
 void UIBaseWebBrowserViewController::viewWillAppear(bool animated)
@@ -103,13 +102,14 @@ void UIBaseWebBrowserViewController::viewDidAppear(bool animated)
 
 void UIBaseWebBrowserViewController::viewWillDisappear(bool animated)
 {
-    m_webView->stop();
+    if (m_webView)
+        m_webView->stop();
 }
 
 void UIBaseWebBrowserViewController::updateNavigationButtons()
 {
-    m_back->setEnabled(m_webView->history()->canGoBack());
-    m_forward->setEnabled(m_webView->history()->canGoForward());
+    m_back->setEnabled(m_webView->canGoBack());
+    m_forward->setEnabled(m_webView->canGoForward());
 }
 
 void UIBaseWebBrowserViewController::loadStarted()
@@ -134,7 +134,7 @@ void UIBaseWebBrowserViewController::loadFinished(bool ok)
         return;
     }
     QPointer<UIBaseWebBrowserViewController> self(this);
-    m_webView->page()->runJavaScript(QStringLiteral("document.title"), [self](const QVariant &title) {
+    m_webView->runJavaScript(QStringLiteral("document.title"), [self](const QVariant &title) {
         MainQueue::async([self, text = title.toString()] {
             if (!self)
                 return;

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "ActivityIndicator.h"
 #include "ViewController.h"
+#include "WebView.h"
 
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
 
-class ActivityIndicator;
 class BarButtonItem;
 class Toolbar;
-class WebView;
 
 // The in-app web browser: a web view with back, forward and stop buttons
 // in a toolbar ("WebBrowserView"), a busy indicator and the page's title.
@@ -61,12 +62,14 @@ private:
     void loadStarted();
     void loadFinished(bool ok);
 
-    WebView *m_webView = nullptr;
+    // The view may go (with its window) before this controller.
+    QPointer<WebView> m_webView;
     Toolbar *m_toolbar = nullptr;
     BarButtonItem *m_back = nullptr;
     BarButtonItem *m_forward = nullptr;
     BarButtonItem *m_stop = nullptr;
-    ActivityIndicator *m_loadingIndicator = nullptr;
+    // The indicator may sit in a bar that goes before this controller.
+    QPointer<ActivityIndicator> m_loadingIndicator;
     QUrl m_request;
     UrlOpener m_urlOpener = openWithSystem;
 };

@@ -201,12 +201,13 @@ bool ViewController::presentViewController(
     Transition::finishAll();
     ViewController *presenter = rootContainer();
     if (presenter->m_presented) {
-        Console::log(QStringLiteral("Warning: attempt to present %1 on %2 which is already presenting %3")
-                         .arg(describe(screen), describe(presenter), describe(presenter->m_presented)));
+        Console::warning(lcPlatform,
+            QStringLiteral("Warning: attempt to present %1 on %2 which is already presenting %3")
+                .arg(describe(screen), describe(presenter), describe(presenter->m_presented)));
         return false;
     }
     if (screen->m_presenting || screen->m_parent) {
-        Console::log(
+        Console::warning(lcPlatform,
             QStringLiteral("Warning: %1 is already shown and cannot be presented").arg(describe(screen)));
         return false;
     }

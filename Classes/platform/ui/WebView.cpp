@@ -1,29 +1,23 @@
 #include "WebView.h"
 
-#include <QBuffer>
-#include <QHash>
+#include "Console.h"
+#include "Localization.h"
+#include "PlatformPlugin.h"
+#include "WebEngineBackend.h"
+#include "WebEngineEnvironment.h"
+
+#include <QLabel>
+#include <QLoggingCategory>
 #include <QPointer>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
+#include <QTimer>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcWebView, "pinlore.webview", QtWarningMsg)
 
 const char *const WebView::kPageScheme = "pinlore-page";
 const char *const WebView::kPageHost = "playvideo";
 
 namespace {
-
-// Registered before main: the scheme must be known before the application
-// object exists.
-const bool kSchemesRegistered = [] {
-    WebView::registerSchemes();
-    return true;
-}();
 
 const char *const kViewportScript
     = "var meta = document.createElement('meta'); meta.setAttribute('name', 'viewport'); "
@@ -37,156 +31,156 @@ const char *const kZoomOutScript
       "meta.setAttribute('content', 'width=device-width, initial-scale=0.5'); "
       "document.getElementsByTagName('head')[0].appendChild(meta);";
 
-// Serves the generated pages by address. Each view keeps only its latest
-// page; a page that is gone answers "not found".
-class PageSchemeHandler : public QWebEngineUrlSchemeHandler
+// The engine, loaded once per process; null with the reason when it cannot
+// run here.
+WebEngineFactory *engineFactory(QString *reason)
 {
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-
-    void setPage(const QUrl &url, const QByteArray &html, const QUrl &replaces)
-    {
-        m_pages.remove(replaces);
-        m_pages.insert(url, html);
-    }
-    void removePage(const QUrl &url) { m_pages.remove(url); }
-
-    void requestStarted(QWebEngineUrlRequestJob *job) override
-    {
-        const auto found = m_pages.constFind(job->requestUrl());
-        if (found == m_pages.constEnd() || job->requestMethod() != "GET") {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
+    static bool tried = false;
+    static WebEngineFactory *factory = nullptr;
+    static QString failure;
+    if (!tried) {
+        tried = true;
+        WebEngineEnvironment::prepare();
+        factory = PlatformPlugin::load<WebEngineFactory>(QStringLiteral("pinlore_webengine"), &failure);
+        if (factory) {
+            factory->setPageOrigin(WebView::kPageScheme, QString::fromLatin1(WebView::kPageHost));
+            if (!factory->canStart(&failure))
+                factory = nullptr;
         }
-        auto *body = new QBuffer(job);
-        body->setData(*found);
-        body->open(QIODevice::ReadOnly);
-        job->reply("text/html;charset=utf-8", body);
+        if (!factory)
+            Console::log(QStringLiteral("Warning: web pages can't be shown: %1").arg(failure));
     }
-
-private:
-    QHash<QUrl, QByteArray> m_pages;
-};
-
-// Generated pages load nothing from elsewhere: their own policy says so,
-// and the network stack refuses it too.
-class GeneratedPageGuard : public QWebEngineUrlRequestInterceptor
-{
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        if (!WebView::isGeneratedPage(info.firstPartyUrl()))
-            return;
-        const QString scheme = info.requestUrl().scheme();
-        if (scheme != QLatin1String(WebView::kPageScheme) && scheme != QLatin1String("data")
-            && info.navigationType() != QWebEngineUrlRequestInfo::NavigationTypeLink)
-            info.block(true);
-    }
-};
-
-PageSchemeHandler *pageHandler()
-{
-    static QPointer<PageSchemeHandler> handler;
-    if (!handler) {
-        QWebEngineProfile *profile = WebView::appProfile();
-        handler = new PageSchemeHandler(profile);
-        profile->installUrlSchemeHandler(WebView::kPageScheme, handler);
-    }
-    return handler;
-}
-
-QWebEngineScript pageScript(const char *name, const char *source)
-{
-    QWebEngineScript script;
-    script.setName(QString::fromLatin1(name));
-    script.setSourceCode(QString::fromLatin1(source));
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    return script;
+    if (reason)
+        *reason = failure;
+    return factory;
 }
 
 } // namespace
 
-class WebPage : public QWebEnginePage
+// Passes the engine's reports to the view.
+class WebViewHost : public WebEngineHost
 {
 public:
-    WebPage(QWebEngineProfile *profile, WebView *view)
-        : QWebEnginePage(profile, view)
-        , m_view(view)
+    explicit WebViewHost(WebView *view)
+        : m_view(view)
     { }
 
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    bool acceptNavigation(const QUrl &url, bool isMainFrame, Origin origin) override
     {
-        return m_view->acceptNavigation(url, isMainFrame);
+        return m_view->acceptNavigation(url, isMainFrame, origin != Origin::Page);
     }
-
-    // New windows (target="_blank", window.open) are navigations too: they
-    // go through the same policy, in this view.
-    QWebEnginePage *createWindow(WebWindowType) override
+    void newWindowRequested(const QUrl &url, Origin origin) override
     {
-        auto *popup = new QWebEnginePage(profile(), this);
-        connect(popup, &QWebEnginePage::urlChanged, this, [this, popup](const QUrl &url) {
-            m_view->acceptNavigation(url, true);
-            popup->deleteLater();
+        // No window opens. A click on such a link is a click on the same
+        // address here; it goes through the policy after the engine's call.
+        if (origin == Origin::Page) {
+            qCDebug(lcWebView) << "dropped a new window the page asked for:" << url;
+            return;
+        }
+        QPointer<WebView> view(m_view);
+        QTimer::singleShot(0, m_view, [view, url] {
+            if (view)
+                view->load(url);
         });
-        return popup;
     }
+    void loadStarted() override
+    {
+        m_view->hideFailure();
+        Q_EMIT m_view->loadStarted();
+    }
+    void loadFinished(bool ok) override { Q_EMIT m_view->loadFinished(ok); }
+    void engineFailed(const QString &reason) override { m_view->showFailure(reason); }
 
 private:
     WebView *m_view;
 };
 
-void WebView::registerSchemes()
-{
-    if (QWebEngineUrlScheme::schemeByName(kPageScheme).name() == kPageScheme)
-        return;
-    QWebEngineUrlScheme scheme(kPageScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::NoAccessAllowed);
-    QWebEngineUrlScheme::registerScheme(scheme);
-}
-
-QWebEngineProfile *WebView::appProfile()
-{
-    // Off the record: generated pages leave no cache or cookies on disk.
-    static QWebEngineProfile *profile = [] {
-        auto *p = new QWebEngineProfile();
-        p->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        p->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        p->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        // Addresses of other apps' schemes never leave on the engine's own
-        // initiative; the view's navigation handler decides.
-        p->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
-        p->setUrlRequestInterceptor(new GeneratedPageGuard(p));
-        return p;
-    }();
-    return profile;
-}
-
 WebView::WebView(QWidget *parent, Configuration configuration)
-    : QWebEngineView(parent)
+    : QWidget(parent)
+    , m_configuration(configuration)
+    , m_host(std::make_unique<WebViewHost>(this))
 {
-    Q_UNUSED(kSchemesRegistered);
-    pageHandler();
-    m_page = new WebPage(appProfile(), this);
-    if (configuration == Configuration::Normalized) {
-        m_page->scripts().insert(pageScript("viewport", kViewportScript));
-        m_page->scripts().insert(pageScript("textSize", kTextSizeScript));
-    } else {
-        m_page->scripts().insert(pageScript("zoomOut", kZoomOutScript));
-    }
-    setPage(m_page);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     setContextMenuPolicy(Qt::NoContextMenu);
 }
 
 WebView::~WebView()
 {
-    if (!m_pageUrl.isEmpty())
-        pageHandler()->removePage(m_pageUrl);
+    // The engine's view reports to the host until it is gone.
+    delete m_backend;
+    m_backend = nullptr;
+}
+
+bool WebView::ensureEngine()
+{
+    if (m_backend)
+        return true;
+    if (m_engineTried)
+        return false;
+    m_engineTried = true;
+    QString reason;
+    WebEngineFactory *factory = engineFactory(&reason);
+    if (!factory) {
+        showFailure(reason);
+        return false;
+    }
+    m_backend = factory->createView(m_host.get(), this);
+    if (m_configuration == Configuration::Normalized) {
+        m_backend->addPageScript(QStringLiteral("viewport"), QString::fromLatin1(kViewportScript));
+        m_backend->addPageScript(QStringLiteral("textSize"), QString::fromLatin1(kTextSizeScript));
+    } else if (m_configuration == Configuration::ZoomOut) {
+        m_backend->addPageScript(QStringLiteral("zoomOut"), QString::fromLatin1(kZoomOutScript));
+    }
+    if (!m_javaScriptEnabled)
+        m_backend->setJavaScriptEnabled(false);
+    if (m_zoomFactor != 1.0)
+        m_backend->setZoomFactor(m_zoomFactor);
+    layout()->addWidget(m_backend->widget());
+    if (m_failure)
+        m_backend->widget()->hide();
+    return true;
+}
+
+void WebView::showEvent(QShowEvent *event)
+{
+    ensureEngine();
+    QWidget::showEvent(event);
+}
+
+void WebView::showFailure(const QString &reason)
+{
+    Console::log(QStringLiteral("Warning: web page not shown: %1").arg(reason));
+    if (!m_failure) {
+        m_failure = new QLabel(Localization::text(QStringLiteral("WebEngineUnavailable")), this);
+        m_failure->setAlignment(Qt::AlignCenter);
+        m_failure->setWordWrap(true);
+        m_failure->setMargin(24);
+        layout()->addWidget(m_failure);
+    }
+    if (m_backend)
+        m_backend->widget()->hide();
+    m_failure->show();
+    Q_EMIT engineFailed(reason);
+}
+
+void WebView::hideFailure()
+{
+    if (!m_failure || !m_backend)
+        return;
+    m_failure->hide();
+    m_backend->widget()->show();
+}
+
+bool WebView::isEngineRunning() const
+{
+    return m_backend && !(m_failure && m_failure->isVisible());
+}
+
+QWidget *WebView::inputWidget() const
+{
+    return m_backend ? m_backend->widget()->focusProxy() : nullptr;
 }
 
 bool WebView::isGeneratedPage(const QUrl &url)
@@ -203,18 +197,113 @@ void WebView::displayHtml(const QString &html)
     url.setHost(QString::fromLatin1(kPageHost));
     url.setPath(QStringLiteral("/"));
     url.setQuery(QStringLiteral("page=%1").arg(++counter));
-    pageHandler()->setPage(url, html.toUtf8(), m_pageUrl);
     m_pageUrl = url;
-    load(url);
+    if (!ensureEngine()) {
+        failLoadLater();
+        return;
+    }
+    m_backend->showGeneratedPage(url, html.toUtf8());
 }
 
-bool WebView::acceptNavigation(const QUrl &url, bool isMainFrame)
+void WebView::failLoadLater()
+{
+    // As the engine would: the load ends after the call that started it.
+    QTimer::singleShot(0, this, [this] { Q_EMIT loadFinished(false); });
+}
+
+void WebView::load(const QUrl &url)
+{
+    if (!ensureEngine()) {
+        failLoadLater();
+        return;
+    }
+    m_backend->load(url);
+}
+
+QUrl WebView::url() const
+{
+    return m_backend ? m_backend->url() : QUrl();
+}
+
+QString WebView::title() const
+{
+    return m_backend ? m_backend->title() : QString();
+}
+
+void WebView::back()
+{
+    if (m_backend)
+        m_backend->back();
+}
+
+void WebView::forward()
+{
+    if (m_backend)
+        m_backend->forward();
+}
+
+void WebView::stop()
+{
+    if (m_backend)
+        m_backend->stop();
+}
+
+bool WebView::canGoBack() const
+{
+    return m_backend && m_backend->canGoBack();
+}
+
+bool WebView::canGoForward() const
+{
+    return m_backend && m_backend->canGoForward();
+}
+
+void WebView::setZoomFactor(qreal factor)
+{
+    m_zoomFactor = factor;
+    if (m_backend)
+        m_backend->setZoomFactor(factor);
+}
+
+qreal WebView::zoomFactor() const
+{
+    return m_backend ? m_backend->zoomFactor() : m_zoomFactor;
+}
+
+void WebView::setJavaScriptEnabled(bool enabled)
+{
+    m_javaScriptEnabled = enabled;
+    if (m_backend)
+        m_backend->setJavaScriptEnabled(enabled);
+}
+
+void WebView::runJavaScript(const QString &source, std::function<void(const QVariant &)> done, World world)
+{
+    if (!m_backend) {
+        if (done) {
+            QTimer::singleShot(0, this, [done = std::move(done)] { done(QVariant()); });
+        }
+        return;
+    }
+    m_backend->runJavaScript(source,
+        world == World::Page ? WebEngineBackend::World::Page : WebEngineBackend::World::Application,
+        std::move(done));
+}
+
+bool WebView::acceptNavigation(const QUrl &url, bool isMainFrame, bool userStarted)
 {
     const bool inPlace = isGeneratedPage(url)
         || (m_allowedSchemes.contains(url.scheme())
             && (url.scheme() != QLatin1String("about") || url.toString() == QLatin1String("about:blank")));
     if (!isMainFrame)
         return inPlace;
+    if (!inPlace && !userStarted) {
+        // Only the user leaves a page; what the page tries on its own goes
+        // nowhere, not even to the handler.
+        qCDebug(lcWebView) << "dropped a navigation the page started:" << url;
+        Q_EMIT navigationRefused(url);
+        return false;
+    }
     if (m_decisionObserver)
         m_decisionObserver(url, inPlace);
     if (inPlace)

@@ -1,23 +1,40 @@
 #pragma once
 
 #include <QUrl>
-#include <QWebEngineView>
+#include <QVariant>
+#include <QWidget>
 
 #include <functional>
+#include <memory>
 
-class QWebEngineProfile;
-class WebPage;
+class QLabel;
+class WebEngineBackend;
+class WebViewHost;
 
-// The app's web view. Pages the app generates are served by a URL scheme
-// handler of ours under one fixed origin ("pinlore-page://playvideo/"), so
-// pages of any size load (setHtml stops at 2 MB) and relative links in them
-// resolve to a path on that origin ("rule_id=12" -> "/rule_id=12"). Every
-// navigation goes through a policy: generated pages and the schemes the
-// view allows load in place; any other navigation is offered to the
-// navigation handler and refused. The shared configuration installs two
-// page scripts at document end, main frame only (viewport at device width;
-// no automatic text size). Main thread only.
-class WebView : public QWebEngineView
+// The app's web view. The web engine itself lives in a plugin that is loaded
+// when the first web view is shown or given a page, so that screens without
+// one never map the engine's libraries.
+//
+// Pages the app generates are served by a URL scheme handler under one fixed
+// origin ("pinlore-page://playvideo/"), so pages of any size load (setHtml
+// stops at 2 MB) and relative links in them resolve to a path on that
+// origin ("rule_id=12" -> "/rule_id=12"). Every navigation goes through a
+// policy: generated pages and the schemes the view allows load in place.
+// Any other navigation is refused; when the user started it (a click on a
+// link) it is offered to the navigation handler, otherwise (meta refresh,
+// script, redirect) it is dropped. Pages open no windows: a click on a link
+// that asks for one (target="_blank", window.open in a click handler) is
+// treated as a click on the same address in this view; without a click the
+// request is dropped.
+// The Normalized configuration runs two page scripts at document end, main
+// frame only (viewport at device width; no automatic text size); ZoomOut
+// sets the viewport's initial scale to 0.5; Plain runs none.
+// When the engine cannot start (plugin missing, helper program missing) or
+// its page process ends, the view shows a message instead of the page and
+// the app keeps running; every later load reports failure (or restarts the
+// page process, when the engine itself is there).
+// Main thread only.
+class WebView : public QWidget
 {
     Q_OBJECT
 
@@ -26,11 +43,8 @@ public:
     static const char *const kPageScheme;
     static const char *const kPageHost;
 
-    // Registers the page scheme. Must run before the application object is
-    // made; this file does it during static initialisation.
-    static void registerSchemes();
-
-    enum class Configuration { Normalized, ZoomOut };
+    enum class Configuration { Normalized, ZoomOut, Plain };
+    enum class World { Page, Application };
 
     explicit WebView(QWidget *parent = nullptr, Configuration configuration = Configuration::Normalized);
     ~WebView() override;
@@ -40,40 +54,86 @@ public:
     // The address the last generated page was loaded from.
     QUrl pageUrl() const { return m_pageUrl; }
     static bool isGeneratedPage(const QUrl &url);
+    // Loads an address (through the same policy; the app's own loads count
+    // as the user's).
+    void load(const QUrl &url);
+    // The address shown now.
+    QUrl url() const;
+    QString title() const;
+
+    void back();
+    void forward();
+    void stop();
+    bool canGoBack() const;
+    bool canGoForward() const;
+
+    void setZoomFactor(qreal factor);
+    qreal zoomFactor() const;
+    // Scripts of the page itself; on by default. The app's own scripts
+    // (runJavaScript in the Application world) run either way.
+    void setJavaScriptEnabled(bool enabled);
+    // Runs source in the page; done (if any) gets its value on the main
+    // thread, an invalid value when there is no page or engine.
+    void runJavaScript(
+        const QString &source, std::function<void(const QVariant &)> done = {}, World world = World::Page);
 
     // Schemes that load in place besides generated pages ("about" means
     // about:blank only). Default: none.
     void setAllowedSchemes(const QStringList &schemes) { m_allowedSchemes = schemes; }
     QStringList allowedSchemes() const { return m_allowedSchemes; }
 
-    // Asked for every navigation that is neither a generated page nor in an
-    // allowed scheme (main frame only; sub-frames load nothing else). The
-    // navigation is refused either way; the handler decides what else
-    // happens (open the address elsewhere, follow an in-page link).
+    // Asked for every navigation the user started that is neither a
+    // generated page nor in an allowed scheme (main frame only; sub-frames
+    // load nothing else). The navigation is refused either way; the handler
+    // decides what else happens (open the address elsewhere, follow an
+    // in-page link).
     using NavigationHandler = std::function<void(const QUrl &url)>;
     void setNavigationHandler(NavigationHandler handler) { m_navigationHandler = std::move(handler); }
 
-    // Asked for every main-frame navigation before the policy, with the
-    // verdict "loads in place": a hook for owners that act on each
-    // navigation decision.
+    // Asked for every main-frame navigation that loads in place or that the
+    // user started, before the policy, with the verdict "loads in place": a
+    // hook for owners that act on each navigation decision.
     using DecisionObserver = std::function<void(const QUrl &url, bool loadsInPlace)>;
     void setDecisionObserver(DecisionObserver observer) { m_decisionObserver = std::move(observer); }
 
-    // The app's profile for generated pages: off the record, with the page
-    // scheme handler installed.
-    static QWebEngineProfile *appProfile();
+    // Whether the engine is running (it starts on the first page); false
+    // also while the failure message is shown.
+    bool isEngineRunning() const;
+    // The message shown in place of the page, or null while none is.
+    QLabel *failureMessage() const { return m_failure; }
+    // The widget that takes the page's mouse and keyboard input (tests
+    // click on it), or nullptr before the engine runs.
+    QWidget *inputWidget() const;
 
 Q_SIGNALS:
-    // A navigation was refused (after the handler ran).
+    void loadStarted();
+    void loadFinished(bool ok);
+    // A main-frame navigation was refused (after the handler, if any, ran).
     void navigationRefused(const QUrl &url);
+    // The engine could not start or its page process ended.
+    void engineFailed(const QString &reason);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
-    friend class WebPage;
-    bool acceptNavigation(const QUrl &url, bool isMainFrame);
+    friend class WebViewHost;
+    // Starts the engine on first need; false when it cannot run.
+    bool ensureEngine();
+    bool acceptNavigation(const QUrl &url, bool isMainFrame, bool userStarted);
+    void failLoadLater();
+    void showFailure(const QString &reason);
+    void hideFailure();
 
-    WebPage *m_page = nullptr;
+    Configuration m_configuration;
+    std::unique_ptr<WebViewHost> m_host;
+    WebEngineBackend *m_backend = nullptr;
+    bool m_engineTried = false;
+    QLabel *m_failure = nullptr;
     QUrl m_pageUrl;
     QStringList m_allowedSchemes;
     NavigationHandler m_navigationHandler;
     DecisionObserver m_decisionObserver;
+    bool m_javaScriptEnabled = true;
+    qreal m_zoomFactor = 1.0;
 };

@@ -1,9 +1,11 @@
 #include "Window.h"
 
+#include "SystemSettingsDialog.h"
 #include "Transition.h"
 #include "ViewController.h"
 
 #include <QResizeEvent>
+#include <QShortcut>
 
 namespace {
 QPointer<Window> &key()
@@ -25,6 +27,10 @@ Window::Window(QWidget *parent)
     palette.setColor(QPalette::Window, Qt::black);
     setPalette(palette);
     m_owner = new QObject(this);
+    // The desktop's way to the app's settings, which a phone keeps in its
+    // system settings.
+    auto *preferences = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    connect(preferences, &QShortcut::activated, this, [this] { SystemSettingsDialog::open(this); });
     if (!key())
         key() = this;
 }

@@ -21,6 +21,7 @@
 #include "RulesYearManager.h"
 #include "TabBarItem.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -55,8 +56,9 @@ protected:
         if (isDown())
             painter.fillRect(rect(), QColor(0, 0, 0, 60));
         painter.setPen(Qt::white);
-        painter.setFont(font());
-        painter.drawText(rect().adjusted(80, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft, title());
+        const QRect area = rect().adjusted(80, 0, -20, 0);
+        painter.setFont(GameTypeViewController::fittedFont(font(), title(), area.width()));
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, title());
     }
 
 public:
@@ -72,6 +74,16 @@ QFont buttonFont()
 }
 
 } // namespace
+
+QFont GameTypeViewController::fittedFont(const QFont &font, const QString &title, int width)
+{
+    // As a phone label that adjusts its font to the width: smaller down to
+    // 14 px, and a title still too wide wraps.
+    QFont fitted = font;
+    while (fitted.pixelSize() > 14 && QFontMetrics(fitted).horizontalAdvance(title) > width)
+        fitted.setPixelSize(fitted.pixelSize() - 1);
+    return fitted;
+}
 
 GameTypeViewController::GameTypeViewController(QObject *parent)
     : ViewController(parent)
@@ -136,7 +148,8 @@ void GameTypeViewController::viewDidLoad()
         addNewsButton();
     setRulesTitle();
     setTitle(Localization::text(QStringLiteral("62-RulesModule")));
-    tabBarItem()->setImage(Image::named(QStringLiteral("62-RulesModule")));
+    // The same picture the tab bar gave the tab (the key's "Icon" picture).
+    tabBarItem()->setImage(Image::named(QStringLiteral("62-RulesModuleIcon")));
 }
 
 void GameTypeViewController::addNewsButton()

@@ -3,6 +3,7 @@
 #include "DatabaseFactoryMessageProtocol.h"
 #include "ViewController.h"
 
+#include <QFont>
 #include <QPointer>
 
 class Button;
@@ -21,6 +22,10 @@ class GameTypeViewController : public ViewController, public DatabaseFactoryMess
 public:
     explicit GameTypeViewController(QObject *parent = nullptr);
     ~GameTypeViewController() override;
+
+    // The button font made small enough for a title to fit the width
+    // (down to 14 px).
+    static QFont fittedFont(const QFont &font, const QString &title, int width);
 
     int module() const { return m_module; }
     void setModule(int module) { m_module = module; }

@@ -35,11 +35,9 @@ HtmlView::HtmlView(QWidget *parent)
     layout->addWidget(m_webView);
     m_webView->setDecisionObserver([this](const QUrl &url, bool inPlace) { decide(url, inPlace); });
     m_webView->setNavigationHandler([this](const QUrl &url) { refused(url); });
-    connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        m_webView->page()->runJavaScript(
-            QStringLiteral("document.documentElement.style.webkitUserSelect='none';"));
-        m_webView->page()->runJavaScript(
-            QStringLiteral("document.documentElement.style.webkitTouchCallout='none';"));
+    connect(m_webView, &WebView::loadFinished, this, [this](bool ok) {
+        m_webView->runJavaScript(QStringLiteral("document.documentElement.style.webkitUserSelect='none';"));
+        m_webView->runJavaScript(QStringLiteral("document.documentElement.style.webkitTouchCallout='none';"));
         Q_EMIT pageLoaded(ok);
     });
 }

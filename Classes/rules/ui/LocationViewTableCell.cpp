@@ -159,6 +159,9 @@ RuleSectionHeaderCell::RuleSectionHeaderCell(QWidget *parent)
     font.setPixelSize(18);
     m_title->setFont(font);
     m_title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    // A long title (German ones are) wraps inside the row instead of
+    // running off both sides.
+    m_title->setWordWrap(true);
 }
 
 void RuleSectionHeaderCell::setTitle(const QString &title, int module)
@@ -178,8 +181,8 @@ QString RuleSectionHeaderCell::title() const
 void RuleSectionHeaderCell::layoutContent()
 {
     TableViewCell::layoutContent();
-    const int x = m_module == kTipsModule ? 10 : 0;
-    m_title->setGeometry(x, 0, contentView()->width() - x, contentView()->height());
+    const int margin = 10;
+    m_title->setGeometry(margin, 0, contentView()->width() - 2 * margin, contentView()->height());
 }
 
 void RuleSectionHeaderCell::paintEvent(QPaintEvent *event)

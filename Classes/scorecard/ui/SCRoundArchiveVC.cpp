@@ -110,7 +110,7 @@ void SCRoundArchiveVC::commitDelete(TableView *, int row)
     // An id that is not one of ours names no file: the record goes, and
     // nothing outside this round's own files is touched.
     if (!SCArchiveFiles::isValidId(id))
-        Console::log(QStringLiteral("Archived round without a valid id removed; no files deleted"));
+        Console::warning(lcScorecard, QStringLiteral("Archived round without a valid id removed; no files deleted"));
     else
         SCArchiveFiles::remove(id);
     store.deleteRecord(record);

@@ -5,6 +5,7 @@
 #include "AppState.h"
 #include "HomeVC.h"
 #include "Label.h"
+#include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NetworkState.h"
 #include "ProgramEntry.h"
@@ -113,6 +114,26 @@ TEST_F(AccountSettingsScreenTest, PresentedOutsideTheTabsItHasABackArrowThatDism
     settings->backButton_Click();
     settle();
     EXPECT_EQ(host->presentedViewController(), nullptr);
+}
+
+// The rules home pushes the screen on its navigation: one bar, whose back
+// button leads back; the screen's own back arrow, when used, pops too.
+TEST_F(AccountSettingsScreenTest, PushedOnANavigationItShowsOneBackBar)
+{
+    auto *home = new ViewController;
+    auto *navigation = new NavigationController(home);
+    m_window->setRootViewController(navigation);
+    auto *settings = new AboViewController;
+    settings->setIsFromTabbar(false);
+    navigation->pushViewController(settings, false);
+    settle();
+    EXPECT_FALSE(settings->toolbar()->isVisible());
+    ASSERT_NE(navigation->navigationBar()->backButton(), nullptr);
+    EXPECT_TRUE(navigation->navigationBar()->backButton()->isVisible());
+    ScreenShot::save(m_window.get(), QStringLiteral("AboView_pushed"));
+    settings->backButton_Click();
+    settle();
+    EXPECT_EQ(navigation->topViewController(), home);
 }
 
 TEST_F(AccountSettingsScreenTest, LogoutEndsTheSessionAndShowsTheWelcomeScreen)

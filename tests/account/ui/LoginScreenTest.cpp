@@ -7,6 +7,8 @@
 #include "NavigationController.h"
 #include "NetworkState.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTextEdit>
 
@@ -122,6 +124,27 @@ TEST_F(LoginScreenTest, NoNetworkIsToldBeforeAnythingIsSent)
     login->txtEmailId()->setText(QStringLiteral("a@b.cd"));
     login->txtPassword()->setText(QStringLiteral("pw"));
     login->btnLogin()->click();
+    EXPECT_EQ(alertMessage(login), text("3679-club-TextPleaseConnectToInternet"));
+}
+
+// Return in the form: from the address to an empty password, then the
+// form's button (here it answers that there is no network).
+TEST_F(LoginScreenTest, ReturnMovesOnThenPressesTheFormsButton)
+{
+    NetworkState::setForcedLevel(NetworkState::Unreachable);
+    LoginVC *login = show(true);
+    m_window->show();
+    const auto pressReturn = [](QWidget *field) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &press);
+    };
+    login->txtEmailId()->setText(QStringLiteral("a@b.cd"));
+    login->txtEmailId()->setFocus();
+    pressReturn(login->txtEmailId());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(login->currentAlert(), nullptr);
+    login->txtPassword()->setText(QStringLiteral("pw"));
+    pressReturn(login->txtPassword());
     EXPECT_EQ(alertMessage(login), text("3679-club-TextPleaseConnectToInternet"));
 }
 

@@ -7,8 +7,6 @@
 
 #include <QEventLoop>
 #include <QTimer>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
 
 namespace {
 
@@ -25,22 +23,13 @@ TEST_F(ScorecardHtmlViewTest, ScreenDocumentRendersInTheWebView)
 {
     playEighteenHoleRound();
     WebView view;
-    view.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    view.setJavaScriptEnabled(false);
     view.resize(1400, 900);
     view.displayHtml(SCDocGenerator().createHtml());
     ASSERT_TRUE(webtest::waitForLoad(&view));
     // With page scripts off, our checks run in the application's own world.
     const auto eval = [&](const char *script) {
-        QVariant result;
-        QEventLoop loop;
-        view.page()->runJavaScript(
-            QString::fromLatin1(script), QWebEngineScript::ApplicationWorld, [&](const QVariant &v) {
-                result = v;
-                loop.quit();
-            });
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        return result;
+        return webtest::evaluate(&view, QString::fromLatin1(script), WebView::World::Application);
     };
     EXPECT_EQ(eval("document.title").toString(), QStringLiteral("Scorecard"));
     // Gross cells with a bare "RRGGBB" colour: Cléo's eagle and albatross.

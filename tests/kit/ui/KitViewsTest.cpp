@@ -182,7 +182,7 @@ QString writePicture(const QString &name, const QColor &color)
 {
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(color);
-    const QString path = QDir(Sandbox::caches()).filePath(name);
+    const QString path = QDir(Sandbox::pictures()).filePath(name);
     image.save(path, "PNG");
     return path;
 }
@@ -201,7 +201,7 @@ TEST_F(KitViewsTest, CachedPicturesReloadOnlyOnTheLastNamesNotification)
     ASSERT_FALSE(view.image().isNull());
     EXPECT_EQ(view.image().toImage().pixelColor(0, 0), QColor(Qt::blue));
     // A file that still cannot be decoded keeps the picture.
-    QFile broken(QDir(Sandbox::caches()).filePath("b.png"));
+    QFile broken(QDir(Sandbox::pictures()).filePath("b.png"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
     broken.write("not a picture");
     broken.close();
@@ -273,13 +273,13 @@ TEST_F(KitViewsTest, FactoryButtonsHaveTheirFramesTitlesAndPictures)
 
 } // namespace
 
+#include "../../platform/ui/WebPageTestSupport.h"
+#include "WebView.h"
 #include "ZRDocumentViewer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace {
 
@@ -312,8 +312,6 @@ TEST_F(KitViewsTest, DocumentViewerShowsOneLocalFileWithoutTheLogButton)
     viewer.showDocument(path, "ignored");
     EXPECT_EQ(viewer.filename(), path);
     EXPECT_EQ(viewer.logButton(), nullptr);
-    QWebEngineSettings *settings = viewer.webView()->settings();
-    EXPECT_FALSE(settings->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
     QElapsedTimer timer;
     timer.start();
     while (viewer.finished == 0 && timer.elapsed() < 20000)
@@ -321,6 +319,16 @@ TEST_F(KitViewsTest, DocumentViewerShowsOneLocalFileWithoutTheLogButton)
     ASSERT_EQ(viewer.finished, 1);
     EXPECT_TRUE(viewer.lastOk);
     EXPECT_EQ(viewer.webView()->url(), QUrl::fromLocalFile(path));
+    // The page can't read another file beside it.
+    const QString other = QDir(documents()).filePath("other.txt");
+    QFile secret(other);
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    const QString read = "(function() { try { var x = new XMLHttpRequest(); x.open('GET', "
+        + webtest::jsString(QUrl::fromLocalFile(other).toString())
+        + ", false); x.send(); return x.responseText; } catch (e) { return 'refused'; } })()";
+    EXPECT_EQ(webtest::evaluate(viewer.webView(), read).toString(), "refused");
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(ZRTabSliderControlTest, APictureByNameIsTheCachedPictureOnlyWhenNamesAreA
 {
     QImage picture(8, 8, QImage::Format_ARGB32);
     picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(Sandbox::caches() + QStringLiteral("/axis.png")));
+    ASSERT_TRUE(picture.save(Sandbox::pictures() + QStringLiteral("/axis.png")));
     bool available = false;
     ZRTabSliderControl slider(QRect(0, 0, 300, 50));
     slider.setNamedPicturesAvailable([&] { return available; });

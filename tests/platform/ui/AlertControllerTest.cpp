@@ -1,10 +1,20 @@
 #include "AlertController.h"
 #include "Clock.h"
+#include "Localization.h"
 #include "MainQueue.h"
+#include "ScreenShot.h"
+#include "Window.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QThread>
 
 namespace {
 
@@ -87,6 +97,113 @@ TEST(AlertControllerTest, TextsFromOutsideAreShownAsWrittenNotAsMarkup)
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
     EXPECT_EQ(message->text(), "<img src=x> 3 < 4");
+}
+
+// The app's alert texts in a phone-sized window, in English and German
+// (the long one): every alert kind shows its whole text and every button; a
+// text taller than the window scrolls while the buttons stay in sight.
+TEST(AlertControllerTest, EveryKindShowsAllOfItsTextAndButtons)
+{
+    struct Case
+    {
+        const char *name;
+        AlertController::Style style;
+        const char *title;
+        const char *message;
+        QStringList buttons; // keys; "131-ButtonCANCEL" is the cancel button
+        bool field;
+        bool scrolls;
+    };
+    const QList<Case> cases {
+        { "AlertOneButton", AlertController::Style::Alert, nullptr, "3777-TextPasswordResetSuccess",
+            { "275-OK" }, false, false },
+        { "AlertTwoButtons", AlertController::Style::Alert, "3776-TextResetPassword",
+            "3777-TextPasswordResetSuccess", { "131-ButtonCANCEL", "333-ButtonSettings" }, false, false },
+        { "AlertThreeButtons", AlertController::Style::Alert, "3910-AlertUnitTitle",
+            "1871-AlertDeactivatedGPS", { "333-ButtonSettings", "275-OK", "131-ButtonCANCEL" }, false,
+            false },
+        { "AlertTextField", AlertController::Style::Alert, "3768-ButtonRegisterEmailAddress",
+            "3777-TextPasswordResetSuccess", { "131-ButtonCANCEL", "275-OK" }, true, false },
+        { "ActionSheet", AlertController::Style::ActionSheet, "3910-AlertUnitTitle",
+            "3777-TextPasswordResetSuccess",
+            { "97-ScorecardMeter", "3158-ScorecardYards", "131-ButtonCANCEL" }, false, false },
+        { "AlertWithAPath", AlertController::Style::Alert, nullptr, "MailComposeSaved", { "275-OK" }, false,
+            false },
+        { "AlertLongerThanTheWindow", AlertController::Style::Alert, "2023RuleChangesButton",
+            "3777-TextPasswordResetSuccess", { "131-ButtonCANCEL", "275-OK" }, false, true },
+    };
+    for (const char *language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + language);
+            const QString title = c.title ? Localization::text(c.title) : QString();
+            QString text = Localization::text(c.message);
+            if (c.scrolls)
+                text = QStringList(30, text).join(' ');
+            if (QLatin1String(c.message) == QLatin1String("MailComposeSaved"))
+                text
+                    += " /tmp/pinlore_platform_ui_tests-QWEZxz/Documents/Outbox/20261214-163140-2d0247eb.eml";
+            Window window;
+            window.resize(Window::kDefaultWidth, Window::kDefaultHeight);
+            auto *root = new ViewController;
+            window.setRootViewController(root);
+            window.show();
+            auto *alert = new AlertController(title, text, c.style);
+            for (const QString &key : c.buttons)
+                alert->addAction(
+                    Localization::text(key), key == "131-ButtonCANCEL" ? Style::Cancel : Style::Default);
+            if (c.field)
+                alert->addTextField([](QLineEdit *field) { field->setText("ann@example.org"); });
+            ASSERT_TRUE(root->presentViewController(alert, false));
+            QCoreApplication::processEvents();
+            ScreenShot::save(&window, QStringLiteral("Alert_%1_%2").arg(c.name, language));
+
+            QWidget *box = alert->view()->findChild<QWidget *>("alertBox");
+            auto *scroll = alert->view()->findChild<QScrollArea *>("alertScroll");
+            auto *message = alert->view()->findChild<QLabel *>("alertMessage");
+            ASSERT_TRUE(box && scroll && message);
+            const QRect inWindow(box->mapTo(&window, QPoint(0, 0)), box->size());
+            EXPECT_TRUE(window.rect().contains(inWindow)) << inWindow.y() << "+" << inWindow.height();
+            // All of the text is in the scroll area's view, unless it scrolls.
+            EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.scrolls);
+            // Every button is whole, inside the box, and wide enough for its title.
+            for (int i = 0; i < c.buttons.size(); ++i) {
+                auto *button
+                    = alert->view()->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(i));
+                ASSERT_NE(button, nullptr);
+                const QRect buttonInBox(button->mapTo(box, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(box->rect().contains(buttonInBox)) << button->text().toStdString();
+                EXPECT_GE(button->height(), 44);
+                EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+            }
+        }
+    }
+    Localization::shared().setLanguage("en");
+}
+
+// Desktop keys: Return presses the action, Escape the cancel button, also
+// from the alert's text field.
+TEST(AlertControllerTest, ReturnPressesTheActionAndEscapeCancels)
+{
+    for (const int key : { int(Qt::Key_Return), int(Qt::Key_Escape) }) {
+        Window window;
+        auto *root = new ViewController;
+        window.setRootViewController(root);
+        window.show();
+        auto *alert = new AlertController("E-Mail-Adresse ändern", "Neue Adresse");
+        alert->addAction("Abbrechen", Style::Cancel);
+        alert->addAction("Speichern", Style::Default);
+        alert->addTextField();
+        int tapped = -1;
+        QObject::connect(alert, &AlertController::buttonTapped, [&](int index) { tapped = index; });
+        ASSERT_TRUE(root->presentViewController(alert, false));
+        QCoreApplication::processEvents();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(alert->textFields().first(), &press);
+        // Two buttons: the cancel button at the left (0).
+        EXPECT_EQ(tapped, key == Qt::Key_Return ? 1 : 0);
+    }
 }
 
 } // namespace

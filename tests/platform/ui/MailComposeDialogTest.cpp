@@ -2,11 +2,14 @@
 
 #include "AppConfig.h"
 
+#include "AlertController.h"
+#include "Localization.h"
 #include "MailReader.h"
 #include "Sandbox.h"
 #include "ScreenShot.h"
 #include "SmtpSink.h"
 #include "TestSandbox.h"
+#include "Window.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
 #include <QTextEdit>
 #include <QThread>
@@ -115,4 +119,52 @@ TEST_F(MailComposeDialogTest, BadAddressKeepsTheDialogAndCancelReportsOnce)
     EXPECT_EQ(result, MailComposer::Result::Cancelled);
     EXPECT_FALSE(QDir(Sandbox::documents() + QStringLiteral("/Outbox")).exists()
         && !QDir(Sandbox::documents() + QStringLiteral("/Outbox")).isEmpty());
+}
+
+// Over the phone-sized window the form fits, in English and German, and
+// a mail without a server tells the user where it was saved.
+TEST_F(MailComposeDialogTest, FitsTheWindowAndSaysWhereTheMailWent)
+{
+    useServer({});
+    for (const char *language : { "en", "de" }) {
+        SCOPED_TRACE(language);
+        Localization::shared().setLanguage(language);
+        Window window;
+        window.resize(Window::kDefaultWidth, Window::kDefaultHeight);
+        auto *root = new ViewController;
+        window.setRootViewController(root);
+        window.makeKeyAndVisible();
+        MailMessage mail = message();
+        mail.setToRecipients({ QStringLiteral("support@pinlore.example") });
+        auto *dialog = new MailComposeDialog(mail, root->view());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        waitFor(50);
+        ScreenShot::save(dialog, QStringLiteral("MailComposeDialog_%1").arg(language));
+        EXPECT_LE(dialog->width(), window.width());
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            const QRect shown(button->mapTo(dialog, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(dialog->rect().contains(shown)) << button->text().toStdString();
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+        }
+
+        int calls = 0;
+        dialog->setResultHandler([&](MailComposer::Result r, const QString &) {
+            ++calls;
+            EXPECT_EQ(r, MailComposer::Result::Saved);
+        });
+        dialog->send();
+        waitFor(10000, [&] { return calls > 0; });
+        ASSERT_EQ(calls, 1);
+        const QStringList saved
+            = QDir(Sandbox::documents() + QStringLiteral("/Outbox")).entryList({ QStringLiteral("*.eml") });
+        ASSERT_FALSE(saved.isEmpty());
+        auto *notice = qobject_cast<AlertController *>(window.topMostViewController());
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->message().contains(Sandbox::documents() + QStringLiteral("/Outbox/")))
+            << notice->message().toStdString();
+        EXPECT_TRUE(notice->message().endsWith(QStringLiteral(".eml")));
+        ScreenShot::save(&window, QStringLiteral("MailSavedNotice_%1").arg(language));
+    }
+    Localization::shared().setLanguage("en");
 }

@@ -1,8 +1,10 @@
 #include "NavigationBar.h"
+#include "Animations.h"
 #include "BarButtonItem.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "ScreenShot.h"
+#include "Transition.h"
 #include "Window.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QThread>
 
 namespace {
 
@@ -162,4 +165,47 @@ TEST(NavigationBarTest, LongTitleIsElidedBetweenTheButtonRowsShortOneCentred)
     EXPECT_EQ(label->text().toStdString(), "Rules");
     EXPECT_EQ(bar->titleText().toStdString(), "Rules");
     EXPECT_NEAR(label->geometry().center().x(), bar->rect().center().x(), 1);
+}
+
+namespace {
+
+// A first screen without the bar (a welcome screen), which hides it as it
+// appears.
+class BarlessScreen : public ViewController
+{
+public:
+    void viewWillAppear(bool) override
+    {
+        if (NavigationController *navigation = navigationController())
+            navigation->setNavigationBarHidden(true, true);
+    }
+};
+
+} // namespace
+
+// Back from a screen with the bar to one without, animated: the screen
+// below fills the whole navigation again, with no band where the bar was.
+TEST(NavigationBarTest, BackToABarlessScreenFillsTheWholeHeight)
+{
+    Animations::setEnabled(true);
+    Window window;
+    auto *home = new BarlessScreen;
+    auto *navigation = new NavigationController(home);
+    window.setRootViewController(navigation);
+    window.show();
+    QApplication::processEvents();
+    auto *form = screen("Anmelden");
+    navigation->setNavigationBarHidden(false, false);
+    navigation->pushViewController(form, true);
+    Transition::finishAll();
+    QApplication::processEvents();
+    navigation->popViewController(true);
+    for (int i = 0; i < 100 && Transition::isRunning(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    QApplication::processEvents();
+    Animations::setEnabled(false);
+    EXPECT_FALSE(navigation->navigationBar()->isVisible());
+    EXPECT_EQ(home->view()->geometry(), navigation->view()->rect());
 }

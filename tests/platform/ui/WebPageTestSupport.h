@@ -1,25 +1,31 @@
 #pragma once
 
+#include "WebView.h"
+
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QVariant>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
-// Waiting for a real web engine in tests.
+// Waiting for (and clicking in) a real web engine in tests.
 namespace webtest {
 
 // Runs the script in the page and waits for its value (invalid on time-out).
-inline QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs = 10000)
+inline QVariant evaluate(
+    WebView *view, const QString &script, WebView::World world = WebView::World::Page, int timeoutMs = 10000)
 {
     QVariant result;
     bool done = false;
     QEventLoop loop;
-    page->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-        loop.quit();
-    });
+    view->runJavaScript(
+        script,
+        [&](const QVariant &value) {
+            result = value;
+            done = true;
+            loop.quit();
+        },
+        world);
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     if (!done)
         loop.exec();
@@ -42,12 +48,12 @@ template <class Sender, class Signal> bool waitFor(Sender *sender, Signal signal
 }
 
 // Waits for the next finished load; its ok flag, or false on time-out.
-inline bool waitForLoad(QWebEngineView *view, int timeoutMs = 15000)
+inline bool waitForLoad(WebView *view, int timeoutMs = 15000)
 {
     bool ok = false;
     bool fired = false;
     QEventLoop loop;
-    const auto connection = QObject::connect(view, &QWebEngineView::loadFinished, &loop, [&](bool success) {
+    const auto connection = QObject::connect(view, &WebView::loadFinished, &loop, [&](bool success) {
         ok = success;
         fired = true;
         loop.quit();
@@ -78,6 +84,38 @@ inline void settle(int ms = 300)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// A JavaScript string literal of text.
+inline QString jsString(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+// Clicks the middle of the first element that matches selector with the
+// mouse, as a user would (the engine sees real input, not a script's
+// click()). False when there is no such element or no engine.
+inline bool click(WebView *view, const QString &selector)
+{
+    const QVariantList centre = evaluate(view,
+        "(function() { var e = document.querySelector(" + jsString(selector)
+            + "); if (!e) return null; e.scrollIntoView({block: 'center'});"
+              " var r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                                    .toList();
+    QWidget *target = view->inputWidget();
+    if (centre.size() != 2 || !target)
+        return false;
+    const qreal zoom = view->zoomFactor();
+    const QPointF point(centre[0].toDouble() * zoom, centre[1].toDouble() * zoom);
+    const QPointF global = target->mapToGlobal(point);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+    return true;
 }
 
 } // namespace webtest

@@ -1,6 +1,7 @@
 #include "WebView.h"
 #include "BarButtonItem.h"
 #include "JQWebBrowserViewController.h"
+#include "Localization.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "ScreenShot.h"
@@ -8,7 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QUrl>
+
+#include <csignal>
+
+#include <unistd.h>
 
 using webtest::evaluate;
 using webtest::waitForLoad;
@@ -31,41 +40,126 @@ TEST(WebViewTest, GeneratedPagesLoadAtAnySizeUnderTheFixedOrigin)
     const QString filler(3 * 1024 * 1024, QLatin1Char('x'));
     view.displayHtml(page("<p id='end'>end</p><!--" + filler + "-->"));
     ASSERT_TRUE(waitForLoad(&view));
-    EXPECT_EQ(evaluate(view.page(), "document.getElementById('end').textContent").toString(), "end");
-    EXPECT_EQ(evaluate(view.page(), "document.title").toString(), "Sample page");
+    EXPECT_EQ(evaluate(&view, "document.getElementById('end').textContent").toString(), "end");
+    EXPECT_EQ(evaluate(&view, "document.title").toString(), "Sample page");
     // Relative links resolve to a path on the fixed origin.
-    EXPECT_EQ(evaluate(view.page(),
+    EXPECT_EQ(evaluate(&view,
                   "var a = document.createElement('a'); a.href = 'rule_id=12'; new URL(a.href).pathname")
                   .toString(),
         "/rule_id=12");
     EXPECT_EQ(view.pageUrl().host(), "playvideo");
     // The shared configuration's page scripts ran: a viewport at device width.
-    EXPECT_EQ(evaluate(view.page(), "document.querySelector(\"meta[name='viewport']\").content").toString(),
+    EXPECT_EQ(evaluate(&view, "document.querySelector(\"meta[name='viewport']\").content").toString(),
         "width=device-width");
 }
 
-TEST(WebViewTest, NavigationOutsideTheAllowedSchemesIsRefusedAndHandedOn)
+TEST(WebViewTest, OnlyClickedNavigationsAreHandedOn)
 {
     WebView view;
+    view.resize(390, 600);
+    view.show();
     QList<QUrl> handed;
+    QList<QUrl> observed;
     view.setNavigationHandler([&](const QUrl &url) { handed << url; });
-    view.displayHtml(page("<a id='rule' href='rule_id=12'>rule</a>"));
+    view.setDecisionObserver([&](const QUrl &url, bool) { observed << url; });
+    view.displayHtml(page("<p><a id='rule' href='rule_id=12'>rule</a></p>"
+                          "<p><a id='out' href='https://example.invalid/out'>out</a></p>"));
     ASSERT_TRUE(waitForLoad(&view));
     const QUrl shown = view.url();
+    observed.clear();
 
+    // Addresses a script sets go nowhere, not even to the handler.
     const QStringList targets = { "rule_id=12", "https://example.invalid/", "javascript:void(0)",
         "file:///etc/passwd", "data:text/html,hi" };
     for (const QString &target : targets) {
-        evaluate(view.page(), "location.href = '" + target + "'; 1");
+        evaluate(&view, "location.href = '" + target + "'; 1");
         webtest::settle();
         EXPECT_EQ(view.url(), shown) << target.toStdString();
     }
-    // The in-page link arrives resolved, the outside address as it is; the
-    // engine itself already stops javascript:, file: and data: addresses.
-    ASSERT_GE(handed.size(), 2);
+    // Nor does a script's click on a link.
+    evaluate(&view, "document.getElementById('out').click(); 1");
+    webtest::settle();
+    EXPECT_TRUE(handed.isEmpty());
+    EXPECT_TRUE(observed.isEmpty());
+
+    // A click with the mouse is the user's: handed on, resolved, and the
+    // page stays.
+    ASSERT_TRUE(webtest::click(&view, "#rule"));
+    ASSERT_TRUE(webtest::waitUntil([&] { return handed.size() == 1; }));
     EXPECT_EQ(handed[0].path(), "/rule_id=12");
-    EXPECT_EQ(handed[1], QUrl("https://example.invalid/"));
-    EXPECT_EQ(evaluate(view.page(), "document.getElementById('rule').textContent").toString(), "rule");
+    ASSERT_TRUE(webtest::click(&view, "#out"));
+    ASSERT_TRUE(webtest::waitUntil([&] { return handed.size() == 2; }));
+    EXPECT_EQ(handed[1], QUrl("https://example.invalid/out"));
+    EXPECT_EQ(observed, handed);
+    EXPECT_EQ(view.url(), shown);
+    EXPECT_EQ(evaluate(&view, "document.getElementById('rule').textContent").toString(), "rule");
+}
+
+// Pages that try to leave, or to open windows, on their own. Each must stay
+// where it is with nothing handed on; only the last part of each (a click
+// where the page offers one) reaches the handler.
+TEST(WebViewTest, HostilePagesGoNowhereWithoutAClick)
+{
+    struct Case
+    {
+        const char *name;
+        QString head;
+        QString body;
+        // What a click on #go hands on; none: there is nothing to click.
+        const char *clicked;
+    };
+    const QString away = "https://example.invalid/away";
+    const Case cases[] = {
+        { "meta refresh", "<meta http-equiv='refresh' content='0; url=" + away + "'>", "<p>x</p>", nullptr },
+        { "meta refresh to a rule link", "<meta http-equiv='refresh' content='0; url=rule_id=3'>", "<p>x</p>",
+            nullptr },
+        { "target=_blank clicked by a script", QString(),
+            "<a id='go' target='_blank' href='" + away
+                + "'>go</a>"
+                  "<script>document.getElementById('go').click()</script>",
+            "https://example.invalid/away" },
+        { "window.open on load", QString(),
+            "<a id='go' href='#' onclick=\"window.open('" + away
+                + "'); return false\">go</a>"
+                  "<script>window.opened = window.open('"
+                + away + "'); setTimeout(function() { window.open('" + away + "') }, 50)</script>",
+            "https://example.invalid/away" },
+        { "form sent by a script", QString(),
+            "<form id='f' action='" + away
+                + "'><input name='q' value='1'></form>"
+                  "<script>document.getElementById('f').submit()</script>",
+            nullptr },
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        WebView view;
+        view.resize(390, 600);
+        view.show();
+        QList<QUrl> handed;
+        int refused = 0;
+        view.setNavigationHandler([&](const QUrl &url) { handed << url; });
+        QObject::connect(&view, &WebView::navigationRefused, &view, [&] { ++refused; });
+        view.displayHtml(page(test.body, test.head));
+        // A refused navigation during the load may end it as failed; the
+        // page itself is there all the same.
+        waitForLoad(&view);
+        ASSERT_TRUE(webtest::waitUntil(
+            [&] { return evaluate(&view, "document.readyState").toString() == "complete"; }));
+        const QUrl shown = view.pageUrl();
+        webtest::settle(600);
+        EXPECT_EQ(view.url(), shown);
+        EXPECT_TRUE(handed.isEmpty()) << handed.value(0).toString().toStdString();
+        EXPECT_TRUE(view.isVisible());
+        // A page's own window.open gets no window.
+        EXPECT_EQ(evaluate(&view, "window.open('" + away + "') === null").toBool(), true);
+        if (test.clicked) {
+            ASSERT_TRUE(webtest::click(&view, "#go"));
+            ASSERT_TRUE(webtest::waitUntil([&] { return !handed.isEmpty(); }));
+            webtest::settle();
+            EXPECT_EQ(handed, QList<QUrl> { QUrl(test.clicked) });
+            EXPECT_EQ(view.url(), shown);
+        }
+    }
 }
 
 TEST(WebViewTest, PageScriptsRunOnlyWithTheNonce)
@@ -81,7 +175,7 @@ TEST(WebViewTest, PageScriptsRunOnlyWithTheNonce)
             csp));
     ASSERT_TRUE(waitForLoad(&view));
     webtest::settle();
-    EXPECT_EQ(evaluate(view.page(), "document.getElementById('out').textContent").toString(), "ours;");
+    EXPECT_EQ(evaluate(&view, "document.getElementById('out').textContent").toString(), "ours;");
 }
 
 TEST(WebBrowserTest, LoadsAllowedPagesShowsTheTitleAndRefusesOtherSchemes)
@@ -108,15 +202,141 @@ TEST(WebBrowserTest, LoadsAllowedPagesShowsTheTitleAndRefusesOtherSchemes)
     browser->webView()->displayHtml(page("<p>browser</p>"));
     EXPECT_TRUE(webtest::waitUntil([&] { return browser->navigationItem()->title() == "Sample page"; }));
     EXPECT_FALSE(browser->stopButton()->isEnabled());
-    EXPECT_EQ(evaluate(browser->webView()->page(), "document.body.textContent").toString(), "browser");
+    EXPECT_EQ(evaluate(browser->webView(), "document.body.textContent").toString(), "browser");
     // Other apps' schemes are refused: the page stays, nothing opens.
     for (const char *target :
         { "mailto:someone@example.invalid", "ftp://example.invalid/", "file:///etc/hosts" }) {
-        evaluate(browser->webView()->page(), QString("location.href = '%1'; 1").arg(target));
+        evaluate(browser->webView(), QString("location.href = '%1'; 1").arg(target));
         webtest::settle();
-        EXPECT_EQ(evaluate(browser->webView()->page(), "document.body.textContent").toString(), "browser")
-            << target;
+        EXPECT_EQ(evaluate(browser->webView(), "document.body.textContent").toString(), "browser") << target;
     }
     EXPECT_TRUE(opened.isEmpty());
     ScreenShot::save(navigation.view(), "WebBrowserView");
+}
+
+// A page process that dies leaves a message in the view, and the app (this
+// test) running; the next page starts a new one.
+TEST(WebViewTest, APageProcessThatDiesLeavesAMessage)
+{
+    WebView view;
+    view.resize(390, 300);
+    view.show();
+    view.displayHtml(page("<p>before</p>"));
+    ASSERT_TRUE(waitForLoad(&view));
+    EXPECT_TRUE(view.isEngineRunning());
+    EXPECT_EQ(view.failureMessage(), nullptr);
+
+    // The page processes of this program: the engine forks them from its
+    // zygote, a child of ours, so they are our grandchildren (and keep the
+    // zygote's command line). The view's one is among them.
+    const auto parentOf = [](int pid) {
+        QFile stat(QString("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 4).split(' ').value(0).toInt();
+    };
+    const int self = int(QCoreApplication::applicationPid());
+    int killed = 0;
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const int pid = entry.toInt();
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (pid <= 0 || !cmdline.open(QIODevice::ReadOnly)
+            || !cmdline.readAll().contains("QtWebEngineProcess"))
+            continue;
+        const int parent = parentOf(pid);
+        if (parent != self && parentOf(parent) == self && ::kill(pid, SIGKILL) == 0)
+            ++killed;
+    }
+    ASSERT_GT(killed, 0);
+    ASSERT_TRUE(
+        webtest::waitUntil([&] { return view.failureMessage() && view.failureMessage()->isVisible(); }));
+    EXPECT_FALSE(view.isEngineRunning());
+    EXPECT_EQ(view.failureMessage()->text(), Localization::text("WebEngineUnavailable"));
+    EXPECT_NE(view.failureMessage()->text(), "WebEngineUnavailable");
+    for (const char *language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        view.failureMessage()->setText(Localization::text("WebEngineUnavailable"));
+        ScreenShot::save(&view, QString("WebViewUnavailable-%1").arg(language));
+    }
+    Localization::shared().setLanguage("en");
+
+    view.displayHtml(page("<p id='after'>after</p>"));
+    ASSERT_TRUE(waitForLoad(&view));
+    EXPECT_TRUE(view.isEngineRunning());
+    EXPECT_EQ(evaluate(&view, "document.getElementById('after').textContent").toString(), "after");
+}
+
+namespace {
+
+struct Probe
+{
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+// Runs the web view probe program (a window with one page) in its own
+// process, with the engine's own settings taken out of the environment and
+// the changes given.
+Probe runProbe(const QList<QPair<QString, QString>> &changes)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QTWEBENGINE_CHROMIUM_FLAGS");
+    environment.remove("QTWEBENGINE_DISABLE_SANDBOX");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const auto &[name, value] : changes)
+        environment.insert(name, value);
+    QProcess probe;
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(PINLORE_BUILD_DIR "/tests/pinlore_webview_probe"), {});
+    Probe result;
+    if (!probe.waitForFinished(60000)) {
+        probe.kill();
+        probe.waitForFinished();
+        return result;
+    }
+    result.exitCode = probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1;
+    result.output = QString::fromUtf8(probe.readAllStandardOutput());
+    result.errors = QString::fromUtf8(probe.readAllStandardError());
+    return result;
+}
+
+} // namespace
+
+// The app decides how the engine runs: as root it turns the sandbox off
+// itself (one line says so), so a page opens without any flag from outside.
+TEST(WebEngineStartTest, PagesOpenWithoutFlagsFromOutside)
+{
+    const Probe probe = runProbe({});
+    ASSERT_EQ(probe.exitCode, 0) << probe.errors.toStdString();
+    EXPECT_TRUE(probe.output.contains("loaded=1 text=probe")) << probe.output.toStdString();
+    const int lines = probe.errors.count("Running as root: the web engine's sandbox is off");
+    EXPECT_EQ(lines, ::geteuid() == 0 ? 1 : 0) << probe.errors.toStdString();
+}
+
+// An engine that can't start leaves a message in the page and the program
+// running: the plugin missing, and the engine's helper program missing.
+TEST(WebEngineStartTest, AnEngineThatCannotStartLeavesAMessage)
+{
+    QTemporaryDir empty;
+    const struct
+    {
+        QString name;
+        QString value;
+        const char *logged;
+    } cases[] = {
+        { "PINLORE_PLUGIN_DIR", empty.path(), "plugin pinlore_webengine not found" },
+        { "QTWEBENGINEPROCESS_PATH", empty.path() + "/QtWebEngineProcess", "helper program" },
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name.toStdString());
+        const Probe probe = runProbe({ { test.name, test.value } });
+        ASSERT_EQ(probe.exitCode, 0) << probe.errors.toStdString();
+        EXPECT_TRUE(probe.output.contains("loaded=0")) << probe.output.toStdString();
+        EXPECT_TRUE(probe.output.contains("message=" + Localization::text("WebEngineUnavailable")))
+            << probe.output.toStdString();
+        EXPECT_TRUE(probe.errors.contains(test.logged)) << probe.errors.toStdString();
+        EXPECT_TRUE(probe.output.contains("still running")) << probe.output.toStdString();
+    }
 }

@@ -21,11 +21,14 @@
 #include "SampleRulePictures.h"
 #include "Sandbox.h"
 #include "ScreenShot.h"
+#include "TabBarItem.h"
 #include "WebView.h"
 #include "Window.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -58,7 +61,7 @@ public:
 
 QString pageText(BookItemViewController *pager, const QString &script)
 {
-    return webtest::evaluate(pager->bookItemView()->webView()->webView()->page(), script).toString();
+    return webtest::evaluate(pager->bookItemView()->webView()->webView(), script).toString();
 }
 
 // Waits until the page shows the title.
@@ -117,7 +120,7 @@ protected:
         TestSandbox::SetUp();
         RulesYearManager::registerDefaults();
         RulesYearManager::setSelectedRulesYear(2);
-        writeSampleRulePictures(Sandbox::caches());
+        writeSampleRulePictures(Sandbox::pictures());
         DatabaseFactory::sharedInstance().setLegacyImportStarter(
             [](int, int, const QString &, DatabaseFactoryMessageProtocol *) {});
         DatabaseFactory::sharedInstance().setLanguageProvider([](int) { return 1; });
@@ -154,6 +157,8 @@ TEST_F(RulesWalkTest, HomeStrokePlayLocationRulePagingAndMatchPlay)
     EXPECT_EQ(home->videoPicture(), "Rules_Button_link");
     EXPECT_EQ(home->buttonVideo()->title(), en("2023RuleChangesButton"));
     EXPECT_EQ(m_shell.fetches, 1);
+    // The tab keeps its picture once the home screen has loaded.
+    EXPECT_FALSE(home->tabBarItem()->image().isNull());
     // The continuation runs 0.4 s after the appearance.
     EXPECT_TRUE(webtest::waitUntil([&] { return home->continuationCount() == 1; }, 3000));
     EXPECT_TRUE(webtest::waitUntil([&] { return !home->isOverlayShown(); }, 3000));
@@ -255,11 +260,13 @@ TEST_F(RulesWalkTest, EveryKindOfInPageLink)
     ASSERT_NE(pager, nullptr);
     ASSERT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
     auto *navigation = pager->navigationController();
-    // Clicks a link once the page (shown again after each return) has it.
+    // Clicks a link with the mouse once the page (shown again after each
+    // return) has it.
     const auto click = [&](const char *href) {
-        const QString anchor = QString("document.querySelector('a[href=\"%1\"]')").arg(href);
+        const QString selector = QString("a[href=\"%1\"]").arg(href);
+        const QString anchor = "document.querySelector(" + webtest::jsString(selector) + ")";
         ASSERT_TRUE(webtest::waitUntil([&] { return pageText(pager, anchor + " ? 'yes' : ''") == "yes"; }));
-        pageText(pager, anchor + ".click(); ''");
+        ASSERT_TRUE(webtest::click(pager->bookItemView()->webView()->webView(), selector));
     };
 
     // Two "=" signs: not a rule link, nothing opens, the page stays.
@@ -268,9 +275,11 @@ TEST_F(RulesWalkTest, EveryKindOfInPageLink)
     EXPECT_EQ(navigation->viewControllers().size(), 1);
     EXPECT_EQ(m_window->topMostViewController(), navigation);
 
-    // The video link: rule 12's video is not in this package, so nothing.
+    // The video link shows the packaged video of rule 12 over the page;
+    // putting it away leaves the page as it was.
     click("playVideo=12");
-    webtest::settle();
+    EXPECT_TRUE(webtest::waitUntil([&] { return pager->isVideoShown(); }));
+    pager->videoPlayerFinishedPlaying();
     EXPECT_FALSE(pager->isVideoShown());
     EXPECT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
 
@@ -311,28 +320,15 @@ TEST_F(RulesWalkTest, EveryKindOfInPageLink)
 
 TEST_F(RulesWalkTest, VideoLinkShowsThePackagedVideoOverThePage)
 {
-    // A package whose videos list names a file it holds.
-    const QString package = root() + "/Package";
-    const QString original = Sandbox::resources();
-    QDir().mkpath(package);
-    for (const QFileInfo &file : QDir(original).entryInfoList(QDir::Files))
-        QFile::copy(file.filePath(), package + "/" + file.fileName());
-    QDir().mkpath(package + "/Localization");
-    for (const QFileInfo &file : QDir(original + "/Localization").entryInfoList(QDir::Files))
-        QFile::copy(file.filePath(), package + "/Localization/" + file.fileName());
-    QDir().mkpath(package + "/Videos");
-    writeFile(package + "/Videos/rule12.mp4", "sample video bytes");
-    Sandbox::setResources(package);
-    const std::shared_ptr<void> restore(nullptr, [original](void *) { Sandbox::setResources(original); });
-
+    // The package's videos list names its sample video of rule 12.
     openHome()->buttonStroke()->click();
     ASSERT_TRUE(openBySearch(top<LocationViewController>(*m_window), en("R23_12_TitleStroke")));
     auto *pager = top<BookItemViewController>(*m_window);
     ASSERT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
     EXPECT_FALSE(pager->isVideoShown());
-    pageText(pager, "document.querySelector('#videocontrol a').click(); ''");
+    ASSERT_TRUE(webtest::click(pager->bookItemView()->webView()->webView(), "#videocontrol a"));
     EXPECT_TRUE(webtest::waitUntil([&] { return pager->isVideoShown(); }));
-    EXPECT_EQ(pager->videoFile(), package + "/Videos/rule12.mp4");
+    EXPECT_EQ(pager->videoFile(), Sandbox::resources() + "/Videos/rule12.webm");
     // The page underneath stays; Done puts the surface away.
     EXPECT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
     pager->videoPlayerFinishedPlaying();
@@ -432,6 +428,46 @@ TEST_F(RulesWalkTest, TipsCategoriesInEnglishAndGerman)
     ASSERT_FALSE(tips->locations().empty());
     EXPECT_NE(tips->locations().front().label, english);
     EXPECT_EQ(tips->locations().front().label, "Etikette (Beispieltipps)");
+}
+
+// German titles are the long ones: each button's title fits beside its
+// symbol, smaller where it must be.
+TEST_F(RulesWalkTest, HomeButtonTitlesFitInGerman)
+{
+    Localization::shared().setLanguage("de");
+    GameTypeViewController *home = openHome();
+    QApplication::processEvents();
+    ScreenShot::save(m_window.get(), "GameTypeViewController_de");
+    EXPECT_EQ(home->buttonVideo()->title(), "Regeländerungen 2023");
+    for (Button *button :
+        { home->buttonStroke(), home->buttonMatch(), home->buttonRelief(), home->buttonVideo() }) {
+        const int room = button->width() - 100;
+        const QFont font = GameTypeViewController::fittedFont(button->font(), button->title(), room);
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(button->title()), room)
+            << button->title().toStdString();
+    }
+    Localization::shared().setLanguage("en");
+}
+
+// A long section title stays inside its row, on both sides.
+TEST_F(RulesWalkTest, LongSectionTitleStaysInsideItsRow)
+{
+    for (const int module : { 0, 3 }) {
+        RuleSectionHeaderCell cell;
+        cell.resize(Window::kDefaultWidth, 80);
+        cell.setTitle("Verfahren für Erleichterung von ungewöhnlichen Platzverhältnissen", module);
+        cell.show();
+        QApplication::processEvents();
+        QLabel *label = nullptr;
+        for (QLabel *candidate : cell.findChildren<QLabel *>()) {
+            if (candidate->text() == cell.title())
+                label = candidate;
+        }
+        ASSERT_NE(label, nullptr);
+        const QRect shown(label->mapTo(&cell, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(cell.rect().contains(shown)) << module;
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << module;
+    }
 }
 
 TEST_F(RulesWalkTest, ContinuationWaitsForTheEndOfTheLaunch)

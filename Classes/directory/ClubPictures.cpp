@@ -1,0 +1,117 @@
+#include "ClubPictures.h"
+
+#include "AppConfig.h"
+#include "DirectoryKeys.h"
+#include "DirectoryRecords.h"
+#include "DirectorySettings.h"
+#include "FileFailure.h"
+#include "HttpClient.h"
+#include "ZRFileUtility.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QSaveFile>
+#include <QUrl>
+
+using namespace DirectoryKeys;
+
+namespace {
+
+qint64 maxBytes()
+{
+    const qint64 bytes = AppConfig::shared().value(DirectorySettings::kPictureMaxBytes).toLongLong();
+    return bytes > 0 ? bytes : 524288;
+}
+
+int timeoutSeconds()
+{
+    const int seconds = AppConfig::shared().intValue(DirectorySettings::kTimeout);
+    return seconds > 0 ? seconds : 60;
+}
+
+bool isThisMachine(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+} // namespace
+
+bool ClubPictures::isAllowedAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isThisMachine(url.host()));
+}
+
+QImage ClubPictures::decode(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > maxBytes())
+        return {};
+    return QImage::fromData(bytes);
+}
+
+QByteArray ClubPictures::fetch(const QString &address, const StopToken &stop)
+{
+    if (!isAllowedAddress(address) || stop.stopRequested())
+        return {};
+    HttpRequest request;
+    request.url = QUrl(address);
+    request.timeoutSeconds = timeoutSeconds();
+    request.stop = stop;
+    request.maxBodyBytes = maxBytes();
+    const HttpResponse response = HttpClient::request(request);
+    if (stop.stopRequested() || !response.isSuccess() || decode(response.body).isNull())
+        return {};
+    return response.body;
+}
+
+bool ClubPictures::holdsPicture(const ZRDataItem::Ptr &club)
+{
+    return club && club->objectProperty(kThumbnail).typeId() == QMetaType::QByteArray;
+}
+
+QByteArray ClubPictures::pictureBytes(const ZRDataItem::Ptr &club)
+{
+    return holdsPicture(club) ? club->objectProperty(kThumbnail).toByteArray() : QByteArray();
+}
+
+QString ClubPictures::cacheFolder()
+{
+    return ZRFileUtility::cachePath() + QStringLiteral("/ClubThumbImages");
+}
+
+QString ClubPictures::cachedThumbnailPath(const QString &clubId)
+{
+    if (!DirectoryRecords::isValidId(clubId))
+        return QString();
+    return cacheFolder() + QStringLiteral("/thumbnail-") + clubId + QStringLiteral(".jpg");
+}
+
+bool ClubPictures::storeThumbnail(const QString &clubId, const QImage &picture)
+{
+    const QString path = cachedThumbnailPath(clubId);
+    if (path.isEmpty() || picture.isNull())
+        return false;
+    QDir().mkpath(cacheFolder());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "JPEG", 100) || !file.commit()) {
+        FileFailure::saveFailed(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QImage ClubPictures::cachedThumbnail(const QString &clubId)
+{
+    const QString path = cachedThumbnailPath(clubId);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return {};
+    return QImage(path);
+}

@@ -1,0 +1,296 @@
+#include "ClubVC.h"
+
+#include "ActivityIndicator.h"
+#include "AppTableViewController.h"
+#include "ClubDownloader.h"
+#include "ClubPictures.h"
+#include "DirectoryKeys.h"
+#include "DirectoryRecords.h"
+#include "DirectoryScreens.h"
+#include "Executor.h"
+#include "Fonts.h"
+#include "GoogleAnalytics.h"
+#include "Image.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "Localization.h"
+#include "MainQueue.h"
+#include "NavigationController.h"
+#include "ProgressOverlay.h"
+#include "ResizeWatcher.h"
+#include "RowButton.h"
+#include "SCPlaceChooseVC.h"
+#include "SCPlaceFavoritesDC.h"
+#include "SegmentedControl.h"
+
+#include <QFileInfo>
+#include <QVBoxLayout>
+
+using namespace DirectoryKeys;
+
+namespace {
+
+constexpr int kSelectButtonTag = 1221;
+
+ClubVC::HotelCheck &hotelCheck()
+{
+    static ClubVC::HotelCheck check;
+    return check;
+}
+
+} // namespace
+
+ClubVC::ClubVC(QObject *parent)
+    : AppViewController(parent)
+{ }
+
+ClubVC::~ClubVC() = default;
+
+ClubVC *ClubVC::viewController()
+{
+    return new ClubVC;
+}
+
+void ClubVC::setHotelCheck(HotelCheck check)
+{
+    hotelCheck() = std::move(check);
+}
+
+ImageView *ClubVC::logoView()
+{
+    view();
+    return m_logo;
+}
+
+Label *ClubVC::nameLabel()
+{
+    view();
+    return m_name;
+}
+
+SegmentedControl *ClubVC::footerSegmentedControl()
+{
+    view();
+    return m_segment;
+}
+
+RowButton *ClubVC::selectButton()
+{
+    view();
+    return m_select;
+}
+
+void ClubVC::viewDidLoad()
+{
+    AppViewController::viewDidLoad();
+    QWidget *root = view();
+    root->setObjectName(QStringLiteral("ClubView"));
+    AppTableViewController::insertBlurredBackground(this);
+    const ZRDataItem::Ptr club = data() ? data() : ZRDataItem::create();
+    setData(club);
+    const QString clubName = club->stringProperty(kFullOfficialName);
+    GoogleAnalytics::tagScreen(QStringLiteral("Club overview screen"));
+    GoogleAnalytics::tagEvent(
+        QStringLiteral("Club overview screen opened"), QStringLiteral("Club opened"), clubName);
+
+    auto *column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The header: logo, name and a line below.
+    auto *header = new QWidget(root);
+    header->setObjectName(QStringLiteral("clubHeader"));
+    header->setAutoFillBackground(true);
+    header->setStyleSheet(QStringLiteral("#clubHeader { background: white; }"));
+    header->setFixedHeight(145);
+    auto *headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(12, 2, 12, 0);
+    headerColumn->setSpacing(0);
+    m_logo = new ImageView(header);
+    m_logo->setObjectName(QStringLiteral("clubLogo"));
+    m_logo->setContentMode(ImageView::ContentMode::AspectFit);
+    m_logo->setFixedHeight(87);
+    headerColumn->addWidget(m_logo);
+    m_name = new Label(clubName, header);
+    m_name->setObjectName(QStringLiteral("clubName"));
+    m_name->setFont(Fonts::named(QStringLiteral("HelveticaNeue"), 17));
+    m_name->setAlignment(Qt::AlignCenter);
+    m_name->setNumberOfLines(2);
+    m_name->setWordWrap(true);
+    headerColumn->addWidget(m_name, 1);
+    auto *line = new QWidget(header);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: #cfcfcf;"));
+    headerColumn->addWidget(line);
+    column->addWidget(header);
+
+    // The select button.
+    m_select = new RowButton(root);
+    m_select->setObjectName(QStringLiteral("selectButton"));
+    m_select->setProperty("tag", kSelectButtonTag);
+    m_select->setFixedHeight(40);
+    m_select->setBackgroundColor(Qt::white);
+    m_select->setupValuesWithIconImage(QString(), QStringLiteral("arrow_right_blue"),
+        Localization::text(QStringLiteral("3982-PlaceSelect")));
+    m_select->iconImageView()->hide();
+    m_select->lblTitle()->setFont(Fonts::named(QStringLiteral("HelveticaNeue-Bold"), 17));
+    m_select->lblTitle()->setTextColor(QColor(0, 122, 255));
+    connect(m_select, &RowButton::clicked, this, &ClubVC::moreButtonTapped);
+    column->addSpacing(1);
+    column->addWidget(m_select);
+    column->addSpacing(20);
+
+    // The tab strip over the tab shown.
+    m_segment = new SegmentedControl(root);
+    m_segment->setObjectName(QStringLiteral("footerSegmentedControl"));
+    m_segment->insertSegment(Localization::text(QStringLiteral("3983-ClubInfoTitle")), 0);
+    m_segment->setSelectedSegmentIndex(0);
+    connect(m_segment, &SegmentedControl::valueChanged, this, &ClubVC::segmentChanged);
+    column->addWidget(m_segment);
+    m_container = new QWidget(root);
+    m_container->setObjectName(QStringLiteral("containerTabView"));
+    column->addWidget(m_container, 1);
+
+    // The spinner turns over the screen's middle while the club downloads.
+    ActivityIndicator *spinner = activity();
+    ResizeWatcher::watch(root, spinner, [spinner](const QRect &area) {
+        spinner->setGeometry(area.width() / 2 - 20, area.height() / 2 - 20, 40, 40);
+        spinner->raise();
+    });
+
+    checkHotelsAvailableForClub(club->stringProperty(kId));
+    loadLogo();
+}
+
+void ClubVC::viewWillAppear(bool animated)
+{
+    AppViewController::viewWillAppear(animated);
+    m_select->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+}
+
+void ClubVC::checkHotelsAvailableForClub(const QString &clubId)
+{
+    if (!hotelCheck())
+        return;
+    const QPointer<ClubVC> screen(this);
+    hotelCheck()(clubId, [screen](bool hasHotels) {
+        if (screen && hasHotels && screen->m_segment->numberOfSegments() == 1)
+            screen->m_segment->insertSegment(Localization::text(QStringLiteral("3984-HotelsTitle")), 1);
+    });
+}
+
+void ClubVC::segmentChanged(int index)
+{
+    // The club information and hotels tabs join the container as they land.
+    Q_UNUSED(index);
+}
+
+void ClubVC::loadLogo()
+{
+    const ZRDataItem::Ptr club = data();
+    const QString clubId = club->stringProperty(kId);
+    if (m_isFavorites) {
+        const QString path = DirectoryRecords::thumbnailPath(clubId);
+        QPixmap picture;
+        if (path.isEmpty() || !QFileInfo::exists(path) || !picture.load(path))
+            picture = Image::named(QStringLiteral("thumbnail-default"));
+        m_logo->setImage(picture);
+        return;
+    }
+    if (ClubPictures::holdsPicture(club)) {
+        const QImage image = ClubPictures::decode(ClubPictures::pictureBytes(club));
+        m_logo->setImage(
+            image.isNull() ? Image::named(QStringLiteral("thumbnail-default")) : QPixmap::fromImage(image));
+        return;
+    }
+    const QString address = club->stringProperty(kThumbnail);
+    if (!address.isEmpty())
+        club->addStringProperty(kThumbnailURL, address);
+    m_loadingLogo = true;
+    QPointer<ProgressOverlay> overlay = ProgressOverlay::showOn(view());
+    const QPointer<ClubVC> screen(this);
+    const bool started = Executor::shared().run(
+        [address, screen, overlay, club](const StopToken &stop) {
+            const QByteArray bytes = address.isEmpty() ? QByteArray() : ClubPictures::fetch(address, stop);
+            MainQueue::async([screen, overlay, bytes, club] {
+                if (overlay)
+                    overlay->hideOverlay();
+                if (!screen)
+                    return;
+                screen->m_loadingLogo = false;
+                const QImage image = ClubPictures::decode(bytes);
+                if (image.isNull()) {
+                    screen->m_logo->setImage(Image::named(QStringLiteral("thumbnail-default")));
+                } else {
+                    screen->m_logo->setImage(QPixmap::fromImage(image));
+                    club->addObjectProperty(kThumbnail, bytes);
+                }
+                Q_EMIT screen->logoLoaded();
+            });
+        },
+        m_stop.token());
+    if (!started) {
+        m_loadingLogo = false;
+        if (overlay)
+            overlay->hideOverlay();
+        m_logo->setImage(Image::named(QStringLiteral("thumbnail-default")));
+    }
+}
+
+ZRDataItem::Ptr ClubVC::getClubPlaceDetails() const
+{
+    const ZRDataItem::Ptr details = ZRDataItem::create();
+    const QString clubId = data() ? data()->stringProperty(kId) : QString();
+    for (const ZRDataItem::Ptr &course : SCPlaceFavoritesDC::sharedInstanceOf().allRecords()->children()) {
+        if (course->stringProperty(kClubId) == clubId)
+            details->addChild(course);
+    }
+    return details;
+}
+
+void ClubVC::moreButtonTapped()
+{
+    if (m_select->testAttribute(Qt::WA_TransparentForMouseEvents) || m_downloading)
+        return;
+    m_select->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    const ZRDataItem::Ptr club = data();
+    if (m_isFavorites) {
+        gotoChoosePlace(getClubPlaceDetails());
+        return;
+    }
+    GoogleAnalytics::tagEvent(QStringLiteral("Golf Club Download"),
+        DirectoryScreens::moduleAction(m_callingModule), club->stringProperty(kFullOfficialName));
+    m_downloading = true;
+    activity()->startAnimating();
+    const int module = m_callingModule;
+    const QPointer<ClubVC> screen(this);
+    const bool started = Executor::shared().run(
+        [club, module, screen](const StopToken &stop) {
+            const ZRDataItem::Ptr courses = ClubDownloader::download(club, module, stop);
+            if (stop.stopRequested())
+                return;
+            MainQueue::async([screen, courses] {
+                if (screen)
+                    screen->gotoChoosePlace(courses);
+            });
+        },
+        m_stop.token());
+    if (!started) {
+        m_downloading = false;
+        activity()->stopAnimating();
+    }
+}
+
+void ClubVC::gotoChoosePlace(const ZRDataItem::Ptr &courses)
+{
+    m_downloading = false;
+    activity()->stopAnimating();
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto *choose = new SCPlaceChooseVC;
+    choose->setCallingModule(m_callingModule);
+    choose->setData(courses);
+    choose->setIsFavorites(m_isFavorites);
+    navigation->pushViewController(choose, true);
+}

@@ -1,0 +1,77 @@
+#include "SegmentedControl.h"
+
+#include "Fonts.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+SegmentedControl::SegmentedControl(QWidget *parent)
+    : QWidget(parent)
+{
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    setFixedHeight(32);
+}
+
+void SegmentedControl::insertSegment(const QString &title, int index)
+{
+    index = std::clamp(index, 0, numberOfSegments());
+    auto *button = new QPushButton(title, this);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(32);
+    connect(
+        button, &QPushButton::clicked, this, [this, button] { tapSegment(int(m_buttons.indexOf(button))); });
+    m_buttons.insert(index, button);
+    m_row->insertWidget(index, button, 1);
+    if (m_selected >= index)
+        ++m_selected;
+    restyle();
+}
+
+void SegmentedControl::removeSegment(int index)
+{
+    if (index < 0 || index >= numberOfSegments())
+        return;
+    delete m_buttons.takeAt(index);
+    if (m_selected == index)
+        m_selected = -1;
+    else if (m_selected > index)
+        --m_selected;
+    restyle();
+}
+
+QString SegmentedControl::titleForSegment(int index) const
+{
+    return index >= 0 && index < numberOfSegments() ? m_buttons.at(index)->text() : QString();
+}
+
+void SegmentedControl::setSelectedSegmentIndex(int index)
+{
+    m_selected = index >= 0 && index < numberOfSegments() ? index : -1;
+    restyle();
+}
+
+void SegmentedControl::tapSegment(int index)
+{
+    if (index < 0 || index >= numberOfSegments())
+        return;
+    setSelectedSegmentIndex(index);
+    Q_EMIT valueChanged(index);
+}
+
+void SegmentedControl::restyle()
+{
+    const QFont normal = Fonts::named(QStringLiteral("HelveticaNeue-Bold"), 17);
+    const QFont selected = Fonts::named(QStringLiteral("HelveticaNeue"), 17);
+    for (int i = 0; i < numberOfSegments(); ++i) {
+        QPushButton *button = m_buttons.at(i);
+        const bool isSelected = i == m_selected;
+        button->setFont(isSelected ? selected : normal);
+        button->setStyleSheet(isSelected
+                ? QStringLiteral("QPushButton { background: white; color: #555555; border: none; }")
+                : QStringLiteral(
+                    "QPushButton { background: rgb(223,223,223); color: rgb(0,122,255); border: none; }"));
+    }
+}

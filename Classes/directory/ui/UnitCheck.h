@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ZRDataItem.h"
+
+#include <QString>
+#include <QVariantList>
+
+// The course choice's first-use unit check: when the settings record has no
+// "unitSetting" yet, the unit of the device's country (from the packaged
+// country list, entries with "CountryCode" and "Unit") is put into the
+// record through its untyped setter, so it is not saved until the record's
+// next save, and the user is told which unit is in use. A country that is
+// not listed leaves the setting unset, so the check repeats next time.
+// Pure functions; any thread (the record guards itself).
+class UnitCheck
+{
+public:
+    // The "Unit" of the first entry with that country code; empty when none.
+    static QString unitForCountry(const QVariantList &countryList, const QString &countryCode);
+    // The packaged "countrylist.plist"; empty when it cannot be read.
+    static QVariantList packagedCountryList();
+    // False, changing nothing, when the record holds "unitSetting" already.
+    // Otherwise sets it from the country when the country is listed and
+    // returns true: the user is to be told.
+    static bool setUnitSetting(
+        const ZRDataItem::Ptr &settings, const QVariantList &countryList, const QString &countryCode);
+    // The key of the unit's display name for the alert: "97-ScorecardMeter"
+    // for "Meter", else "3158-ScorecardYards".
+    static QString unitNameKey(const ZRDataItem::Ptr &settings);
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+// How the web engine runs in this process, decided before it starts.
+// Chromium refuses to run its sandbox for root and then ends the whole
+// process; as root the app turns the sandbox off itself
+// (QTWEBENGINE_DISABLE_SANDBOX) and says so in one console line, so that
+// the run command and the tests behave alike.
+// Threads: main thread, before the engine's first view.
+class WebEngineEnvironment
+{
+public:
+    // Prepares for this process (root when the effective user id is 0).
+    // Returns true when it turned the sandbox off.
+    static bool prepare();
+    static bool prepare(bool runsAsRoot);
+};

@@ -1,0 +1,93 @@
+#include "MultimediaPlugin.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QSoundEffect>
+#include <QVideoWidget>
+
+namespace {
+
+class Sound : public SoundEffectBackend
+{
+public:
+    explicit Sound(const QUrl &file) { m_effect.setSource(file); }
+    void setLooping(bool looping) override { m_effect.setLoopCount(looping ? QSoundEffect::Infinite : 1); }
+    void play() override { m_effect.play(); }
+    void stop() override { m_effect.stop(); }
+
+private:
+    QSoundEffect m_effect;
+};
+
+class Player : public VideoPlayerBackend
+{
+public:
+    explicit Player(Listener *listener)
+        : m_listener(listener)
+    {
+        m_player.setAudioOutput(&m_audio);
+        QObject::connect(&m_player, &QMediaPlayer::positionChanged, &m_player,
+            [this](qint64 position) { m_listener->positionChanged(position); });
+        QObject::connect(&m_player, &QMediaPlayer::durationChanged, &m_player,
+            [this](qint64 duration) { m_listener->durationChanged(duration); });
+        QObject::connect(&m_player, &QMediaPlayer::playbackStateChanged, &m_player,
+            [this](QMediaPlayer::PlaybackState state) {
+                m_listener->playingChanged(state == QMediaPlayer::PlayingState);
+            });
+        QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player,
+            [this](QMediaPlayer::Error, const QString &message) {
+                // A file that can't be played leaves the player stopped, not
+                // "playing" nothing.
+                m_player.stop();
+                m_listener->errorOccurred(
+                    message.isEmpty() ? QStringLiteral("the video can't be played") : message);
+            });
+        QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_player,
+            [this](QMediaPlayer::MediaStatus status) {
+                if (status == QMediaPlayer::EndOfMedia)
+                    m_listener->finished();
+            });
+    }
+
+    ~Player() override
+    {
+        QObject::disconnect(&m_player, nullptr, nullptr, nullptr);
+        m_player.stop();
+    }
+
+    QWidget *videoWidget(QWidget *parent) override
+    {
+        if (!m_widget) {
+            m_widget = new QVideoWidget(parent);
+            m_player.setVideoOutput(m_widget.data());
+        }
+        return m_widget;
+    }
+    void open(const QUrl &file) override { m_player.setSource(file); }
+    void play() override { m_player.play(); }
+    void pause() override { m_player.pause(); }
+    void seek(qint64 positionMs) override { m_player.setPosition(positionMs); }
+    qint64 position() const override { return m_player.position(); }
+    qint64 duration() const override { return m_player.duration(); }
+    bool isPlaying() const override { return m_player.playbackState() == QMediaPlayer::PlayingState; }
+    void setMuted(bool muted) override { m_audio.setMuted(muted); }
+
+private:
+    Listener *m_listener;
+    QAudioOutput m_audio;
+    QMediaPlayer m_player;
+    QPointer<QVideoWidget> m_widget;
+};
+
+} // namespace
+
+SoundEffectBackend *MultimediaPlugin::createSoundEffect(const QUrl &wavFile)
+{
+    return new Sound(wavFile);
+}
+
+VideoPlayerBackend *MultimediaPlugin::createVideoPlayer(VideoPlayerBackend::Listener *listener)
+{
+    return new Player(listener);
+}

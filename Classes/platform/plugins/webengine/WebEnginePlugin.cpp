@@ -1,0 +1,308 @@
+#include "WebEnginePlugin.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QWebEngineHistory>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+namespace {
+
+QByteArray g_pageScheme;
+QString g_pageHost;
+
+bool isGeneratedPage(const QUrl &url)
+{
+    return !g_pageScheme.isEmpty() && url.scheme().toLatin1() == g_pageScheme && url.host() == g_pageHost;
+}
+
+// Serves the generated pages by address. Each view keeps only its latest
+// page; a page that is gone answers "not found".
+class PageSchemeHandler : public QWebEngineUrlSchemeHandler
+{
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    void setPage(const QUrl &url, const QByteArray &html, const QUrl &replaces)
+    {
+        m_pages.remove(replaces);
+        m_pages.insert(url, html);
+    }
+    void removePage(const QUrl &url) { m_pages.remove(url); }
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        const auto found = m_pages.constFind(job->requestUrl());
+        if (found == m_pages.constEnd() || job->requestMethod() != "GET") {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto *body = new QBuffer(job);
+        body->setData(*found);
+        body->open(QIODevice::ReadOnly);
+        job->reply("text/html;charset=utf-8", body);
+    }
+
+private:
+    QHash<QUrl, QByteArray> m_pages;
+};
+
+// Generated pages load nothing from elsewhere: their own policy says so,
+// and the network stack refuses it too.
+class GeneratedPageGuard : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (!isGeneratedPage(info.firstPartyUrl()))
+            return;
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme.toLatin1() != g_pageScheme && scheme != QLatin1String("data")
+            && info.navigationType() != QWebEngineUrlRequestInfo::NavigationTypeLink)
+            info.block(true);
+    }
+};
+
+QWebEngineProfile *appProfile()
+{
+    // Off the record: pages leave no cache or cookies on disk.
+    static QWebEngineProfile *profile = [] {
+        // Never deleted: pages may still refer to it while the
+        // application object goes.
+        auto *p = new QWebEngineProfile();
+        QWebEngineSettings *settings = p->settings();
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        // Pages open no windows of their own; a click on a link that asks
+        // for one is the view's to decide.
+        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        // Addresses of other apps' schemes never leave on the engine's own
+        // initiative; the view decides.
+        settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+        p->setUrlRequestInterceptor(new GeneratedPageGuard(p));
+        return p;
+    }();
+    return profile;
+}
+
+PageSchemeHandler *pageHandler()
+{
+    static QPointer<PageSchemeHandler> handler;
+    if (!handler) {
+        handler = new PageSchemeHandler(appProfile());
+        appProfile()->installUrlSchemeHandler(g_pageScheme, handler);
+    }
+    return handler;
+}
+
+// A link click arrives as a navigation within moments of the press that
+// caused it; anything later is the page's own doing.
+constexpr qint64 kClickWindowMs = 1000;
+
+class EnginePage : public QWebEnginePage
+{
+public:
+    EnginePage(WebEngineHost *host, QObject *parent)
+        : QWebEnginePage(appProfile(), parent)
+        , m_host(host)
+    {
+        connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
+            m_host->newWindowRequested(request.requestedUrl(),
+                request.isUserInitiated() && userActedRecently() ? WebEngineHost::Origin::UserClick
+                                                                 : WebEngineHost::Origin::Page);
+        });
+    }
+
+    void noteUserInput() { m_lastInput.start(); }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        WebEngineHost::Origin origin = WebEngineHost::Origin::Page;
+        if (type == NavigationTypeTyped)
+            origin = WebEngineHost::Origin::App;
+        else if ((type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted)
+            && userActedRecently())
+            origin = WebEngineHost::Origin::UserClick;
+        return m_host->acceptNavigation(url, isMainFrame, origin);
+    }
+
+    // No page ever gets a window of its own: the request was already
+    // offered to the view, and nothing loads without a page to load in.
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+
+private:
+    bool userActedRecently() const { return m_lastInput.isValid() && m_lastInput.elapsed() < kClickWindowMs; }
+
+    WebEngineHost *m_host;
+    QElapsedTimer m_lastInput;
+};
+
+class EngineView : public QWebEngineView, public WebEngineBackend
+{
+public:
+    EngineView(WebEngineHost *host, QWidget *parent)
+        : QWebEngineView(parent)
+        , m_host(host)
+        , m_page(new EnginePage(host, this))
+    {
+        setPage(m_page);
+        setContextMenuPolicy(Qt::NoContextMenu);
+        connect(this, &QWebEngineView::loadStarted, this, [this] { m_host->loadStarted(); });
+        connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) { m_host->loadFinished(ok); });
+        connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                m_host->engineFailed(QStringLiteral("the page process ended (status %1, exit code %2)")
+                                         .arg(int(status))
+                                         .arg(exitCode));
+            });
+    }
+
+    ~EngineView() override
+    {
+        if (!m_pageUrl.isEmpty())
+            pageHandler()->removePage(m_pageUrl);
+    }
+
+    QWidget *widget() override { return this; }
+
+    void showGeneratedPage(const QUrl &url, const QByteArray &html) override
+    {
+        pageHandler()->setPage(url, html, m_pageUrl);
+        m_pageUrl = url;
+        QWebEngineView::load(url);
+    }
+    void load(const QUrl &url) override { QWebEngineView::load(url); }
+    QUrl url() const override { return QWebEngineView::url(); }
+    QString title() const override { return QWebEngineView::title(); }
+    void back() override { QWebEngineView::back(); }
+    void forward() override { QWebEngineView::forward(); }
+    void stop() override { QWebEngineView::stop(); }
+    bool canGoBack() const override { return history()->canGoBack(); }
+    bool canGoForward() const override { return history()->canGoForward(); }
+    void setZoomFactor(qreal factor) override { QWebEngineView::setZoomFactor(factor); }
+    qreal zoomFactor() const override { return QWebEngineView::zoomFactor(); }
+    void setJavaScriptEnabled(bool enabled) override
+    {
+        m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, enabled);
+    }
+
+    void runJavaScript(
+        const QString &source, World world, std::function<void(const QVariant &)> done) override
+    {
+        const quint32 worldId
+            = world == World::Page ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
+        if (done)
+            m_page->runJavaScript(
+                source, worldId, [done = std::move(done)](const QVariant &value) { done(value); });
+        else
+            m_page->runJavaScript(source, worldId);
+    }
+
+    void addPageScript(const QString &name, const QString &source) override
+    {
+        QWebEngineScript script;
+        script.setName(name);
+        script.setSourceCode(source);
+        script.setInjectionPoint(QWebEngineScript::DocumentReady);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(false);
+        m_page->scripts().insert(script);
+    }
+
+protected:
+    // The engine draws into a child widget that it makes when the page's
+    // view exists; its input is what tells a click from the page's own
+    // navigations.
+    void childEvent(QChildEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && event->child()->isWidgetType())
+            event->child()->installEventFilter(this);
+        QWebEngineView::childEvent(event);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::TouchEnd:
+            m_page->noteUserInput();
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+                m_page->noteUserInput();
+            break;
+        }
+        default:
+            break;
+        }
+        return QWebEngineView::eventFilter(watched, event);
+    }
+
+private:
+    WebEngineHost *m_host;
+    EnginePage *m_page;
+    QUrl m_pageUrl;
+};
+
+} // namespace
+
+void WebEnginePlugin::setPageOrigin(const QByteArray &scheme, const QString &host)
+{
+    if (!g_pageScheme.isEmpty())
+        return;
+    g_pageScheme = scheme;
+    g_pageHost = host;
+    if (QWebEngineUrlScheme::schemeByName(scheme).name() == scheme)
+        return;
+    QWebEngineUrlScheme pageScheme(scheme);
+    pageScheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    pageScheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::NoAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(pageScheme);
+}
+
+bool WebEnginePlugin::canStart(QString *reason)
+{
+    // The engine ends the whole process when its helper program is missing;
+    // look first, so that the app can say so and keep running.
+    QString helper = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    if (helper.isEmpty())
+        helper = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)
+            + QStringLiteral("/QtWebEngineProcess");
+    if (!QFileInfo(helper).isExecutable()) {
+        if (reason)
+            *reason = QStringLiteral("the web engine's helper program %1 is missing").arg(helper);
+        return false;
+    }
+    return true;
+}
+
+WebEngineBackend *WebEnginePlugin::createView(WebEngineHost *host, QWidget *parent)
+{
+    return new EngineView(host, parent);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+
+class QApplication;
+
+// For start-up measurements of whole processes: with the option
+// "--quit-after-first-paint" the program prints one line once its first
+// window has painted and then quits:
+//
+//   first-paint monotonic_ns=<CLOCK_MONOTONIC at first paint>
+//     since_start_ms=<ms since the process started> peak_rss_kib=<VmHWM>
+//     mapped=<libraries of the web engine, multimedia, positioning, Quick
+//     and QML that are mapped, by name, or "none">
+//
+// (one line). A parent that read CLOCK_MONOTONIC before it started the
+// process gets exec -> first paint from the first number. The same class
+// measures the app and the bare window it is compared with.
+// Main thread only.
+class FirstPaintReport : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *kOption = "--quit-after-first-paint";
+
+    // Installs the report when the arguments ask for it; true then.
+    static bool installIfAsked(QApplication &app);
+
+    // The Qt libraries the start screen should not need that are mapped
+    // into this process now, as "WebEngine,Multimedia,..." or "none".
+    static QString optionalLibrariesMapped();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit FirstPaintReport(QApplication &app);
+    void report();
+
+    QApplication &m_app;
+    bool m_seen = false;
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+
+// The seam between the app's web view (WebView, in the program) and the web
+// engine (the "pinlore_webengine" plugin, loaded on first use). Only plain
+// abstract classes cross it; the plugin links the engine and nothing of
+// ours. Main thread only on both sides.
+
+// What the engine reports to the view that owns it.
+class WebEngineHost
+{
+public:
+    // How a navigation came about: a link the user clicked (or a form the
+    // user sent) is the user's; a load the app asked for is the app's;
+    // meta refreshes, script-set addresses and redirects are the page's.
+    enum class Origin { UserClick, App, Page };
+
+    virtual ~WebEngineHost() = default;
+    // Asked for every navigation before it starts; true loads it in place.
+    virtual bool acceptNavigation(const QUrl &url, bool isMainFrame, Origin origin) = 0;
+    // The page asked for a new window (target="_blank", window.open). No
+    // window ever opens; the view decides what else happens.
+    virtual void newWindowRequested(const QUrl &url, Origin origin) = 0;
+    virtual void loadStarted() = 0;
+    virtual void loadFinished(bool ok) = 0;
+    // The engine's page process ended or could not start; the page is gone.
+    virtual void engineFailed(const QString &reason) = 0;
+};
+
+// One engine view, created by the factory for one WebView.
+class WebEngineBackend
+{
+public:
+    enum class World { Page, Application };
+
+    virtual ~WebEngineBackend() = default;
+
+    // The widget that shows the page; the backend owns it (its parent is
+    // the widget passed to the factory).
+    virtual QWidget *widget() = 0;
+
+    // Serves html at url (an address under the page scheme) until the next
+    // call replaces it or the backend goes, then loads it.
+    virtual void showGeneratedPage(const QUrl &url, const QByteArray &html) = 0;
+    virtual void load(const QUrl &url) = 0;
+    virtual QUrl url() const = 0;
+    virtual QString title() const = 0;
+
+    virtual void back() = 0;
+    virtual void forward() = 0;
+    virtual void stop() = 0;
+    virtual bool canGoBack() const = 0;
+    virtual bool canGoForward() const = 0;
+
+    virtual void setZoomFactor(qreal factor) = 0;
+    virtual qreal zoomFactor() const = 0;
+    virtual void setJavaScriptEnabled(bool enabled) = 0;
+
+    // Runs source in the page; the callback gets its value on the main
+    // thread (an invalid QVariant when the page went first).
+    virtual void runJavaScript(const QString &source, World world, std::function<void(const QVariant &)> done)
+        = 0;
+    // A script the engine runs in every main-frame page once the document
+    // is ready (page world).
+    virtual void addPageScript(const QString &name, const QString &source) = 0;
+};
+
+// The plugin's root object.
+class WebEngineFactory
+{
+public:
+    virtual ~WebEngineFactory() = default;
+
+    // Registers the scheme of generated pages (pages under scheme://host/
+    // are served by the backend; they load nothing from elsewhere but
+    // data: addresses). Must run once, before the first view.
+    virtual void setPageOrigin(const QByteArray &scheme, const QString &host) = 0;
+    // Whether the engine can start here; the reason when it cannot.
+    virtual bool canStart(QString *reason) = 0;
+    virtual WebEngineBackend *createView(WebEngineHost *host, QWidget *parent) = 0;
+};
+
+#define PinloreWebEngineFactory_iid "org.pinlore.WebEngineFactory/1"
+Q_DECLARE_INTERFACE(WebEngineFactory, PinloreWebEngineFactory_iid)
