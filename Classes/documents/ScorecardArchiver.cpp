@@ -21,8 +21,9 @@ QString ScorecardArchiver::archive(SCRoundDC &round)
     written = written && round.archiveWithScorecard(id);
     if (!written) {
         SCArchiveFiles::remove(id);
-        Console::warning(lcDocuments, QStringLiteral("Round not archived: the files of %1 in '%2' could not all be written")
-                         .arg(id, folder));
+        Console::warning(lcDocuments,
+            QStringLiteral("Round not archived: the files of %1 in '%2' could not all be written")
+                .arg(id, folder));
         return {};
     }
     AppState::shared().sFileName = id;

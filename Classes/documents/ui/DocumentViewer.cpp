@@ -58,14 +58,16 @@ void DocumentViewer::viewDidLoad()
 {
     m_toolbar->setBarTintColor(kBarColor);
     m_toolbar->setTintColor(kItemColor);
-    auto *close = m_isFromArchive
-        ? new BarButtonItem(text(QStringLiteral("253-ButtonBack")), [this] { closeDocument(); }, this)
-        : new BarButtonItem(QStringLiteral("\u2715"), [this] { closeDocument(); }, this);
+    auto *close = m_isFromArchive ? new BarButtonItem(
+                      text(QStringLiteral("253-ButtonBack")), [this] { closeDocument(); }, this)
+                                  : new BarButtonItem(
+                                      QStringLiteral("\u2715"), [this] { closeDocument(); }, this);
     close->setObjectName(QStringLiteral("closeItem"));
     const QPixmap sharePicture = Image::named(QStringLiteral("shareScorecard2"));
-    auto *share = sharePicture.isNull()
-        ? new BarButtonItem(text(QStringLiteral("1359-ScorecardShare")), [this] { sendAsEmail(); }, this)
-        : new BarButtonItem(sharePicture, [this] { sendAsEmail(); }, this);
+    auto *share = sharePicture.isNull() ? new BarButtonItem(
+                      text(QStringLiteral("1359-ScorecardShare")), [this] { sendAsEmail(); }, this)
+                                        : new BarButtonItem(
+                                            sharePicture, [this] { sendAsEmail(); }, this);
     share->setObjectName(QStringLiteral("shareItem"));
     QList<BarButtonItem *> items;
     if (m_isFromArchive)
@@ -90,7 +92,8 @@ void DocumentViewer::loadNewArchiveImage()
     scene->clear();
     const QPixmap picture(filename());
     if (picture.isNull()) {
-        Console::warning(lcDocuments, QStringLiteral("Archived scorecard picture not readable: '%1'").arg(filename()));
+        Console::warning(
+            lcDocuments, QStringLiteral("Archived scorecard picture not readable: '%1'").arg(filename()));
         return;
     }
     auto *item = scene->addPixmap(picture);
@@ -125,7 +128,8 @@ void DocumentViewer::lastEntryChosen()
 {
     const bool saved = !saveImageToCameraRoll().isEmpty();
     ViewControllerAlerts::showOkAlertWithMessage(this,
-        text(saved ? QStringLiteral("3973-SaveImageSuccessMessage") : QStringLiteral("3974-SaveImageFailMessage")));
+        text(saved ? QStringLiteral("3973-SaveImageSuccessMessage")
+                   : QStringLiteral("3974-SaveImageFailMessage")));
 }
 
 void DocumentViewer::sendWithEmail(ScoreCardAttachmentType type)
@@ -154,7 +158,8 @@ QString DocumentViewer::saveImageToCameraRoll()
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = pictures.filePath(QStringLiteral("%1-%2.png").arg(stem).arg(n));
     if (!QFile::copy(source, target)) {
-        Console::warning(lcDocuments, QStringLiteral("Scorecard picture not saved: '%1' to '%2'").arg(source, target));
+        Console::warning(
+            lcDocuments, QStringLiteral("Scorecard picture not saved: '%1' to '%2'").arg(source, target));
         return {};
     }
     return target;

@@ -87,14 +87,17 @@ void SCScorecardVC::viewDidLoad()
 
     m_toolbar->setBarTintColor(kBarColor);
     m_toolbar->setTintColor(kItemColor);
-    auto *back = new BarButtonItem(text(QStringLiteral("253-ButtonBack")), [this] { quit(); }, this);
+    auto *back = new BarButtonItem(
+        text(QStringLiteral("253-ButtonBack")), [this] { quit(); }, this);
     back->setObjectName(QStringLiteral("backItem"));
     const QPixmap sharePicture = Image::named(QStringLiteral("shareScorecard1"));
-    auto *share = sharePicture.isNull()
-        ? new BarButtonItem(text(QStringLiteral("1359-ScorecardShare")), [this] { sendAsEmail(); }, this)
-        : new BarButtonItem(sharePicture, [this] { sendAsEmail(); }, this);
+    auto *share = sharePicture.isNull() ? new BarButtonItem(
+                      text(QStringLiteral("1359-ScorecardShare")), [this] { sendAsEmail(); }, this)
+                                        : new BarButtonItem(
+                                            sharePicture, [this] { sendAsEmail(); }, this);
     share->setObjectName(QStringLiteral("shareItem"));
-    m_toolbar->setItems({ BarButtonItem::fixedSpace(0, this), back, BarButtonItem::flexibleSpace(this), share });
+    m_toolbar->setItems(
+        { BarButtonItem::fixedSpace(0, this), back, BarButtonItem::flexibleSpace(this), share });
 }
 
 QSize SCScorecardVC::contentSize() const

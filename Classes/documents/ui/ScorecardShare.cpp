@@ -51,9 +51,8 @@ AlertController *menu(const QStringList &keys, std::function<void(const QString 
         text(QStringLiteral("1359-ScorecardShare")), QString(), AlertController::Style::ActionSheet);
     sheet->setObjectName(QStringLiteral("shareMenu"));
     for (const QString &key : keys) {
-        sheet->addAction(text(key), AlertAction::Style::Default, [chosen, key] {
-            MainQueue::async([chosen, key] { chosen(key); });
-        });
+        sheet->addAction(text(key), AlertAction::Style::Default,
+            [chosen, key] { MainQueue::async([chosen, key] { chosen(key); }); });
     }
     return sheet;
 }

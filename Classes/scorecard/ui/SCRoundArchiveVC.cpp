@@ -87,7 +87,8 @@ void SCRoundArchiveVC::didSelectItem(int row)
     const QString id = record->stringProperty(SCRecordKeys::kScorecardImageId);
     const QString picture = SCArchiveFiles::picturePath(id);
     if (picture.isEmpty() || !QFileInfo::exists(picture)) {
-        ViewControllerAlerts::showOkAlertWithMessage(this, Localization::text(QStringLiteral("2814-SCNotFound")));
+        ViewControllerAlerts::showOkAlertWithMessage(
+            this, Localization::text(QStringLiteral("2814-SCNotFound")));
         return;
     }
     AppState::shared().sFileName = id;
@@ -110,7 +111,8 @@ void SCRoundArchiveVC::commitDelete(TableView *, int row)
     // An id that is not one of ours names no file: the record goes, and
     // nothing outside this round's own files is touched.
     if (!SCArchiveFiles::isValidId(id))
-        Console::warning(lcScorecard, QStringLiteral("Archived round without a valid id removed; no files deleted"));
+        Console::warning(
+            lcScorecard, QStringLiteral("Archived round without a valid id removed; no files deleted"));
     else
         SCArchiveFiles::remove(id);
     store.deleteRecord(record);

@@ -17,20 +17,18 @@
 #include "SCDocGenerator.h"
 #include "SCNotifications.h"
 #include "SCRoundDC.h"
-#include "ScorecardArchiver.h"
 #include "SCRoundDataSource.h"
 #include "Sandbox.h"
+#include "ScorecardArchiver.h"
 #include "ShellServices.h"
 #include "ViewControllerAlerts.h"
 #include "WatchLink.h"
 #include "ZRLogging.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QScrollArea>
-#include <QUuid>
 #include <QVBoxLayout>
 
 namespace {

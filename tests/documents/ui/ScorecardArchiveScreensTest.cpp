@@ -1,9 +1,9 @@
 // Archiving a round, the archive list and the archive viewer, and the
 // scorecard sheet screen, on real rounds in the test's sandbox: real files,
 // real widgets, real pictures.
+#include "../../scorecard/ui/ScorecardScreensSupport.h"
 #include "DocumentRounds.h"
 #include "DocumentTestSupport.h"
-#include "../../scorecard/ui/ScorecardScreensSupport.h"
 
 #include "AppConfig.h"
 #include "AppState.h"
@@ -14,12 +14,12 @@
 #include "MailSettings.h"
 #include "ModuleScreens.h"
 #include "SCArchiveFiles.h"
+#include "SCDocGenerator.h"
 #include "SCRecordKeys.h"
 #include "SCRoundArchiveCell.h"
 #include "SCRoundArchiveDC.h"
 #include "SCRoundArchiveVC.h"
 #include "SCScorecardVC.h"
-#include "SCDocGenerator.h"
 #include "Sandbox.h"
 #include "ScorecardArchiver.h"
 #include "ZRTableView.h"
@@ -143,7 +143,8 @@ TEST_F(ScorecardArchiveScreensTest, FailedArchivingLosesNothingAndLeavesNoFiles)
         EXPECT_TRUE(round().hasActiveRound());
         EXPECT_TRUE(QFile::exists(roundFile));
         const QDir folder(SCArchiveFiles::folderPath());
-        EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty()) << folder.entryList(QDir::Files).join(u',').toStdString();
+        EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty())
+            << folder.entryList(QDir::Files).join(u',').toStdString();
         QFile::remove(c.blocked);
         QDir(c.blocked).removeRecursively();
     }
@@ -282,14 +283,13 @@ TEST_F(ScorecardArchiveScreensTest, ShareMenusOfferWhatThePlatformHas)
         ScorecardShare::SocialServices services;
         QStringList social;
     } cases[] = {
-        { { false, false }, {} },
-        { { true, true }, { fb, tw } },
-        { { false, true }, { tw } },
+        { { false, false }, {} }, { { true, true }, { fb, tw } }, { { false, true }, { tw } },
         { { true, false }, { fb, tw } }, // Twitter shown when only Facebook is there
     };
     for (const auto &c : cases) {
         EXPECT_EQ(ScorecardShare::sheetEntries(c.services),
-            QStringList({ no, mail }) + c.social + QStringList({ print, QStringLiteral("3624-TextSignatureEdit") }));
+            QStringList({ no, mail }) + c.social
+                + QStringList({ print, QStringLiteral("3624-TextSignatureEdit") }));
         EXPECT_EQ(ScorecardShare::viewerEntries(c.services),
             QStringList({ no, mail }) + c.social + QStringList({ print, QStringLiteral("3972-SaveImage") }));
     }
