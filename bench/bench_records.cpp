@@ -1,7 +1,11 @@
 // Saving and loading a record tree of about 2,000 records (a big club with
 // its courses, tees and holes) as a keyed archive, next to libplist's own
-// binary encode and decode of the same tree as a plain property list.
+// binary encode and decode of the same tree as a plain property list (numbers
+// as numbers). Save and load on both sides write and read a file the same
+// way (atomic replacement, then a whole-file read). The ratios are ours over
+// libplist's, from the medians of the repetitions.
 
+#include "BenchSummary.h"
 #include "KeyedArchive.h"
 #include "NumberText.h"
 #include "Sandbox.h"
@@ -10,13 +14,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <plist/plist.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 namespace {
@@ -92,6 +97,14 @@ plist_t plainValue(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Bool:
         return plist_new_bool(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return plist_new_uint(uint64_t(value.toLongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plist_new_real(value.toDouble());
     case QMetaType::QDateTime:
         return plist_new_real(double(value.toDateTime().toSecsSinceEpoch()) - 978307200.0);
     case QMetaType::QByteArray: {
@@ -217,46 +230,52 @@ void BM_RecordLoad(benchmark::State &state)
 }
 BENCHMARK(BM_RecordLoad)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then how the archive compares with libplist.
-class RatioReporter : public benchmark::ConsoleReporter
+// The baseline of save and load: libplist's bytes written and read the way
+// a record file is.
+void BM_LibplistSave(benchmark::State &state)
 {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
+    plist_t tree = plainTree(club());
+    const QString path = Sandbox::documents() + QStringLiteral("/data/club-libplist.plist");
+    for (auto _ : state) {
+        char *bytes = nullptr;
+        uint32_t size = 0;
+        plist_to_bin(tree, &bytes, &size);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes, size) != qint64(size) || !file.commit())
+            state.SkipWithError("save failed");
+        free(bytes);
     }
+    plist_free(tree);
+}
+BENCHMARK(BM_LibplistSave)->Unit(benchmark::kMillisecond);
 
-    void Finalize() override
+void BM_LibplistLoad(benchmark::State &state)
+{
+    const QString path = Sandbox::documents() + QStringLiteral("/data/club-libplist.plist");
     {
-        ConsoleReporter::Finalize();
-        printRatio("encode", "BM_ArchiveEncode", "BM_LibplistToBin");
-        printRatio("decode", "BM_ArchiveDecode", "BM_LibplistFromBin");
-        printRatio("save+load", "BM_RecordSave", "BM_LibplistToBin", "BM_RecordLoad", "BM_LibplistFromBin");
+        plist_t tree = plainTree(club());
+        char *bytes = nullptr;
+        uint32_t size = 0;
+        plist_to_bin(tree, &bytes, &size);
+        QSaveFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes, size);
+        file.commit();
+        free(bytes);
+        plist_free(tree);
     }
-
-private:
-    void printRatio(const char *what, const std::string &ours, const std::string &theirs,
-        const std::string &ours2 = {}, const std::string &theirs2 = {})
-    {
-        if (!m_times.count(ours) || !m_times.count(theirs))
-            return;
-        double a = m_times[ours];
-        double b = m_times[theirs];
-        if (!ours2.empty()) {
-            if (!m_times.count(ours2) || !m_times.count(theirs2))
-                return;
-            a += m_times[ours2];
-            b += m_times[theirs2];
-        }
-        std::printf("keyed archive %-9s %8.3f ms   libplist raw %8.3f ms   ratio %.2fx\n", what, a, b, a / b);
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            state.SkipWithError("load failed");
+        const QByteArray bytes = file.readAll();
+        plist_t parsed = nullptr;
+        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &parsed);
+        benchmark::DoNotOptimize(parsed);
+        plist_free(parsed);
     }
-
-    std::map<std::string, double> m_times;
-};
+}
+BENCHMARK(BM_LibplistLoad)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -267,11 +286,10 @@ int main(int argc, char **argv)
     Sandbox::setRoot(sandbox.path());
     Sandbox::createStandardFolders();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    const std::string libplist = "libplist binary plist of the same tree";
+    return benchsummary::run(argc, argv,
+        { { "keyed archive encode", { "BM_ArchiveEncode" }, { "BM_LibplistToBin" }, libplist },
+            { "keyed archive decode", { "BM_ArchiveDecode" }, { "BM_LibplistFromBin" }, libplist },
+            { "record save+load (file I/O on both sides)", { "BM_RecordSave", "BM_RecordLoad" },
+                { "BM_LibplistSave", "BM_LibplistLoad" }, libplist + ", written and read alike" } });
 }

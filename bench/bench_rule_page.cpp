@@ -1,7 +1,10 @@
 // Building the HTML of the sample rule with the most pictures (rule 3 of the
 // 2023 sample: two small and three big pictures) at a phone's width, beside
 // a plain read of a file holding the same bytes. Every page turn builds a
-// page on the main thread, so one build should stay under 20 ms.
+// page on the main thread, so one build should stay under one frame (16 ms),
+// the first build of a page (pictures not drawn yet) as well as a page
+// built again.
+#include "BenchSummary.h"
 #include "Console.h"
 #include "DatabaseDAO.h"
 #include "Localization.h"
@@ -75,14 +78,28 @@ void BM_BuildRulePage(benchmark::State &state)
 {
     Fixture &f = fixture();
     const bool landscape = state.range(0) != 0;
-    for (auto _ : state)
+    const bool first = state.range(1) != 0;
+    for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            RulePageBuilder::forgetDrawnPictures();
+            state.ResumeTiming();
+        }
         benchmark::DoNotOptimize(
             RulePageBuilder::build(f.item, { 2, 0, landscape, landscape ? 844.0 : 390.0 }, f.env).size());
-    state.SetLabel(landscape ? "rule 3, landscape 844 px" : "rule 3, portrait 390 px");
+    }
+    state.SetLabel(std::string(landscape ? "rule 3, landscape 844 px" : "rule 3, portrait 390 px")
+        + (first ? ", first build" : ", built again"));
     state.counters["page_bytes"] = double(f.pageBytes);
 }
 // Wall-clock time: the big pictures are drawn on worker threads.
-BENCHMARK(BM_BuildRulePage)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildRulePage)
+    ->Args({ 0, 1 })
+    ->Args({ 1, 1 })
+    ->Args({ 0, 0 })
+    ->Args({ 1, 0 })
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // For comparison: reading the finished page's bytes from a file.
 void BM_ReadPageFile(benchmark::State &state)
@@ -102,7 +119,15 @@ BENCHMARK(BM_ReadPageFile)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    const std::string baseline = "reading the finished page from a file";
+    return benchsummary::run(argc, argv,
+        { { "rule page build, portrait, first", { "BM_BuildRulePage/0/1" }, { "BM_ReadPageFile" }, baseline,
+              16.0 },
+            { "rule page build, landscape, first", { "BM_BuildRulePage/1/1" }, { "BM_ReadPageFile" },
+                baseline, 16.0 },
+            { "rule page build, portrait, again", { "BM_BuildRulePage/0/0" }, { "BM_ReadPageFile" }, baseline,
+                16.0 },
+            { "rule page build, landscape, again", { "BM_BuildRulePage/1/0" }, { "BM_ReadPageFile" },
+                baseline, 16.0 } },
+        3);
 }

@@ -1,36 +1,49 @@
-// The rule search as the locations screen runs it (case-insensitive
-// "contains" over the titles and texts, hits handed out as list rows) on a
-// generated store of 1,500 rules and 6,000 pictures, for a one-word and a
-// three-letter query, beside a raw SQLite full-table scan of the same text.
-// The search runs on every key press, the first one after opening the store
-// included, so each must stay under 10 ms. Opening a hit reads one whole
-// rule.
+// The rule search as the locations screen runs it, on every key press, in
+// both editions: 2019 (case-insensitive "contains" over the stored titles
+// and texts) and 2023 (case-sensitive "contains" over their translations).
+// Generated stores of 1,500 rules with 6,000 pictures (the sample size) and
+// of 15,000 rules (10x); a rare word, a common three-letter text and one
+// letter (the first key press types one).
+//
+// Goal: every key press under 10 ms at both sizes, the first one on a store
+// just opened included (that one opens the search index and reads the rows
+// it shows). Baseline: the scan of every rule's folded texts (or
+// translations) that answered before the index, on a warm store.
+#include "BenchSummary.h"
+
+#include "BookItemTextIndex.h"
 #include "Console.h"
 #include "DatabaseDAO.h"
 #include "RuleSearch.h"
+#include "RuleSearchIndex.h"
 #include "RulesStore.h"
+#include "Sandbox.h"
 
-#include <benchmark/benchmark.h>
-
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 namespace {
 
-constexpr int kLocations = 15;
-constexpr int kRulesPerLocation = 100; // 1,500 rules
-constexpr int kPicturesPerRule = 4; // 6,000 pictures
+constexpr int kRulesPerLocation = 100;
+constexpr int kPicturesPerRule = 4;
+constexpr int kSampleLocations = 15; // 1,500 rules
+constexpr int kStrokePlay = 2;
+constexpr int kMatchPlay = 1;
 
 const char *const kWords[] = { "ball", "stroke", "player", "green", "bunker", "relief", "penalty", "area",
     "club", "course", "flag", "hole", "marker", "drop", "lift", "clean", "replace", "stance", "swing", "lie",
     "water", "tree", "path", "sand", "rough", "fairway", "tee", "line", "play", "opponent", "match", "score",
     "card", "referee", "ruling", "embedded", "lost", "search", "minutes", "stake", "Ästhetik", "Grün",
     "spielen", "Übung", "caddie", "equipment", "damage", "repair", "loose", "impediment" };
+
+// A rare word in one rule of fifty, a common text, one letter.
+const char *const kQueries[] = { "Provisional", "bal", "b" };
 
 QString sentence(QRandomGenerator &random, int words)
 {
@@ -40,39 +53,67 @@ QString sentence(QRandomGenerator &random, int words)
     return parts.join(QLatin1Char(' ')) + QLatin1Char('.');
 }
 
+// One edition's store at one size. The 2023 store holds keys; its
+// translations are in `translations`.
+struct Store
+{
+    QString path;
+    QHash<QString, QString> translations;
+};
+
+Store makeStore(const QString &folder, bool keys, int locations)
+{
+    Store made;
+    made.path = folder + QStringLiteral("/rules-%1-%2.sqlite").arg(keys ? 2023 : 2019).arg(locations);
+    auto store = RulesStore::open(made.path);
+    DatabaseDAO dao(store);
+    QRandomGenerator random(2019);
+    auto text = [&](int id, const char *field, const QString &value) -> QString {
+        if (!keys)
+            return value;
+        const QString key = QStringLiteral("R23_%1_%2").arg(id).arg(QLatin1String(field));
+        made.translations.insert(key, value);
+        return key;
+    };
+    int id = 1;
+    for (int l = 0; l < locations; ++l) {
+        QJsonArray items;
+        for (int r = 0; r < kRulesPerLocation; ++r, ++id) {
+            QJsonArray pictures[4];
+            for (int p = 0; p < kPicturesPerRule; ++p) {
+                pictures[p % 4].append(
+                    QJsonObject { { "filename", QStringLiteral("pic_%1_%2.png").arg(id).arg(p) },
+                        { "desc", sentence(random, 6) }, { "interval", 3 }, { "ordering", p } });
+            }
+            // One rule in fifty names the rare word.
+            const QString rare = id % 50 == 0 ? QStringLiteral(" Play a Provisional ball.") : QString();
+            items.append(QJsonObject { { "id", id }, { "title_stroke", text(id, "ts", sentence(random, 6)) },
+                { "text_stroke", text(id, "xs", sentence(random, 120) + rare) },
+                { "title_match", text(id, "tm", sentence(random, 6)) },
+                { "text_match", text(id, "xm", sentence(random, 120)) },
+                { "subtitle", QJsonObject { { "id", QString::number(r % 7) }, { "label", "Section" } } },
+                { "smallimages_stroke", pictures[0] }, { "bigimages_stroke", pictures[1] },
+                { "smallimages_match", pictures[2] }, { "bigimages_match", pictures[3] } });
+        }
+        dao.createLocation(QJsonObject { { "name", QStringLiteral("Location %1").arg(l) },
+            { "label", QStringLiteral("Location %1").arg(l) }, { "bookitems", items } });
+    }
+    return made;
+}
+
 struct Fixture
 {
     QTemporaryDir dir;
-    QString path;
+    Store stores[2][2]; // [2023 edition][10x]
 
     Fixture()
     {
         Console::setSink([](const QString &) {});
-        path = dir.path() + QStringLiteral("/QuarnSuite_0_1_2019.sqlite");
-        auto store = RulesStore::open(path);
-        DatabaseDAO dao(store);
-        QRandomGenerator random(2019);
-        int id = 1;
-        for (int l = 0; l < kLocations; ++l) {
-            QJsonArray items;
-            for (int r = 0; r < kRulesPerLocation; ++r, ++id) {
-                QJsonArray pictures[4];
-                for (int p = 0; p < kPicturesPerRule; ++p) {
-                    pictures[p % 4].append(
-                        QJsonObject { { "filename", QStringLiteral("pic_%1_%2.png").arg(id).arg(p) },
-                            { "desc", sentence(random, 6) }, { "interval", 3 }, { "ordering", p } });
-                }
-                // One rule in fifty names the rare word.
-                const QString rare = id % 50 == 0 ? QStringLiteral(" Play a provisional ball.") : QString();
-                items.append(QJsonObject { { "id", id }, { "title_stroke", sentence(random, 6) },
-                    { "text_stroke", sentence(random, 120) + rare }, { "title_match", sentence(random, 6) },
-                    { "text_match", sentence(random, 120) },
-                    { "subtitle", QJsonObject { { "id", QString::number(r % 7) }, { "label", "Section" } } },
-                    { "smallimages_stroke", pictures[0] }, { "bigimages_stroke", pictures[1] },
-                    { "smallimages_match", pictures[2] }, { "bigimages_match", pictures[3] } });
-            }
-            dao.createLocation(QJsonObject { { "name", QStringLiteral("Location %1").arg(l) },
-                { "label", QStringLiteral("Location %1").arg(l) }, { "bookitems", items } });
+        Sandbox::setRoot(dir.path());
+        Sandbox::createStandardFolders();
+        for (int edition = 0; edition < 2; ++edition) {
+            for (int scale = 0; scale < 2; ++scale)
+                stores[edition][scale] = makeStore(dir.path(), edition, kSampleLocations * (scale ? 10 : 1));
         }
     }
 };
@@ -83,117 +124,180 @@ Fixture &fixture()
     return instance;
 }
 
-const DatabaseDAO::SearchFields kMatchPlayFields
-    = DatabaseDAO::TitleMatch | DatabaseDAO::TextMatch | DatabaseDAO::TitleStroke | DatabaseDAO::TextStroke;
+const QByteArray kTranslationStamp = "bench-translations";
 
-// A one-word query that few rules hold, and a three-letter one that many do.
-const char *const kQueries[] = { "Provisional", "bal" };
-
-void BM_RuleSearch(benchmark::State &state)
+// One key press as the locations screen makes it, in match play (all four
+// fields); `indexed` false asks the 2023 search for the scan of every rule.
+size_t keyPress(
+    DatabaseDAO &dao, const Store &store, bool edition2023, const QString &query, bool indexed = true)
 {
-    auto store = RulesStore::open(fixture().path);
-    DatabaseDAO dao(store);
-    const QString query = QString::fromUtf8(kQueries[state.range(0)]);
-    size_t found = 0;
-    for (auto _ : state) {
-        const auto items = RuleSearch::search(dao, 1, 1, query, [](const QString &key) { return key; });
-        found = items.size();
-        benchmark::DoNotOptimize(items.data());
+    const auto translate = [&](const QString &key) { return store.translations.value(key, key); };
+    return RuleSearch::search(
+        dao, edition2023 ? 2 : 1, kMatchPlay, query, translate, indexed ? kTranslationStamp : QByteArray())
+        .size();
+}
+
+struct Case
+{
+    bool edition2023;
+    bool tenfold;
+    QString query;
+    const Store &store;
+
+    explicit Case(const benchmark::State &state)
+        : edition2023(state.range(0) != 0)
+        , tenfold(state.range(1) != 0)
+        , query(QString::fromUtf8(kQueries[state.range(2)]))
+        , store(fixture().stores[edition2023][tenfold])
+    { }
+
+    std::string label() const
+    {
+        return std::string(edition2023 ? "2023" : "2019") + (tenfold ? " 15,000 rules \"" : " 1,500 rules \"")
+            + query.toStdString() + "\"";
     }
-    state.SetLabel(kQueries[state.range(0)]);
+};
+
+// A key press after others: the index and the rows are open.
+void BM_KeyPress(benchmark::State &state)
+{
+    const Case c(state);
+    auto store = RulesStore::open(c.store.path);
+    DatabaseDAO dao(store);
+    keyPress(dao, c.store, c.edition2023, c.query);
+    size_t found = 0;
+    for (auto _ : state)
+        found = keyPress(dao, c.store, c.edition2023, c.query);
+    state.SetLabel(c.label());
     state.counters["matches"] = double(found);
 }
-BENCHMARK(BM_RuleSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The first key press after the locations screen opened: the screen lists
-// every rule when it opens, which reads the search index, so the key press
-// only searches.
-void BM_RuleSearchFirstKeyPressOnScreen(benchmark::State &state)
+// The first key press on a store just opened: the index file is there from
+// an earlier run; nothing of the store has been read.
+void BM_FirstKeyPress(benchmark::State &state)
 {
-    const QString query = QString::fromUtf8(kQueries[state.range(0)]);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto store = RulesStore::open(fixture().path);
+    const Case c(state);
+    {
+        auto store = RulesStore::open(c.store.path);
         DatabaseDAO dao(store);
-        benchmark::DoNotOptimize(dao.allBookItemSummaries()->size()); // the screen opens
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(
-            RuleSearch::search(dao, 1, 1, query, [](const QString &key) { return key; }).size());
+        keyPress(dao, c.store, c.edition2023, c.query); // the index exists
     }
-    state.SetLabel(kQueries[state.range(0)]);
-}
-BENCHMARK(BM_RuleSearchFirstKeyPressOnScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// The first search on a freshly opened store that nothing read yet: it
-// also reads the texts in.
-void BM_RuleSearchFirstKeyPress(benchmark::State &state)
-{
-    const QString query = QString::fromUtf8(kQueries[state.range(0)]);
     for (auto _ : state) {
         state.PauseTiming();
-        auto store = RulesStore::open(fixture().path);
-        DatabaseDAO dao(store);
+        auto store = RulesStore::open(c.store.path);
+        auto dao = std::make_unique<DatabaseDAO>(store);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(
-            RuleSearch::search(dao, 1, 1, query, [](const QString &key) { return key; }).size());
+        benchmark::DoNotOptimize(keyPress(*dao, c.store, c.edition2023, c.query));
+        state.PauseTiming();
+        dao.reset();
+        store.reset();
+        state.ResumeTiming();
     }
-    state.SetLabel(kQueries[state.range(0)]);
+    state.SetLabel(c.label());
 }
-BENCHMARK(BM_RuleSearchFirstKeyPress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// For comparison: SQLite's own LIKE over the same four columns, returning
-// only the row ids (ASCII-only case folding).
-void BM_RawSqliteScan(benchmark::State &state)
+// Baseline: the scan of every rule that answered before the index, with the
+// texts already read (as on every key press after the first).
+void BM_ScanEveryRule(benchmark::State &state)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(fixture().path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db,
-        "SELECT pk FROM bookitem WHERE title_stroke LIKE ?1 OR text_stroke LIKE ?1"
-        " OR title_match LIKE ?1 OR text_match LIKE ?1 ORDER BY id",
-        -1, &stmt, nullptr);
-    const QByteArray pattern = "%" + QByteArray(kQueries[state.range(0)]) + "%";
-    int found = 0;
-    for (auto _ : state) {
-        sqlite3_bind_text(stmt, 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
-        found = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            ++found;
-        sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    state.SetLabel(kQueries[state.range(0)]);
-    state.counters["matches"] = found;
-}
-// Opening one hit after a search: the whole rule with its pictures.
-void BM_OpenSearchHit(benchmark::State &state)
-{
-    auto store = RulesStore::open(fixture().path);
+    const Case c(state);
+    auto store = RulesStore::open(c.store.path);
     DatabaseDAO dao(store);
-    const auto hits = dao.searchBookItems(QStringLiteral("Provisional"), kMatchPlayFields);
+    auto list = BookItemTextIndex::build(*store);
+    const unsigned fields = 0xF;
+    const std::vector<BookItemTextIndex::Field> order { BookItemTextIndex::TitleStroke,
+        BookItemTextIndex::TextStroke, BookItemTextIndex::TitleMatch, BookItemTextIndex::TextMatch };
+    const auto translate = [&](const QString &key) { return c.store.translations.value(key, key); };
+    size_t found = 0;
+    for (auto _ : state) {
+        if (c.edition2023)
+            found = list->searchTranslated(*store, c.query, order, translate)->size();
+        else
+            found = list->search(*store, c.query, fields)->size();
+    }
+    state.SetLabel(c.label());
+    state.counters["matches"] = double(found);
+}
+
+// Baseline of the first key press: the same scan on a store just opened,
+// which reads every rule's texts first.
+void BM_FirstKeyPressScan(benchmark::State &state)
+{
+    const Case c(state);
+    const std::vector<BookItemTextIndex::Field> order { BookItemTextIndex::TitleStroke,
+        BookItemTextIndex::TextStroke, BookItemTextIndex::TitleMatch, BookItemTextIndex::TextMatch };
+    const auto translate = [&](const QString &key) { return c.store.translations.value(key, key); };
     for (auto _ : state) {
         state.PauseTiming();
-        auto fresh = RulesStore::open(fixture().path);
-        DatabaseDAO reader(fresh);
-        reader.searchBookItems(QStringLiteral("Provisional"), kMatchPlayFields);
+        auto store = RulesStore::open(c.store.path);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(reader.bookItemForPk(hits.front().pk)->bigimages_stroke.size());
+        auto list = BookItemTextIndex::build(*store);
+        if (c.edition2023)
+            benchmark::DoNotOptimize(list->searchTranslated(*store, c.query, order, translate)->size());
+        else
+            benchmark::DoNotOptimize(list->search(*store, c.query, 0xF)->size());
+        state.PauseTiming();
+        list.reset();
+        store.reset();
+        state.ResumeTiming();
     }
+    state.SetLabel(c.label());
 }
-BENCHMARK(BM_OpenSearchHit)->Unit(benchmark::kMillisecond);
 
-void BM_AllBookItems(benchmark::State &state)
+// Once per store and content: building the index file.
+void BM_BuildIndex(benchmark::State &state)
 {
-    auto store = RulesStore::open(fixture().path);
-    DatabaseDAO dao(store);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dao.allBookItems()->size());
+    const Case c(state);
+    const QString indexPath = RuleSearchIndex::pathForStore(c.store.path);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(indexPath);
+        auto store = RulesStore::open(c.store.path);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(RuleSearchIndex::open(*store, indexPath).get());
+    }
+    state.SetLabel(c.edition2023 ? "2023 keys" : "2019");
 }
-BENCHMARK(BM_AllBookItems)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_RawSqliteScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void arguments(benchmark::internal::Benchmark *b)
+{
+    for (int edition = 0; edition < 2; ++edition)
+        for (int scale = 0; scale < 2; ++scale)
+            for (int query = 0; query < int(std::size(kQueries)); ++query)
+                b->Args({ edition, scale, query });
+}
+
+BENCHMARK(BM_KeyPress)->Apply(arguments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstKeyPress)->Apply(arguments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanEveryRule)->Apply(arguments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstKeyPressScan)->Apply(arguments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildIndex)->Args({ 0, 0, 0 })->Args({ 0, 1, 0 })->Unit(benchmark::kMillisecond)->Iterations(2);
+
+std::vector<benchsummary::Goal> goals()
+{
+    std::vector<benchsummary::Goal> list;
+    for (int edition = 0; edition < 2; ++edition) {
+        for (int scale = 0; scale < 2; ++scale) {
+            for (int query = 0; query < int(std::size(kQueries)); ++query) {
+                const std::string args
+                    = std::to_string(edition) + "/" + std::to_string(scale) + "/" + std::to_string(query);
+                const std::string what = std::string("rules search ") + (edition ? "2023" : "2019")
+                    + (scale ? " 15,000 rules" : " 1,500 rules") + " \"" + kQueries[query] + "\"";
+                const std::string scan = "scan of every rule";
+                list.push_back({ what + ", key press", { "BM_KeyPress/" + args },
+                    { "BM_ScanEveryRule/" + args }, scan, 10.0 });
+                list.push_back({ what + ", first key press", { "BM_FirstKeyPress/" + args },
+                    { "BM_FirstKeyPressScan/" + args }, "scan of every rule, store just opened", 10.0 });
+            }
+        }
+    }
+    return list;
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    return benchsummary::run(argc, argv, goals(), 3);
+}

@@ -1,8 +1,12 @@
 // Typing a score on the round screen: each entry recomputes the player's
-// points and totals and writes the whole round file. Compare one entry with
-// its save against the recomputation alone.
+// points and totals in memory and hands the write of the whole round file to
+// the executor. Goal: the call the user waits for stays under 2 ms. Also
+// measured: an entry with its write finished (what one entry cost before the
+// write moved off the caller), and the recomputation alone.
 
 #include "BenchRound.h"
+#include "BenchSummary.h"
+#include "Executor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +32,9 @@ qint64 grossFor(int i)
     return 3 + (i * 7) % 5;
 }
 
-void BM_EnterScoreWithSave(benchmark::State &state)
+// Entries one by one, each written before the next; `wait` false times the
+// call alone, true the call with its write.
+void enterOneByOne(benchmark::State &state, bool wait)
 {
     Round fixture;
     SCRoundDC &round = SCRoundDC::sharedInstanceOf();
@@ -36,10 +42,29 @@ void BM_EnterScoreWithSave(benchmark::State &state)
     for (auto _ : state) {
         const int entry = i++ % (kPlayers * 18);
         round.changeBruttoValue(grossFor(i), entry % kPlayers, entry / kPlayers);
+        if (wait) {
+            round.flush();
+            continue;
+        }
+        state.PauseTiming();
+        Executor::shared().waitForIdle(std::chrono::seconds(10));
+        state.ResumeTiming();
     }
-    state.SetLabel("one entry: recompute + save of the round file");
 }
-BENCHMARK(BM_EnterScoreWithSave)->Unit(benchmark::kMillisecond);
+
+void BM_EnterScore(benchmark::State &state)
+{
+    enterOneByOne(state, false);
+    state.SetLabel("one entry as the user waits for it; its save runs in the background");
+}
+BENCHMARK(BM_EnterScore)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_EnterScoreWithSave(benchmark::State &state)
+{
+    enterOneByOne(state, true);
+    state.SetLabel("one entry with its save written");
+}
+BENCHMARK(BM_EnterScoreWithSave)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_EnterFullRound(benchmark::State &state)
 {
@@ -50,8 +75,9 @@ void BM_EnterFullRound(benchmark::State &state)
             for (int p = 0; p < kPlayers; ++p)
                 round.changeBruttoValue(grossFor(hole * kPlayers + p), p, hole);
     }
+    round.flush();
     state.SetItemsProcessed(state.iterations() * kPlayers * 18);
-    state.SetLabel("72 entries, each saved");
+    state.SetLabel("72 entries in a row, saves coalesced");
 }
 BENCHMARK(BM_EnterFullRound)->Unit(benchmark::kMillisecond);
 
@@ -80,10 +106,7 @@ BENCHMARK(BM_RecomputeOnly)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsummary::run(argc, argv,
+        { { "score entry, the part the user waits for", { "BM_EnterScore" }, { "BM_EnterScoreWithSave" },
+            "entry with its save written", 2.0 } });
 }

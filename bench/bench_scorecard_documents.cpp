@@ -1,9 +1,13 @@
 // The documents of a finished four-player 18-hole round: CSV, screen HTML,
-// print HTML and the sheet's PNG, each beside the arithmetic alone. Aim: all
-// four documents under 100 ms together (BM_AllFourDocuments).
+// print HTML and the sheet's PNG, each beside the arithmetic alone. Aims: all
+// four documents under 100 ms together (BM_AllFourDocuments), the sheet's
+// PNG of eight players under 50 ms (BM_Png8Players; baseline: the same
+// picture through Qt's PNG encoder).
 
 #include "BenchRound.h"
+#include "BenchSummary.h"
 
+#include "PngWriter.h"
 #include "SCDocGenerator.h"
 #include "SCScorecardSheet.h"
 #include "SheetArithmetic.h"
@@ -47,7 +51,14 @@ PlayedRound &played()
     return *g_played;
 }
 
+// The sheet's PNG as savePng makes it.
 QByteArray png(const ScorecardModel &model)
+{
+    return PngWriter::encode(SCScorecardSheet(model).renderImage());
+}
+
+// The same with Qt's own PNG encoder, as before.
+QByteArray qtPng(const ScorecardModel &model)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -101,6 +112,27 @@ void BM_Png(benchmark::State &state)
 }
 BENCHMARK(BM_Png)->Unit(benchmark::kMillisecond);
 
+// The sheet of eight players (the four of the round twice), as a PNG.
+void BM_Png8Players(benchmark::State &state)
+{
+    ScorecardModel model = played().model;
+    model.players += model.players;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(png(model));
+    state.SetLabel("8 players");
+}
+BENCHMARK(BM_Png8Players)->Unit(benchmark::kMillisecond);
+
+void BM_QtPng8Players(benchmark::State &state)
+{
+    ScorecardModel model = played().model;
+    model.players += model.players;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qtPng(model));
+    state.SetLabel("8 players, Qt's PNG encoder");
+}
+BENCHMARK(BM_QtPng8Players)->Unit(benchmark::kMillisecond);
+
 void BM_AllFourDocuments(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -121,9 +153,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = benchsummary::run(argc, argv,
+        { { "scorecard sheet PNG, 8 players", { "BM_Png8Players" }, { "BM_QtPng8Players" },
+              "the same sheet through Qt's PNG encoder", 50.0 },
+            { "all four scorecard documents, 4 players", { "BM_AllFourDocuments" }, {}, {}, 100.0 } },
+        3);
     g_played.reset();
-    return 0;
+    return result;
 }

@@ -1,26 +1,33 @@
-// Building records from a large club search reply (5,000 clubs, several MB
-// of XML) next to a bare QXmlStreamReader pass over the same bytes, which
-// only reads every token. The records pass reports its time as a multiple
-// of the bare pass ("x_bare"); it should stay below 3.
+// Building records from club search replies of 500, 5,000 and 50,000 clubs
+// (up to some 33 MB of XML) next to a bare QXmlStreamReader pass over the
+// same bytes, which only reads every token (the baseline). The replies are
+// built before anything is timed. Goal: the records pass at most 3 times
+// the bare pass, from the medians.
 
 #include "BenchClubReply.h"
+#include "BenchSummary.h"
 #include "ZRDataItemDownloader.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QXmlStreamReader>
 
-#include <algorithm>
+#include <map>
 
 namespace {
 
-constexpr int kClubs = 5000;
+const int kSizes[] = { 500, 5000, 50000 };
 
-const QByteArray &reply()
+QByteArray makeReply(int clubs)
 {
-    static const QByteArray bytes = BenchClubReply::clubs(kClubs, "https://127.0.0.1:8443/directory/logos/");
-    return bytes;
+    return BenchClubReply::clubs(clubs, "https://127.0.0.1:8443/directory/logos/");
+}
+
+// Every reply, built in main before the first timed pass.
+std::map<int, QByteArray> g_replies;
+
+const QByteArray &reply(int clubs)
+{
+    return g_replies.at(clubs);
 }
 
 qint64 bareParse(const QByteArray &bytes)
@@ -34,45 +41,39 @@ qint64 bareParse(const QByteArray &bytes)
     return reader.hasError() ? -1 : tokens;
 }
 
-double bareMilliseconds()
-{
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        benchmark::DoNotOptimize(bareParse(reply()));
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 void BM_BareXmlPass(benchmark::State &state)
 {
+    const QByteArray &bytes = reply(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(bareParse(reply()));
-    state.counters["bytes"] = double(reply().size());
+        benchmark::DoNotOptimize(bareParse(bytes));
+    state.counters["bytes"] = double(bytes.size());
 }
-BENCHMARK(BM_BareXmlPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareXmlPass)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_ReplyToRecords(benchmark::State &state)
 {
-    const double bare = bareMilliseconds();
-    double best = 1e9;
+    const QByteArray &bytes = reply(int(state.range(0)));
     int records = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const ZRDataItem::Ptr root = ZRDataItemDownloader::parse(reply(), {});
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        const ZRDataItem::Ptr root = ZRDataItemDownloader::parse(bytes, {});
         records = root ? root->numberOfChilds() : -1;
         benchmark::DoNotOptimize(root);
     }
     state.counters["records"] = records;
-    state.counters["bare_ms"] = bare;
-    state.counters["x_bare"] = best / bare;
 }
-BENCHMARK(BM_ReplyToRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyToRecords)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<benchsummary::Goal> goals;
+    for (int clubs : kSizes) {
+        g_replies[clubs] = makeReply(clubs);
+        const std::string size = std::to_string(clubs);
+        goals.push_back({ "club search reply to records, " + size + " clubs", { "BM_ReplyToRecords/" + size },
+            { "BM_BareXmlPass/" + size }, "bare QXmlStreamReader pass over the same bytes", 0, 3.0 });
+    }
+    return benchsummary::run(argc, argv, goals, 3);
+}

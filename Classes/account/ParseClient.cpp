@@ -3,7 +3,6 @@
 #include "HttpClient.h"
 #include "ParseSessionStore.h"
 
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QUrl>
 
@@ -13,16 +12,12 @@ const QString kSessionTokenKey = QStringLiteral("sessionToken");
 const QString kObjectIdKey = QStringLiteral("objectId");
 const QString kUsernameKey = QStringLiteral("username");
 
-// Passwords and session tokens travel to the backend: only over TLS, or to a
-// server on this machine.
-bool isSafeServer(const QUrl &url)
+// A log-in or sign-up whose answer came after a log-out.
+ParseReply outranked()
 {
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    const QHostAddress host(url.host());
-    return url.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback());
+    ParseReply reply;
+    reply.error = ParseError { ParseError::kInvalidSessionToken, QStringLiteral("Logged out meanwhile") };
+    return reply;
 }
 
 QByteArray toJson(const QJsonObject &object)
@@ -72,18 +67,20 @@ bool ParseClient::isAuthenticated() const
 
 ParseReply ParseClient::signUp(const QJsonObject &fields)
 {
+    const quint64 epoch = sessionEpoch();
     ParseReply reply = send(QStringLiteral("POST"), QStringLiteral("users"), {}, toJson(fields), QString());
-    if (reply.ok())
-        adoptUser(reply.object, fields.value(kUsernameKey).toString());
+    if (reply.ok() && !adoptUser(reply.object, fields.value(kUsernameKey).toString(), epoch))
+        return outranked();
     return reply;
 }
 
 ParseReply ParseClient::logIn(const QString &username, const QString &password)
 {
+    const quint64 epoch = sessionEpoch();
     const QJsonObject body { { kUsernameKey, username }, { QStringLiteral("password"), password } };
     ParseReply reply = send(QStringLiteral("POST"), QStringLiteral("login"), {}, toJson(body), QString());
-    if (reply.ok())
-        adoptUser(reply.object, username);
+    if (reply.ok() && !adoptUser(reply.object, username, epoch))
+        return outranked();
     return reply;
 }
 
@@ -95,16 +92,20 @@ void ParseClient::logOut()
 
 std::optional<ParseUser> ParseClient::forgetCurrentUser()
 {
-    std::optional<ParseUser> user;
-    QString applicationId;
-    {
-        std::lock_guard lock(m_mutex);
-        user = std::exchange(m_currentUser, std::nullopt);
-        applicationId = m_configuration.applicationId;
-    }
+    // Memory and the stored session change together, so no log-in on its
+    // way can leave one of them behind.
+    std::lock_guard lock(m_mutex);
+    ++m_epoch;
+    std::optional<ParseUser> user = std::exchange(m_currentUser, std::nullopt);
     if (m_keepSession)
-        ParseSessionStore::clear(applicationId);
+        ParseSessionStore::clear(m_configuration.applicationId);
     return user;
+}
+
+quint64 ParseClient::sessionEpoch() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_epoch;
 }
 
 void ParseClient::endSession(const QString &sessionToken)
@@ -167,7 +168,9 @@ ParseReply ParseClient::send(const QString &method, const QString &path, const Q
     }
     if (!configuration.isComplete())
         return ParseReply::read(0, {}, QStringLiteral("The backend is not configured"));
-    if (!isSafeServer(QUrl(configuration.serverUrl)))
+    // Passwords and session tokens travel to the backend: only over TLS,
+    // or to a server on this machine.
+    if (!HttpClient::isAllowedAddress(QUrl(configuration.serverUrl)))
         return ParseReply::read(0, {}, QStringLiteral("The backend address must use https"));
     if (timeout <= 0)
         timeout = AppConfig::shared().intValue(ParseSettings::kTimeoutSeconds);
@@ -186,6 +189,7 @@ ParseReply ParseClient::send(const QString &method, const QString &path, const Q
     request.method = method;
     request.url = QUrl(address, QUrl::StrictMode);
     request.timeoutSeconds = timeout;
+    request.maxBodyBytes = AppConfig::shared().value(ParseSettings::kMaxBodyBytes).toLongLong();
     request.headers = { { "X-Parse-Application-Id", configuration.applicationId.toUtf8() },
         { "X-Parse-Client-Key", configuration.clientKey.toUtf8() } };
     if (!sessionToken.isEmpty())
@@ -199,24 +203,35 @@ ParseReply ParseClient::send(const QString &method, const QString &path, const Q
     return ParseReply::read(response.status, response.body, response.error);
 }
 
-void ParseClient::adoptUser(const QJsonObject &object, const QString &fallbackUsername)
+bool ParseClient::adoptUser(const QJsonObject &object, const QString &fallbackUsername, quint64 epoch)
 {
     ParseUser user { object.value(kObjectIdKey).toString(), object.value(kUsernameKey).toString(),
         object.value(kSessionTokenKey).toString() };
     if (user.username.isEmpty())
         user.username = fallbackUsername;
-    if (user.isAuthenticated())
-        setCurrentUser(user);
+    if (!user.isAuthenticated() || setCurrentUser(user, epoch))
+        return true;
+    // The user logged out while this was on its way: the session it opened
+    // on the server is closed again.
+    endSession(user.sessionToken);
+    return false;
 }
 
 void ParseClient::setCurrentUser(const ParseUser &user)
 {
-    QString applicationId;
-    {
-        std::lock_guard lock(m_mutex);
-        m_currentUser = user;
-        applicationId = m_configuration.applicationId;
-    }
+    std::lock_guard lock(m_mutex);
+    m_currentUser = user;
     if (m_keepSession)
-        ParseSessionStore::save(applicationId, user);
+        ParseSessionStore::save(m_configuration.applicationId, user);
+}
+
+bool ParseClient::setCurrentUser(const ParseUser &user, quint64 epoch)
+{
+    std::lock_guard lock(m_mutex);
+    if (epoch != m_epoch)
+        return false;
+    m_currentUser = user;
+    if (m_keepSession)
+        ParseSessionStore::save(m_configuration.applicationId, user);
+    return true;
 }

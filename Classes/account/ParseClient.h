@@ -34,12 +34,21 @@ public:
     bool isAuthenticated() const;
     // Replaces the current user (and its stored session) with a user whose
     // session this client already holds, e.g. after its user name changed.
+    // Memory and the stored session change in one step.
     void setCurrentUser(const ParseUser &user);
+    // The same, unless the session was forgotten since `epoch` (from
+    // sessionEpoch()); false then, and nothing changes. A log-out that came
+    // while a log-in or change was on its way outranks it.
+    bool setCurrentUser(const ParseUser &user, quint64 epoch);
+    // Changes each time the current user is forgotten.
+    quint64 sessionEpoch() const;
 
     // POST /users; on success the new user becomes the current user.
     ParseReply signUp(const QJsonObject &fields);
     // POST /login (never GET: the password stays out of the address); on
-    // success the user becomes the current user.
+    // success the user becomes the current user - unless the current user
+    // was forgotten while the request ran: the new session is then ended
+    // and the reply is a failure (kInvalidSessionToken). Sign-up alike.
     ParseReply logIn(const QString &username, const QString &password);
     // Ends the current session on the server (its answer does not matter)
     // and forgets the current user.
@@ -64,11 +73,13 @@ public:
 private:
     ParseReply send(const QString &method, const QString &path, const QUrlQuery &query,
         const QByteArray &body, const QString &sessionToken);
-    void adoptUser(const QJsonObject &object, const QString &fallbackUsername);
+    // False when a log-out came since `epoch` (the session was ended).
+    bool adoptUser(const QJsonObject &object, const QString &fallbackUsername, quint64 epoch);
 
     const bool m_keepSession;
     mutable std::mutex m_mutex;
     ParseConfiguration m_configuration;
     std::optional<ParseUser> m_currentUser;
+    quint64 m_epoch = 0;
     int m_timeoutSeconds = 0;
 };

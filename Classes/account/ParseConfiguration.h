@@ -41,4 +41,6 @@ inline const ConfigKey kContentServerUrl { "backend_content", "server_url",
     "https://parse-content.example.invalid/parse" };
 // Seconds one request may take before it counts as failed.
 inline const ConfigKey kTimeoutSeconds { "backend", "timeout_seconds", "60" };
+// Largest reply accepted, in bytes (after decompression).
+inline const ConfigKey kMaxBodyBytes { "backend", "max_body_bytes", "4194304" };
 } // namespace ParseSettings

@@ -2,10 +2,12 @@
 
 #include "AccountDefaults.h"
 #include "DeviceInfo.h"
+#include "Executor.h"
 #include "MainQueue.h"
 #include "SharedInstance.h"
 
 #include <QJsonArray>
+#include <QThread>
 
 namespace {
 
@@ -26,12 +28,6 @@ void callBack(const ParseService::ResultBlock &block, bool success, const ParseE
         MainQueue::async([block, success, error] { block(success, error); });
 }
 
-void callBack(const ParseService::FlagBlock &block, bool flag)
-{
-    if (block)
-        MainQueue::async([block, flag] { block(flag); });
-}
-
 } // namespace
 
 ParseService &ParseService::sharedInstance()
@@ -40,29 +36,36 @@ ParseService &ParseService::sharedInstance()
     return shared.get([] {
         auto service = std::make_unique<ParseService>();
         // The live account is ready before the first account operation.
-        service->m_live.configure(ParseConfiguration::liveAccount());
+        service->m_live->configure(ParseConfiguration::liveAccount());
         return service;
     });
 }
 
-ParseService::ParseService()
-{
-    m_pool.setMaxThreadCount(4);
-}
+ParseService::ParseService() = default;
 
 ParseService::~ParseService()
 {
-    m_pool.waitForDone();
+    // Work on its way holds the clients; its requests stop now.
+    m_work.requestStop();
 }
 
-void ParseService::runInBackground(std::function<void()> work)
+void ParseService::runInBackground(std::function<void(ParseClient &live)> work)
 {
-    m_pool.start(std::move(work));
+    ++*m_pending;
+    const bool started = Executor::shared().run(
+        [live = m_live, pending = m_pending, work = std::move(work)](const StopToken &) {
+            work(*live);
+            --*pending;
+        },
+        m_work.token());
+    if (!started)
+        --*m_pending; // the app is quitting
 }
 
 void ParseService::waitForDone()
 {
-    m_pool.waitForDone();
+    while (*m_pending > 0)
+        QThread::msleep(2);
 }
 
 QJsonObject ParseService::deviceFields()
@@ -84,8 +87,8 @@ void ParseService::signUpWithUser(const QString &address, const QString &passwor
     fields.insert(kUsernameField, name);
     fields.insert(kEmailField, name);
     fields.insert(QStringLiteral("password"), password);
-    runInBackground([this, fields, block] {
-        const ParseReply reply = m_live.signUp(fields);
+    runInBackground([fields, block](ParseClient &live) {
+        const ParseReply reply = live.signUp(fields);
         callBack(block, reply.ok(), reply.error);
     });
 }
@@ -93,8 +96,8 @@ void ParseService::signUpWithUser(const QString &address, const QString &passwor
 void ParseService::logInUser(const QString &address, const QString &password, ResultBlock block)
 {
     const QString name = lowerCased(address);
-    runInBackground([this, name, password, block] {
-        const ParseReply reply = m_live.logIn(name, password);
+    runInBackground([name, password, block](ParseClient &live) {
+        const ParseReply reply = live.logIn(name, password);
         callBack(block, reply.ok(), reply.error);
     });
 }
@@ -102,21 +105,21 @@ void ParseService::logInUser(const QString &address, const QString &password, Re
 void ParseService::logout()
 {
     // The local session goes at once; the server hears of it in the background.
-    const std::optional<ParseUser> user = m_live.forgetCurrentUser();
+    const std::optional<ParseUser> user = m_live->forgetCurrentUser();
     if (!user)
         return;
     const QString token = user->sessionToken;
-    runInBackground([this, token] { m_live.endSession(token); });
+    runInBackground([token](ParseClient &live) { live.endSession(token); });
 }
 
 void ParseService::checkUserAvailaleOrNot(const QString &address, FlagBlock block)
 {
     const QString name = lowerCased(address);
-    runInBackground([this, name, block] {
-        const ParseReply reply = m_live.findUsers(QJsonObject { { kUsernameField, name } }, 0);
-        // A failed query counts as no records.
+    runInBackground([name, block](ParseClient &live) {
+        const ParseReply reply = live.findUsers(QJsonObject { { kUsernameField, name } }, 0);
+        // A failed query is no answer: the caller hears why, not "not in use".
         const bool found = reply.ok() && !reply.object.value(QStringLiteral("results")).toArray().isEmpty();
-        callBack(block, found);
+        callBack(block, found, reply.error);
     });
 }
 
@@ -124,14 +127,16 @@ void ParseService::updateUser(const QString &newAddress, const QString &password
 {
     const QString name = lowerCased(newAddress);
     const QString storedId = lowerCased(AccountDefaults::userId());
-    runInBackground([this, name, storedId, password, block] {
-        const std::optional<ParseUser> previous = m_live.currentUser();
-        const ParseReply login = m_live.logIn(storedId, password);
+    runInBackground([name, storedId, password, block](ParseClient &live) {
+        // A log-out from here on outranks this change.
+        const quint64 epoch = live.sessionEpoch();
+        const std::optional<ParseUser> previous = live.currentUser();
+        const ParseReply login = live.logIn(storedId, password);
         if (!login.ok()) {
             callBack(block, false, login.error);
             return;
         }
-        const std::optional<ParseUser> user = m_live.currentUser();
+        const std::optional<ParseUser> user = live.currentUser();
         if (!user || !user->isAuthenticated()) {
             callBack(block, false,
                 ParseError { ParseError::kInvalidSessionToken, QStringLiteral("Not logged in") });
@@ -142,17 +147,24 @@ void ParseService::updateUser(const QString &newAddress, const QString &password
         QJsonObject changes = deviceFields();
         changes.insert(kUsernameField, name);
         changes.insert(kEmailField, name);
-        const ParseReply save = m_live.saveUser(user->objectId, changes);
+        const ParseReply save = live.saveUser(user->objectId, changes);
         if (!save.ok()) {
             callBack(block, false, save.error);
             return;
         }
         ParseUser changed = *user;
         changed.username = name;
-        m_live.setCurrentUser(changed);
+        // A log-out since this change began outranks it: the session the
+        // log-in opened is closed and memory and file stay logged out.
+        if (!live.setCurrentUser(changed, epoch)) {
+            live.endSession(changed.sessionToken);
+            callBack(block, false,
+                ParseError { ParseError::kInvalidSessionToken, QStringLiteral("Logged out meanwhile") });
+            return;
+        }
         // The log-in opened a new session; the one it replaced is closed.
         if (previous && previous->sessionToken != changed.sessionToken)
-            m_live.endSession(previous->sessionToken);
+            live.endSession(previous->sessionToken);
         callBack(block, true, ParseError());
     });
 }
@@ -160,8 +172,8 @@ void ParseService::updateUser(const QString &newAddress, const QString &password
 void ParseService::resetPasswordForID(const QString &address, ResultBlock block)
 {
     const QString email = lowerCased(address);
-    runInBackground([this, email, block] {
-        const ParseReply reply = m_live.requestPasswordReset(email);
+    runInBackground([email, block](ParseClient &live) {
+        const ParseReply reply = live.requestPasswordReset(email);
         callBack(block, reply.ok(), reply.error);
     });
 }
@@ -169,8 +181,8 @@ void ParseService::resetPasswordForID(const QString &address, ResultBlock block)
 void ParseService::updateUserCountryAndLanguageForUser(const QString &userId, ResultBlock block)
 {
     const QString name = lowerCased(userId);
-    runInBackground([this, name, block] {
-        const ParseReply found = m_live.findUsers(QJsonObject { { kUsernameField, name } }, 1);
+    runInBackground([name, block](ParseClient &live) {
+        const ParseReply found = live.findUsers(QJsonObject { { kUsernameField, name } }, 1);
         const QJsonArray results = found.object.value(QStringLiteral("results")).toArray();
         if (!found.ok() || results.isEmpty()) {
             callBack(block, false, found.error);
@@ -184,11 +196,11 @@ void ParseService::updateUserCountryAndLanguageForUser(const QString &userId, Re
         }
         const QJsonObject changes = deviceFields();
         const QString objectId = record.value(QStringLiteral("objectId")).toString();
-        if (changes.isEmpty() || !m_live.isAuthenticated() || objectId.isEmpty()) {
+        if (changes.isEmpty() || !live.isAuthenticated() || objectId.isEmpty()) {
             callBack(block, false, ParseError());
             return;
         }
-        const ParseReply save = m_live.saveUser(objectId, changes);
+        const ParseReply save = live.saveUser(objectId, changes);
         callBack(block, save.ok(), save.error);
     });
 }
@@ -206,12 +218,12 @@ void ParseService::setIsTarnwickAccount(bool live)
 void ParseService::setParseApplicationIdAndClientKey()
 {
     if (m_isTarnwickAccount)
-        m_live.configure(ParseConfiguration::liveAccount());
+        m_live->configure(ParseConfiguration::liveAccount());
     else
-        m_content.configure(ParseConfiguration::contentAccount());
+        m_content->configure(ParseConfiguration::contentAccount());
 }
 
 ParseClient &ParseService::activeClient()
 {
-    return m_isTarnwickAccount ? m_live : m_content;
+    return m_isTarnwickAccount ? *m_live : *m_content;
 }

@@ -2,11 +2,11 @@
 
 #include "ParseClient.h"
 #include "ParseError.h"
-
-#include <QThreadPool>
+#include "StopToken.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 // The app's one way to the account backend: sign-up, log-in and log-out, the
 // e-mail availability check, the e-mail change, password-reset mails and the
@@ -16,14 +16,17 @@
 // sends anybody's log-in or data to it.
 //
 // Threads: the operations are called on the main thread and call back on the
-// main thread (through MainQueue); their network work runs on the service's
-// own worker threads. setParseApplicationIdAndClientKey and the client
-// accessors may be used from any thread.
+// main thread (through MainQueue); their network work runs on the
+// application's executor and holds the clients, not the service, which
+// stops that work when it goes. setParseApplicationIdAndClientKey and the
+// client accessors may be used from any thread.
 class ParseService
 {
 public:
     using ResultBlock = std::function<void(bool success, const ParseError &error)>;
-    using FlagBlock = std::function<void(bool flag)>;
+    // `error` is set when the question could not be answered (no
+    // connection, no answer); the flag is then NO.
+    using FlagBlock = std::function<void(bool flag, const ParseError &error)>;
 
     static ParseService &sharedInstance();
 
@@ -36,7 +39,8 @@ public:
     void logout();
     // YES when the backend shows a user with the address. The backend only
     // shows a session its own record, so for anyone else's address this
-    // answers NO and the e-mail change learns of it from the save.
+    // answers NO and the e-mail change learns of it from the save. A failed
+    // request answers NO with its error, never a plain NO.
     void checkUserAvailaleOrNot(const QString &address, FlagBlock block);
     // Proves the password by logging in as the stored user, then changes user
     // name and e-mail. The error tells a taken address (202, 203) from the rest.
@@ -51,9 +55,9 @@ public:
     void setParseApplicationIdAndClientKey();
 
     // The live account's client (every account operation).
-    ParseClient &client() { return m_live; }
+    ParseClient &client() { return *m_live; }
     // The second account's client (help texts).
-    ParseClient &contentClient() { return m_content; }
+    ParseClient &contentClient() { return *m_content; }
     // The client of the account selected last.
     ParseClient &activeClient();
 
@@ -64,10 +68,13 @@ private:
     // Fields from the device: "sCountryName" and "sLanguageCode", each only
     // when the device has a value.
     static QJsonObject deviceFields();
-    void runInBackground(std::function<void()> work);
+    // Runs `work` with the live client on the executor.
+    void runInBackground(std::function<void(ParseClient &live)> work);
 
-    ParseClient m_live { true };
-    ParseClient m_content { false };
+    const std::shared_ptr<ParseClient> m_live = std::make_shared<ParseClient>(true);
+    const std::shared_ptr<ParseClient> m_content = std::make_shared<ParseClient>(false);
     std::atomic<bool> m_isTarnwickAccount { false };
-    QThreadPool m_pool;
+    // Work not yet ended (shared with the work itself).
+    const std::shared_ptr<std::atomic<int>> m_pending = std::make_shared<std::atomic<int>>(0);
+    StopSource m_work;
 };

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Console.h"
 #include "Executor.h"
 #include "MainQueue.h"
 
@@ -142,8 +143,14 @@ void Application::terminate()
         return;
     m_state = State::Terminated;
     m_delegate->willTerminate();
+    // The event loop is ending: a worker waiting for the main thread is
+    // released at once instead of waiting on a thread that waits for it.
+    MainQueue::shutdown();
     // Background work ends before the services it uses are destroyed.
-    Executor::shared().stop(std::chrono::milliseconds(1000));
+    if (!Executor::shared().stop(std::chrono::milliseconds(1000))) {
+        Console::log(QStringLiteral("Warning: %1 background tasks still running at exit")
+                         .arg(Executor::shared().activeCount()));
+    }
 }
 
 bool Application::openURL(const QString &address)

@@ -13,5 +13,11 @@ inline const ConfigKey kTimeout { "directory", "timeout", "60" };
 // Largest club logo or search thumbnail accepted, in bytes; a larger one is
 // dropped as it arrives.
 inline const ConfigKey kPictureMaxBytes { "directory", "picture_max_bytes", "524288" };
+// Largest reply accepted, in bytes (after decompression): a club list of
+// thousands of clubs is a few MB.
+inline const ConfigKey kMaxBodyBytes { "directory", "max_body_bytes", "16777216" };
+// Courses of one club that a refresh of the favourites takes; each costs two
+// requests and two files, so a reply listing thousands can't fan out.
+inline const ConfigKey kMaxCoursesPerClub { "directory", "max_courses_per_club", "50" };
 
 } // namespace DirectorySettings

@@ -4,6 +4,8 @@
 #include "Console.h"
 #include "DirectoryKeys.h"
 #include "DirectoryRecords.h"
+#include "DirectorySettings.h"
+#include "Executor.h"
 #include "MainQueue.h"
 #include "NotificationCenter.h"
 #include "SCClubFavoritesDC.h"
@@ -14,10 +16,8 @@
 
 #include "ZRFileUtility.h"
 
-#include <QThread>
-
+#include <algorithm>
 #include <cstdlib>
-#include <functional>
 
 using namespace DirectoryKeys;
 
@@ -41,22 +41,17 @@ SCPlaceFavoritesDC::SCPlaceFavoritesDC()
 
 SCPlaceFavoritesDC::~SCPlaceFavoritesDC()
 {
-    // The worker may be waiting for the main thread, which is this one.
-    m_cancelled = true;
-    std::lock_guard lock(m_threadMutex);
-    if (!m_thread.joinable())
-        return;
-    while (!m_threadDone) {
-        MainQueue::drain();
-        QThread::msleep(1);
-    }
-    m_thread.join();
+    // A running refresh sees this at once and touches the store no more:
+    // its changes run on this (the main) thread and check the token first.
+    m_work.requestStop();
 }
 
 SCPlaceFavoritesDC &SCPlaceFavoritesDC::sharedInstanceOf()
 {
     static SharedInstance<SCPlaceFavoritesDC> shared;
     return shared.get([] {
+        // The refresh uses the favourite clubs: made first, they go last.
+        SCClubFavoritesDC::sharedInstanceOf();
         auto store = std::make_unique<SCPlaceFavoritesDC>();
         store->load();
         return store;
@@ -126,54 +121,111 @@ void SCPlaceFavoritesDC::autoUpdateAll()
 
 void SCPlaceFavoritesDC::updateAll()
 {
-    std::lock_guard lock(m_threadMutex);
     if (m_updating.exchange(true))
         return; // the running refresh's notification answers this call too
-    if (m_thread.joinable())
-        m_thread.join();
-    m_cancelled = false;
-    m_threadDone = false;
-    m_thread = std::thread([this] {
-        performUpdateAll();
-        MainQueue::async([this] { sendSyncConfirmed(); });
-        m_threadDone = true;
-    });
+    const StopToken owner = m_work.token();
+    const bool started = Executor::shared().run(
+        [this, owner](const StopToken &stop) {
+            performUpdateAll(stop);
+            MainQueue::async([this, owner] {
+                if (!owner.stopRequested())
+                    sendSyncConfirmed();
+            });
+        },
+        owner);
+    if (!started)
+        m_updating = false;
 }
 
-void SCPlaceFavoritesDC::performUpdateAll()
+bool SCPlaceFavoritesDC::onMainWhileAlive(const StopToken &stop, const std::function<void()> &change)
 {
-    SCClubFavoritesDC &clubs = SCClubFavoritesDC::sharedInstanceOf();
-    clubs.performUpdateAll();
-    for (const QString &clubId : clubs.clubIds()) {
-        if (m_cancelled)
+    bool ran = false;
+    MainQueue::sync([&] {
+        if (stop.stopRequested())
             return;
+        change();
+        ran = true;
+    });
+    return ran;
+}
+
+// What the requests of one refresh came to: a refresh in which every
+// request failed says nothing about the service and is not stamped.
+struct SCPlaceFavoritesDC::Tally
+{
+    int requests = 0;
+    int answers = 0;
+
+    ZRDataItem::Ptr count(const ZRDataItem::Ptr &reply)
+    {
+        ++requests;
+        if (reply)
+            ++answers;
+        return reply;
+    }
+};
+
+bool SCPlaceFavoritesDC::performUpdateAll(const StopToken &stop)
+{
+    Tally tally;
+    QStringList clubIds;
+    if (!onMainWhileAlive(stop, [&] { clubIds = SCClubFavoritesDC::sharedInstanceOf().clubIds(); }))
+        return false;
+    const ServerRequest &server = ServerRequest::sharedInstanceOf();
+    // The clubs' own records first, each handed to the clubs' list.
+    for (const QString &clubId : clubIds) {
+        const ZRDataItem::Ptr reply = tally.count(server.getListOfClubsByID(clubId, kRefreshModule));
+        if (reply && !onMainWhileAlive(stop, [&] {
+                for (const ZRDataItem::Ptr &club : reply->children())
+                    SCClubFavoritesDC::sharedInstanceOf().updateClubData(club);
+            }))
+            return false;
+    }
+    for (const QString &clubId : clubIds) {
+        if (stop.stopRequested())
+            return false;
         if (!DirectoryRecords::isValidId(clubId)) {
             Console::warning(lcDirectory,
                 QStringLiteral("Refresh skips a club with an id that is not a plain number: '%1'")
                     .arg(clubId));
             continue;
         }
-        refreshClub(clubId);
+        refreshClub(clubId, stop, tally);
     }
-    // What the refresh put in the list reaches the file with it.
-    if (!MainQueue::sync([this] { save(); }))
-        return;
-    ZRSettings::sharedInstanceOf()->addDateProperty(kLastServerSync, Clock::now());
+    // What the refresh put in the list reaches the file with it, once.
+    bool saved = false;
+    if (!onMainWhileAlive(stop, [&] {
+            saved = save();
+            notifyConsumer();
+        }))
+        return false;
+    if (!saved) {
+        Console::warning(
+            lcDirectory, QStringLiteral("Refresh of the favourites not recorded: the list could not be saved"));
+        return false;
+    }
+    if (tally.requests > 0 && tally.answers == 0) {
+        Console::log(
+            QStringLiteral("Refresh of the favourites reached no service: it is tried again next time"));
+        return false;
+    }
+    return onMainWhileAlive(
+        stop, [] { ZRSettings::sharedInstanceOf()->addDateProperty(kLastServerSync, Clock::now()); });
 }
 
-void SCPlaceFavoritesDC::refreshClub(const QString &clubId)
+void SCPlaceFavoritesDC::refreshClub(const QString &clubId, const StopToken &stop, Tally &tally)
 {
     const ServerRequest &server = ServerRequest::sharedInstanceOf();
-    SCClubFavoritesDC &clubs = SCClubFavoritesDC::sharedInstanceOf();
-    const ZRDataItem::Ptr clubReply = server.getListOfClubsByID(clubId, kRefreshModule);
-    const ZRDataItem::Ptr courses = server.getCoursesForClub(clubId, kRefreshModule);
+    const ZRDataItem::Ptr clubReply = tally.count(server.getListOfClubsByID(clubId, kRefreshModule));
+    const ZRDataItem::Ptr courses = tally.count(server.getCoursesForClub(clubId, kRefreshModule));
 
     // A failed or empty courses reply (or one without a usable id) says
     // nothing about the courses: the favourite keeps the ids it has.
     QString childIds = DirectoryRecords::joinedIds(courses);
-    if (childIds.isEmpty()
-        && !MainQueue::sync([&] { childIds = clubs.getClubData(clubId)->stringProperty(kChildIds); }))
-        return; // the app is going away
+    if (childIds.isEmpty() && !onMainWhileAlive(stop, [&] {
+            childIds = SCClubFavoritesDC::sharedInstanceOf().getClubData(clubId)->stringProperty(kChildIds);
+        }))
+        return; // the store or the app is going away
     const QString clubFile = DirectoryRecords::clubFileName(clubId);
     // Only a record of the club asked for may become its file.
     ZRDataItem::Ptr club = hasRecords(clubReply) ? clubReply->childrenAtIndex(0) : nullptr;
@@ -185,52 +237,70 @@ void SCPlaceFavoritesDC::refreshClub(const QString &clubId)
     }
     // A change of the club reaches both its stored record and its favourite.
     const auto changeClub = [&](const std::function<void(const ZRDataItem::Ptr &)> &change) {
+        if (stop.stopRequested())
+            return false;
         if (club) {
             change(club);
             DirectoryRecords::saveRecord(club, clubFile);
         }
-        MainQueue::sync([&] {
+        return onMainWhileAlive(stop, [&] {
+            SCClubFavoritesDC &clubs = SCClubFavoritesDC::sharedInstanceOf();
             const ZRDataItem::Ptr favourite = clubs.getClubData(clubId);
             change(favourite);
             clubs.updateClubData(favourite);
         });
     };
-    changeClub([&](const ZRDataItem::Ptr &item) { item->addStringProperty(kChildIds, childIds); });
+    if (!changeClub([&](const ZRDataItem::Ptr &item) { item->addStringProperty(kChildIds, childIds); }))
+        return;
 
-    if (hasRecords(courses)) {
-        for (const ZRDataItem::Ptr &course : courses->children()) {
-            if (m_cancelled)
-                return;
-            const QString courseId = course->stringProperty(kId);
-            if (!DirectoryRecords::isValidId(courseId)) {
-                Console::warning(lcDirectory,
-                    QStringLiteral("Refresh skips a course with an id that is not a plain number: '%1'")
-                        .arg(courseId));
-                continue;
-            }
-            course->addStringProperty(kClubId, clubId);
-            if (!MainQueue::sync([&] {
-                    if (hasSameId(course))
-                        replaceEntryWithId(course);
-                    else
-                        addRecord(course);
-                }))
-                return;
-            writeCourseFiles(courseId);
+    // The courses to keep: plain ids only, and no more than the setting
+    // allows, so that one reply can't fan out into thousands of requests.
+    const int cap = std::max(0, AppConfig::shared().intValue(DirectorySettings::kMaxCoursesPerClub));
+    ZRDataItem::List kept;
+    const ZRDataItem::List listed = hasRecords(courses) ? courses->children() : ZRDataItem::List();
+    for (const ZRDataItem::Ptr &course : listed) {
+        const QString courseId = course->stringProperty(kId);
+        if (!DirectoryRecords::isValidId(courseId)) {
+            Console::warning(lcDirectory, QStringLiteral("Refresh skips a course with an id that is not a plain number: '%1'")
+                             .arg(courseId));
+            continue;
         }
+        if (int(kept.size()) >= cap) {
+            Console::warning(lcDirectory, QStringLiteral("Refresh keeps the first %1 of the %2 courses of club '%3'")
+                             .arg(cap)
+                             .arg(listed.size())
+                             .arg(clubId));
+            break;
+        }
+        course->addStringProperty(kClubId, clubId);
+        kept.push_back(course);
+    }
+    // Into the list in one step; saved once at the end of the refresh.
+    if (!kept.empty() && !onMainWhileAlive(stop, [&] {
+            std::lock_guard lock(data()->lock());
+            for (const ZRDataItem::Ptr &course : kept)
+                replaceEntryWithId(course);
+            if (data()->integerProperty(kSortOrder) != 1)
+                data()->sortChildrenBy(kName, 0);
+        }))
+        return;
+    for (const ZRDataItem::Ptr &course : kept) {
+        if (stop.stopRequested())
+            return;
+        writeCourseFiles(course->stringProperty(kId), stop, tally);
     }
 
     changeClub([](const ZRDataItem::Ptr &item) { item->addBooleanProperty(kIsIncompleteDownload, false); });
 }
 
-void SCPlaceFavoritesDC::writeCourseFiles(const QString &courseId)
+void SCPlaceFavoritesDC::writeCourseFiles(const QString &courseId, const StopToken &stop, Tally &tally)
 {
     const ServerRequest &server = ServerRequest::sharedInstanceOf();
-    const ZRDataItem::Ptr scorecard = server.getScorecardForCourse(courseId);
-    if (hasRecords(scorecard))
+    const ZRDataItem::Ptr scorecard = tally.count(server.getScorecardForCourse(courseId));
+    if (hasRecords(scorecard) && !stop.stopRequested())
         DirectoryRecords::saveRecord(scorecard, DirectoryRecords::scorecardFileName(courseId));
-    const ZRDataItem::Ptr gps = server.getGPSForCourse(courseId);
-    if (hasRecords(gps))
+    const ZRDataItem::Ptr gps = tally.count(server.getGPSForCourse(courseId));
+    if (hasRecords(gps) && !stop.stopRequested())
         DirectoryRecords::saveRecord(gps, DirectoryRecords::xdataFileName(courseId));
 }
 

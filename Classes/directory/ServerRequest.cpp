@@ -50,7 +50,8 @@ QString ServerRequest::address(const QString &path, const Query &query)
 
 ZRDataItem::Ptr ServerRequest::fetch(const QString &path, const Query &query, const StopToken &stop) const
 {
-    return ZRDataItemDownloader::download(address(path, query), {}, timeoutSeconds(), stop);
+    return ZRDataItemDownloader::download(address(path, query), {}, timeoutSeconds(),
+        AppConfig::shared().value(DirectorySettings::kMaxBodyBytes).toLongLong(), stop);
 }
 
 void ServerRequest::fetchList(const QString &path, const Query &query, const ListCompletion &completion) const

@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "DocumentTexts.h"
 #include "NumberText.h"
+#include "PngWriter.h"
 #include "ProgramEntry.h"
 #include "SCDocGenetatorHelper.h"
 #include "SCRoundDC.h"
@@ -397,11 +398,13 @@ QImage SCScorecardSheet::renderImage(qreal scale) const
 
 bool SCScorecardSheet::savePng(const QString &path, qreal scale) const
 {
-    const QImage image = renderImage(scale);
-    // Replaced as a whole: a reader never sees half a picture, and a
-    // failed write leaves the previous file.
+    // Our encoder: Qt's spends several times the drawing on choosing
+    // filters. Replaced as a whole: a reader never sees half a picture, and
+    // a failed write leaves the previous file.
+    const QByteArray bytes = PngWriter::encode(renderImage(scale));
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit())
+    if (!bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+        && file.commit())
         return true;
     const QString message
         = QStringLiteral("Scorecard picture not saved: '%1': %2").arg(path, file.errorString());

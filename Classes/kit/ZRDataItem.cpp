@@ -214,50 +214,65 @@ bool ZRDataItem::save(const QString &name)
 
 bool ZRDataItem::save(const QString &name, const QString &extension)
 {
+    const auto taken = snapshot(name, extension);
+    return taken && write(*taken);
+}
+
+std::optional<ZRDataItem::Snapshot> ZRDataItem::snapshot(const QString &name)
+{
+    return snapshot(name, defaultExtension());
+}
+
+std::optional<ZRDataItem::Snapshot> ZRDataItem::snapshot(const QString &name, const QString &extension)
+{
     const QString folder = this->folder();
     const QString path = recordPath(name, extension, folder);
     if (path.isEmpty()) {
         FileFailure::saveFailed(QStringLiteral("%1/%2.%3").arg(folder, name, extension),
             QStringLiteral("not a name or folder a record may have"));
-        return false;
+        return std::nullopt;
     }
-    return saveToPath(path);
+    return snapshotOfPath(path);
 }
 
-bool ZRDataItem::saveToPath(const QString &path)
+ZRDataItem::Snapshot ZRDataItem::snapshotOfPath(const QString &path)
 {
     FileTurn &turn = fileTurn(path);
-    QByteArray data;
-    quint64 ticket = 0;
-    {
-        // Encoding under the record's lock gives a consistent snapshot (a
-        // caller in the middle of a multi-step change already holds it);
-        // the write below holds only the file's turn, so a slow disk never
-        // blocks the record's readers.
-        std::lock_guard recordGuard(m_mutex);
-        KeyedArchiver archiver;
-        archiver.encodeRootObject(kTopKey, this);
-        data = archiver.finish();
-        std::lock_guard ticketGuard(turn.ticketMutex);
-        ticket = ++turn.issued;
-    }
+    Snapshot snapshot { path, {}, 0 };
+    // Encoding under the record's lock gives a consistent snapshot (a
+    // caller in the middle of a multi-step change already holds it); the
+    // write holds only the file's turn, so a slow disk never blocks the
+    // record's readers.
+    std::lock_guard recordGuard(m_mutex);
+    KeyedArchiver archiver;
+    archiver.encodeRootObject(kTopKey, this);
+    snapshot.data = archiver.finish();
+    std::lock_guard ticketGuard(turn.ticketMutex);
+    snapshot.ticket = ++turn.issued;
+    return snapshot;
+}
+
+bool ZRDataItem::write(const Snapshot &snapshot)
+{
+    FileTurn &turn = fileTurn(snapshot.path);
     std::lock_guard writeGuard(turn.writeMutex);
-    if (ticket < turn.written)
+    if (snapshot.ticket < turn.written)
         return true; // a newer snapshot of this file is on disk already
     QString error;
-    if (data.isEmpty()) {
+    if (snapshot.data.isEmpty()) {
         error = QStringLiteral("the record could not be encoded");
     } else {
-        QSaveFile file(path);
+        QSaveFile file(snapshot.path);
         // An unfinished QSaveFile is thrown away, never half-written.
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(snapshot.data) != snapshot.data.size()
+            || !file.commit())
             error = file.errorString();
     }
     if (!error.isEmpty()) {
-        FileFailure::saveFailed(path, error);
+        FileFailure::saveFailed(snapshot.path, error);
         return false;
     }
-    turn.written = ticket;
+    turn.written = snapshot.ticket;
     return true;
 }
 

@@ -58,6 +58,21 @@ public:
     bool save(const QString &name);
     bool save(const QString &name, const QString &extension);
 
+    // The same save in two steps, for an owner that takes the snapshot
+    // under a lock of its own and writes after releasing it: the encoded
+    // record with its turn among the writers of its file (none, logged,
+    // when the name or folder is not one a record may have), then the
+    // write, which skips a snapshot older than one already written.
+    struct Snapshot
+    {
+        QString path;
+        QByteArray data;
+        quint64 ticket = 0;
+    };
+    std::optional<Snapshot> snapshot(const QString &name);
+    std::optional<Snapshot> snapshot(const QString &name, const QString &extension);
+    static bool write(const Snapshot &snapshot);
+
     // Properties.
     bool hasProperty(const QString &key) const;
     void addStringProperty(const QString &key, const QString &value);
@@ -148,7 +163,7 @@ public:
 
 private:
     using ChildList = std::shared_ptr<const std::vector<Ptr>>;
-    bool saveToPath(const QString &path);
+    Snapshot snapshotOfPath(const QString &path);
     template <typename Change> bool changeChildren(Change change);
 
     mutable std::recursive_mutex m_mutex;

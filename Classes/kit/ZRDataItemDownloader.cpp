@@ -2,13 +2,12 @@
 
 #include "AddressText.h"
 #include "Console.h"
+#include "Executor.h"
 #include "HttpClient.h"
 #include "ZRLogging.h"
 
 #include <QFile>
 #include <QUrl>
-
-#include <thread>
 
 namespace {
 
@@ -133,12 +132,13 @@ ZRDataItem::Ptr ZRDataItemDownloader::load(const QString &path, const Processor 
     return reader.data();
 }
 
-ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(const QString &address,
-    const Processor &processor, int timeoutSeconds, QString *reason, const StopToken &stop)
+ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(const QString &address, const Processor &processor,
+    int timeoutSeconds, qint64 maxBodyBytes, QString *reason, const StopToken &stop)
 {
     HttpRequest request;
     request.url = QUrl::fromEncoded(address.toUtf8());
     request.timeoutSeconds = timeoutSeconds;
+    request.maxBodyBytes = maxBodyBytes;
     request.stop = stop;
     const HttpResponse response = HttpClient::request(request);
     // A refused or failed answer is no data, whatever its body says.
@@ -165,24 +165,26 @@ ZRDataItem::Ptr ZRDataItemDownloader::downloadWithReason(const QString &address,
 }
 
 ZRDataItem::Ptr ZRDataItemDownloader::download(
-    const QString &address, const Processor &processor, int timeoutSeconds)
+    const QString &address, const Processor &processor, int timeoutSeconds, qint64 maxBodyBytes)
 {
-    return downloadWithReason(address, processor, timeoutSeconds, nullptr);
+    return downloadWithReason(address, processor, timeoutSeconds, maxBodyBytes, nullptr);
 }
 
-ZRDataItem::Ptr ZRDataItemDownloader::download(
-    const QString &address, const Processor &processor, int timeoutSeconds, const StopToken &stop)
+ZRDataItem::Ptr ZRDataItemDownloader::download(const QString &address, const Processor &processor,
+    int timeoutSeconds, qint64 maxBodyBytes, const StopToken &stop)
 {
-    return downloadWithReason(address, processor, timeoutSeconds, nullptr, stop);
+    return downloadWithReason(address, processor, timeoutSeconds, maxBodyBytes, nullptr, stop);
 }
 
-void ZRDataItemDownloader::download(
-    const QString &address, const Processor &processor, Completion completion, int timeoutSeconds)
+void ZRDataItemDownloader::download(const QString &address, const Processor &processor, Completion completion,
+    int timeoutSeconds, const StopToken &owner)
 {
-    std::thread([address, processor, completion = std::move(completion), timeoutSeconds] {
+    auto work = [address, processor, completion, timeoutSeconds](const StopToken &stop) {
         QString reason;
-        const ZRDataItem::Ptr root = downloadWithReason(address, processor, timeoutSeconds, &reason);
+        const ZRDataItem::Ptr root = downloadWithReason(address, processor, timeoutSeconds, 0, &reason, stop);
         if (completion)
             completion(root, reason);
-    }).detach();
+    };
+    if (!Executor::shared().run(std::move(work), owner) && completion)
+        completion(nullptr, QStringLiteral("stopped"));
 }

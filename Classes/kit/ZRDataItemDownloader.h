@@ -46,19 +46,22 @@ public:
     // does not parse.
     static ZRDataItem::Ptr load(const QString &path, const Processor &processor);
 
-    // One GET of the address, on the calling thread, with a time-out.
+    // One GET of the address, on the calling thread, with a time-out and a
+    // body limit (0: the HTTP client's default).
     // A transport failure, a status other than 2xx or an empty body is a
     // failed download ("Data was not downloaded"), never data; a body that
     // does not parse gives none with "Data was not parsed properly".
     static ZRDataItem::Ptr download(
-        const QString &address, const Processor &processor, int timeoutSeconds = 60);
+        const QString &address, const Processor &processor, int timeoutSeconds = 60, qint64 maxBodyBytes = 0);
     // The same, given up within a fraction of a second once `stop` reads
     // true (the task's token of the executor).
-    static ZRDataItem::Ptr download(
-        const QString &address, const Processor &processor, int timeoutSeconds, const StopToken &stop);
-    // The same on a worker thread of its own; the completion runs there.
-    static void download(
-        const QString &address, const Processor &processor, Completion completion, int timeoutSeconds = 60);
+    static ZRDataItem::Ptr download(const QString &address, const Processor &processor, int timeoutSeconds,
+        qint64 maxBodyBytes, const StopToken &stop);
+    // The same on the application's executor; the completion runs on its
+    // worker thread, or at once with the reason "stopped" when the executor
+    // takes no more work. `owner` stops the download when its owner goes.
+    static void download(const QString &address, const Processor &processor, Completion completion,
+        int timeoutSeconds = 60, const StopToken &owner = StopToken());
 
 protected:
     void startOfElement(
@@ -71,7 +74,7 @@ private:
     // form of it; dropped once "name1000" is taken.
     void addNumbered(ZRDataItem &item, const QString &name, const QString &value);
     static ZRDataItem::Ptr downloadWithReason(const QString &address, const Processor &processor,
-        int timeoutSeconds, QString *reason, const StopToken &stop = StopToken());
+        int timeoutSeconds, qint64 maxBodyBytes, QString *reason, const StopToken &stop = StopToken());
 
     Processor m_processor;
     ZRDataItem::Ptr m_data;

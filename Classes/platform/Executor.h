@@ -37,7 +37,13 @@ public:
     int activeCount() const;
     bool waitForIdle(std::chrono::milliseconds timeout) const;
 
-    // Tests: stop, wait, and accept work again.
+    // The token of the task running on the calling thread; on any other
+    // thread one that never stops. The HTTP client joins it to every
+    // request, so a transfer made deep inside a task still ends with it.
+    static StopToken currentStop();
+
+    // Tests: stop, wait (turning the main queue when called on the main
+    // thread, so a task waiting for it can end), and accept work again.
     static void resetForTests();
 
 private:

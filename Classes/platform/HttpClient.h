@@ -15,9 +15,15 @@
 // certificate is trusted by naming its CA file (setting "http/ca_file"),
 // never by turning verification off. Redirects are not followed.
 //
-// Threads: any thread but the main thread may call request() and download();
-// each call uses its own connection state. The main thread must never block
-// on the network.
+// Every address is https, or plain http to this machine only (localhost,
+// 127.0.0.0/8, ::1); anything else is refused before a connection is made.
+// Every body is capped as it arrives (after decompression), and a header
+// value holding a line break ends the exchange with an error.
+//
+// Threads: any thread but the main thread may call request() and download().
+// Connections to one origin are kept for the next call (one call uses a
+// kept connection at a time). The main thread must never block on the
+// network.
 struct HttpRequest
 {
     QString method = QStringLiteral("GET");
@@ -32,8 +38,12 @@ struct HttpRequest
     // within a fraction of a second with an error.
     StopToken stop;
     // Largest body accepted, counted as it arrives (after decompression);
-    // 0 means the client's default. A larger body ends the transfer.
+    // 0 means the client's default (setting "http/max_body_bytes"). A larger
+    // body ends the transfer with an error.
     qint64 maxBodyBytes = 0;
+    // The body's length when known beforehand (a file's metadata says it);
+    // -1 when not. A body of another length is a failure.
+    qint64 expectedBodyBytes = -1;
 };
 
 struct HttpResponse
@@ -46,6 +56,10 @@ struct HttpResponse
     // Empty when an HTTP answer arrived; else what went wrong (no secrets).
     QString error;
     bool timedOut = false;
+    // The transfer ended because its stop token (or the task's) was set.
+    bool stopped = false;
+    // The body passed the request's maximum size.
+    bool tooLarge = false;
 
     bool isSuccess() const { return error.isEmpty() && status >= 200 && status < 300; }
     QByteArray header(const QByteArray &name) const;
@@ -55,20 +69,31 @@ class HttpClient
 {
 public:
     static constexpr int kDefaultTimeoutSeconds = 60;
+    // The body limit of a request that sets none.
+    static qint64 defaultMaxBodyBytes();
+
+    // https anywhere, http only to this machine.
+    static bool isAllowedAddress(const QUrl &url);
+    static bool isLoopbackHost(const QString &host);
 
     // The CA file trusted in addition to the system's (empty: the system's only).
     static QString caFile();
 
     static HttpResponse request(const HttpRequest &request);
-    static HttpResponse get(const QUrl &url, int timeoutSeconds = 0);
+    static HttpResponse get(const QUrl &url, int timeoutSeconds = 0, qint64 maxBodyBytes = 0);
 
     // Streams the body into a temporary file beside `destination` and
     // renames it over `destination` only after status 200 and a complete
     // write, so a failed or partial download never replaces a good file.
+    // A body shorter than its Content-Length is a failure.
     // `progress` (may be empty) gets bytes received and expected (0 when
     // unknown). The returned response's body is empty.
     static HttpResponse download(const HttpRequest &request, const QString &destination,
                                  const std::function<void(qint64, qint64)> &progress = {});
+
+    // Closes the connections kept for later requests, so that a server on
+    // this machine can stop without waiting for them (tests).
+    static void closeIdleConnections();
 
     // Percent-encodes one query value on its own, so that a value can never
     // add or override parameters.

@@ -5,6 +5,7 @@
 #include "SharedInstance.h"
 #include "UserDefaults.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -24,13 +25,17 @@ bool isPlainTag(const QString &language)
     return pattern.match(language).hasMatch();
 }
 
-void mergeTableFile(const QString &path, QHash<QString, QString> &table)
+void mergeTableFile(const QString &path, QHash<QString, QString> &table, QCryptographicHash &digest)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
+    const QByteArray bytes = file.readAll();
+    digest.addData(path.toUtf8());
+    digest.addData(QByteArrayView("\0", 1));
+    digest.addData(bytes);
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (!document.isObject()) {
         Console::warning(lcPlatform,
             QStringLiteral("Localization table not readable: %1 (%2)")
@@ -47,16 +52,16 @@ void mergeTableFile(const QString &path, QHash<QString, QString> &table)
 // A language's texts: the main table <language>.json, then every module's
 // own table in <language>/*.json, so that each subsystem keeps its texts in
 // a file of its own. Module tables are read in name order.
-QHash<QString, QString> loadTable(const QString &language)
+QHash<QString, QString> loadTable(const QString &language, QCryptographicHash &digest)
 {
     QHash<QString, QString> table;
     const QString folder = Sandbox::resources() + QStringLiteral("/Localization/");
-    mergeTableFile(folder + language + QStringLiteral(".json"), table);
+    mergeTableFile(folder + language + QStringLiteral(".json"), table, digest);
     const QDir moduleFolder(folder + language);
     const QStringList moduleTables
         = moduleFolder.entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
     for (const QString &name : moduleTables)
-        mergeTableFile(moduleFolder.filePath(name), table);
+        mergeTableFile(moduleFolder.filePath(name), table, digest);
     return table;
 }
 
@@ -121,21 +126,49 @@ QString Localization::language() const
 
 void Localization::setOverlay(const QHash<QString, QString> &table)
 {
+    // In key order: a hash table's order differs from run to run.
+    QStringList keys = table.keys();
+    keys.sort();
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    for (const QString &key : keys) {
+        for (const QString &text : { key, table.value(key) }) {
+            digest.addData(text.toUtf8());
+            digest.addData(QByteArrayView("\0", 1));
+        }
+    }
     std::lock_guard lock(m_mutex);
     m_overlay = table;
+    m_overlayDigest = digest.result();
 }
 
 void Localization::clearOverlay()
 {
     std::lock_guard lock(m_mutex);
     m_overlay.clear();
+    m_overlayDigest.clear();
+}
+
+QByteArray Localization::fingerprint() const
+{
+    std::lock_guard lock(m_mutex);
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    for (const QString &language : { m_language, kBaseLanguage }) {
+        tableFor(language);
+        digest.addData(language.toUtf8());
+        digest.addData(m_tableDigests.value(language));
+    }
+    digest.addData(m_overlayDigest);
+    return digest.result().toHex();
 }
 
 const Localization::Table *Localization::tableFor(const QString &language) const
 {
     auto it = m_tables.find(language);
-    if (it == m_tables.end())
-        it = m_tables.insert(language, loadTable(language));
+    if (it == m_tables.end()) {
+        QCryptographicHash digest(QCryptographicHash::Sha1);
+        it = m_tables.insert(language, loadTable(language, digest));
+        m_tableDigests.insert(language, digest.result());
+    }
     return &it.value();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,11 @@ public:
     void setOverlay(const QHash<QString, QString> &table);
     void clearOverlay();
 
+    // Names the texts that lookups give now: another language, overlay or
+    // table file gives another fingerprint, the same texts the same one in
+    // every run, so that data derived from the texts can be kept on disk.
+    QByteArray fingerprint() const;
+
 private:
     using Table = QHash<QString, QString>;
     // Called with m_mutex held.
@@ -54,5 +60,7 @@ private:
     mutable std::mutex m_mutex;
     QString m_language;
     Table m_overlay;
+    QByteArray m_overlayDigest;
     mutable QHash<QString, Table> m_tables;
+    mutable QHash<QString, QByteArray> m_tableDigests; // of the files each table was read from
 };

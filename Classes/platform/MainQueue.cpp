@@ -53,6 +53,8 @@ struct State
     std::multimap<QDateTime, MainQueue::Task> delayed;
     bool pumpPosted = false;
     bool registered = false;
+    // After shutdown() the event loop is gone: nothing queued would run.
+    bool closed = false;
     QPointer<QTimer> timer;
 };
 
@@ -182,6 +184,15 @@ void dropAll()
         timer->deleteLater();
 }
 
+// Tests start the next run with an open queue.
+void reopen()
+{
+    dropAll();
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    s.closed = false;
+}
+
 void ensureRegistered()
 {
     State &s = state();
@@ -189,7 +200,7 @@ void ensureRegistered()
     if (s.registered)
         return;
     s.registered = true;
-    SingletonRegistry::registerReset(&dropAll);
+    SingletonRegistry::registerReset(&reopen);
 }
 
 } // namespace
@@ -205,7 +216,11 @@ void MainQueue::async(Task task)
 {
     ensureRegistered();
     State &s = state();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
+    if (s.closed) {
+        lock.unlock(); // what the task holds is released outside the lock
+        return;
+    }
     s.queue.push_back({ std::move(task), nullptr });
     postPumpLocked();
 }
@@ -222,6 +237,8 @@ bool MainQueue::sync(Task task)
     {
         State &s = state();
         std::lock_guard lock(s.mutex);
+        if (s.closed)
+            return false;
         s.queue.push_back({ std::move(task), waiter });
         postPumpLocked();
     }
@@ -245,6 +262,8 @@ void MainQueue::after(double seconds, Task task)
     {
         State &s = state();
         std::lock_guard lock(s.mutex);
+        if (s.closed)
+            return;
         s.delayed.emplace(due, std::move(task));
     }
     if (isMainThread())
@@ -289,5 +308,11 @@ void MainQueue::wake()
 
 void MainQueue::shutdown()
 {
+    ensureRegistered();
+    {
+        State &s = state();
+        std::lock_guard lock(s.mutex);
+        s.closed = true;
+    }
     dropAll();
 }

@@ -36,6 +36,8 @@ public:
     static void wake();
 
     // Drops every pending task and releases every waiting sync caller
-    // (their sync returns false). Called when the event loop has ended.
+    // (their sync returns false). Called when the event loop has ended;
+    // from then on sync() returns false at once and async() and after()
+    // drop their work, until a test resets the shared instances.
     static void shutdown();
 };

@@ -51,6 +51,11 @@ public:
     virtual qint64 duration() const = 0;
     virtual bool isPlaying() const = 0;
     virtual void setMuted(bool muted) = 0;
+    // 0 (silent) to 1 (full).
+    virtual void setVolume(float volume) = 0;
+    virtual float volume() const = 0;
+    // Fill the widget (cutting the picture) instead of fitting it.
+    virtual void setAspectFill(bool fill) = 0;
 };
 
 // The plugin's root object.
@@ -62,5 +67,5 @@ public:
     virtual VideoPlayerBackend *createVideoPlayer(VideoPlayerBackend::Listener *listener) = 0;
 };
 
-#define PinloreMultimediaFactory_iid "org.pinlore.MultimediaFactory/1"
+#define PinloreMultimediaFactory_iid "org.pinlore.MultimediaFactory/2"
 Q_DECLARE_INTERFACE(MultimediaFactory, PinloreMultimediaFactory_iid)

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -522,25 +523,91 @@ std::vector<rules::BookItemSummary> summariesAt(
 
 } // namespace
 
+std::shared_ptr<RuleSearchIndex> DatabaseDAO::searchIndex()
+{
+    const qint64 stamp = m_context->changeStamp();
+    std::shared_ptr<RuleSearchIndex> index = m_context->searchIndex();
+    if (m_context->searchIndexStamp() == stamp)
+        return index;
+    // The stamp moved: another write, or only another connection's read
+    // transaction. The file tells which.
+    if (!index || !index->isCurrentFor(*m_context)) {
+        index.reset();
+        m_context->setSearchIndex(nullptr, -1);
+        index = RuleSearchIndex::open(*m_context, RuleSearchIndex::pathForStore(m_context->path()));
+    }
+    m_context->setSearchIndex(index, stamp);
+    return index;
+}
+
+std::vector<rules::BookItemSummary> DatabaseDAO::summariesOfHits(
+    RuleSearchIndex &index, const std::vector<qint64> &hits)
+{
+    // The rows in memory once something read them all. Until then a few
+    // come from the index; many read them all from the index (not from the
+    // store's rules) and keep them for the next key press.
+    const qint64 stamp = m_context->changeStamp();
+    std::shared_ptr<BookItemTextIndex> list = m_context->textIndex(stamp);
+    if (!list && qint64(hits.size()) * 4 < index.ruleCount()) {
+        if (auto rows = index.summaries(hits))
+            return std::move(*rows);
+    }
+    if (!list) {
+        std::vector<qint64> every(size_t(index.ruleCount()));
+        std::iota(every.begin(), every.end(), 0);
+        if (auto rows = index.summaries(every)) {
+            list = BookItemTextIndex::fromSummaries(std::move(*rows));
+            m_context->setTextIndex(list, stamp);
+        } else {
+            list = textIndex();
+        }
+    }
+    std::vector<rules::BookItemSummary> summaries;
+    if (!list)
+        return summaries;
+    summaries.reserve(hits.size());
+    for (qint64 ordinal : hits) {
+        if (const auto position = list->position(index.pkAt(ordinal)))
+            summaries.push_back(list->entries()[*position].summary);
+    }
+    return summaries;
+}
+
 std::vector<rules::BookItemSummary> DatabaseDAO::searchBookItems(const QString &text, SearchFields fields)
 {
-    const auto index = textIndex();
-    if (!index)
+    if (const auto index = searchIndex()) {
+        if (const auto hits = index->search(text, unsigned(fields.toInt())))
+            return summariesOfHits(*index, *hits);
+    }
+    const auto list = textIndex();
+    if (!list)
         return {};
-    return summariesAt(*index, index->search(text, unsigned(fields.toInt())));
+    const auto hits = list->search(*m_context, text, unsigned(fields.toInt()));
+    return hits ? summariesAt(*list, *hits) : std::vector<rules::BookItemSummary> {};
 }
 
 std::vector<rules::BookItemSummary> DatabaseDAO::searchTranslatedBookItems(const QString &text,
-    const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate)
+    const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate,
+    const QByteArray &translationStamp)
 {
-    const auto index = textIndex();
-    if (!index)
+    if (!translationStamp.isEmpty()) {
+        unsigned fields = 0;
+        for (SearchField field : order)
+            fields |= unsigned(field);
+        if (const auto index = searchIndex()) {
+            if (const auto hits
+                = index->searchTranslated(*m_context, text, fields, translate, translationStamp))
+                return summariesOfHits(*index, *hits);
+        }
+    }
+    const auto list = textIndex();
+    if (!list)
         return {};
     std::vector<BookItemTextIndex::Field> fields;
     for (SearchField field : order)
         fields.push_back(BookItemTextIndex::Field(qCountTrailingZeroBits(unsigned(field))));
-    const auto hits = index->searchTranslated(*m_context, text, fields, translate);
-    return hits ? summariesAt(*index, *hits) : std::vector<rules::BookItemSummary> {};
+    const auto hits = list->searchTranslated(*m_context, text, fields, translate);
+    return hits ? summariesAt(*list, *hits) : std::vector<rules::BookItemSummary> {};
 }
 
 std::optional<std::vector<rules::BookItemSummary>> DatabaseDAO::allBookItemSummaries()
@@ -557,18 +624,13 @@ std::optional<std::vector<rules::BookItemSummary>> DatabaseDAO::allBookItemSumma
 std::optional<rules::BookItem> DatabaseDAO::bookItemForPk(qint64 pk)
 {
     const auto index = textIndex();
-    if (!index)
+    const auto position = index ? index->position(pk) : std::nullopt;
+    if (!position)
         return std::nullopt;
-    const auto &entries = index->entries();
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].summary.pk != pk)
-            continue;
-        auto items = indexedBookItems(*index, { i });
-        if (!items || items->empty())
-            return std::nullopt;
-        return std::move(items->front());
-    }
-    return std::nullopt;
+    auto items = indexedBookItems(*index, { *position });
+    if (!items || items->empty())
+        return std::nullopt;
+    return std::move(items->front());
 }
 
 // ---- writes -----------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "BookItemTextIndex.h"
 #include "RulesContent.h"
+#include "RuleSearchIndex.h"
 #include "RulesStore.h"
 
 #include <QFlags>
@@ -73,8 +74,12 @@ public:
     // The rule items, in ascending id order, where the translation of one
     // of the fields, tried in the given order, contains the text exactly
     // (case-sensitive). Empty translations and an empty text never match.
+    // translationStamp names the translation's texts (Localization's
+    // fingerprint): with one, the search answers from the search index
+    // kept under Caches; without one, it reads every rule.
     std::vector<rules::BookItemSummary> searchTranslatedBookItems(const QString &text,
-        const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate);
+        const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate,
+        const QByteArray &translationStamp = {});
     // Every rule item as a list row, in ascending id order; nothing when
     // there is none.
     std::optional<std::vector<rules::BookItemSummary>> allBookItemSummaries();
@@ -109,6 +114,10 @@ private:
     std::optional<std::vector<rules::Combination>> loadCombinations(
         const char *sql, const std::function<void(RulesStore::Statement &)> &bind);
     std::shared_ptr<BookItemTextIndex> textIndex();
+    // The store's search index file, opened (and built) on first use; none
+    // when it cannot be used, and the search then reads every rule.
+    std::shared_ptr<RuleSearchIndex> searchIndex();
+    std::vector<rules::BookItemSummary> summariesOfHits(RuleSearchIndex &index, const std::vector<qint64> &hits);
     // The whole items at these index positions, in that order; nothing when
     // a read failed.
     std::optional<std::vector<rules::BookItem>> indexedBookItems(

@@ -4,12 +4,14 @@
 #include "DatabaseDAO.h"
 #include "Localization.h"
 #include "NumberText.h"
+#include "PngWriter.h"
 #include "PropertyList.h"
 #include "RulesYearManager.h"
 #include "Sandbox.h"
 #include "UIDevice.h"
 
 #include <QBuffer>
+#include <QCache>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -20,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -170,6 +174,49 @@ BigPicture drawBigPicture(QByteArray bytes, double width)
     return big;
 }
 
+// Big pictures drawn lately, by their bytes and width: turning back to a
+// page, or building the next page before it shows, draws nothing again.
+// Any thread.
+class DrawnPictures
+{
+public:
+    static DrawnPictures &shared()
+    {
+        static DrawnPictures instance;
+        return instance;
+    }
+
+    static QByteArray key(const QByteArray &bytes, double width)
+    {
+        return QByteArray::number(qHash(bytes)) + ':' + QByteArray::number(bytes.size()) + ':'
+            + QByteArray::number(width);
+    }
+
+    std::optional<BigPicture> find(const QByteArray &key)
+    {
+        std::lock_guard lock(m_mutex);
+        if (const BigPicture *found = m_cache.object(key))
+            return *found;
+        return std::nullopt;
+    }
+
+    void insert(const QByteArray &key, const BigPicture &picture)
+    {
+        std::lock_guard lock(m_mutex);
+        m_cache.insert(key, new BigPicture(picture), qMax<qsizetype>(1, picture.source.size() * 2));
+    }
+
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_cache.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    QCache<QByteArray, BigPicture> m_cache { 16 * 1024 * 1024 }; // bytes of the data addresses
+};
+
 // The pixel size of a picture file without decoding it.
 QSize pictureSize(const QByteArray &bytes)
 {
@@ -185,12 +232,14 @@ QString RulePageBuilder::dataAddress(const QImage &image)
 {
     if (image.isNull())
         return QLatin1String("");
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    // A light compression: the page is built at every page turn.
-    image.save(&buffer, "PNG", 80);
-    return pngDataAddress(png);
+    // Our encoder: the page is built at every page turn, and Qt's spends
+    // most of the build choosing row filters.
+    return pngDataAddress(PngWriter::encode(image));
+}
+
+void RulePageBuilder::forgetDrawnPictures()
+{
+    DrawnPictures::shared().clear();
 }
 
 QString RulePageBuilder::scriptLiteral(const QString &text)
@@ -342,6 +391,7 @@ QString RulePageBuilder::build(const rules::BookItem &item, const Layout &layout
     // The files are read here; decoding, drawing and encoding run for all
     // big pictures at once, each task holding only its own picture.
     std::vector<std::future<BigPicture>> drawn;
+    std::vector<QByteArray> keys; // empty where the picture was drawn before
     for (const rules::Image &image : bigImages) {
         QByteArray bytes;
         if (tips) {
@@ -353,11 +403,22 @@ QString RulePageBuilder::build(const rules::BookItem &item, const Layout &layout
             if (bytes.isEmpty())
                 bytes = cachedPicture(env, name);
         }
+        QByteArray key = DrawnPictures::key(bytes, bigWidth);
+        if (auto known = DrawnPictures::shared().find(key)) {
+            std::promise<BigPicture> done;
+            done.set_value(std::move(*known));
+            drawn.push_back(done.get_future());
+            keys.push_back(QByteArray());
+            continue;
+        }
+        keys.push_back(std::move(key));
         drawn.push_back(std::async(std::launch::async, drawBigPicture, std::move(bytes), bigWidth));
     }
     for (size_t i = 0; i < bigImages.size(); ++i) {
         const rules::Image &image = bigImages[i];
         const BigPicture picture = drawn[i].get();
+        if (!keys[i].isEmpty())
+            DrawnPictures::shared().insert(keys[i], picture);
         const double height = picture.height;
         if (i == 0 && !picture.source.isEmpty())
             bigStyle = sizeStyle(bigWidth, height);

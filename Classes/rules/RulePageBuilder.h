@@ -59,7 +59,12 @@ public:
         double width = 375; // the page's width in pixels
     };
 
+    // Big pictures are drawn at the page's width once and kept (16 MB at
+    // most, least recently used go first) for the next build that shows
+    // the same bytes at that width.
     static QString build(const rules::BookItem &item, const Layout &layout, const Environment &env);
+    // Drops the kept pictures (benchmarks time a first build with it).
+    static void forgetDrawnPictures();
 
     // The match-play text: in the 2023 edition the stroke text's translation
     // unless the match key has a translation of its own; otherwise the match

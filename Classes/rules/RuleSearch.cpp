@@ -10,8 +10,8 @@ constexpr int kMatchPlay = 1;
 
 } // namespace
 
-std::vector<rules::BookItemSummary> RuleSearch::search(
-    DatabaseDAO &dao, int edition, int gameType, const QString &text, const Translator &translate)
+std::vector<rules::BookItemSummary> RuleSearch::search(DatabaseDAO &dao, int edition, int gameType,
+    const QString &text, const Translator &translate, const QByteArray &translationStamp)
 {
     if (gameType != kStrokePlay && gameType != kMatchPlay)
         return {};
@@ -19,7 +19,7 @@ std::vector<rules::BookItemSummary> RuleSearch::search(
         std::vector<DatabaseDAO::SearchField> order { DatabaseDAO::TitleStroke, DatabaseDAO::TextStroke };
         if (gameType == kMatchPlay)
             order.insert(order.end(), { DatabaseDAO::TitleMatch, DatabaseDAO::TextMatch });
-        return dao.searchTranslatedBookItems(text, order, translate);
+        return dao.searchTranslatedBookItems(text, order, translate, translationStamp);
     }
     DatabaseDAO::SearchFields fields = DatabaseDAO::TitleStroke | DatabaseDAO::TextStroke;
     if (gameType == kMatchPlay)

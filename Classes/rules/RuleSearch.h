@@ -25,9 +25,11 @@ public:
     // in the match title and text. 2023 edition (2): the translation of the
     // stroke title, stroke text and, for match play, the match title and
     // text contains the text exactly; an empty text finds nothing. Any other
-    // game type finds nothing.
-    static std::vector<rules::BookItemSummary> search(
-        DatabaseDAO &dao, int edition, int gameType, const QString &text, const Translator &translate);
+    // game type finds nothing. translationStamp names the translator's texts
+    // (Localization::fingerprint); with one, the 2023 search answers from
+    // the store's search index.
+    static std::vector<rules::BookItemSummary> search(DatabaseDAO &dao, int edition, int gameType,
+        const QString &text, const Translator &translate, const QByteArray &translationStamp = {});
 
     struct Group
     {

@@ -71,6 +71,7 @@ RulesStore::RulesStore(const QString &path)
 RulesStore::~RulesStore()
 {
     m_textIndex.reset();
+    m_searchIndex.reset();
     for (sqlite3_stmt *stmt : std::as_const(m_statements))
         sqlite3_finalize(stmt);
     if (m_db)
@@ -302,6 +303,17 @@ qint64 RulesStore::changeStamp()
     if (st.next())
         dataVersion = st.int64(0);
     return (m_localChanges << 32) ^ dataVersion;
+}
+
+bool RulesStore::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+void RulesStore::setSearchIndex(std::shared_ptr<RuleSearchIndex> index, qint64 stamp)
+{
+    m_searchIndex = std::move(index);
+    m_searchIndexStamp = stamp;
 }
 
 std::shared_ptr<BookItemTextIndex> RulesStore::textIndex(qint64 stamp) const

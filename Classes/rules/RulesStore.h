@@ -11,6 +11,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class BookItemTextIndex;
+class RuleSearchIndex;
 
 // One opened rules content store: an SQLite file with the schema of this
 // app, checked on open by its schema version (PRAGMA user_version). A file
@@ -40,6 +41,9 @@ public:
     RulesStore &operator=(const RulesStore &) = delete;
 
     bool isOpen() const { return m_db != nullptr; }
+    // True while a transaction of this connection is open: its writes are
+    // not in the file yet.
+    bool inTransaction() const;
     QString path() const { return m_path; }
     QString openError() const { return m_openError; }
 
@@ -128,6 +132,12 @@ public:
     // changeStamp().
     std::shared_ptr<BookItemTextIndex> textIndex(qint64 stamp) const;
     void setTextIndex(std::shared_ptr<BookItemTextIndex> index, qint64 stamp);
+    // The search index file opened for this store (none: it could not be
+    // opened) at a changeStamp(); checked against the store again whenever
+    // the stamp moves.
+    std::shared_ptr<RuleSearchIndex> searchIndex() const { return m_searchIndex; }
+    qint64 searchIndexStamp() const { return m_searchIndexStamp; }
+    void setSearchIndex(std::shared_ptr<RuleSearchIndex> index, qint64 stamp);
 
 private:
     explicit RulesStore(const QString &path);
@@ -143,4 +153,6 @@ private:
     qint64 m_localChanges = 0;
     std::shared_ptr<BookItemTextIndex> m_textIndex;
     qint64 m_textIndexStamp = -1;
+    std::shared_ptr<RuleSearchIndex> m_searchIndex;
+    qint64 m_searchIndexStamp = -1;
 };

@@ -1,6 +1,7 @@
 #include "SCRoundDC.h"
 
 #include "Clock.h"
+#include "Executor.h"
 #include "Localization.h"
 #include "SCArchiveFiles.h"
 #include "SCPlayerName.h"
@@ -65,6 +66,13 @@ SCRoundDC::SCRoundDC()
     load();
 }
 
+SCRoundDC::~SCRoundDC()
+{
+    flush();
+    std::unique_lock guard(m_saveMutex);
+    m_saveIdle.wait(guard, [this] { return !m_saveRunning; });
+}
+
 SCRoundDC &SCRoundDC::sharedInstanceOf()
 {
     static SharedInstance<SCRoundDC> shared;
@@ -112,7 +120,12 @@ void SCRoundDC::finishRound()
     m_game->addBooleanProperty(kStarted, false);
     m_game->removeAllChildrens();
     m_scorecard.reset();
-    ZRFileUtility::deleteFile(gameFilePath());
+    {
+        // A save that took its snapshot before must not bring the file back.
+        std::lock_guard fileGuard(m_fileMutex);
+        ++m_fileGeneration;
+        ZRFileUtility::deleteFile(gameFilePath());
+    }
     ensureHolders();
     resetPoints();
     m_numberOfPlayers = 0;
@@ -209,6 +222,7 @@ void SCRoundDC::setActiveGame()
 
 void SCRoundDC::load()
 {
+    flush(); // entries not yet written stay in the file read below
     const ZRDataItem::Ptr loaded = ZRDataItem::load(kGameFile, kDataFolder);
     std::lock_guard lock(m_mutex);
     if (!loaded) {
@@ -236,15 +250,78 @@ void SCRoundDC::load()
 
 bool SCRoundDC::save()
 {
+    {
+        // This save takes every change made so far.
+        std::lock_guard guard(m_saveMutex);
+        m_savePending = false;
+    }
+    std::optional<ZRDataItem::Snapshot> snapshot;
+    quint64 generation;
+    {
+        std::lock_guard lock(m_mutex);
+        addPointsToGame();
+        m_game->addIntegerProperty(kSavedStart, int(m_holes.start));
+        m_game->addIntegerProperty(kSavedCount, int(m_holes.count));
+        m_game->setFolder(kDataFolder);
+        snapshot = m_game->snapshot(kGameFile);
+        generation = m_fileGeneration;
+    }
+    // Written outside the round's lock, so an entry never waits on the
+    // disk; a snapshot older than one already written, or than the file's
+    // deletion, is skipped. The record layer logs a failed write with the
+    // file and the reason; the round keeps the outcome for the screen that
+    // can tell the user.
+    bool written = false;
+    {
+        std::lock_guard fileGuard(m_fileMutex);
+        written = snapshot && (generation != m_fileGeneration || ZRDataItem::write(*snapshot));
+    }
     std::lock_guard lock(m_mutex);
-    addPointsToGame();
-    m_game->addIntegerProperty(kSavedStart, int(m_holes.start));
-    m_game->addIntegerProperty(kSavedCount, int(m_holes.count));
-    m_game->setFolder(kDataFolder);
-    // The record layer logs a failed write with the file and the reason; the
-    // round keeps the outcome for the screen that can tell the user.
-    m_lastSaveFailed = !m_game->save(kGameFile);
-    return !m_lastSaveFailed;
+    m_lastSaveFailed = !written;
+    return written;
+}
+
+void SCRoundDC::scheduleSave()
+{
+    {
+        std::lock_guard guard(m_saveMutex);
+        m_savePending = true;
+        if (m_saveRunning)
+            return; // the running save takes this change too
+        m_saveRunning = true;
+    }
+    // The save ignores the stop flag: it is short, and quitting waits for it.
+    if (!Executor::shared().run([this](const StopToken &) { runPendingSaves(); }))
+        runPendingSaves(); // the executor no longer starts work: save here
+}
+
+void SCRoundDC::runPendingSaves()
+{
+    for (;;) {
+        {
+            std::lock_guard guard(m_saveMutex);
+            if (!m_savePending) {
+                m_saveRunning = false;
+                m_saveIdle.notify_all();
+                return;
+            }
+        }
+        save(); // takes what is pending
+    }
+}
+
+bool SCRoundDC::flush()
+{
+    {
+        std::unique_lock guard(m_saveMutex);
+        if (!m_savePending) {
+            // Only a save in progress: it holds every change; let it land.
+            m_saveIdle.wait(guard, [this] { return !m_saveRunning; });
+            guard.unlock();
+            return !lastSaveFailed();
+        }
+    }
+    return save();
 }
 
 bool SCRoundDC::lastSaveFailed() const
@@ -657,7 +734,7 @@ void SCRoundDC::changeBruttoValue(qint64 gross, qint64 player, qint64 holeIndex)
         return;
     SCScoring::enterGross(m_points[size_t(player)][size_t(holeIndex)], double(gross));
     calculateSummaryPointsForPlayerAtIndex(player);
-    save();
+    scheduleSave();
 }
 
 void SCRoundDC::changeStatBoolValue(qint64 value, qint64 player, qint64 holeIndex, int statIndex)
@@ -680,7 +757,7 @@ void SCRoundDC::storeStatistic(qint64 value, qint64 player, qint64 holeIndex, in
         qint64 *const fields[] = { &score.fairway, &score.grun, &score.strafe, &score.putts };
         *fields[statIndex] = value;
     }
-    save();
+    scheduleSave();
 }
 
 void SCRoundDC::calculateSummaryPointsForPlayerAtIndex(qint64 player)

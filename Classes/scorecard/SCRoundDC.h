@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
 #include <mutex>
 
 // The active round of the scorecard: the chosen course with its tees, holes,
@@ -16,6 +17,15 @@
 // round runs, and every player's score on every hole. All of it lives in the
 // record file "$game$" (folder "data"), written after every change, so a
 // round survives the app being closed at any moment.
+//
+// A score entry (changeBruttoValue, changeStat...Value) changes the round in
+// memory at once and hands the write to the application's executor: one
+// save runs at a time and takes every entry made while the one before it
+// wrote, each replacing the file atomically, so a process killed mid-round
+// loses at most the entries of the write in progress. flush() writes what
+// is pending at once; the destructor flushes and waits for the running
+// save, which holds the instance, so none outlives it. The other changes
+// save before they return, as save() does.
 //
 // The round record has two children: the course holder (whose only child is
 // the chosen course record) and the players holder.
@@ -31,6 +41,9 @@ class SCRoundDC
 {
 public:
     SCRoundDC();
+    ~SCRoundDC();
+    SCRoundDC(const SCRoundDC &) = delete;
+    SCRoundDC &operator=(const SCRoundDC &) = delete;
 
     // The one instance; created on first use, then it loads the round file.
     static SCRoundDC &sharedInstanceOf();
@@ -51,6 +64,10 @@ public:
     // Writes the round file; false when it could not be written (logged with
     // the file and the reason). The changes above save on their own.
     bool save();
+    // Writes the entries not yet written, on the calling thread, or waits
+    // for the save that is writing them; false when that write failed.
+    // Not to be called under the round's lock (a running save needs it).
+    bool flush();
     // Whether the newest save of the round file failed, for a screen that
     // tells the user their score may not be kept.
     bool lastSaveFailed() const;
@@ -143,6 +160,11 @@ private:
     static QString localized(const QString &key);
     static QString dateText(const QDateTime &moment);
     SCScoring::HolesInPlay savedHolesInPlay() const;
+    // Marks the round changed and starts a save on the executor unless one
+    // runs; called with the round's lock held.
+    void scheduleSave();
+    // Saves until nothing is pending; the body of the executor's task.
+    void runPendingSaves();
 
     mutable std::recursive_mutex m_mutex;
     ZRDataItem::Ptr m_game;
@@ -153,4 +175,15 @@ private:
     SCScoring::HolesInPlay m_holes;
     qint64 m_numberOfPlayers = 0;
     bool m_lastSaveFailed = false;
+
+    // The scheduled saves; separate from the round's lock so that waiting
+    // for a save never holds it.
+    std::mutex m_saveMutex;
+    std::condition_variable m_saveIdle;
+    bool m_savePending = false;
+    bool m_saveRunning = false;
+    // Held while the round file is written or deleted; the generation
+    // counts deletions (changed under both locks).
+    std::mutex m_fileMutex;
+    quint64 m_fileGeneration = 0;
 };

@@ -24,7 +24,10 @@ public:
     virtual std::optional<Metadata> metadata(const QString &path, QString *error) = 0;
     virtual QUrl downloadUrl(const QString &path, QString *error) = 0;
     // Fetches the address into the target file through a temporary file:
-    // the target is replaced only after status 200 and a complete write.
-    // Returns the HTTP status (0 when no answer came).
-    virtual int download(const QUrl &url, const QString &targetPath, QString *error) = 0;
+    // the target is replaced only after status 200 and a complete write of
+    // `expectedBytes` (the metadata's size; -1 when unknown). Returns the
+    // HTTP status (0 when no answer came or the file was refused).
+    virtual int download(
+        const QUrl &url, const QString &targetPath, QString *error, qint64 expectedBytes = -1)
+        = 0;
 };

@@ -6,6 +6,7 @@
 #include "Console.h"
 #include "DatabaseDAO.h"
 #include "DatabaseFactory.h"
+#include "Executor.h"
 #include "MainQueue.h"
 #include "NetworkState.h"
 #include "NotificationCenter.h"
@@ -20,11 +21,11 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QThreadPool>
 
 #include <atomic>
 
 std::mutex FirebaseManager::s_filesDateMutex;
+QMap<QString, QDateTime> FirebaseManager::s_unpackPending;
 
 namespace {
 
@@ -45,15 +46,8 @@ bool storeHasCombinations(DatabaseDAO &dao)
     return combinations && !combinations->empty();
 }
 
-// Downloads run on a pool of their own, so they never take the threads of
-// the global pool that other work waits on.
-QThreadPool &downloadPool()
-{
-    static QThreadPool pool;
-    static std::once_flag once;
-    std::call_once(once, [] { pool.setMaxThreadCount(4); });
-    return pool;
-}
+// Pictures downloaded at once by downloadImages().
+constexpr int kParallelDownloads = 4;
 
 void runCompletions(std::vector<FirebaseManager::Completion> completions)
 {
@@ -310,7 +304,7 @@ void FirebaseManager::noteArchiveUnpacked(const QString &archiveName)
     QDateTime date;
     {
         std::lock_guard lock(s_filesDateMutex);
-        date = m_unpackPending.take(archiveName);
+        date = s_unpackPending.take(archiveName);
     }
     if (date.isValid())
         updateFileCreationDate(date, archiveName);
@@ -340,10 +334,20 @@ std::optional<QString> FirebaseManager::downloadFileNow(int type, const QString 
     return download(name, CacheFile::pathFor(name), name, false);
 }
 
+std::shared_ptr<CloudFileStore> FirebaseManager::storage() const
+{
+    return m_storage ? m_storage : ShellServices::shared().fileStore();
+}
+
 std::optional<QString> FirebaseManager::download(
     const QString &remotePath, const QString &target, const QString &name, bool dateOnly)
 {
-    std::shared_ptr<CloudFileStore> storage = m_storage ? m_storage : ShellServices::shared().fileStore();
+    return downloadFrom(storage(), remotePath, target, name, dateOnly);
+}
+
+std::optional<QString> FirebaseManager::downloadFrom(const std::shared_ptr<CloudFileStore> &storage,
+    const QString &remotePath, const QString &target, const QString &name, bool dateOnly)
+{
     if (target.isEmpty() || !storage) {
         if (target.isEmpty())
             Console::warning(lcShell,
@@ -366,7 +370,7 @@ std::optional<QString> FirebaseManager::download(
         Console::warning(lcShell, QStringLiteral("Error: %1").arg(error));
         return std::nullopt;
     }
-    const int status = storage->download(url, target, &error);
+    const int status = storage->download(url, target, &error, metadata->size);
     if (status != 200) {
         // Nothing recorded: the file is asked for again next time.
         Console::warning(lcShell,
@@ -377,27 +381,37 @@ std::optional<QString> FirebaseManager::download(
     if (dateOnly) {
         // An archive counts as current only once it was unpacked whole.
         std::lock_guard lock(s_filesDateMutex);
-        m_unpackPending.insert(name, metadata->updated);
+        s_unpackPending.insert(name, metadata->updated);
     } else {
         updateFileCreationDate(metadata->updated, name);
     }
     return target;
 }
 
+// The download jobs hold the file store and the manager's token, never the
+// manager: destroying it stops them, and none of them touches it.
 void FirebaseManager::downloadRulesImages(const QString &archiveName, FileCompletion completion)
 {
-    downloadPool().start([this, archiveName, completion] {
-        const std::optional<QString> file = downloadRulesImagesNow(archiveName);
-        MainQueue::async([completion, file] { completion(file ? QUrl::fromLocalFile(*file) : QUrl()); });
-    });
+    Executor::shared().run(
+        [storage = storage(), archiveName, completion](const StopToken &) {
+            const std::optional<QString> file
+                = downloadFrom(storage, kRulesAssetsFolder + archiveName, CacheFile::pathFor(archiveName), archiveName, true);
+            MainQueue::async([completion, file] { completion(file ? QUrl::fromLocalFile(*file) : QUrl()); });
+        },
+        m_work.token());
 }
 
 void FirebaseManager::downloadFileWithType(int type, const QString &name, FileCompletion completion)
 {
-    downloadPool().start([this, type, name, completion] {
-        const std::optional<QString> file = downloadFileNow(type, name);
-        MainQueue::async([completion, file] { completion(file ? QUrl::fromLocalFile(*file) : QUrl()); });
-    });
+    Executor::shared().run(
+        [storage = storage(), type, name, completion](const StopToken &) {
+            const std::optional<QString> file
+                = type == RulePicture
+                ? downloadFrom(storage, kImagesFolder + name, CacheFile::picturePathFor(name), name, false)
+                : downloadFrom(storage, name, CacheFile::pathFor(name), name, false);
+            MainQueue::async([completion, file] { completion(file ? QUrl::fromLocalFile(*file) : QUrl()); });
+        },
+        m_work.token());
 }
 
 void FirebaseManager::downloadImages(const QStringList &names, Completion completion)
@@ -407,13 +421,33 @@ void FirebaseManager::downloadImages(const QStringList &names, Completion comple
             completion();
         return;
     }
-    auto remaining = std::make_shared<std::atomic<int>>(int(names.size()));
-    for (const QString &name : names) {
-        downloadPool().start([this, name, remaining, completion] {
-            downloadFileNow(RulePicture, name);
-            if (remaining->fetch_sub(1) == 1 && completion)
-                completion();
-        });
+    // A few workers take the names in turn; the last one to end reports.
+    struct Batch
+    {
+        QStringList names;
+        std::atomic<int> next { 0 };
+        std::atomic<int> workers { 0 };
+        Completion completion;
+    };
+    auto batch = std::make_shared<Batch>();
+    batch->names = names;
+    batch->completion = std::move(completion);
+    const int workers = std::min<int>(kParallelDownloads, int(names.size()));
+    batch->workers = workers;
+    for (int i = 0; i < workers; ++i) {
+        const bool started = Executor::shared().run(
+            [storage = storage(), batch](const StopToken &stop) {
+                for (int index = batch->next++; index < batch->names.size() && !stop.stopRequested();
+                     index = batch->next++) {
+                    const QString &name = batch->names.at(index);
+                    downloadFrom(storage, kImagesFolder + name, CacheFile::picturePathFor(name), name, false);
+                }
+                if (batch->workers.fetch_sub(1) == 1 && batch->completion)
+                    batch->completion();
+            },
+            m_work.token());
+        if (!started)
+            batch->workers.fetch_sub(1); // the app is quitting: nothing more starts
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RealtimeDatabase.h"
+#include "StopToken.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -85,7 +86,8 @@ public:
     void downloadRulesImages(const QString &archiveName, FileCompletion completion);
     void downloadFileWithType(int type, const QString &name, FileCompletion completion);
     // The completion runs once after every picture's download ended (on a
-    // worker thread); at once for an empty list.
+    // worker thread); at once for an empty list. Downloads run on the
+    // application's executor and stop when the manager goes.
     void downloadImages(const QStringList &names, Completion completion);
 
     void checkFirebaseConnectionWithCompletion(std::function<void(bool connected)> completion);
@@ -101,6 +103,9 @@ private:
     static bool replaceWith(DatabaseDAO &dao, const QJsonArray &list, bool locations);
     std::optional<QString> download(
         const QString &remotePath, const QString &target, const QString &name, bool dateOnly);
+    static std::optional<QString> downloadFrom(const std::shared_ptr<CloudFileStore> &storage,
+        const QString &remotePath, const QString &target, const QString &name, bool dateOnly);
+    std::shared_ptr<CloudFileStore> storage() const;
 
     std::shared_ptr<RemoteConfigClient> m_remoteConfig;
     std::shared_ptr<RealtimeDatabase> m_database;
@@ -115,8 +120,10 @@ private:
 
     static std::mutex s_filesDateMutex;
     // Archives downloaded but not yet unpacked, with their remote dates
-    // (under s_filesDateMutex).
-    QMap<QString, QDateTime> m_unpackPending;
+    // (under s_filesDateMutex); the download jobs hold no manager.
+    static QMap<QString, QDateTime> s_unpackPending;
     // Answers that arrive after this object is gone are dropped.
     std::shared_ptr<int> m_life = std::make_shared<int>(0);
+    // Stops the download jobs when the manager goes.
+    StopSource m_work;
 };

@@ -2,6 +2,7 @@
 
 #include "AddressText.h"
 #include "HttpClient.h"
+#include "ShellConfig.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,11 @@ QString failure(const HttpResponse &response, const QUrl &url)
     const QString what
         = response.error.isEmpty() ? QStringLiteral("HTTP status %1").arg(response.status) : response.error;
     return QStringLiteral("%1 from %2").arg(what, AddressText::withoutSecrets(url));
+}
+
+qint64 setting(const ConfigKey &key)
+{
+    return AppConfig::shared().value(key).toLongLong();
 }
 
 } // namespace
@@ -67,7 +73,7 @@ QUrl HttpCloudFileStore::parseDownloadUrl(const QByteArray &body)
 std::optional<CloudFileStore::Metadata> HttpCloudFileStore::metadata(const QString &path, QString *error)
 {
     const QUrl url = address(QStringLiteral("meta"), path);
-    const HttpResponse response = HttpClient::get(url, m_timeout);
+    const HttpResponse response = HttpClient::get(url, m_timeout, setting(ShellConfig::kFileStoreMaxBytes));
     if (!response.isSuccess()) {
         if (error)
             *error = failure(response, url);
@@ -82,23 +88,50 @@ std::optional<CloudFileStore::Metadata> HttpCloudFileStore::metadata(const QStri
 QUrl HttpCloudFileStore::downloadUrl(const QString &path, QString *error)
 {
     const QUrl asked = address(QStringLiteral("url"), path);
-    const HttpResponse response = HttpClient::get(asked, m_timeout);
+    const HttpResponse response = HttpClient::get(asked, m_timeout, setting(ShellConfig::kFileStoreMaxBytes));
     if (!response.isSuccess()) {
         if (error)
             *error = failure(response, asked);
         return QUrl();
     }
     const QUrl url = parseDownloadUrl(response.body);
-    if (!url.isValid() && error)
-        *error = QStringLiteral("malformed download address of %1").arg(path);
+    if (!url.isValid()) {
+        if (error)
+            *error = QStringLiteral("malformed download address of %1").arg(path);
+        return QUrl();
+    }
+    if (!isSameOrigin(url, m_baseUrl)) {
+        if (error)
+            *error = QStringLiteral("download address of %1 is not on the file store's origin").arg(path);
+        return QUrl();
+    }
     return url;
 }
 
-int HttpCloudFileStore::download(const QUrl &url, const QString &targetPath, QString *error)
+bool HttpCloudFileStore::isSameOrigin(const QUrl &url, const QUrl &base)
 {
+    const auto defaultPort = [](const QUrl &address) {
+        return address.port(
+            address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    return url.isValid() && !url.host().isEmpty()
+        && url.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0
+        && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 && defaultPort(url) == defaultPort(base);
+}
+
+int HttpCloudFileStore::download(
+    const QUrl &url, const QString &targetPath, QString *error, qint64 expectedBytes)
+{
+    if (!isSameOrigin(url, m_baseUrl)) {
+        if (error)
+            *error = QStringLiteral("download address is not on the file store's origin");
+        return 0;
+    }
     HttpRequest request;
     request.url = url;
     request.timeoutSeconds = m_timeout;
+    request.maxBodyBytes = setting(ShellConfig::kFileStoreMaxDownloadBytes);
+    request.expectedBodyBytes = expectedBytes;
     const HttpResponse response = HttpClient::download(request, targetPath);
     if (!response.error.isEmpty() && error)
         *error = failure(response, url);

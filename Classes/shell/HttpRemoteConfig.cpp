@@ -1,16 +1,30 @@
 #include "HttpRemoteConfig.h"
 
 #include "Clock.h"
+#include "Executor.h"
 #include "FileFailure.h"
 #include "HttpClient.h"
 #include "Sandbox.h"
+#include "ShellConfig.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 
-#include <thread>
+namespace {
+
+// The completion never runs inside fetch(): on a worker, or (when the app
+// is quitting and no work starts) at once with a failure.
+void finishElsewhere(const RemoteConfigClient::FetchCompletion &completion,
+    RemoteConfigClient::FetchStatus status, const QString &message)
+{
+    if (!Executor::shared().run(
+            [completion, status, message](const StopToken &) { completion(status, message); }))
+        completion(RemoteConfigClient::FetchStatus::Failure, QStringLiteral("the app is quitting"));
+}
+
+} // namespace
 
 HttpRemoteConfig::HttpRemoteConfig(const QUrl &baseUrl, int timeoutSeconds)
     : m_baseUrl(baseUrl)
@@ -64,21 +78,21 @@ void HttpRemoteConfig::fetch(int expirationSeconds, FetchCompletion completion)
                 m_fetched = values;
                 m_fetchedTexts = texts;
             }
-            std::thread([completion] { completion(FetchStatus::Success, QString()); }).detach();
+            finishElsewhere(completion, FetchStatus::Success, QString());
             return;
         }
     }
     if (!m_baseUrl.isValid() || m_baseUrl.isEmpty()) {
-        std::thread([completion] {
-            completion(FetchStatus::Failure, QStringLiteral("no address set"));
-        }).detach();
+        finishElsewhere(completion, FetchStatus::Failure, QStringLiteral("no address set"));
         return;
     }
     const QUrl url = m_baseUrl.resolved(QUrl(QStringLiteral("config.json")));
     const int timeout = m_timeout;
     const QString file = cacheFile();
-    std::thread([self = shared_from_this(), url, timeout, file, completion] {
-        const HttpResponse response = HttpClient::get(url, timeout);
+    // The worker holds the client itself (shared), so it can't outlive it.
+    auto work = [self = shared_from_this(), url, timeout, file, completion](const StopToken &) {
+        const HttpResponse response = HttpClient::get(
+            url, timeout, AppConfig::shared().value(ShellConfig::kRemoteConfigMaxBytes).toLongLong());
         QHash<QString, QString> values;
         QSet<QString> texts;
         if (!response.isSuccess() || !parse(response.body, values, &texts)) {
@@ -98,7 +112,9 @@ void HttpRemoteConfig::fetch(int expirationSeconds, FetchCompletion completion)
             || !save.commit())
             FileFailure::saveFailed(file, save.errorString());
         completion(FetchStatus::Success, QString());
-    }).detach();
+    };
+    if (!Executor::shared().run(std::move(work)))
+        completion(FetchStatus::Failure, QStringLiteral("the app is quitting"));
 }
 
 void HttpRemoteConfig::activate()

@@ -4,6 +4,7 @@
 #include "HttpClient.h"
 #include "Localization.h"
 #include "Sandbox.h"
+#include "ShellConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,6 +107,7 @@ TranslationClient::UpdateResult HttpTranslationClient::checkUpdates(QString *err
             + QString::fromLatin1(QUrl::toPercentEncoding(language)) + QStringLiteral(".json")));
     request.headers.append({ "X-Api-Token", token });
     request.timeoutSeconds = m_timeout;
+    request.maxBodyBytes = AppConfig::shared().value(ShellConfig::kTranslationsMaxBytes).toLongLong();
     const HttpResponse response = HttpClient::request(request);
     if (!response.isSuccess()) {
         if (error)

@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "Console.h"
 #include "DeviceInfo.h"
+#include "Executor.h"
 #include "FirebaseManager.h"
 #include "Localization.h"
 #include "NotificationCenter.h"
@@ -15,7 +16,16 @@
 #include <QRegularExpression>
 #include <QThread>
 
-#include <thread>
+#include <atomic>
+#include <mutex>
+
+struct LokaliseManager::State
+{
+    std::mutex mutex;
+    quint64 nextTicket = 0;
+    quint64 appliedTicket = 0;
+    std::atomic<int> pending { 0 };
+};
 
 LokaliseManager &LokaliseManager::shared()
 {
@@ -23,10 +33,20 @@ LokaliseManager &LokaliseManager::shared()
     return instance.get([] { return std::make_unique<LokaliseManager>(); });
 }
 
+LokaliseManager::LokaliseManager()
+    : m_state(std::make_shared<State>())
+{ }
+
 LokaliseManager::~LokaliseManager()
 {
-    // Locale changes on their way use this object.
-    waitForPendingChanges();
+    // Work on its way holds the state, not this object.
+    m_work.requestStop();
+}
+
+quint64 LokaliseManager::takeTicket()
+{
+    std::lock_guard lock(m_state->mutex);
+    return ++m_state->nextTicket;
 }
 
 void LokaliseManager::configureLokalise()
@@ -39,8 +59,8 @@ void LokaliseManager::configureLokalise()
 void LokaliseManager::checkUpdates()
 {
     std::shared_ptr<TranslationClient> client = ShellServices::shared().translations();
-    ++m_pending;
-    std::thread([this, client] {
+    ++m_state->pending;
+    auto work = [state = m_state, client](const StopToken &) {
         QString error;
         switch (client->checkUpdates(&error)) {
         case TranslationClient::UpdateResult::Updated:
@@ -52,8 +72,10 @@ void LokaliseManager::checkUpdates()
         case TranslationClient::UpdateResult::NoChange:
             break;
         }
-        --m_pending;
-    }).detach();
+        --state->pending;
+    };
+    if (!Executor::shared().run(std::move(work), m_work.token()))
+        --m_state->pending; // the app is quitting
 }
 
 QString LokaliseManager::preferredLanguage()
@@ -83,16 +105,14 @@ bool LokaliseManager::listContainsLanguage(const QString &list, const QString &c
 void LokaliseManager::setCurrentAppLocalization()
 {
     const QString language = preferredLanguage();
-    quint64 ticket;
-    {
-        std::lock_guard lock(m_mutex);
-        ticket = ++m_nextTicket;
-    }
-    ++m_pending;
-    std::thread([this, ticket, language] {
-        apply(ticket, language);
-        --m_pending;
-    }).detach();
+    const quint64 ticket = takeTicket();
+    ++m_state->pending;
+    auto work = [state = m_state, ticket, language](const StopToken &) {
+        apply(*state, ticket, language);
+        --state->pending;
+    };
+    if (!Executor::shared().run(std::move(work), m_work.token()))
+        --m_state->pending; // the app is quitting
 }
 
 void LokaliseManager::handleLocalizationForRules2023()
@@ -105,26 +125,21 @@ void LokaliseManager::handleLocalizationForRules2023()
 
 void LokaliseManager::setLocalisationWith(const QString &language)
 {
-    quint64 ticket;
-    {
-        std::lock_guard lock(m_mutex);
-        ticket = ++m_nextTicket;
-    }
-    apply(ticket, language);
+    apply(*m_state, takeTicket(), language);
 }
 
-void LokaliseManager::apply(quint64 ticket, const QString &language)
+void LokaliseManager::apply(State &state, quint64 ticket, const QString &language)
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(state.mutex);
     // A change asked for earlier than the one in place is stale.
-    if (ticket < m_appliedTicket)
+    if (ticket < state.appliedTicket)
         return;
-    m_appliedTicket = ticket;
+    state.appliedTicket = ticket;
     ShellServices::shared().translations()->setLocale(language.section(QLatin1Char('-'), 0, 0));
 }
 
 void LokaliseManager::waitForPendingChanges()
 {
-    while (m_pending > 0)
+    while (m_state->pending > 0)
         QThread::msleep(2);
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "StopToken.h"
+
 #include <QString>
 
-#include <atomic>
-#include <mutex>
+#include <memory>
 
 // Chooses the language of the over-the-air translations: the app's
 // language in general, and on the rules tab a language the 2023 rule texts
 // are offered in ("AvailableLanguages" from the remote configuration), else
 // English. Locale changes land in the order they were asked for: a change
 // that finishes after a newer one was applied is dropped. Safe from any
-// thread.
+// thread. The workers run on the application's executor and hold the
+// manager's state, not the manager, which goes without waiting for them.
 class LokaliseManager
 {
 public:
@@ -18,6 +20,7 @@ public:
         = QStringLiteral("UpdateLokalisationNotification");
 
     static LokaliseManager &shared();
+    LokaliseManager();
     ~LokaliseManager();
 
     void configureLokalise();
@@ -38,14 +41,15 @@ public:
     static bool listContainsLanguage(const QString &list, const QString &code);
 
     // Waits until every locale change and update asked for so far has ended
-    // (tests, and the end of the run).
+    // (tests).
     void waitForPendingChanges();
 
 private:
-    void apply(quint64 ticket, const QString &language);
+    struct State;
+    static void apply(State &state, quint64 ticket, const QString &language);
+    quint64 takeTicket();
 
-    std::mutex m_mutex;
-    quint64 m_nextTicket = 0;
-    quint64 m_appliedTicket = 0;
-    std::atomic<int> m_pending { 0 };
+    const std::shared_ptr<State> m_state;
+    // Stops the workers' requests when the manager goes.
+    StopSource m_work;
 };

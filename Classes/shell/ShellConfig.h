@@ -17,6 +17,13 @@ inline const ConfigKey kCrashAppSecret { "crash", "app_secret", "" };
 inline const ConfigKey kRemoteConfigTimeout { "launch", "remote_config_timeout", "10" };
 // Time-out of each request of the content services (seconds).
 inline const ConfigKey kRequestTimeout { "remote_content", "request_timeout", "30" };
+// Largest reply each content service may send, in bytes (after
+// decompression); a longer one is refused as it arrives.
+inline const ConfigKey kRemoteConfigMaxBytes { "remote_config", "max_body_bytes", "2097152" };
+inline const ConfigKey kTranslationsMaxBytes { "translations", "max_body_bytes", "4194304" };
+inline const ConfigKey kFileStoreMaxBytes { "file_store", "max_body_bytes", "1048576" };
+// Largest file (a picture archive) the file store may hand over.
+inline const ConfigKey kFileStoreMaxDownloadBytes { "file_store", "max_download_bytes", "134217728" };
 // The app store's web address; the app's product page is
 // <address>/app/id<AppstoreApplicationID>?mt=8.
 inline const ConfigKey kStoreAddress { "store", "address", "https://apps.apple.com" };

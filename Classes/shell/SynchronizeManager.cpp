@@ -1,5 +1,6 @@
 #include "SynchronizeManager.h"
 
+#include "Executor.h"
 #include "FirebaseManager.h"
 #include "MainQueue.h"
 #include "NetworkState.h"
@@ -11,8 +12,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
-#include <thread>
+#include <mutex>
+#include <vector>
 
 struct SynchronizeManager::Operation
 {
@@ -42,11 +45,33 @@ struct SynchronizeManager::Queue
     bool cancelled = false;
 };
 
+// What the manager and its workers share; the workers keep it alive.
+struct SynchronizeManager::State
+{
+    void ensureQueue();
+    void addOperations(std::vector<std::shared_ptr<Operation>> operations, const StopToken &owner);
+    void sortSyncArrayWithArray(const QStringList &names);
+    void updatePriorityForOperations(const QStringList &names);
+    void updateDependency();
+    void work(const std::shared_ptr<Queue> &queue, const StopToken &stop);
+    void finished(const std::shared_ptr<Queue> &queue, const std::shared_ptr<Operation> &operation);
+    void cancelSync();
+
+    std::weak_ptr<State> self;
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
+    std::shared_ptr<Queue> m_syncQueue;
+    std::vector<std::shared_ptr<Operation>> m_currentPriorityOps;
+    bool m_isSyncStarted = false;
+    int m_workers = 0;
+};
+
 namespace {
 
 // How long an idle worker waits for a dependency to end before it looks
-// again; the downloads themselves end within the HTTP time-outs.
-constexpr auto kWorkerWait = std::chrono::milliseconds(500);
+// again (and at its stop token); the downloads themselves end within the
+// HTTP time-outs, or at once when stopped.
+constexpr auto kWorkerWait = std::chrono::milliseconds(100);
 
 } // namespace
 
@@ -56,20 +81,27 @@ SynchronizeManager &SynchronizeManager::sharedManager()
     return instance.get([] { return std::make_unique<SynchronizeManager>(); });
 }
 
+SynchronizeManager::SynchronizeManager()
+    : m_state(std::make_shared<State>())
+{
+    m_state->self = m_state;
+}
+
 SynchronizeManager::~SynchronizeManager()
 {
-    cancelSync();
-    // Workers hold the manager; let them end before it goes.
-    waitUntilIdle(120000);
+    // The workers hold the shared state, not the manager: they see the
+    // queue cancelled and their downloads stopped, and end on their own.
+    m_state->cancelSync();
+    m_work.requestStop();
 }
 
 bool SynchronizeManager::isSyncStarted() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_isSyncStarted;
+    std::lock_guard lock(m_state->m_mutex);
+    return m_state->m_isSyncStarted;
 }
 
-void SynchronizeManager::ensureQueue()
+void SynchronizeManager::State::ensureQueue()
 {
     if (m_syncQueue)
         return;
@@ -92,20 +124,24 @@ void SynchronizeManager::updateRulesImages()
         };
         return operation;
     };
-    std::lock_guard lock(m_mutex);
-    ensureQueue();
-    addOperations({ archive(ResourceManager::kNormalArchive), archive(ResourceManager::kRetinaArchive) });
-    m_isSyncStarted = true;
+    State &state = *m_state;
+    std::lock_guard lock(state.m_mutex);
+    state.ensureQueue();
+    state.addOperations(
+        { archive(ResourceManager::kNormalArchive), archive(ResourceManager::kRetinaArchive) },
+        m_work.token());
+    state.m_isSyncStarted = true;
 }
 
 void SynchronizeManager::updatePriorityForImages(const QStringList &names)
 {
     if (names.isEmpty())
         return;
-    std::lock_guard lock(m_mutex);
-    ensureQueue();
-    if (m_isSyncStarted) {
-        sortSyncArrayWithArray(names);
+    State &state = *m_state;
+    std::lock_guard lock(state.m_mutex);
+    state.ensureQueue();
+    if (state.m_isSyncStarted) {
+        state.sortSyncArrayWithArray(names);
         return;
     }
     std::vector<std::shared_ptr<Operation>> operations;
@@ -120,11 +156,12 @@ void SynchronizeManager::updatePriorityForImages(const QStringList &names)
         };
         operations.push_back(std::move(operation));
     }
-    addOperations(std::move(operations));
-    m_isSyncStarted = true;
+    state.addOperations(std::move(operations), m_work.token());
+    state.m_isSyncStarted = true;
 }
 
-void SynchronizeManager::addOperations(std::vector<std::shared_ptr<Operation>> operations)
+void SynchronizeManager::State::addOperations(
+    std::vector<std::shared_ptr<Operation>> operations, const StopToken &owner)
 {
     const std::shared_ptr<Queue> queue = m_syncQueue;
     for (auto &operation : operations) {
@@ -132,14 +169,17 @@ void SynchronizeManager::addOperations(std::vector<std::shared_ptr<Operation>> o
         queue->operations.push_back(std::move(operation));
     }
     while (queue->workers < kMaxConcurrent && queue->workers < int(queue->operations.size())) {
+        const bool started = Executor::shared().run(
+            [state = self.lock(), queue](const StopToken &stop) { state->work(queue, stop); }, owner);
+        if (!started)
+            break; // the app is quitting
         ++queue->workers;
         ++m_workers;
-        std::thread([this, queue] { work(queue); }).detach();
     }
     queue->changed.notify_all();
 }
 
-void SynchronizeManager::sortSyncArrayWithArray(const QStringList &names)
+void SynchronizeManager::State::sortSyncArrayWithArray(const QStringList &names)
 {
     if (!names.isEmpty()) {
         for (const auto &operation : m_currentPriorityOps) {
@@ -153,7 +193,7 @@ void SynchronizeManager::sortSyncArrayWithArray(const QStringList &names)
     m_syncQueue->changed.notify_all();
 }
 
-void SynchronizeManager::updatePriorityForOperations(const QStringList &names)
+void SynchronizeManager::State::updatePriorityForOperations(const QStringList &names)
 {
     for (const auto &operation : m_syncQueue->operations) {
         for (const QString &name : names) {
@@ -166,7 +206,7 @@ void SynchronizeManager::updatePriorityForOperations(const QStringList &names)
     }
 }
 
-void SynchronizeManager::updateDependency()
+void SynchronizeManager::State::updateDependency()
 {
     for (const auto &raised : m_currentPriorityOps) {
         for (const auto &operation : m_syncQueue->operations) {
@@ -180,10 +220,10 @@ void SynchronizeManager::updateDependency()
     }
 }
 
-void SynchronizeManager::work(std::shared_ptr<Queue> queue)
+void SynchronizeManager::State::work(const std::shared_ptr<Queue> &queue, const StopToken &stop)
 {
     std::unique_lock lock(m_mutex);
-    while (true) {
+    while (!stop.stopRequested()) {
         std::shared_ptr<Operation> next;
         bool pending = false;
         for (const auto &operation : queue->operations) {
@@ -215,7 +255,7 @@ void SynchronizeManager::work(std::shared_ptr<Queue> queue)
     m_idle.notify_all();
 }
 
-void SynchronizeManager::finished(
+void SynchronizeManager::State::finished(
     const std::shared_ptr<Queue> &queue, const std::shared_ptr<Operation> &operation)
 {
     operation->running = false;
@@ -236,6 +276,11 @@ void SynchronizeManager::finished(
 
 void SynchronizeManager::cancelSync()
 {
+    m_state->cancelSync();
+}
+
+void SynchronizeManager::State::cancelSync()
+{
     std::lock_guard lock(m_mutex);
     if (!m_syncQueue)
         return;
@@ -253,7 +298,8 @@ void SynchronizeManager::cancelSync()
 
 bool SynchronizeManager::waitUntilIdle(int milliseconds)
 {
-    std::unique_lock lock(m_mutex);
-    return m_idle.wait_for(
-        lock, std::chrono::milliseconds(milliseconds), [this] { return !m_syncQueue && m_workers == 0; });
+    State &state = *m_state;
+    std::unique_lock lock(state.m_mutex);
+    return state.m_idle.wait_for(lock, std::chrono::milliseconds(milliseconds),
+        [&state] { return !state.m_syncQueue && state.m_workers == 0; });
 }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "StopToken.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 // Downloads the 2023 rule book's pictures into Caches in the background:
 // the two picture archives after the content arrived, and the pictures a
@@ -18,11 +17,15 @@
 //
 // The requests are made on the main thread and never wait; the queue's
 // state is kept under one lock, and every wait inside the queue has a
-// time-out, so a lost answer cannot stall it.
+// time-out, so a lost answer cannot stall it. The workers run on the
+// application's executor and share that state with the manager, never the
+// manager itself: destroying the manager cancels the queue and stops its
+// downloads without waiting for them.
 class SynchronizeManager
 {
 public:
     static SynchronizeManager &sharedManager();
+    SynchronizeManager();
     ~SynchronizeManager();
 
     static constexpr int kMaxConcurrent = 3;
@@ -38,20 +41,10 @@ public:
 
     struct Operation;
     struct Queue;
+    struct State;
 
 private:
-    void ensureQueue();
-    void addOperations(std::vector<std::shared_ptr<Operation>> operations);
-    void sortSyncArrayWithArray(const QStringList &names);
-    void updatePriorityForOperations(const QStringList &names);
-    void updateDependency();
-    void work(std::shared_ptr<Queue> queue);
-    void finished(const std::shared_ptr<Queue> &queue, const std::shared_ptr<Operation> &operation);
-
-    mutable std::mutex m_mutex;
-    std::condition_variable m_idle;
-    std::shared_ptr<Queue> m_syncQueue;
-    std::vector<std::shared_ptr<Operation>> m_currentPriorityOps;
-    bool m_isSyncStarted = false;
-    int m_workers = 0;
+    const std::shared_ptr<State> m_state;
+    // Stops the workers' downloads when the manager goes.
+    StopSource m_work;
 };

@@ -1,6 +1,7 @@
 #include "AccountBackendTest.h"
 
 #include "AccountDefaults.h"
+#include "DelayingProxy.h"
 #include "DeviceInfo.h"
 #include "Keychain.h"
 #include "SingletonRegistry.h"
@@ -17,12 +18,29 @@ const QString kPassword = QStringLiteral("fairway-42");
 class ParseServiceTest : public AccountBackendTest
 {
 protected:
-    static bool isAvailable(const QString &address)
+    static bool isAvailable(const QString &address, ParseError *error = nullptr)
     {
         std::optional<bool> answer;
-        ParseService::sharedInstance().checkUserAvailaleOrNot(address, [&](bool flag) { answer = flag; });
+        ParseService::sharedInstance().checkUserAvailaleOrNot(
+            address, [&](bool flag, const ParseError &failure) {
+                answer = flag;
+                if (error)
+                    *error = failure;
+            });
         EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
         return answer.value_or(false);
+    }
+
+    // Points the live client at the test backend through a proxy that
+    // holds each request for `delay`.
+    static std::unique_ptr<DelayingProxy> delayedBackend(std::chrono::milliseconds delay)
+    {
+        const QUrl backend(liveConfiguration().serverUrl);
+        auto proxy = std::make_unique<DelayingProxy>(quint16(backend.port()), delay);
+        ParseService::sharedInstance().client().configure(
+            { liveConfiguration().applicationId, liveConfiguration().clientKey,
+                QStringLiteral("http://127.0.0.1:%1%2").arg(proxy->port()).arg(backend.path()) });
+        return proxy;
     }
 
     static Result changeEmail(const QString &newAddress, const QString &password)
@@ -187,7 +205,53 @@ TEST_F(ParseServiceTest, AvailabilityCheckSeesTheOwnAddressOnlyAndNoServerAsNo)
     closed.close();
     ParseService::sharedInstance().client().configure({ liveConfiguration().applicationId,
         liveConfiguration().clientKey, QStringLiteral("http://127.0.0.1:%1/parse").arg(port) });
-    EXPECT_FALSE(isAvailable(mine));
+    // No server is no answer: NO, with the failure, not a plain "not in use".
+    ParseError error;
+    EXPECT_FALSE(isAvailable(mine, &error));
+    EXPECT_EQ(error.code, ParseError::kConnectionFailed);
+    ParseError none;
+    ParseService::sharedInstance().client().configure(liveConfiguration());
+    EXPECT_FALSE(isAvailable(ParseBackend::uniqueAddress(QStringLiteral("free")), &none));
+    EXPECT_FALSE(none.isError());
+}
+
+// A log-out while a log-in (or an e-mail change, which logs in again) is
+// still on its way outranks it: the late answer brings no session back,
+// neither in memory nor in the kept session file.
+TEST_F(ParseServiceTest, LogoutOutranksALogInAnsweredLate)
+{
+    const QString address = registerUser(QStringLiteral("late"));
+    ParseService::sharedInstance().logout();
+    ParseService::sharedInstance().waitForDone();
+
+    struct Case
+    {
+        const char *label;
+        std::function<void(ParseService::ResultBlock)> start;
+    };
+    const Case cases[] = {
+        { "log-in",
+            [&](auto block) { ParseService::sharedInstance().logInUser(address, kPassword, block); } },
+        { "e-mail change",
+            [&](auto block) {
+                ParseService::sharedInstance().updateUser(
+                    ParseBackend::uniqueAddress(QStringLiteral("moved")), kPassword, block);
+            } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::unique_ptr<DelayingProxy> proxy = delayedBackend(std::chrono::milliseconds(800));
+        std::optional<Result> result;
+        c.start([&](bool success, const ParseError &error) { result = Result { success, error }; });
+        ASSERT_TRUE(waitUntil([&] { return proxy->arrived() > 0; }, 10000));
+        ParseService::sharedInstance().logout();
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        EXPECT_FALSE(result->success);
+        EXPECT_FALSE(ParseService::sharedInstance().client().isAuthenticated());
+        ParseService::sharedInstance().waitForDone();
+        relaunch();
+        EXPECT_FALSE(ParseService::sharedInstance().client().isAuthenticated());
+    }
 }
 
 TEST_F(ParseServiceTest, EmailChangeNeedsThePasswordAndMovesTheLogIn)

@@ -1,11 +1,15 @@
 #include "Clock.h"
 #include "DirectoryTestSupport.h"
+#include "Executor.h"
+#include "MainQueue.h"
 #include "NetworkState.h"
 #include "SCClubFavoritesDC.h"
 #include "SCPlaceFavoritesDC.h"
 #include "SCRoundDC.h"
 #include "ServerRequest.h"
 #include "ZRSettings.h"
+
+#include <QElapsedTimer>
 
 namespace {
 
@@ -50,6 +54,21 @@ protected:
         SCPlaceFavoritesDC::sharedInstanceOf().updateAll();
         ASSERT_EQ(waitForSync(), 1);
         EXPECT_FALSE(SCPlaceFavoritesDC::sharedInstanceOf().isUpdating());
+    }
+
+    // Starts a refresh against a directory that never answers and returns
+    // once its first request has arrived.
+    bool startSilentRefresh(SCPlaceFavoritesDC &store)
+    {
+        AppConfig::shared().setOverride(DirectorySettings::kTimeout, "60");
+        if (!server().reset() || !server().setFault(suite(), "silent", 0, 60000))
+            return false;
+        store.updateAll();
+        // The refresh asks the main thread for the clubs first.
+        QDeadlineTimer arrived(10000);
+        while (endpointRequests().isEmpty() && !arrived.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !endpointRequests().isEmpty();
     }
 
     std::shared_ptr<ManualClock> m_clock;
@@ -245,23 +264,27 @@ TEST_F(DailyRefreshTest, EveryFailureLeavesThePreviousFilesAsTheyWere)
     {
         const char *label;
         std::function<bool()> arm;
+        // Some request got a usable answer: the refresh reached the service.
+        bool reached;
     };
     const QString all = suite();
     const Case cases[] = {
-        { "status 500", [&] { return server().setFault(all, "status", 500); } },
-        { "500 with an XML body", [&] { return control("errorWithXml"); } },
-        { "empty body", [&] { return server().setFault(all, "empty"); } },
-        { "truncated XML", [&] { return control("truncatedXml"); } },
-        { "transfer cut short", [&] { return server().setFault(all, "truncate", 0, 0, 2); } },
-        { "wrong content", [&] { return control("wrongContent"); } },
-        { "empty container", [&] { return control("emptyContainer"); } },
-        { "slower than the time-out", [&] { return server().setFault(all, "slow", 0, 2500, 2); } },
+        { "status 500", [&] { return server().setFault(all, "status", 500); }, false },
+        { "500 with an XML body", [&] { return control("errorWithXml"); }, false },
+        { "empty body", [&] { return server().setFault(all, "empty"); }, false },
+        { "truncated XML", [&] { return control("truncatedXml"); }, false },
+        { "transfer cut short", [&] { return server().setFault(all, "truncate", 0, 0, 2); }, true },
+        { "wrong content", [&] { return control("wrongContent"); }, false },
+        { "empty container", [&] { return control("emptyContainer"); }, true },
+        { "slower than the time-out", [&] { return server().setFault(all, "slow", 0, 2500, 2); }, true },
+        { "no answer at all", [&] { return server().setFault(all, "silent", 0, 3000); }, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_TRUE(server().reset());
         ASSERT_TRUE(control("reset"));
         ASSERT_TRUE(c.arm());
+        const QDateTime before = ZRSettings::sharedInstanceOf()->dateProperty("lastServerSync");
         m_clock->advance(3600);
         ConsoleCapture quiet;
         refresh();
@@ -271,8 +294,10 @@ TEST_F(DailyRefreshTest, EveryFailureLeavesThePreviousFilesAsTheyWere)
         // The favourite keeps its course ids.
         EXPECT_EQ(
             SCClubFavoritesDC::sharedInstanceOf().getClubData("1048")->stringProperty("childIds"), "2010");
-        // The refresh counts as done even so.
-        EXPECT_EQ(ZRSettings::sharedInstanceOf()->dateProperty("lastServerSync"), m_clock->currentDateTime());
+        // Only a refresh that reached the service counts as done; one in
+        // which every request failed is tried again without waiting a day.
+        EXPECT_EQ(ZRSettings::sharedInstanceOf()->dateProperty("lastServerSync"),
+            c.reached ? m_clock->currentDateTime() : before);
     }
 }
 
@@ -296,4 +321,71 @@ TEST_F(DailyRefreshTest, HostileIdsInRepliesTouchNoFile)
         EXPECT_EQ(after.value(path), before.value(path)) << path.toStdString();
     EXPECT_EQ(values(SCPlaceFavoritesDC::sharedInstanceOf().allRecords(), "id"), (QStringList { "2010" }));
     EXPECT_EQ(SCClubFavoritesDC::sharedInstanceOf().getClubData("1048")->stringProperty("childIds"), "2010");
+}
+
+TEST_F(DailyRefreshTest, CoursesPerClubAreCappedAndTheListIsSavedOnce)
+{
+    addFavouriteClub("1042");
+    ASSERT_TRUE(server().reset());
+    AppConfig::shared().setOverride(DirectorySettings::kMaxCoursesPerClub, "2");
+    int changes = 0;
+    struct Counter : ZRDataConsumer
+    {
+        int *changes;
+        explicit Counter(int *count)
+            : changes(count)
+        { }
+        void setDataController(ZRDataController *) override { }
+        void dataWasUpdated() override { ++*changes; }
+    } counter(&changes);
+    SCPlaceFavoritesDC::sharedInstanceOf().setConsumer(&counter);
+    ConsoleCapture console;
+    refresh();
+    SCPlaceFavoritesDC::sharedInstanceOf().setConsumer(nullptr);
+
+    // The club lists three courses: two are kept, two requests each.
+    EXPECT_EQ(
+        values(SCPlaceFavoritesDC::sharedInstanceOf().allRecords(), "id"), (QStringList { "2001", "2002" }));
+    EXPECT_EQ(endpointRequests().filter("golfCourses-Meter-Par-HC.php").size(), 2);
+    EXPECT_EQ(endpointRequests().filter("golfCoursesHolesGPS.php").size(), 2);
+    EXPECT_FALSE(QFile::exists(dataPath("xdata-2003.data")));
+    EXPECT_TRUE(console.contains("keeps the first 2 of the 3 courses of club '1042'"));
+    // The whole refresh changed the list once.
+    EXPECT_EQ(changes, 1);
+}
+
+// Quitting while the refresh waits on a service that never answers: the
+// app's quit step (the main queue shut, then the executor stopped) returns
+// within a second with nothing of the refresh left running.
+TEST_F(DailyRefreshTest, QuitDuringARefreshEndsWithinASecond)
+{
+    addFavouriteClub("1042");
+    ASSERT_TRUE(startSilentRefresh(SCPlaceFavoritesDC::sharedInstanceOf()));
+
+    QElapsedTimer clock;
+    clock.start();
+    MainQueue::shutdown();
+    EXPECT_TRUE(Executor::shared().stop(std::chrono::milliseconds(1000)));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(Executor::shared().activeCount(), 0);
+    // Stopped is not done: the next start tries again.
+    EXPECT_FALSE(ZRSettings::sharedInstanceOf()->hasProperty("lastServerSync"));
+}
+
+// A store destroyed while its refresh runs ends the refresh: the worker
+// stops within a second, and what it left queued for the main thread does
+// not touch the freed store (an ASan run would report it).
+TEST_F(DailyRefreshTest, AStoreGoneDuringItsRefreshEndsIt)
+{
+    addFavouriteClub("1042");
+    auto store = std::make_unique<SCPlaceFavoritesDC>();
+    ASSERT_TRUE(startSilentRefresh(*store));
+    store.reset();
+    EXPECT_TRUE(Executor::shared().waitForIdle(std::chrono::milliseconds(1000)));
+    int done = 0;
+    NotificationCenter::defaultCenter().addObserver(
+        &done, DirectoryKeys::kServerSyncDoneNotification, [&](const Notification &) { ++done; });
+    MainQueue::drain();
+    NotificationCenter::defaultCenter().removeObserver(&done);
+    EXPECT_EQ(done, 0);
 }

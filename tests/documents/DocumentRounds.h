@@ -3,6 +3,7 @@
 #include "../scorecard/CourseFixture.h"
 
 #include "Clock.h"
+#include "Executor.h"
 #include "SCRoundDC.h"
 #include "TestSandbox.h"
 #include "ZRSettings.h"
@@ -89,7 +90,12 @@ protected:
             if (h != 4)
                 count(1, h, 3, 2);
         }
+        settle();
     }
+
+    // The entries' saves run in the background: let them land, so a test
+    // sees the round file as the entries left it.
+    static void settle() { ASSERT_TRUE(Executor::shared().waitForIdle(std::chrono::seconds(10))); }
 
     // An 18-hole course (pars 36 + 36, lengths 301 to 318, sums 2745 and
     // 2826) with two tees, and four players:
@@ -140,5 +146,6 @@ protected:
             gross(3, h, h == 8 ? 3 : h == 16 ? 7 : par);
             count(3, h, 2, h == 16 ? 1 : 0);
         }
+        settle();
     }
 };

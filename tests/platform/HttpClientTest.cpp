@@ -1,9 +1,17 @@
 #include "LoopbackServerTest.h"
 
+#include "Executor.h"
 #include "HttpClient.h"
+#include "RawReplyServer.h"
 #include "Sandbox.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -16,6 +24,26 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 };
+
+// A line of /proc/self/status in bytes ("VmHWM", "VmRSS").
+qint64 statusBytes(const std::string &name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(name + ":", 0) == 0)
+            return std::stoll(line.substr(name.size() + 1)) * 1024;
+    }
+    return -1;
+}
+
+// Starts the peak resident size over from the current one.
+bool resetPeakMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return bool(clear.flush());
+}
 
 } // namespace
 
@@ -104,4 +132,159 @@ TEST_F(HttpClientTest, QueryValuesAreEncodedOnTheirOwn)
     };
     for (const Case &c : cases)
         EXPECT_EQ(HttpClient::encodeQueryValue(QString::fromUtf8(c.value)), QString::fromLatin1(c.encoded)) << c.value;
+}
+
+// Each limit against a server that sends more than it may: the transfer
+// ends with "too large" once the cap is reached, whether the body is
+// endless, promises a huge length or inflates from a small gzip, and the
+// memory of the process stays near the cap (checked on its real peak).
+TEST_F(HttpClientTest, BodiesPastTheLimitEndTheTransferWithBoundedMemory)
+{
+    constexpr qint64 kLimit = 1 << 20;
+    constexpr qint64 kSlack = 48 << 20;
+    const QString target = Sandbox::caches() + QStringLiteral("/archive.zip");
+    for (const char *mode : { "endless", "huge_length", "gzip_bomb" }) {
+        SCOPED_TRACE(mode);
+        for (const bool toFile : { false, true }) {
+            SCOPED_TRACE(toFile ? "download" : "request");
+            {
+                QFile file(target);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("previous");
+            }
+            ASSERT_TRUE(s_server->setFault(QStringLiteral("/_ping"), QString::fromLatin1(mode), 0, 0, 1));
+            ASSERT_TRUE(resetPeakMemory());
+            const qint64 before = statusBytes("VmRSS");
+            HttpRequest request;
+            request.url = url("/_ping");
+            request.maxBodyBytes = kLimit;
+            request.timeoutSeconds = 30;
+            const HttpResponse response
+                = toFile ? HttpClient::download(request, target) : HttpClient::request(request);
+            const qint64 peak = statusBytes("VmHWM");
+            EXPECT_TRUE(response.tooLarge);
+            EXPECT_FALSE(response.timedOut);
+            EXPECT_FALSE(response.isSuccess());
+            EXPECT_TRUE(response.body.isEmpty());
+            EXPECT_EQ(readFile(target), QByteArray("previous"));
+            EXPECT_LT(peak - before, kSlack) << "peak " << peak << " from " << before;
+        }
+    }
+    // The same endpoint within its limit still answers.
+    const HttpResponse fine = HttpClient::get(url("/_ping"), 0, 2);
+    EXPECT_TRUE(fine.isSuccess()) << fine.error.toStdString();
+    EXPECT_EQ(fine.body, QByteArray("ok"));
+    const HttpResponse tight = HttpClient::get(url("/_ping"), 0, 1);
+    EXPECT_TRUE(tight.tooLarge);
+}
+
+// A stop request ends a transfer that waits on a silent server long before
+// its time-out, whether it comes from the request's own token or from the
+// executor the request runs on.
+TEST_F(HttpClientTest, StopEndsASilentTransferPromptly)
+{
+    ASSERT_TRUE(s_server->setFault(QStringLiteral("/_ping"), QStringLiteral("silent"), 0, 30000));
+    HttpRequest request;
+    request.url = url("/_ping");
+    request.timeoutSeconds = 30;
+
+    std::thread stopper([token = request.stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        token.requestStop();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    HttpResponse response = HttpClient::request(request);
+    stopper.join();
+    EXPECT_TRUE(response.stopped);
+    EXPECT_FALSE(response.isSuccess());
+    EXPECT_LT(clock.elapsed(), 1300);
+
+    std::atomic<bool> stopped { false };
+    HttpRequest inTask;
+    inTask.url = url("/_ping");
+    inTask.timeoutSeconds = 30;
+    ASSERT_TRUE(
+        Executor::shared().run([&](const StopToken &) { stopped = HttpClient::request(inTask).stopped; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    clock.restart();
+    EXPECT_TRUE(Executor::shared().stop(std::chrono::milliseconds(1000)));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(stopped);
+    Executor::resetForTests();
+}
+
+TEST_F(HttpClientTest, PlainHttpOnlyToThisMachine)
+{
+    struct Case
+    {
+        const char *address;
+        bool allowed;
+    };
+    const Case cases[] = {
+        { "https://directory.example.com/x", true },
+        { "http://127.0.0.1:8080/x", true },
+        { "http://127.9.8.7/x", true },
+        { "http://localhost:5/x", true },
+        { "http://[::1]:5/x", true },
+        { "http://example.com/x", false },
+        { "http://10.0.0.1/x", false },
+        { "http://localhost.example.com/x", false },
+        { "http://[::ffff:8.8.8.8]/x", false },
+        { "ftp://127.0.0.1/x", false },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HttpClient::isAllowedAddress(QUrl(QString::fromLatin1(c.address))), c.allowed) << c.address;
+
+    // Refused before any connection: the error names the rule.
+    const HttpResponse response = HttpClient::get(QUrl(QStringLiteral("http://pinlore.example.invalid/x")));
+    EXPECT_EQ(response.status, 0);
+    EXPECT_TRUE(response.error.contains(QStringLiteral("https"))) << response.error.toStdString();
+}
+
+// Replies no well-behaved server sends, from a raw socket.
+TEST_F(HttpClientTest, MalformedRepliesAreRefused)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        { "CR inside a header value",
+            "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Note: a\rSet-Cookie: b\r\n\r\nok" },
+        { "folded header value",
+            "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Note: a\r\n Set-Cookie: b\r\n\r\nok" },
+        { "bare LF ends a header",
+            "HTTP/1.1 200 OK\r\nX-Note: a\nSet-Cookie: b\r\nContent-Length: 2\r\n\r\nok" },
+        { "shorter than promised", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nok" },
+    };
+    const QString target = Sandbox::caches() + QStringLiteral("/picture.png");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawReplyServer raw(c.reply);
+        HttpRequest request;
+        request.url = QUrl(raw.url());
+        request.timeoutSeconds = 5;
+        const HttpResponse response = HttpClient::request(request);
+        EXPECT_FALSE(response.isSuccess());
+        EXPECT_FALSE(response.error.isEmpty());
+        EXPECT_FALSE(HttpClient::download(request, target).isSuccess());
+        EXPECT_FALSE(QFile::exists(target));
+    }
+    RawReplyServer sound("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Note: a b\r\n\r\nok");
+    const HttpResponse response = HttpClient::get(QUrl(sound.url()), 5);
+    EXPECT_TRUE(response.isSuccess()) << response.error.toStdString();
+    EXPECT_EQ(response.header("x-note"), QByteArray("a b"));
+}
+
+TEST_F(HttpClientTest, RepeatedRequestsReuseTheConnection)
+{
+    RawReplyServer raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", true);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(HttpClient::get(QUrl(raw.url()), 5).isSuccess());
+    // Three requests on one connection, also from another thread.
+    std::thread([&] { EXPECT_TRUE(HttpClient::get(QUrl(raw.url()), 5).isSuccess()); }).join();
+    EXPECT_EQ(raw.requests(), 4);
+    EXPECT_EQ(raw.connections(), 1);
 }

@@ -113,6 +113,8 @@ TEST_F(MainQueueTest, ShutdownReleasesAWaitingWorker)
         {
             if (event->type() != QEvent::MetaCall)
                 return false;
+            // Once only: the worker's later wake-up of the loop must get through.
+            QCoreApplication::instance()->removeEventFilter(this);
             MainQueue::shutdown();
             return true;
         }
@@ -129,6 +131,21 @@ TEST_F(MainQueueTest, ShutdownReleasesAWaitingWorker)
     worker.join();
     EXPECT_TRUE(released);
     EXPECT_EQ(result, 0);
+}
+
+TEST_F(MainQueueTest, NothingWaitsOrRunsAfterShutdown)
+{
+    MainQueue::shutdown();
+    std::atomic<int> result = -1;
+    // A worker that asks after the end must not wait for a loop that is gone.
+    std::thread worker([&] { result = MainQueue::sync([] {}) ? 1 : 0; });
+    worker.join();
+    EXPECT_EQ(result, 0);
+    bool ran = false;
+    MainQueue::async([&] { ran = true; });
+    MainQueue::after(0, [&] { ran = true; });
+    EXPECT_EQ(MainQueue::drain(), 0);
+    EXPECT_FALSE(ran);
 }
 
 TEST_F(MainQueueTest, AfterFollowsTheInjectedClock)

@@ -272,3 +272,17 @@ TEST(RulePageBuilderText, DataAddressIsBase64InLinesOf64)
     EXPECT_EQ(back.pixelColor(5, 5), QColor(Qt::red));
     EXPECT_EQ(RulePageBuilder::dataAddress(QImage()), "");
 }
+
+TEST_F(RulePageBuilderTest, BigPicturesDrawnBeforeFollowTheirFile)
+{
+    const auto rule = rule2023(3);
+    ASSERT_TRUE(rule.has_value());
+    const QString first = page(*rule, 2);
+    EXPECT_EQ(page(*rule, 2), first); // built again from the pictures drawn for the first
+    // A picture file replaced by a newer download is drawn anew.
+    paintPicture(Sandbox::pictures() + "/" + RulesYearManager::actualImageName("big_003-1.png", 0), 960, 720,
+        Qt::red, 1);
+    EXPECT_TRUE(
+        readable(page(*rule, 2)).contains("data-images=\"[png 320x240]|[png 320x168]|[png 320x168]\""));
+    EXPECT_TRUE(readable(page(*rule, 2, true)).contains("[png 320x240]"));
+}

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "CourseFixture.h"
+#include "Executor.h"
 #include "Localization.h"
 #include "SCRoundArchiveDC.h"
 #include "SingletonRegistry.h"
@@ -391,6 +392,7 @@ TEST_F(SCRoundDCTest, ArchivingCopiesTheRoundAndAddsItToTheArchive)
 TEST_F(SCRoundDCTest, FailedSaveIsLoggedWithTheFileAndTheReason)
 {
     playSomeHoles();
+    ASSERT_TRUE(Executor::shared().waitForIdle(std::chrono::seconds(10)));
     ASSERT_FALSE(round().lastSaveFailed());
     // The round file's place is taken by a folder, so no write can land.
     const QString file = documents() + QStringLiteral("/data/$game$.data");
@@ -399,6 +401,8 @@ TEST_F(SCRoundDCTest, FailedSaveIsLoggedWithTheFileAndTheReason)
 
     ConsoleCapture console;
     round().changeBruttoValue(6, 1, 1);
+    // The entry's save runs in the background.
+    ASSERT_TRUE(Executor::shared().waitForIdle(std::chrono::seconds(10)));
     EXPECT_TRUE(round().lastSaveFailed());
     EXPECT_FALSE(round().save());
     const QStringList failures

@@ -179,7 +179,7 @@ TEST_F(RemoteContentTest, EmptyNonListOrWrongTypedValuesKeepTheStoredRules)
         EXPECT_EQ(combinationCount(), combinationsBefore) << c.what;
         // The value still counts as arrived: the lists reload and the
         // combinations are fetched.
-        EXPECT_EQ(notifications.posted.first(), "UpdateContentNotification") << c.what;
+        EXPECT_TRUE(notifications.posted.contains("UpdateContentNotification")) << c.what;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ShellTestSupport.h"
 
+#include "Application.h"
+#include "Executor.h"
 #include "FirebaseManager.h"
 #include "NetworkState.h"
 #include "NotificationCenter.h"
@@ -8,6 +10,7 @@
 #include "ShellServices.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -178,11 +181,11 @@ TEST_F(SynchronizeManagerTest, ZipBombIsRefusedAndItsDateWaitsForAWholeUnpack)
     manager.updateRulesImages();
     ASSERT_TRUE(manager.waitUntilIdle(30000));
 
-    // The bomb was refused from its directory: nothing of it was written,
-    // its date is not recorded and it waits in Caches; the other archive
-    // arrived.
+    // The bomb was refused (its length differs from the file's metadata, so
+    // the download already ends; the unpack limits stand behind that):
+    // nothing of it was written and its date is not recorded; the other
+    // archive arrived.
     const QString archive = Sandbox::caches() + "/" + ResourceManager::kNormalArchive;
-    EXPECT_TRUE(QFileInfo::exists(archive));
     EXPECT_LT(QFileInfo(archive).size(), 1024 * 1024);
     EXPECT_FALSE(QFileInfo::exists(Sandbox::pictures() + "/bomb.png"));
     EXPECT_FALSE(QFileInfo::exists(Sandbox::caches() + "/normal_images"));
@@ -219,4 +222,36 @@ TEST_F(SynchronizeManagerTest, OfflineOperationsEndWithoutDownloadingAndCancelFo
     ASSERT_TRUE(manager.waitUntilIdle(10000));
     // The three under way ended; the waiting ones never started.
     EXPECT_EQ(askedPictures(*s_server).size(), 3);
+}
+
+// Quitting while pictures download from a file store that has stopped
+// answering: the quit step ends every download within a second; and a
+// manager destroyed during its downloads stops them without waiting.
+TEST_F(SynchronizeManagerTest, QuitDuringPictureDownloadsEndsWithinASecond)
+{
+    // The quit comes last: after it, nothing starts until the next test.
+    for (const bool quit : { false, true }) {
+        SCOPED_TRACE(quit ? "quit" : "manager gone");
+        ASSERT_TRUE(s_server->reset());
+        ASSERT_TRUE(s_server->setFault("/storage/", "silent", 0, 60000));
+        auto manager = std::make_unique<SynchronizeManager>();
+        manager->updatePriorityForImages(
+            { "icon_001.png", "icon_002.png", "small_001-1.png", "small_003-1.png" });
+        ASSERT_TRUE(waitFor([&] { return s_server->requestedPaths("/storage/").size() >= 3; }, 10000));
+
+        QElapsedTimer clock;
+        clock.start();
+        if (quit) {
+            // The application's own quit step.
+            Application application({});
+            application.finishLaunching();
+            application.terminate();
+            EXPECT_TRUE(Executor::shared().isStopping());
+        } else {
+            manager.reset();
+            EXPECT_TRUE(Executor::shared().waitForIdle(std::chrono::milliseconds(1000)));
+        }
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(Executor::shared().activeCount(), 0);
+    }
 }

@@ -74,6 +74,8 @@ bool LoopbackServer::start(const QString &dataRoot, const QStringList &extraArgu
 void LoopbackServer::stop()
 {
     if (m_process) {
+        // The server would wait for connections kept open for reuse.
+        HttpClient::closeIdleConnections();
         m_process->terminate();
         if (!m_process->waitForFinished(5000)) {
             m_process->kill();

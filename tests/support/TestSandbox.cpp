@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "DeviceInfo.h"
+#include "Executor.h"
 #include "NetworkState.h"
 #include "Sandbox.h"
 #include "SingletonRegistry.h"
@@ -11,6 +12,8 @@
 void TestSandbox::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
+    // Work a test left running ends before the instances it uses go.
+    Executor::resetForTests();
     SingletonRegistry::resetAll();
     Sandbox::setRoot(m_dir.path());
     ASSERT_TRUE(Sandbox::createStandardFolders());
@@ -31,6 +34,7 @@ void TestSandbox::SetUp()
 
 void TestSandbox::TearDown()
 {
+    Executor::resetForTests();
     SingletonRegistry::resetAll();
 }
 

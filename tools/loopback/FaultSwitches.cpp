@@ -6,8 +6,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <zlib.h>
+
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -23,6 +26,53 @@ void waitFor(int milliseconds)
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!g_interrupted && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+constexpr size_t kPiece = 64 * 1024;
+constexpr size_t kBombInflatedBytes = size_t(256) << 20;
+constexpr size_t kHugeLength = size_t(64) << 30;
+
+// 256 MiB of zeros as gzip, made once (about 256 KB).
+const std::string &gzipBomb()
+{
+    static std::string bomb;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        z_stream stream = {};
+        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+        std::string zeros(size_t(1) << 20, '\0');
+        std::string out(kPiece, '\0');
+        for (size_t fed = 0; fed < kBombInflatedBytes; fed += zeros.size()) {
+            stream.next_in = reinterpret_cast<Bytef *>(zeros.data());
+            stream.avail_in = uInt(zeros.size());
+            const int flush = fed + zeros.size() >= kBombInflatedBytes ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                stream.next_out = reinterpret_cast<Bytef *>(out.data());
+                stream.avail_out = uInt(out.size());
+                deflate(&stream, flush);
+                bomb.append(out.data(), out.size() - stream.avail_out);
+            } while (stream.avail_out == 0);
+        }
+        deflateEnd(&stream);
+    });
+    return bomb;
+}
+
+// Bodies that a client must cut off: they end only when it leaves (or
+// the program stops).
+void answerWithoutEnd(httplib::Response &response, bool promiseLength)
+{
+    const auto provide = [](size_t, httplib::DataSink &sink) {
+        static const std::string piece(kPiece, 'x');
+        return !g_interrupted && sink.is_writable() && sink.write(piece.data(), piece.size());
+    };
+    response.status = 200;
+    if (promiseLength) {
+        response.set_content_provider(kHugeLength, "application/octet-stream",
+            [provide](size_t offset, size_t, httplib::DataSink &sink) { return provide(offset, sink); });
+    } else {
+        response.set_chunked_content_provider("application/octet-stream", provide);
+    }
 }
 
 } // namespace
@@ -58,7 +108,8 @@ void FaultSwitches::install(httplib::Server &server)
         fault.times = object.value(QStringLiteral("times")).toInt(0);
         static const QStringList modes { QStringLiteral("status"), QStringLiteral("slow"),
             QStringLiteral("silent"), QStringLiteral("truncate"), QStringLiteral("empty"),
-            QStringLiteral("zipbomb") };
+            QStringLiteral("zipbomb"), QStringLiteral("endless"), QStringLiteral("huge_length"),
+            QStringLiteral("gzip_bomb") };
         if (!modes.contains(fault.mode)) {
             response.status = 400;
             return;
@@ -85,6 +136,9 @@ void FaultSwitches::install(httplib::Server &server)
                 return httplib::Server::HandlerResponse::Unhandled;
             response.status = 403;
             response.set_content("control token missing or wrong\n", "text/plain");
+            // Refused before its body was read: the connection can't carry
+            // another request.
+            response.set_header("Connection", "close");
             return httplib::Server::HandlerResponse::Handled;
         }
         const QString path = QString::fromStdString(request.path);
@@ -113,6 +167,18 @@ void FaultSwitches::install(httplib::Server &server)
             // held connection.
             response.status = 500;
             response.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (fault.mode == QLatin1String("endless") || fault.mode == QLatin1String("huge_length")) {
+            answerWithoutEnd(response, fault.mode == QLatin1String("huge_length"));
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (fault.mode == QLatin1String("gzip_bomb")) {
+            // Sent as stored bytes: a binary type keeps the server from
+            // compressing it again.
+            response.status = 200;
+            response.set_header("Content-Encoding", "gzip");
+            response.set_content(gzipBomb(), "application/octet-stream");
             return httplib::Server::HandlerResponse::Handled;
         }
         if (fault.mode == QLatin1String("empty")) {

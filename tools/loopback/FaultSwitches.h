@@ -19,7 +19,11 @@
 // `delayMs`, default 120 s, and closes it without an answer), "truncate"
 // (sends the first half of the normal body), "empty" (a 200 with an empty
 // body), "zipbomb" (a 200 whose body is a small zip archive of 64 MiB of
-// zeros, see ZipBomb.h). `times` limits how many requests the fault hits (0: until reset).
+// zeros, see ZipBomb.h), "endless" (a 200 whose chunked body never ends),
+// "huge_length" (a 200 promising a Content-Length of 64 GiB, then sending
+// until the client leaves), "gzip_bomb" (a 200 of about 256 KB gzip that
+// inflates to 256 MiB). `times` limits how many requests the fault hits (0:
+// until reset).
 // Threads: every method is called from the server's worker threads.
 class FaultSwitches
 {

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPdfWriter>
 #include <QRadialGradient>
 
 #include <cmath>
@@ -348,6 +349,34 @@ int main(int argc, char *argv[])
         }
         p.end();
         ok &= save(answer, folder, yes ? QStringLiteral("Ja") : QStringLiteral("Nein"));
+    }
+    // The packaged rules documents (sample content): English and German.
+    const QList<QPair<int, QStringList>> documents {
+        { 1, { "Sample rules of golf", "This is a sample document made for Pinlore.",
+                 "Page two: the rules themselves are in the app's rule book." } },
+        { 3, { "Beispiel-Golfregeln", "Dies ist ein Beispieldokument für Pinlore.",
+                 "Seite zwei: die Regeln selbst stehen im Regelbuch der App." } },
+    };
+    for (const auto &[language, lines] : documents) {
+        const QString path = QDir(folder).filePath(QStringLiteral("../New_Rules_of_Golf_2016_%1.pdf").arg(language));
+        QPdfWriter pdf(path);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(QPageLayout::Landscape);
+        pdf.setTitle(lines.at(0));
+        QPainter p(&pdf);
+        if (!p.isActive()) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+            ok = false;
+            continue;
+        }
+        QFont title(QStringLiteral("Liberation Sans"), 28, QFont::Bold);
+        QFont body(QStringLiteral("Liberation Sans"), 14);
+        p.setFont(title);
+        p.drawText(QRect(0, 0, pdf.width(), pdf.height() / 3), Qt::AlignCenter, lines.at(0));
+        p.setFont(body);
+        p.drawText(QRect(0, pdf.height() / 3, pdf.width(), pdf.height() / 3), Qt::AlignCenter, lines.at(1));
+        pdf.newPage();
+        p.drawText(QRect(0, 0, pdf.width(), pdf.height()), Qt::AlignCenter, lines.at(2));
     }
     return ok ? 0 : 1;
 }

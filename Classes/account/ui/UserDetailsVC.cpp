@@ -132,9 +132,15 @@ void UserDetailsVC::btnDone_Clck()
     showLoadingView();
     QPointer<UserDetailsVC> self(this);
     ParseService::sharedInstance().checkUserAvailaleOrNot(
-        newAddress, [self, newAddress, password](bool taken) {
+        newAddress, [self, newAddress, password](bool taken, const ParseError &error) {
             if (!self)
                 return;
+            if (error.isError()) {
+                // Unknown is not "free": nothing is changed without an answer.
+                self->hideLoadingView();
+                self->showOkAlertWithMessage(text(QStringLiteral("3679-club-TextPleaseConnectToInternet")));
+                return;
+            }
             if (taken) {
                 self->hideLoadingView();
                 self->showOkAlertWithMessage(text(QStringLiteral("3773-TextEmailAddressAvailable")));

@@ -3,6 +3,7 @@
 #include "ClubPictures.h"
 #include "DirectoryKeys.h"
 #include "DirectoryRecords.h"
+#include "Executor.h"
 #include "Image.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -12,7 +13,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
-#include <QThreadPool>
 
 using namespace DirectoryKeys;
 
@@ -24,11 +24,11 @@ constexpr int kNameWidth = 180;
 // The logo: the record's own picture, else what its address gives (an
 // address the directory's picture rules allow, within their cap). Runs on a
 // worker thread.
-QImage fetchLogo(const QVariant &thumbnail)
+QImage fetchLogo(const QVariant &thumbnail, const StopToken &stop)
 {
     if (thumbnail.typeId() == QMetaType::QByteArray)
         return ClubPictures::decode(thumbnail.toByteArray());
-    return ClubPictures::decode(ClubPictures::fetch(thumbnail.toString(), StopToken()));
+    return ClubPictures::decode(ClubPictures::fetch(thumbnail.toString(), stop));
 }
 
 // A right-pointing chevron, drawn once.
@@ -126,8 +126,8 @@ void SCClubFavoriteCellList::loadLogo(const ZRDataItem::Ptr &club)
     const QVariant thumbnail = club ? club->objectProperty(kThumbnail) : QVariant();
     const QString clubId = m_clubId;
     QPointer<SCClubFavoriteCellList> self(this);
-    QThreadPool::globalInstance()->start([self, thumbnail, clubId] {
-        const QImage image = fetchLogo(thumbnail);
+    Executor::shared().run([self, thumbnail, clubId](const StopToken &stop) {
+        const QImage image = fetchLogo(thumbnail, stop);
         MainQueue::async([self, image, clubId] {
             // The row may show another club by now.
             if (!self || self->m_clubId != clubId)

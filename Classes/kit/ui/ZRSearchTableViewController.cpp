@@ -1,6 +1,7 @@
 #include "ZRSearchTableViewController.h"
 
 #include "ActivityIndicator.h"
+#include "Executor.h"
 #include "Label.h"
 #include "MainQueue.h"
 #include "NavigationController.h"
@@ -10,8 +11,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
-
-#include <thread>
 
 namespace {
 const QString kCellIdentifier = QStringLiteral("ZRDataTableViewSearchCell");
@@ -84,7 +83,7 @@ void ZRSearchTableViewController::searchBarSearchButtonClicked(SearchBar *bar)
     ++m_running;
     SearchWork work = searchDataWithText(bar->text());
     const QPointer<ZRSearchTableViewController> screen(this);
-    std::thread([work = std::move(work), screen, generation] {
+    Executor::shared().run([work = std::move(work), screen, generation](const StopToken &) {
         ZRDataItem::Ptr result = work ? work() : ZRDataItem::Ptr();
         // The screen is only read on the main thread, where it is still
         // there or the guard is empty.
@@ -92,7 +91,7 @@ void ZRSearchTableViewController::searchBarSearchButtonClicked(SearchBar *bar)
             if (screen)
                 screen->deliver(generation, result);
         });
-    }).detach();
+    });
 }
 
 void ZRSearchTableViewController::deliver(quint64 generation, const ZRDataItem::Ptr &result)

@@ -101,3 +101,20 @@ void VideoPlayer::setMuted(bool muted)
     if (m_backend)
         m_backend->setMuted(muted);
 }
+
+void VideoPlayer::setVolume(float volume)
+{
+    if (m_backend)
+        m_backend->setVolume(volume);
+}
+
+float VideoPlayer::volume() const
+{
+    return m_backend ? m_backend->volume() : 0.0f;
+}
+
+void VideoPlayer::setAspectFill(bool fill)
+{
+    if (m_backend)
+        m_backend->setAspectFill(fill);
+}

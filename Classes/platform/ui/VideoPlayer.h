@@ -47,6 +47,10 @@ public:
     qint64 duration() const;
     bool isPlaying() const;
     void setMuted(bool muted);
+    // 0 to 1; 0 while the player is unavailable.
+    void setVolume(float volume);
+    float volume() const;
+    void setAspectFill(bool fill);
 
 Q_SIGNALS:
     void positionChanged(qint64 positionMs);

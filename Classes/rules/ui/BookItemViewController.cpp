@@ -10,11 +10,11 @@
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "NumberText.h"
+#include "PlayerView.h"
 #include "PropertyList.h"
 #include "RuleList.h"
 #include "RulesShell.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -33,17 +33,9 @@ void BookItemViewController::loadView()
     m_bookItemView = new BookItemView(RulesShell::current().gameType(), root);
     stack->addWidget(m_bookItemView);
 
-    // The video surface: covers the page while a video is shown. Playback
-    // itself comes with the video controls.
-    m_playerView = new QWidget(root);
-    m_playerView->setStyleSheet(QStringLiteral("background: black; color: white;"));
-    auto *column = new QVBoxLayout(m_playerView);
-    m_playerLabel = new QLabel(m_playerView);
-    m_playerLabel->setAlignment(Qt::AlignCenter);
-    auto *done = new QPushButton(Localization::text(QStringLiteral("3524-ButtonClose")), m_playerView);
-    connect(done, &QPushButton::clicked, this, &BookItemViewController::videoPlayerFinishedPlaying);
-    column->addWidget(m_playerLabel, 1);
-    column->addWidget(done, 0, Qt::AlignRight);
+    // The video surface: covers the page while a video is shown.
+    m_playerView = new PlayerView(root);
+    connect(m_playerView, &PlayerView::doneClicked, this, &BookItemViewController::videoPlayerFinishedPlaying);
     stack->addWidget(m_playerView);
     m_playerView->hide();
     stack->setCurrentWidget(m_bookItemView);
@@ -198,13 +190,14 @@ void BookItemViewController::playVideo(const QString &id)
 void BookItemViewController::showVideoFile(const QString &path)
 {
     m_videoFile = path;
-    m_playerLabel->setText(QFileInfo(path).fileName());
     m_playerView->show();
     m_playerView->raise();
+    m_playerView->playFile(path);
 }
 
 void BookItemViewController::videoPlayerFinishedPlaying()
 {
+    m_playerView->stop();
     m_playerView->hide();
 }
 

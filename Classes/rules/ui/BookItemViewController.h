@@ -11,6 +11,7 @@
 #include <vector>
 
 class QLabel;
+class PlayerView;
 
 // The rule page: one item of a list at a time, paged with the toolbar's
 // arrows (no wrap-around). Without a list it pages through the current
@@ -44,6 +45,7 @@ public:
     std::optional<rules::BookItem> shownItem() const { return m_shown; }
     // The video surface, while a video is shown.
     bool isVideoShown() const;
+    PlayerView *playerView() const { return m_playerView; }
     QString videoFile() const { return m_videoFile; }
 
     void nextItem() override;
@@ -75,8 +77,7 @@ private:
     std::optional<rules::BookItem> m_shown;
     bool m_calledFromPortrait = true;
     BookItemView *m_bookItemView = nullptr;
-    QWidget *m_playerView = nullptr;
-    QLabel *m_playerLabel = nullptr;
+    PlayerView *m_playerView = nullptr;
     void showVideoFile(const QString &path);
 
     QString m_videoFile;

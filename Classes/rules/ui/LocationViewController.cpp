@@ -234,7 +234,8 @@ void LocationViewController::searchBarTextDidChange(SearchBar *, const QString &
     factory.setDelegate(this);
     const auto dao = factory.getDaoForModule(m_module);
     const int edition = RulesYearManager::selectedRulesYear();
-    m_bookItems = RuleSearch::search(*dao, edition, RulesShell::current().gameType(), text, translate);
+    m_bookItems = RuleSearch::search(*dao, edition, RulesShell::current().gameType(), text, translate,
+        Localization::shared().fingerprint());
     m_groups = RuleSearch::groupByLocation(m_bookItems);
     if (edition == RulesYearManager::kEdition2023) {
         for (RuleSearch::Group &group : m_groups)

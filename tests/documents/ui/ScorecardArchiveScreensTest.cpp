@@ -36,6 +36,8 @@ namespace {
 class ScorecardArchiveScreensTest : public DocumentRounds, public ScorecardScreenTest
 {
 protected:
+    using ScorecardScreenTest::settle;
+
     void SetUp() override
     {
         DocumentRounds::SetUp();

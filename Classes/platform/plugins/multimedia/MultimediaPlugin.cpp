@@ -60,6 +60,7 @@ public:
     {
         if (!m_widget) {
             m_widget = new QVideoWidget(parent);
+            m_widget->setAspectRatioMode(m_fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
             m_player.setVideoOutput(m_widget.data());
         }
         return m_widget;
@@ -72,12 +73,21 @@ public:
     qint64 duration() const override { return m_player.duration(); }
     bool isPlaying() const override { return m_player.playbackState() == QMediaPlayer::PlayingState; }
     void setMuted(bool muted) override { m_audio.setMuted(muted); }
+    void setVolume(float volume) override { m_audio.setVolume(qBound(0.0f, volume, 1.0f)); }
+    float volume() const override { return m_audio.volume(); }
+    void setAspectFill(bool fill) override
+    {
+        m_fill = fill;
+        if (m_widget)
+            m_widget->setAspectRatioMode(fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    }
 
 private:
     Listener *m_listener;
     QAudioOutput m_audio;
     QMediaPlayer m_player;
     QPointer<QVideoWidget> m_widget;
+    bool m_fill = false;
 };
 
 } // namespace

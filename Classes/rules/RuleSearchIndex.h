@@ -1,0 +1,96 @@
+#pragma once
+
+#include "RulesContent.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+class RulesStore;
+
+// A substring index of one content store's rule texts, kept in an SQLite
+// file of its own under Caches, so that a key press in the rule search reads
+// a few pages of the index instead of every rule. Texts are indexed by their
+// trigrams (SQLite FTS5, phrase queries are exact substring matches) and,
+// for search texts of one or two characters, by a bitmap of the rules per
+// character and character pair.
+//
+// Two text sets: the stored texts folded with CaseFolding (the 2019 search,
+// case-insensitive), and the translations of the stored keys as they are
+// (the 2023 search, case-sensitive), the latter rebuilt whenever the
+// translation stamp changes.
+//
+// The index knows the store it was built from by the store file's size,
+// modification time and SQLite change counter, and is rebuilt when these
+// change. It is a cache: a file that cannot be read or written is thrown
+// away and the caller falls back to reading the store.
+//
+// Used on the thread that owns its store.
+class RuleSearchIndex
+{
+public:
+    // Field bits, as DatabaseDAO::SearchField.
+    enum FieldBit { TitleStroke = 0x1, TextStroke = 0x2, TitleMatch = 0x4, TextMatch = 0x8 };
+    using Translator = std::function<QString(const QString &key)>;
+
+    ~RuleSearchIndex();
+    RuleSearchIndex(const RuleSearchIndex &) = delete;
+    RuleSearchIndex &operator=(const RuleSearchIndex &) = delete;
+
+    // The index file of a store: Caches/RuleSearch/<store file name>-<hash
+    // of its absolute path>.sqlite.
+    static QString pathForStore(const QString &storePath);
+
+    // Opens the index of the store at indexPath, building it (from one read
+    // of the store) when it is missing, unreadable or was built from other
+    // content. Nothing when the store has no file, is inside a transaction,
+    // or the index cannot be written.
+    static std::unique_ptr<RuleSearchIndex> open(RulesStore &store, const QString &indexPath);
+
+    // True while the store file is the one the index was built from.
+    bool isCurrentFor(RulesStore &store) const;
+
+    // The rules are numbered in ascending id order from 0 (their ordinals).
+    qint64 ruleCount() const { return qint64(m_pks.size()); }
+    qint64 pkAt(qint64 ordinal) const { return m_pks[size_t(ordinal)]; }
+
+    // The ordinals, ascending, of the rules where one of the fields
+    // (FieldBit mask) is not NULL and contains the text, both folded; an
+    // empty text matches every field that is not NULL. Nothing when the
+    // index could not be read (it is then thrown away) or cannot hold the
+    // text (half a surrogate pair, a NUL).
+    std::optional<std::vector<qint64>> search(const QString &text, unsigned fields);
+
+    // The ordinals, ascending, of the rules where the translation of one of
+    // the fields contains the text exactly. Fields with an empty key
+    // or an empty translation never match; an empty text matches nothing.
+    // The translations are indexed again when translationStamp differs from
+    // the one they were indexed under.
+    std::optional<std::vector<qint64>> searchTranslated(RulesStore &store, const QString &text,
+        unsigned fields, const Translator &translate, const QByteArray &translationStamp);
+
+    // The list rows of the rules at these ordinals (ascending), as the store
+    // held them when the index was built; nothing when they could not be
+    // read.
+    std::optional<std::vector<rules::BookItemSummary>> summaries(const std::vector<qint64> &ordinals);
+
+private:
+    explicit RuleSearchIndex(sqlite3 *db, QString path);
+    static QByteArray storeIdentity(RulesStore &store);
+    static bool build(RulesStore &store, const QString &path, const QByteArray &identity);
+    bool load(const QByteArray &identity);
+    bool indexTranslations(RulesStore &store, const Translator &translate, const QByteArray &stamp);
+    std::optional<std::vector<qint64>> query(const char *table, const QString &needle, unsigned fields);
+    void discard();
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    QByteArray m_identity;
+    QByteArray m_translationStamp;
+    std::vector<qint64> m_pks; // by ordinal (ascending id order)
+};

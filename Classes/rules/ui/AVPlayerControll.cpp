@@ -1,0 +1,289 @@
+#include "AVPlayerControll.h"
+
+#include "Localization.h"
+#include "VideoPlayer.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QPushButton *barButton(QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; padding: 4px 8px; }"
+                                         "QPushButton:disabled { color: gray; }"));
+    return button;
+}
+
+QWidget *bar(QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    widget->setAutoFillBackground(true);
+    widget->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 160); color: white;"));
+    return widget;
+}
+
+} // namespace
+
+AVPlayerControll::AVPlayerControll(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AVPlayerControll"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_topBar = bar(this);
+    auto *top = new QHBoxLayout(m_topBar);
+    m_btnDone = barButton(m_topBar);
+    m_btnAspectStyle = barButton(m_topBar);
+    m_btnAspectStyle->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+    m_lblCurrentTime = new QLabel(m_topBar);
+    m_slider = new QSlider(Qt::Horizontal, m_topBar);
+    m_lblRemainingTime = new QLabel(m_topBar);
+    top->addWidget(m_btnDone);
+    top->addWidget(m_lblCurrentTime);
+    top->addWidget(m_slider, 1);
+    top->addWidget(m_lblRemainingTime);
+    top->addWidget(m_btnAspectStyle);
+    layout->addWidget(m_topBar);
+    layout->addStretch(1);
+
+    m_bottomBar = bar(this);
+    m_bottomBar->setFixedHeight(40);
+    auto *bottom = new QHBoxLayout(m_bottomBar);
+    m_btnBackward = barButton(m_bottomBar);
+    m_btnBackward->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
+    m_btnPlay = barButton(m_bottomBar);
+    m_btnForward = barButton(m_bottomBar);
+    m_btnForward->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
+    m_sliderVolume = new QSlider(Qt::Horizontal, m_bottomBar);
+    m_sliderVolume->setRange(0, 100);
+    m_sliderVolume->setMaximumWidth(120);
+    bottom->addStretch(1);
+    bottom->addWidget(m_btnBackward);
+    bottom->addWidget(m_btnPlay);
+    bottom->addWidget(m_btnForward);
+    bottom->addStretch(1);
+    bottom->addWidget(m_sliderVolume);
+    layout->addWidget(m_bottomBar);
+    setPlayPicture(false);
+
+    m_durationTimer = new QTimer(this);
+    m_durationTimer->setInterval(1000);
+    connect(m_durationTimer, &QTimer::timeout, this, &AVPlayerControll::monitorVideoPlayback);
+    connect(m_btnPlay, &QPushButton::clicked, this, &AVPlayerControll::playVideoFromControls);
+    connect(m_btnForward, &QPushButton::clicked, this, &AVPlayerControll::seekForword);
+    connect(m_btnBackward, &QPushButton::clicked, this, &AVPlayerControll::seekBackword);
+    connect(m_slider, &QSlider::valueChanged, this, &AVPlayerControll::sliderValueChanged);
+    connect(m_sliderVolume, &QSlider::valueChanged, this, &AVPlayerControll::volumeSliderValueChanged);
+}
+
+QString AVPlayerControll::elapsedText(qint64 seconds)
+{
+    const qint64 s = std::max<qint64>(0, seconds);
+    return QStringLiteral("%1:%2").arg((s / 60) % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString AVPlayerControll::remainingText(qint64 durationSeconds, qint64 elapsedSeconds)
+{
+    return QLatin1Char('-') + elapsedText(std::max<qint64>(0, durationSeconds - elapsedSeconds));
+}
+
+qint64 AVPlayerControll::durationSeconds() const
+{
+    return m_player ? m_player->duration() / 1000 : 0;
+}
+
+qint64 AVPlayerControll::currentSeconds() const
+{
+    return m_player ? m_player->position() / 1000 : 0;
+}
+
+bool AVPlayerControll::isTicking() const
+{
+    return m_durationTimer->isActive();
+}
+
+void AVPlayerControll::setPlayPicture(bool playing)
+{
+    m_btnPlay->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    m_btnPlay->setObjectName(playing ? QStringLiteral("pause") : QStringLiteral("play"));
+}
+
+void AVPlayerControll::showBars(bool shown)
+{
+    m_isControllHide = !shown;
+    m_topBar->setVisible(shown);
+    m_bottomBar->setVisible(shown);
+}
+
+void AVPlayerControll::setPlayerControllItems()
+{
+    showBars(true);
+    m_btnDone->setText(Localization::text(QStringLiteral("307-ButtonOK")));
+    m_sliderMaximumSet = false;
+    m_btnPlay->setEnabled(true);
+    {
+        const QSignalBlocker quiet(m_slider);
+        m_slider->setRange(0, 0);
+        m_slider->setValue(0);
+    }
+    {
+        const QSignalBlocker quiet(m_sliderVolume);
+        m_sliderVolume->setValue(m_player ? int(std::lround(m_player->volume() * 100)) : 0);
+    }
+    m_lblCurrentTime->setText(QStringLiteral("00:00"));
+    m_lblRemainingTime->setText(QStringLiteral("00:00"));
+    if (durationSeconds() > 0) {
+        const QSignalBlocker quiet(m_slider);
+        m_slider->setMaximum(int(durationSeconds()));
+    }
+}
+
+void AVPlayerControll::playVideoFromControls()
+{
+    if (m_isPlaying) {
+        pauseVideo();
+        return;
+    }
+    playVideoWithTime(m_player ? m_player->position() : 0);
+    m_isControllHide = false;
+}
+
+void AVPlayerControll::playVideoWithTime(qint64 positionMs)
+{
+    setPlayPicture(true);
+    m_durationTimer->start();
+    if (m_player) {
+        // The player keeps a position within the video.
+        m_player->seek(std::max<qint64>(0, positionMs));
+        m_player->play();
+    }
+    {
+        const QSignalBlocker quiet(m_slider);
+        m_slider->setMinimum(0);
+        if (durationSeconds() > 0)
+            m_slider->setMaximum(int(durationSeconds()));
+    }
+    m_isPlaying = true;
+    for (QPushButton *button : { m_btnPlay, m_btnBackward, m_btnForward })
+        button->setEnabled(true);
+}
+
+void AVPlayerControll::pauseVideo()
+{
+    setPlayPicture(false);
+    m_durationTimer->stop();
+    if (m_player)
+        m_player->pause();
+    m_isPlaying = false;
+    m_btnPlay->setEnabled(true);
+    m_btnForward->setEnabled(false);
+    m_btnBackward->setEnabled(true);
+}
+
+void AVPlayerControll::seekForword()
+{
+    const qint64 target = currentSeconds() + kJumpSeconds;
+    if (m_player)
+        m_player->seek(target * 1000);
+    const QSignalBlocker quiet(m_slider);
+    m_slider->setValue(int(target));
+}
+
+void AVPlayerControll::seekBackword()
+{
+    const qint64 target = currentSeconds() - kJumpSeconds;
+    if (m_player)
+        m_player->seek(std::max<qint64>(0, target * 1000));
+    // Below the start the slider rests at its minimum.
+    const QSignalBlocker quiet(m_slider);
+    m_slider->setValue(int(target));
+}
+
+void AVPlayerControll::sliderValueChanged(int seconds)
+{
+    playVideoWithTime(qint64(seconds) * 1000);
+}
+
+void AVPlayerControll::volumeSliderValueChanged(int percent)
+{
+    if (m_player)
+        m_player->setVolume(float(percent) / 100.0f);
+}
+
+void AVPlayerControll::monitorVideoPlayback()
+{
+    const qint64 duration = durationSeconds();
+    const qint64 current = currentSeconds();
+    const QSignalBlocker quiet(m_slider);
+    if (duration > 0 && !m_sliderMaximumSet) {
+        m_sliderMaximumSet = true;
+        m_slider->setMaximum(int(duration));
+    }
+    m_slider->setValue(int(current));
+    m_lblCurrentTime->setText(elapsedText(current));
+    m_lblRemainingTime->setText(remainingText(duration, current));
+}
+
+void AVPlayerControll::handleTapGesture()
+{
+    if (m_isControllHide) {
+        showBars(true);
+        if (m_delegate)
+            m_delegate->hideNavigation(false);
+        QTimer::singleShot(kHideAfterTapMs, this, &AVPlayerControll::hideControlls);
+        return;
+    }
+    showBars(false);
+    if (m_delegate)
+        m_delegate->hideNavigation(true);
+}
+
+void AVPlayerControll::hideControlls()
+{
+    if (m_isControllHide)
+        return;
+    showBars(false);
+    if (m_delegate)
+        m_delegate->hideNavigation(true);
+}
+
+void AVPlayerControll::videoFinished()
+{
+    showBars(false);
+    if (m_delegate)
+        m_delegate->hideNavigation(true);
+    {
+        const QSignalBlocker quiet(m_slider);
+        m_slider->setValue(0);
+    }
+    m_durationTimer->stop();
+    m_isPlaying = false;
+    if (m_player) {
+        m_player->seek(0);
+        m_player->pause();
+    }
+    setPlayPicture(false);
+    m_lblCurrentTime->setText(QStringLiteral("00:00"));
+    m_lblRemainingTime->setText(QStringLiteral("00:00"));
+}
+
+void AVPlayerControll::mousePressEvent(QMouseEvent *event)
+{
+    // A tap on the panel itself, not on a bar's control.
+    if (childAt(event->position().toPoint()) == nullptr)
+        handleTapGesture();
+    QWidget::mousePressEvent(event);
+}

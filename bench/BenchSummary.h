@@ -1,0 +1,158 @@
+#pragma once
+
+// The goals of a benchmark program, judged from medians over repetitions,
+// printed after Google Benchmark's own table as one machine-readable line
+// per goal, which scripts/bench.sh gathers from every program into one
+// table:
+//
+//   BENCH_SUMMARY <tab> what <tab> project ms <tab> baseline <tab>
+//   baseline ms <tab> ratio <tab> goal <tab> met
+//
+// "-" stands for an empty field; met is "yes" or "no" ("-" without a goal).
+// A program that measures otherwise (whole processes, say) prints the same
+// line itself, with printSummaryLine.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace benchsummary {
+
+struct Goal
+{
+    std::string what;
+    // Benchmark names ("BM_Name" or "BM_Name/arg"), summed: "save + load"
+    // is two benchmarks.
+    std::vector<std::string> project;
+    // The baseline's benchmarks and what it is; empty when there is none.
+    std::vector<std::string> baseline = {};
+    std::string baselineText = {};
+    // Met when the project's median stays below maxMs (0: no such goal) and
+    // the ratio project / baseline at or below maxRatio (0: no such goal).
+    double maxMs = 0;
+    double maxRatio = 0;
+};
+
+inline std::string number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+inline void printSummaryLine(const std::string &what, double projectMs, const std::string &baseline,
+    double baselineMs, const std::string &goal, int met)
+{
+    const bool hasBaseline = !baseline.empty() && baselineMs > 0;
+    std::printf("BENCH_SUMMARY\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", what.c_str(), number(projectMs).c_str(),
+        hasBaseline ? baseline.c_str() : "-", hasBaseline ? number(baselineMs).c_str() : "-",
+        hasBaseline ? (number(projectMs / baselineMs) + "x").c_str() : "-", goal.empty() ? "-" : goal.c_str(),
+        met < 0 ? "-" : (met ? "yes" : "no"));
+    std::fflush(stdout);
+}
+
+// The console table as usual; every repetition's wall time kept by name.
+class Reporter : public benchmark::ConsoleReporter
+{
+public:
+    explicit Reporter(std::vector<Goal> goals)
+        : m_goals(std::move(goals))
+    { }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty())
+                name += "/" + run.run_name.args;
+            const double ms
+                = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            m_times[name].push_back(ms);
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const Goal &goal : m_goals)
+            print(goal);
+    }
+
+    // The median of a benchmark's repetitions; negative when it did not run.
+    double median(const std::string &name) const
+    {
+        const auto found = m_times.find(name);
+        if (found == m_times.end() || found->second.empty())
+            return -1;
+        std::vector<double> times = found->second;
+        std::sort(times.begin(), times.end());
+        const size_t n = times.size();
+        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    }
+
+private:
+    double sum(const std::vector<std::string> &names) const
+    {
+        double total = 0;
+        for (const std::string &name : names) {
+            const double ms = median(name);
+            if (ms < 0)
+                return -1;
+            total += ms;
+        }
+        return total;
+    }
+
+    void print(const Goal &goal) const
+    {
+        const double project = sum(goal.project);
+        if (project < 0)
+            return; // filtered out
+        const double baseline = goal.baseline.empty() ? -1 : sum(goal.baseline);
+        std::string text;
+        int met = -1;
+        if (goal.maxMs > 0) {
+            text = "< " + number(goal.maxMs) + " ms";
+            met = project < goal.maxMs;
+        }
+        if (goal.maxRatio > 0 && baseline > 0) {
+            text += (text.empty() ? "" : ", ") + std::string("ratio <= ") + number(goal.maxRatio);
+            met = (met != 0) && project / baseline <= goal.maxRatio;
+        }
+        printSummaryLine(
+            goal.what, project, baseline > 0 ? goal.baselineText : std::string(), baseline, text, met);
+    }
+
+    std::vector<Goal> m_goals;
+    std::map<std::string, std::vector<double>> m_times;
+};
+
+// Runs the benchmarks with five repetitions unless the command line asks
+// for another number, and prints the goals.
+inline int run(int argc, char **argv, std::vector<Goal> goals, int repetitions = 5)
+{
+    std::vector<char *> args(argv, argv + argc);
+    std::string repetitionsFlag = "--benchmark_repetitions=" + std::to_string(repetitions);
+    const bool given = std::any_of(args.begin(), args.end(),
+        [](const char *arg) { return std::string(arg).rfind("--benchmark_repetitions", 0) == 0; });
+    if (!given)
+        args.push_back(repetitionsFlag.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    Reporter reporter(std::move(goals));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace benchsummary

@@ -1,0 +1,120 @@
+#include "TestSandbox.h"
+
+#include "Executor.h"
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class ExecutorTest : public TestSandbox
+{
+protected:
+    static void waitUntilStopped(const StopToken &token)
+    {
+        while (!token.stopRequested())
+            std::this_thread::sleep_for(1ms);
+    }
+};
+
+} // namespace
+
+TEST_F(ExecutorTest, JoinedTokensStopWithEitherParent)
+{
+    StopToken owner;
+    StopToken app;
+    const StopToken joined = owner.joinedWith(app);
+    EXPECT_FALSE(joined.stopRequested());
+    app.requestStop();
+    EXPECT_TRUE(joined.stopRequested());
+    EXPECT_FALSE(owner.stopRequested()); // stop flows down, never up
+
+    StopToken other;
+    const StopToken second = other.joinedWith(StopToken());
+    other.requestStop();
+    EXPECT_TRUE(second.stopRequested());
+}
+
+// Stopping sets every task's token and waits for them; afterwards nothing
+// new starts. What a task holds is released before it counts as ended.
+TEST_F(ExecutorTest, StopEndsEveryTaskAndRefusesNewWork)
+{
+    std::atomic<int> ended { 0 };
+    auto held = std::make_shared<int>(7);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(Executor::shared().run([&ended, held](const StopToken &stop) {
+            waitUntilStopped(stop);
+            // The token of the running task is the one the HTTP client reads.
+            if (Executor::currentStop().stopRequested())
+                ++ended;
+        }));
+    }
+    EXPECT_EQ(held.use_count(), 6);
+    EXPECT_EQ(Executor::shared().activeCount(), 5);
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(Executor::shared().stop(1000ms));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(ended, 5);
+    EXPECT_EQ(Executor::shared().activeCount(), 0);
+    EXPECT_EQ(held.use_count(), 1);
+    EXPECT_FALSE(Executor::currentStop().stopRequested()); // not on a task's thread
+
+    bool ran = false;
+    EXPECT_FALSE(Executor::shared().run([&ran](const StopToken &) { ran = true; }));
+    Executor::resetForTests();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(Executor::shared().run([&ran](const StopToken &) { ran = true; }));
+    EXPECT_TRUE(Executor::shared().waitForIdle(1000ms));
+    EXPECT_TRUE(ran);
+}
+
+// An owner's going away stops only its own work.
+TEST_F(ExecutorTest, AnOwnerGoneStopsItsTasksOnly)
+{
+    std::atomic<bool> ownedEnded { false };
+    std::atomic<bool> otherStopped { false };
+    StopToken other;
+    {
+        StopSource owner;
+        ASSERT_TRUE(Executor::shared().run(
+            [&ownedEnded](const StopToken &stop) {
+                waitUntilStopped(stop);
+                ownedEnded = true;
+            },
+            owner.token()));
+        ASSERT_TRUE(Executor::shared().run(
+            [&otherStopped](const StopToken &stop) {
+                for (int i = 0; i < 300 && !stop.stopRequested(); ++i)
+                    std::this_thread::sleep_for(1ms);
+                otherStopped = stop.stopRequested();
+            },
+            other));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (!ownedEnded && clock.elapsed() < 1000)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(ownedEnded);
+    EXPECT_TRUE(Executor::shared().waitForIdle(2000ms));
+    EXPECT_FALSE(otherStopped);
+}
+
+// A task that ignores its token can't hold the quit for longer than asked.
+TEST_F(ExecutorTest, StopWaitsNoLongerThanItsBound)
+{
+    ASSERT_TRUE(Executor::shared().run([](const StopToken &) { std::this_thread::sleep_for(800ms); }));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(Executor::shared().stop(100ms));
+    EXPECT_LT(clock.elapsed(), 600);
+    EXPECT_EQ(Executor::shared().activeCount(), 1);
+    EXPECT_TRUE(Executor::shared().waitForIdle(2000ms));
+}

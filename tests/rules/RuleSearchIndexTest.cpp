@@ -1,0 +1,280 @@
+#include "TestSandbox.h"
+
+#include "BookItemTextIndex.h"
+#include "DatabaseDAO.h"
+#include "Localization.h"
+#include "RuleSearchIndex.h"
+#include "RulesStore.h"
+#include "RulesTestSupport.h"
+#include "Sandbox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+using namespace rulestest;
+
+namespace {
+
+const unsigned kStroke = DatabaseDAO::TitleStroke | DatabaseDAO::TextStroke;
+const unsigned kAll = kStroke | DatabaseDAO::TitleMatch | DatabaseDAO::TextMatch;
+
+std::vector<qint64> pksOf(const std::vector<rules::BookItemSummary> &items)
+{
+    std::vector<qint64> pks;
+    for (const auto &item : items)
+        pks.push_back(item.pk);
+    return pks;
+}
+
+// Everything a list row shows, null texts told from empty ones.
+QString rowText(const rules::BookItemSummary &item)
+{
+    const auto text = [](const QString &value) { return value.isNull() ? QStringLiteral("<null>") : value; };
+    QStringList parts { QString::number(item.pk), QString::number(item.id.value_or(-999)),
+        QString::number(item.ordering_id.value_or(-999)), text(item.iconfile), text(item.title_stroke),
+        text(item.title_match) };
+    if (item.location)
+        parts << QString::number(item.location->pk) << text(item.location->name) << text(item.location->label)
+              << text(item.location->backgroundcolor) << text(item.location->iconfile);
+    if (item.subtitle)
+        parts << QString::number(item.subtitle->pk) << text(item.subtitle->id) << text(item.subtitle->label);
+    return parts.join('|');
+}
+
+// Search texts cut from the store's own texts at many places and lengths
+// (one and two characters use the index's short grams, three and more its
+// trigrams), in other case too, plus texts that match nothing or everything.
+// A cut may split a character outside the BMP, as no typed text does.
+QStringList needlesFrom(const QStringList &texts)
+{
+    QStringList needles { "", "zzzq", "\"", "\"\"a", " ", "ss", "ß", "SS", "ball", "BALL", "Ball", "{ f0 }",
+        "a*", "NEAR(a b)", "ü", "Ü" };
+    QRandomGenerator random(17);
+    for (int i = 0; i < 60 && !texts.isEmpty(); ++i) {
+        const QString &text = texts[random.bounded(int(texts.size()))];
+        if (text.isEmpty())
+            continue;
+        for (int length : { 1, 2, 3, 4, 7, 12 }) {
+            const int from = random.bounded(int(text.size()));
+            const QString cut = text.mid(from, length);
+            needles << cut << cut.toUpper() << cut.toLower();
+        }
+    }
+    needles.removeDuplicates();
+    return needles;
+}
+
+QStringList storedTexts(RulesStore &store)
+{
+    QStringList texts;
+    RulesStore::Statement st
+        = store.prepare("SELECT title_stroke, text_stroke, title_match, text_match FROM bookitem");
+    while (st.next()) {
+        for (int column = 0; column < 4; ++column)
+            texts << st.text(column);
+    }
+    return texts;
+}
+
+} // namespace
+
+class RuleSearchIndexTest : public TestSandbox
+{
+protected:
+    // Every search text gives the same rules from the index as from reading
+    // every rule, for each field set.
+    void expectSameAsScan(const QString &storePath, const QString &what)
+    {
+        auto store = RulesStore::open(storePath);
+        ASSERT_TRUE(store->isOpen()) << what.toStdString();
+        DatabaseDAO dao(store);
+        auto scan = BookItemTextIndex::build(*store);
+        ASSERT_TRUE(scan);
+        const QStringList needles = needlesFrom(storedTexts(*store));
+        size_t found = 0;
+        for (const QString &needle : needles) {
+            for (unsigned fields :
+                { unsigned(DatabaseDAO::TitleStroke), kStroke, kAll, unsigned(DatabaseDAO::TextMatch) }) {
+                QStringList expected;
+                const auto scanned = scan->search(*store, needle, fields);
+                ASSERT_TRUE(scanned.has_value());
+                for (size_t position : *scanned)
+                    expected << rowText(scan->entries()[position].summary);
+                QStringList hits;
+                for (const auto &row : dao.searchBookItems(needle, DatabaseDAO::SearchFields(int(fields))))
+                    hits << rowText(row);
+                EXPECT_EQ(hits, expected)
+                    << what.toStdString() << " \"" << needle.toStdString() << "\" " << fields;
+                found += hits.size();
+            }
+        }
+        EXPECT_GT(found, needles.size()); // the texts were cut from the store, so most find something
+        // ... and the answers came from the index, not from the scan it falls back to.
+        const auto index = RuleSearchIndex::open(*store, RuleSearchIndex::pathForStore(storePath));
+        ASSERT_TRUE(index) << what.toStdString();
+        EXPECT_TRUE(index->search("e", kAll).has_value());
+        EXPECT_TRUE(index->search("the", kAll).has_value());
+    }
+
+    // The same for the translated search, with the translations of a
+    // language's tables.
+    void expectSameTranslatedAsScan(const QString &storePath, const QString &language)
+    {
+        auto store = RulesStore::open(storePath);
+        DatabaseDAO dao(store);
+        Localization texts(language);
+        const auto translate = [&](const QString &key) { return texts.localizedString(key); };
+        QStringList translated;
+        for (const QString &key : storedTexts(*store))
+            translated << translate(key);
+        size_t found = 0;
+        for (const QString &needle : needlesFrom(translated)) {
+            for (const auto &order :
+                { std::vector<DatabaseDAO::SearchField> { DatabaseDAO::TitleStroke, DatabaseDAO::TextStroke },
+                    std::vector<DatabaseDAO::SearchField> { DatabaseDAO::TitleStroke, DatabaseDAO::TextStroke,
+                        DatabaseDAO::TitleMatch, DatabaseDAO::TextMatch } }) {
+                const auto expected = pksOf(dao.searchTranslatedBookItems(needle, order, translate));
+                const auto hits
+                    = pksOf(dao.searchTranslatedBookItems(needle, order, translate, texts.fingerprint()));
+                EXPECT_EQ(hits, expected) << language.toStdString() << " \"" << needle.toStdString() << "\"";
+                found += hits.size();
+            }
+        }
+        EXPECT_GT(found, 0u);
+        const auto index = RuleSearchIndex::open(*store, RuleSearchIndex::pathForStore(storePath));
+        ASSERT_TRUE(index);
+        EXPECT_TRUE(index->searchTranslated(*store, "e", kAll, translate, texts.fingerprint()).has_value());
+    }
+
+    QString generatedStore(int rules)
+    {
+        static const char *const words[] = { "ball", "Ball", "STROKE", "Grün", "grün", "ÜBUNG", "Straße",
+            "STRASSE", "σίσυφος", "ΣΊΣΥΦΟΣ", "\U00010400x", "penalty", "re-drop", "50%", "a_b", "\"quoted\"",
+            "ﬁne", "İstanbul", "", "  ", "tee" };
+        QRandomGenerator random(2023);
+        auto sentence = [&](int count) {
+            QStringList parts;
+            for (int i = 0; i < count; ++i)
+                parts << QString::fromUtf8(words[random.bounded(int(std::size(words)))]);
+            return parts.join(random.bounded(4) ? " " : "");
+        };
+        QJsonArray items;
+        for (int id = 0; id < rules; ++id) {
+            QJsonObject item { { "id", rules - id }, { "title_stroke", sentence(3) },
+                { "text_stroke", sentence(25) } };
+            // Some rules leave the match fields out (NULL), some leave them empty.
+            if (id % 3)
+                item.insert("title_match", id % 5 ? sentence(2) : QString());
+            if (id % 4)
+                item.insert("text_match", sentence(20));
+            items.append(item);
+        }
+        const QString path = documents() + "/generated.sqlite";
+        auto store = RulesStore::open(path);
+        DatabaseDAO dao(store);
+        EXPECT_TRUE(
+            dao.createLocation(QJsonObject { { "name", "G" }, { "label", "G" }, { "bookitems", items } }));
+        return path;
+    }
+};
+
+TEST_F(RuleSearchIndexTest, AnswersLikeAScanOfEveryRule)
+{
+    expectSameAsScan(Sandbox::resources() + "/QuarnSuite_0_1_2019.sqlite", "2019 en");
+    expectSameAsScan(Sandbox::resources() + "/QuarnSuite_0_3_2019.sqlite", "2019 de");
+    expectSameAsScan(Sandbox::resources() + "/QuarnSuite_3_1.sqlite", "tips");
+    expectSameAsScan(generatedStore(400), "generated");
+
+    const QString path2023 = documents() + "/rules2023.sqlite";
+    {
+        auto store = RulesStore::open(path2023);
+        DatabaseDAO dao(store);
+        ASSERT_TRUE(fillFrom2023Feed(dao, Sandbox::resources()));
+    }
+    expectSameAsScan(path2023, "2023 keys");
+    expectSameTranslatedAsScan(path2023, "en");
+    expectSameTranslatedAsScan(path2023, "de");
+    expectSameTranslatedAsScan(generatedStore(200), "en"); // keys without a translation stand for themselves
+}
+
+TEST_F(RuleSearchIndexTest, IsBuiltOnceAndRebuiltWhenTheStoreChanges)
+{
+    const QString path = generatedStore(50);
+    const QString indexPath = RuleSearchIndex::pathForStore(path);
+    EXPECT_TRUE(indexPath.startsWith(Sandbox::caches()));
+    auto count = [&](const QString &text) {
+        auto store = RulesStore::open(path);
+        return DatabaseDAO(store).searchBookItems(text, DatabaseDAO::TitleStroke).size();
+    };
+    const size_t balls = count("ball");
+    ASSERT_GT(balls, 0u);
+    const QFileInfo built(indexPath);
+    ASSERT_TRUE(built.exists());
+    const auto modified = [](const QString &file) { return QFileInfo(file).lastModified(); };
+    const QDateTime first = modified(indexPath);
+
+    // A store opened again uses the file as it is.
+    EXPECT_EQ(count("ball"), balls);
+    EXPECT_EQ(modified(indexPath), first);
+
+    // Another write to the store: the index follows it.
+    {
+        auto store = RulesStore::open(path);
+        DatabaseDAO dao(store);
+        ASSERT_TRUE(dao.createLocation(
+            object(R"({"name": "N", "bookitems": [{"id": 999, "title_stroke": "one more BALL"}]})")));
+    }
+    EXPECT_EQ(count("ball"), balls + 1);
+
+    // A damaged index file is thrown away and built again.
+    writeFile(indexPath, QByteArray(4096, 'x'));
+    EXPECT_EQ(count("ball"), balls + 1);
+    EXPECT_EQ(count("ba"), count("bal"));
+}
+
+TEST_F(RuleSearchIndexTest, TranslationsAreIndexedAgainWhenTheyChange)
+{
+    auto store = RulesStore::open(documents() + "/keys.sqlite");
+    DatabaseDAO dao(store);
+    ASSERT_TRUE(dao.createLocation(object(R"({"name": "A", "bookitems": [
+        {"id": 1, "title_stroke": "K1", "text_stroke": "K2"}, {"id": 2, "title_stroke": "K3", "text_stroke": ""}]})")));
+    QHash<QString, QString> table { { "K1", "Ball at rest" }, { "K3", "Club" } };
+    const auto translate = [&](const QString &key) { return table.value(key, key); };
+    const std::vector<DatabaseDAO::SearchField> order { DatabaseDAO::TitleStroke, DatabaseDAO::TextStroke };
+    EXPECT_EQ(pksOf(dao.searchTranslatedBookItems("Ball", order, translate, "one")).size(), 1u);
+    EXPECT_TRUE(dao.searchTranslatedBookItems("Club", order, translate, "one").size() == 1u);
+    table["K3"] = "Ball marker";
+    // The same stamp keeps what was indexed; a new one reads the texts again.
+    EXPECT_EQ(dao.searchTranslatedBookItems("Ball", order, translate, "one").size(), 1u);
+    EXPECT_EQ(dao.searchTranslatedBookItems("Ball", order, translate, "two").size(), 2u);
+    EXPECT_EQ(dao.searchTranslatedBookItems("Ba", order, translate, "two").size(), 2u);
+    EXPECT_TRUE(dao.searchTranslatedBookItems("Club", order, translate, "two").empty());
+
+    // Localization's fingerprint moves with the language and the overlay.
+    Localization texts("en");
+    const QByteArray english = texts.fingerprint();
+    EXPECT_EQ(Localization("en").fingerprint(), english);
+    texts.setLanguage("de");
+    EXPECT_NE(texts.fingerprint(), english);
+    texts.setLanguage("en");
+    texts.setOverlay({ { "K1", "x" } });
+    EXPECT_NE(texts.fingerprint(), english);
+    texts.clearOverlay();
+    EXPECT_EQ(texts.fingerprint(), english);
+}
+
+TEST_F(RuleSearchIndexTest, SearchStillAnswersWhenTheIndexCannotBeWritten)
+{
+    const QString path = generatedStore(30);
+    auto store = RulesStore::open(path);
+    const size_t expected = BookItemTextIndex::build(*store)->search(*store, "ball", kStroke)->size();
+    ASSERT_GT(expected, 0u);
+    // A file where the index folder should be.
+    QDir().mkpath(Sandbox::caches());
+    writeFile(Sandbox::caches() + "/RuleSearch", "not a folder");
+    ConsoleCapture console;
+    EXPECT_EQ(
+        DatabaseDAO(store).searchBookItems("ball", DatabaseDAO::SearchFields(int(kStroke))).size(), expected);
+    EXPECT_TRUE(console.contains(RuleSearchIndex::pathForStore(path)));
+}

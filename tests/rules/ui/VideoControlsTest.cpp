@@ -1,0 +1,144 @@
+#include "TestSandbox.h"
+
+#include "AVPlayerControll.h"
+#include "Bundle.h"
+#include "Localization.h"
+#include "PlayerView.h"
+#include "ScreenShot.h"
+#include "VideoPlayer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QThread>
+
+namespace {
+
+// Runs the event loop until the condition holds or the time is up.
+bool waitUntil(const std::function<bool()> &condition, int ms = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+TEST(VideoControlsTest, TimesShowMinutesModuloAnHourAndNeverANegativeRest)
+{
+    const struct
+    {
+        qint64 elapsed, duration;
+        const char *shown, *left;
+    } cases[] = {
+        { 0, 0, "00:00", "-00:00" },
+        { 75, 80, "01:15", "-00:05" },
+        { 3725, 3800, "02:05", "-01:15" },
+        { 90, 60, "01:30", "-00:00" },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(AVPlayerControll::elapsedText(c.elapsed), QLatin1String(c.shown)) << c.elapsed;
+        EXPECT_EQ(AVPlayerControll::remainingText(c.duration, c.elapsed), QLatin1String(c.left)) << c.elapsed;
+    }
+}
+
+class PlayerViewTest : public TestSandbox
+{
+protected:
+    void SetUp() override
+    {
+        TestSandbox::SetUp();
+        Localization::shared().setLanguage(QStringLiteral("en"));
+        view = std::make_unique<PlayerView>();
+        view->resize(390, 300);
+        view->show();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        TestSandbox::TearDown();
+    }
+    std::unique_ptr<PlayerView> view;
+};
+
+TEST_F(PlayerViewTest, ThePackagedVideoPlaysPausesJumpsAndRewindsAtItsEnd)
+{
+    VideoPlayer *player = view->player();
+    if (!player->isAvailable())
+        GTEST_FAIL() << "the multimedia plugin is not available";
+    AVPlayerControll *panel = view->conttrollView();
+    const QString video = Bundle::pathForResource(QStringLiteral("Videos/rule12"), QStringLiteral("webm"));
+    ASSERT_FALSE(video.isEmpty());
+    view->playFile(video);
+    EXPECT_EQ(panel->doneButton()->text(), Localization::text(QStringLiteral("307-ButtonOK")));
+    EXPECT_EQ(panel->playButton()->objectName(), QStringLiteral("pause"));
+    ASSERT_TRUE(waitUntil([&] { return player->duration() > 0 && player->position() > 300; }));
+    // The sample lasts six seconds.
+    EXPECT_NEAR(player->duration(), 6000, 200);
+    panel->monitorVideoPlayback();
+    EXPECT_EQ(panel->slider()->maximum(), 6);
+    ScreenShot::save(view.get(), QStringLiteral("PlayerView"));
+
+    // Pause: forward stops reacting, backward goes on; the tick stops.
+    panel->playButton()->click();
+    EXPECT_FALSE(panel->isPlaying());
+    EXPECT_FALSE(panel->isTicking());
+    EXPECT_FALSE(panel->forwardButton()->isEnabled());
+    EXPECT_TRUE(panel->backwardButton()->isEnabled());
+    // Back 10 s from under 10 s asks for a time before the start: the
+    // player stays at the start and the slider at its minimum.
+    panel->backwardButton()->click();
+    EXPECT_EQ(panel->slider()->value(), 0);
+    ASSERT_TRUE(waitUntil([&] { return player->position() < 200; }));
+    EXPECT_FALSE(panel->isPlaying());
+
+    // Moving the slider plays from there, with one tick.
+    panel->slider()->setValue(3);
+    EXPECT_TRUE(panel->isPlaying());
+    EXPECT_TRUE(panel->isTicking());
+    ASSERT_TRUE(waitUntil([&] { return player->position() >= 3000; }));
+
+    // At the end: rewound, paused, bars hidden, times reset.
+    ASSERT_TRUE(waitUntil([&] { return !panel->isPlaying() && panel->isControllHide(); }, 20000));
+    EXPECT_EQ(panel->currentTimeLabel()->text(), QStringLiteral("00:00"));
+    EXPECT_EQ(panel->playButton()->objectName(), QStringLiteral("play"));
+    EXPECT_FALSE(panel->isTicking());
+}
+
+TEST_F(PlayerViewTest, TapsToggleTheBarsAndAFileThatCannotPlaySaysSo)
+{
+    AVPlayerControll *panel = view->conttrollView();
+    panel->setPlayerControllItems();
+    EXPECT_FALSE(panel->isControllHide());
+    panel->handleTapGesture();
+    EXPECT_TRUE(panel->isControllHide());
+    panel->handleTapGesture();
+    EXPECT_FALSE(panel->isControllHide());
+    // The hide scheduled by the first tap finds the bars shown again and
+    // hides them; a later one finds them hidden.
+    panel->hideControlls();
+    EXPECT_TRUE(panel->isControllHide());
+    panel->hideControlls();
+    EXPECT_TRUE(panel->isControllHide());
+
+    const QString broken = root() + QStringLiteral("/broken.webm");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a video at all");
+    file.close();
+    view->playFile(broken);
+    ASSERT_TRUE(waitUntil([&] { return view->errorLabel()->isVisible(); }));
+    EXPECT_FALSE(view->errorLabel()->text().isEmpty());
+    EXPECT_FALSE(panel->isPlaying());
+    ScreenShot::save(view.get(), QStringLiteral("PlayerView-Error"));
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "LoopbackSocket.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+// A plain-http forwarder on 127.0.0.1 to a server on this machine that holds
+// each request for a while before passing it on: a real server's answer
+// that arrives late. One exchange per connection.
+// Threads: construct, read and destroy on one thread; it serves on its own.
+class DelayingProxy
+{
+public:
+    DelayingProxy(quint16 upstreamPort, std::chrono::milliseconds delay)
+        : m_upstreamPort(upstreamPort)
+        , m_delay(delay)
+    {
+        m_listener = LoopbackSocket::listenOnFreePort(m_port);
+        if (m_listener >= 0)
+            m_thread = std::thread([this] { serve(); });
+    }
+    ~DelayingProxy()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (std::thread &exchange : m_exchanges)
+            exchange.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    DelayingProxy(const DelayingProxy &) = delete;
+    DelayingProxy &operator=(const DelayingProxy &) = delete;
+
+    quint16 port() const { return m_port; }
+    // Requests that have arrived (they may still be held).
+    int arrived() const { return m_arrived; }
+
+private:
+    // The whole request: its head, then as many body bytes as it announces.
+    QByteArray readRequest(int client) const
+    {
+        QByteArray request;
+        char buffer[8192];
+        qsizetype needed = -1;
+        while ((needed < 0 || request.size() < needed) && LoopbackSocket::readable(client, m_stop)) {
+            const ssize_t count = ::recv(client, buffer, sizeof(buffer), 0);
+            if (count <= 0)
+                return {};
+            request.append(buffer, count);
+            const qsizetype end = request.indexOf("\r\n\r\n");
+            if (needed < 0 && end >= 0) {
+                qsizetype body = 0;
+                for (const QByteArray &line : request.left(end).split('\n')) {
+                    if (line.toLower().startsWith("content-length:"))
+                        body = line.mid(15).trimmed().toLongLong();
+                }
+                needed = end + 4 + body;
+            }
+        }
+        return request;
+    }
+
+    void exchange(int client)
+    {
+        QByteArray request = readRequest(client);
+        if (!request.isEmpty()) {
+            ++m_arrived;
+            std::this_thread::sleep_for(m_delay);
+            // The server closes after its answer, which ends the relay.
+            request.insert(request.indexOf("\r\n") + 2, "Connection: close\r\n");
+            const int upstream = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address = LoopbackSocket::address(m_upstreamPort);
+            if (upstream >= 0
+                && ::connect(upstream, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0) {
+                LoopbackSocket::sendAll(upstream, request);
+                char buffer[8192];
+                while (LoopbackSocket::readable(upstream, m_stop)) {
+                    const ssize_t count = ::recv(upstream, buffer, sizeof(buffer), 0);
+                    if (count <= 0)
+                        break;
+                    LoopbackSocket::sendAll(client, QByteArray(buffer, count));
+                }
+            }
+            if (upstream >= 0)
+                ::close(upstream);
+        }
+        ::close(client);
+    }
+
+    void serve()
+    {
+        while (LoopbackSocket::readable(m_listener, m_stop)) {
+            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0)
+                m_exchanges.emplace_back([this, client] { exchange(client); });
+        }
+    }
+
+    const quint16 m_upstreamPort;
+    const std::chrono::milliseconds m_delay;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop { false };
+    std::atomic<int> m_arrived { 0 };
+    std::thread m_thread;
+    std::vector<std::thread> m_exchanges;
+};
