@@ -3,6 +3,7 @@
 #include "AboViewController.h"
 #include "AppRulesShell.h"
 #include "CategoriesViewController.h"
+#include "DocumentScreens.h"
 #include "GameTypeViewController.h"
 #include "ModuleScreens.h"
 #include "SCPlaceVC.h"
@@ -34,6 +35,7 @@ void AppModules::registerScreens()
     });
     AboViewController::registerModuleScreen();
     ScorecardScreens::registerModuleScreens();
+    DocumentScreens::registerModuleScreens();
     SCPlaceVC::registerModuleScreen();
     // The rules screens reach the application state and content through it.
     AppRulesShell::install();

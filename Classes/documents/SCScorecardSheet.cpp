@@ -14,6 +14,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QSaveFile>
 
 #include <cmath>
 
@@ -397,10 +398,16 @@ QImage SCScorecardSheet::renderImage(qreal scale) const
 
 bool SCScorecardSheet::savePng(const QString &path, qreal scale) const
 {
-    // Our encoder: Qt's spends several times the drawing on choosing filters.
-    if (PngWriter::save(renderImage(scale), path))
+    // Our encoder: Qt's spends several times the drawing on choosing
+    // filters. Replaced as a whole: a reader never sees half a picture, and
+    // a failed write leaves the previous file.
+    const QByteArray bytes = PngWriter::encode(renderImage(scale));
+    QSaveFile file(path);
+    if (!bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+        && file.commit())
         return true;
-    const QString message = QStringLiteral("Scorecard picture not saved: '%1'").arg(path);
+    const QString message
+        = QStringLiteral("Scorecard picture not saved: '%1': %2").arg(path, file.errorString());
     Console::warning(lcDocuments, message);
     ZRLogging::error(message);
     return false;

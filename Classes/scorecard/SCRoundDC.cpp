@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Executor.h"
 #include "Localization.h"
+#include "SCArchiveFiles.h"
 #include "SCPlayerName.h"
 #include "SCRecordKeys.h"
 #include "SCRoundArchiveDC.h"
@@ -130,30 +131,69 @@ void SCRoundDC::finishRound()
     m_numberOfPlayers = 0;
 }
 
-void SCRoundDC::archiveWithScorecard(const QString &archiveId)
+bool SCRoundDC::archiveWithScorecard(const QString &archiveId)
 {
     const QDateTime moment = Clock::now();
     const ZRDataItem::Ptr record = ZRDataItem::create();
+    QVariantMap before;
     {
         std::lock_guard lock(m_mutex);
-        archiveLocked(archiveId, moment, record);
+        for (const QString &key : archiveStamps())
+            before.insert(key, m_game->objectProperty(key));
+        if (!archiveLocked(archiveId, moment, record)) {
+            restoreStampsLocked(before);
+            return false;
+        }
     }
-    // The archive list has its own lock; it is never taken inside ours.
-    SCRoundArchiveDC::sharedInstanceOf().addRecord(record);
+    // The archive list has its own lock; it is never taken inside ours. A
+    // list that could not be saved must not keep the record in memory
+    // either: the caller removes the round's files, and the round stays the
+    // active one.
+    SCRoundArchiveDC &archive = SCRoundArchiveDC::sharedInstanceOf();
+    if (archive.addRecord(record))
+        return true;
+    archive.deleteRecord(record);
+    std::lock_guard lock(m_mutex);
+    restoreStampsLocked(before);
+    return false;
 }
 
-void SCRoundDC::archiveLocked(
+const QStringList &SCRoundDC::archiveStamps()
+{
+    static const QStringList keys = { kActive, kStarted, kScorecardImageId, kScorecardDate };
+    return keys;
+}
+
+void SCRoundDC::restoreStampsLocked(const QVariantMap &before)
+{
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.value().isNull())
+            m_game->removeProperty(it.key());
+        else
+            m_game->addObjectProperty(it.key(), it.value());
+    }
+}
+
+bool SCRoundDC::archiveLocked(
     const QString &archiveId, const QDateTime &moment, const ZRDataItem::Ptr &record)
 {
+    // The copy is written from memory, atomically, and the round file stays
+    // as it is: until the archive record exists the round is still the
+    // active one, so a failure or a crash here loses nothing.
     m_game->addBooleanProperty(kActive, false);
     m_game->addBooleanProperty(kStarted, false);
     m_game->addStringProperty(kScorecardImageId, archiveId);
     m_game->addDateProperty(kScorecardDate, moment);
-    save();
+    addPointsToGame();
+    m_game->addIntegerProperty(kSavedStart, int(m_holes.start));
+    m_game->addIntegerProperty(kSavedCount, int(m_holes.count));
 
-    const QDir documents(ZRFileUtility::basePath());
-    ZRFileUtility::copyFile(
-        gameFilePath(), documents.filePath(QStringLiteral("archive/%1.data").arg(archiveId)));
+    ZRFileUtility::createFolderInDocuments(SCArchiveFiles::kFolder);
+    m_game->setFolder(SCArchiveFiles::kFolder);
+    const bool written = m_game->save(archiveId);
+    m_game->setFolder(kDataFolder);
+    if (!written)
+        return false;
 
     record->addStringProperty(kTitle, fullOfficialName(m_club));
     const ZRDataItem::Ptr chosen = course();
@@ -164,6 +204,7 @@ void SCRoundDC::archiveLocked(
     record->addDateProperty(kAddedDate, moment);
     record->addStringProperty(kObjectId, QStringLiteral("0"));
     record->addDateProperty(kUpdateDate, moment);
+    return true;
 }
 
 void SCRoundDC::changeCurrentHole(qint64 hole)

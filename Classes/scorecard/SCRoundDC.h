@@ -52,7 +52,10 @@ public:
     void addCourse(const ZRDataItem::Ptr &course);
     void startRound();
     void finishRound();
-    void archiveWithScorecard(const QString &archiveId);
+    // Writes the round's copy archive/<id>.data atomically, then adds the
+    // archive record; false, with the round unchanged and no record, when
+    // the copy or the archive list could not be written.
+    bool archiveWithScorecard(const QString &archiveId);
     void changeCurrentHole(qint64 hole);
     void setActiveGame();
     // Re-reads the round file; records handed out before are no longer the
@@ -139,7 +142,9 @@ public:
     static const QString kGameFile;
 
 private:
-    void archiveLocked(const QString &archiveId, const QDateTime &moment, const ZRDataItem::Ptr &record);
+    static const QStringList &archiveStamps();
+    void restoreStampsLocked(const QVariantMap &before);
+    bool archiveLocked(const QString &archiveId, const QDateTime &moment, const ZRDataItem::Ptr &record);
     void loadScorecard();
     void loadClub();
     void loadGps();

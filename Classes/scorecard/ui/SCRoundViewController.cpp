@@ -19,16 +19,16 @@
 #include "SCRoundDC.h"
 #include "SCRoundDataSource.h"
 #include "Sandbox.h"
+#include "ScorecardArchiver.h"
 #include "ShellServices.h"
+#include "ViewControllerAlerts.h"
 #include "WatchLink.h"
 #include "ZRLogging.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QScrollArea>
-#include <QUuid>
 #include <QVBoxLayout>
 
 namespace {
@@ -342,22 +342,16 @@ void SCRoundViewController::close()
 
 void SCRoundViewController::archive()
 {
-    if (ModuleScreens::hasAction(QStringLiteral("SCScorecard.archive"))) {
-        // The documents module draws the sheet and archives the round.
-        ModuleScreens::perform(QStringLiteral("SCScorecard.archive"), this);
-    } else {
-        // Until then the round is archived with its documents but without
-        // the sheet's picture.
-        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        AppState::shared().sFileName = id;
-        SCRoundDC::sharedInstanceOf().archiveWithScorecard(id);
-        const QString folder = QDir(Sandbox::documents()).filePath(QStringLiteral("archive"));
-        QDir().mkpath(folder);
-        SCDocGenerator::writeDocuments(folder, id);
-        MainQueue::after(kArchiveConfirmDelay,
-            [] { NotificationCenter::defaultCenter().post(SCNotifications::kArchiveConfirmed); });
+    SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+    // Every file of the archived round is written before its record; when
+    // any of it fails the round stays active and nothing is lost.
+    if (ScorecardArchiver::archive(round).isEmpty()) {
+        ViewControllerAlerts::showOkAlertWithMessage(this, text(QStringLiteral("3975-ArchiveFailed")));
+        return;
     }
-    SCRoundDC::sharedInstanceOf().finishRound();
+    MainQueue::after(kArchiveConfirmDelay,
+        [] { NotificationCenter::defaultCenter().post(SCNotifications::kArchiveConfirmed); });
+    round.finishRound();
 }
 
 void SCRoundViewController::archiveConfirmed()

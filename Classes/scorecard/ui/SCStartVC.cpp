@@ -17,6 +17,7 @@
 #include "SCPlayerSettingsVC.h"
 #include "SCRecordKeys.h"
 #include "SCRoundArchiveDC.h"
+#include "SCRoundArchiveVC.h"
 #include "SCRoundDC.h"
 #include "SCRoundViewController.h"
 #include "ScorecardScreens.h"
@@ -262,7 +263,7 @@ void SCStartVC::startRound()
 void SCStartVC::showArchive()
 {
     if (NavigationController *navigation = navigationController())
-        navigation->pushViewController(ModuleScreens::create(QStringLiteral("SCRoundArchive")), true);
+        navigation->pushViewController(new SCRoundArchiveVC, true);
 }
 
 int SCStartVC::numberOfRows(TableView *)

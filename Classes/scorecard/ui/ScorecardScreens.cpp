@@ -6,6 +6,7 @@
 #include "ModuleScreens.h"
 #include "NavigationController.h"
 #include "SCPlayerFavoritesDC.h"
+#include "SCRoundArchiveVC.h"
 #include "SCRoundDC.h"
 #include "SCStartVC.h"
 
@@ -16,6 +17,9 @@ void registerModuleScreens()
     // The shell gives the tab its title and picture.
     ModuleScreens::registerScreen(
         QStringLiteral("SCStart"), [](const QVariantMap &) { return new SCStartVC; });
+    // The course choice of the directory opens the archive by name too.
+    ModuleScreens::registerScreen(
+        QStringLiteral("SCRoundArchive"), [](const QVariantMap &) { return new SCRoundArchiveVC; });
     ModuleScreens::registerAction(QStringLiteral("SCStart.start"),
         [](ViewController *screen, const QVariantMap &, std::function<void()> finished) {
             if (auto *start = qobject_cast<SCStartVC *>(screen))

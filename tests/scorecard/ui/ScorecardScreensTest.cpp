@@ -186,7 +186,7 @@ TEST_F(ScorecardScreensTest, DeletingPlayersAndTheArchivePath)
     const QString id = archive.recordAtIndex(0)->stringProperty(SCRecordKeys::kScorecardImageId);
     EXPECT_EQ(archive.recordAtIndex(0)->stringProperty(SCRecordKeys::kSubtitle), "Fixture Course");
     const QDir folder(Sandbox::documents() + "/archive");
-    for (const char *ending : { ".data", ".csv", ".html", "_Print.html" })
+    for (const char *ending : { ".png", ".data", ".csv", ".html", "_Print.html" })
         EXPECT_TRUE(folder.exists(id + ending)) << ending;
     // The archive button is there the next time the screen has appeared.
     auto *other = new ViewController;

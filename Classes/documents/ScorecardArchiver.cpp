@@ -1,0 +1,31 @@
+#include "ScorecardArchiver.h"
+
+#include "AppState.h"
+#include "Console.h"
+#include "SCArchiveFiles.h"
+#include "SCDocGenerator.h"
+#include "SCRoundDC.h"
+#include "SCScorecardSheet.h"
+
+#include <QDir>
+#include <QUuid>
+
+QString ScorecardArchiver::archive(SCRoundDC &round)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString folder = SCArchiveFiles::folderPath();
+    bool written = QDir().mkpath(folder);
+    written = written && SCScorecardSheet::forRound(round).savePng(SCArchiveFiles::picturePath(id));
+    written = written && SCDocGenerator::writeDocuments(folder, id);
+    // The round's copy, then the record: the record is the last step.
+    written = written && round.archiveWithScorecard(id);
+    if (!written) {
+        SCArchiveFiles::remove(id);
+        Console::warning(lcDocuments,
+            QStringLiteral("Round not archived: the files of %1 in '%2' could not all be written")
+                .arg(id, folder));
+        return {};
+    }
+    AppState::shared().sFileName = id;
+    return id;
+}

@@ -1,0 +1,166 @@
+#include "DocumentViewer.h"
+
+#include "AppState.h"
+#include "BarButtonItem.h"
+#include "Console.h"
+#include "DocumentTexts.h"
+#include "Image.h"
+#include "NavigationController.h"
+#include "SCArchiveFiles.h"
+#include "Toolbar.h"
+#include "ViewControllerAlerts.h"
+#include "ZoomView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kBarColor(30, 54, 81);
+const QColor kItemColor(0, 122, 255);
+// The picture is shown zoomed out, the whole sheet at a glance.
+constexpr qreal kInitialZoom = 0.5;
+
+QString text(const QString &key)
+{
+    return DocumentTexts::text(key);
+}
+
+} // namespace
+
+DocumentViewer::DocumentViewer(QObject *parent)
+    : ScorecardShareScreen(parent)
+{ }
+
+void DocumentViewer::loadView()
+{
+    auto *root = new QWidget;
+    root->setObjectName(QStringLiteral("DocumentView"));
+    auto *column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_zoomView = new ZoomView(root);
+    m_zoomView->setZoomRange(0.25, 5.0);
+    m_zoomView->setBackgroundBrush(Qt::white);
+    m_zoomView->setScene(new QGraphicsScene(m_zoomView));
+    m_toolbar = new Toolbar(root);
+    column->addWidget(m_zoomView, 1);
+    column->addWidget(m_toolbar);
+    setView(root);
+}
+
+void DocumentViewer::viewDidLoad()
+{
+    m_toolbar->setBarTintColor(kBarColor);
+    m_toolbar->setTintColor(kItemColor);
+    auto *close = m_isFromArchive ? new BarButtonItem(
+                      text(QStringLiteral("253-ButtonBack")), [this] { closeDocument(); }, this)
+                                  : new BarButtonItem(
+                                      QStringLiteral("\u2715"), [this] { closeDocument(); }, this);
+    close->setObjectName(QStringLiteral("closeItem"));
+    const QPixmap sharePicture = Image::named(QStringLiteral("shareScorecard2"));
+    auto *share = sharePicture.isNull() ? new BarButtonItem(
+                      text(QStringLiteral("1359-ScorecardShare")), [this] { sendAsEmail(); }, this)
+                                        : new BarButtonItem(
+                                            sharePicture, [this] { sendAsEmail(); }, this);
+    share->setObjectName(QStringLiteral("shareItem"));
+    QList<BarButtonItem *> items;
+    if (m_isFromArchive)
+        items.append(BarButtonItem::fixedSpace(0, this));
+    items << close << BarButtonItem::flexibleSpace(this) << share;
+    m_toolbar->setItems(items);
+}
+
+void DocumentViewer::viewWillAppear(bool)
+{
+    if (NavigationController *navigation = navigationController())
+        navigation->setNavigationBarHidden(true, false);
+    loadNewArchiveImage();
+}
+
+void DocumentViewer::loadNewArchiveImage()
+{
+    const QString id = AppState::shared().sFileName;
+    // Only an id of ours names a file; anything else shows nothing.
+    m_sFilename = SCArchiveFiles::path(id, QString());
+    QGraphicsScene *scene = m_zoomView->scene();
+    scene->clear();
+    const QPixmap picture(filename());
+    if (picture.isNull()) {
+        Console::warning(
+            lcDocuments, QStringLiteral("Archived scorecard picture not readable: '%1'").arg(filename()));
+        return;
+    }
+    auto *item = scene->addPixmap(picture);
+    item->setTransformationMode(Qt::SmoothTransformation);
+    scene->setSceneRect(item->boundingRect());
+    m_zoomView->setZoom(kInitialZoom);
+}
+
+QString DocumentViewer::archivePath(const QString &ending) const
+{
+    return m_sFilename.isEmpty() ? QString() : m_sFilename + ending;
+}
+
+void DocumentViewer::closeDocument()
+{
+    if (presentingViewController()) {
+        if (NavigationController *navigation = presentingViewController()->navigationController())
+            navigation->setNavigationBarHidden(false, false);
+        dismissViewController(true);
+    } else if (NavigationController *navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, false);
+        navigation->popViewController(true);
+    }
+}
+
+QStringList DocumentViewer::menuEntries() const
+{
+    return ScorecardShare::viewerEntries(socialServices());
+}
+
+void DocumentViewer::lastEntryChosen()
+{
+    const bool saved = !saveImageToCameraRoll().isEmpty();
+    ViewControllerAlerts::showOkAlertWithMessage(this,
+        text(saved ? QStringLiteral("3973-SaveImageSuccessMessage")
+                   : QStringLiteral("3974-SaveImageFailMessage")));
+}
+
+void DocumentViewer::sendWithEmail(ScoreCardAttachmentType type)
+{
+    presentMail(ScorecardHelper::emailPickerWithFileName(archivePath(QStringLiteral(".png")),
+        archivePath(QStringLiteral(".html")), archivePath(QStringLiteral(".csv")), type));
+}
+
+void DocumentViewer::printImage()
+{
+    printHtmlFile(archivePath(QStringLiteral("_Print.html")));
+}
+
+QString DocumentViewer::saveImageToCameraRoll()
+{
+    const QString source = archivePath(QStringLiteral(".png"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (source.isEmpty() || folder.isEmpty() || !QDir().mkpath(folder)) {
+        Console::warning(lcDocuments, QStringLiteral("Scorecard picture not saved: no pictures folder"));
+        return {};
+    }
+    // A fresh name: an earlier copy of the same round is never replaced.
+    const QDir pictures(folder);
+    const QString stem = QStringLiteral("Scorecard-") + QFileInfo(source).completeBaseName();
+    QString target = pictures.filePath(stem + QStringLiteral(".png"));
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = pictures.filePath(QStringLiteral("%1-%2.png").arg(stem).arg(n));
+    if (!QFile::copy(source, target)) {
+        Console::warning(
+            lcDocuments, QStringLiteral("Scorecard picture not saved: '%1' to '%2'").arg(source, target));
+        return {};
+    }
+    return target;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "AppPrintingController.h"
+#include "ScorecardHelper.h"
+#include "ScorecardShare.h"
+#include "ScorecardShareScreen.h"
+
+class Toolbar;
+class ZoomView;
+
+// The picture of an archived round's scorecard, zoomed out to half, with a
+// share menu: mail with the round's picture, HTML or CSV, the social
+// networks the platform offers, printing the round's print document, and
+// saving the picture into the user's pictures folder. The round is the one
+// named by the application state's current scorecard id; the viewer reads
+// its files and changes none. Main thread only.
+class DocumentViewer : public ScorecardShareScreen
+{
+    Q_OBJECT
+
+public:
+    explicit DocumentViewer(QObject *parent = nullptr);
+
+    // Set by the archive list; the viewer's behaviour depends only on the
+    // first (the closing control is then the back arrow).
+    void setIsFromArchive(bool fromArchive) { m_isFromArchive = fromArchive; }
+    void setScorecardObjectId(const QString &id) { m_scorecardObjectId = id; }
+    void setIndexOfDataItem(int index) { m_indexOfDataItem = index; }
+
+    // "<Documents>/archive/<id>" of the round shown, without an ending.
+    QString sFilename() const { return m_sFilename; }
+    QString filename() const { return m_sFilename + QStringLiteral(".png"); }
+
+    void closeDocument();
+    void sendWithEmail(ScoreCardAttachmentType type) override;
+    void printImage() override;
+    // Copies the picture into the pictures folder under a name no file has
+    // yet; the copy's path, or an empty text on failure.
+    QString saveImageToCameraRoll();
+
+    ZoomView *zoomView() const { return m_zoomView; }
+    Toolbar *toolbar() const { return m_toolbar; }
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    QStringList menuEntries() const override;
+    void lastEntryChosen() override;
+
+private:
+    void loadNewArchiveImage();
+    QString archivePath(const QString &ending) const;
+
+    bool m_isFromArchive = false;
+    QString m_scorecardObjectId;
+    int m_indexOfDataItem = -1;
+    QString m_sFilename;
+    Toolbar *m_toolbar = nullptr;
+    ZoomView *m_zoomView = nullptr;
+};

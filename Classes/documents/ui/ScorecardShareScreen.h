@@ -1,0 +1,60 @@
+#pragma once
+
+#include "AlertController.h"
+#include "AppPrintingController.h"
+#include "MailComposeDialog.h"
+#include "ScorecardHelper.h"
+#include "ScorecardShare.h"
+#include "ViewController.h"
+
+#include <QPointer>
+
+#include <memory>
+
+// A screen with the scorecard share menu (the sheet screen, the archive
+// viewer): the menu, the mail-format menu, the social entries and the
+// print job; the screen says which entries it has, which file each format
+// mails and which print document it prints. Main thread only.
+class ScorecardShareScreen : public ViewController, public AppPrintingControllerDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit ScorecardShareScreen(QObject *parent = nullptr);
+    ~ScorecardShareScreen() override;
+
+    // The platform's social compose sheets (none on this desktop).
+    void setSocialServices(const ScorecardShare::SocialServices &services) { m_social = services; }
+
+    // The share menu (toolbar).
+    void sendAsEmail();
+    // A menu entry by its key, as the menu hands it on.
+    void alertClicked(const QString &key);
+    virtual void sendWithEmail(ScoreCardAttachmentType type) = 0;
+    virtual void printImage() = 0;
+
+    AlertController *shareMenu() const { return m_menu; }
+    AlertController *mailFormatMenu() const { return m_mailFormat; }
+    MailComposeDialog *mailDialog() const { return m_mail; }
+    AppPrintingController *printingController() const { return m_printing.get(); }
+
+    void printDidFinish(AppPrintingController *, const QString &) override { }
+
+protected:
+    const ScorecardShare::SocialServices &socialServices() const { return m_social; }
+    virtual QStringList menuEntries() const = 0;
+    // The menu's last entry (sign, or save the picture).
+    virtual void lastEntryChosen() = 0;
+
+    void presentMail(const std::optional<MailMessage> &mail);
+    // Prints the HTML document in the file (an empty page when unreadable);
+    // one print controller serves the screen's life.
+    void printHtmlFile(const QString &path);
+
+private:
+    ScorecardShare::SocialServices m_social = ScorecardShare::platformSocialServices();
+    std::unique_ptr<AppPrintingController> m_printing;
+    QPointer<AlertController> m_menu;
+    QPointer<AlertController> m_mailFormat;
+    QPointer<MailComposeDialog> m_mail;
+};

@@ -1,0 +1,56 @@
+#include "SCArchiveFiles.h"
+
+#include "ZRFileUtility.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace SCArchiveFiles {
+
+const QStringList &endings()
+{
+    static const QStringList list = { QStringLiteral(".png"), QStringLiteral(".html"),
+        QStringLiteral("_Print.html"), QStringLiteral(".csv"), QStringLiteral(".data") };
+    return list;
+}
+
+bool isValidId(const QString &id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9-]{0,63}$"));
+    return pattern.match(id).hasMatch();
+}
+
+QString folderPath()
+{
+    return QDir(ZRFileUtility::basePath()).filePath(kFolder);
+}
+
+QString path(const QString &id, const QString &ending)
+{
+    if (!isValidId(id))
+        return {};
+    return QDir(folderPath()).filePath(id + ending);
+}
+
+QString picturePath(const QString &id)
+{
+    return path(id, QStringLiteral(".png"));
+}
+
+bool remove(const QString &id)
+{
+    if (!isValidId(id))
+        return false;
+    bool allGone = true;
+    for (const QString &ending : endings()) {
+        const QString file = path(id, ending);
+        if (!QFileInfo::exists(file))
+            continue;
+        ZRFileUtility::deleteFile(file);
+        allGone = allGone && !QFileInfo::exists(file);
+    }
+    return allGone;
+}
+
+} // namespace SCArchiveFiles

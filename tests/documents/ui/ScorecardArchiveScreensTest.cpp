@@ -1,0 +1,371 @@
+// Archiving a round, the archive list and the archive viewer, and the
+// scorecard sheet screen, on real rounds in the test's sandbox: real files,
+// real widgets, real pictures.
+#include "../../scorecard/ui/ScorecardScreensSupport.h"
+#include "DocumentRounds.h"
+#include "DocumentTestSupport.h"
+
+#include "AppConfig.h"
+#include "AppState.h"
+#include "DocumentScreens.h"
+#include "DocumentViewer.h"
+#include "Label.h"
+#include "MailComposeDialog.h"
+#include "MailSettings.h"
+#include "ModuleScreens.h"
+#include "SCArchiveFiles.h"
+#include "SCDocGenerator.h"
+#include "SCRecordKeys.h"
+#include "SCRoundArchiveCell.h"
+#include "SCRoundArchiveDC.h"
+#include "SCRoundArchiveVC.h"
+#include "SCScorecardVC.h"
+#include "Sandbox.h"
+#include "ScorecardArchiver.h"
+#include "ZRTableView.h"
+#include "ZoomView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGraphicsPixmapItem>
+#include <QImage>
+#include <QListWidget>
+
+namespace {
+
+class ScorecardArchiveScreensTest : public DocumentRounds, public ScorecardScreenTest
+{
+protected:
+    using ScorecardScreenTest::settle;
+
+    void SetUp() override
+    {
+        DocumentRounds::SetUp();
+        Localization::shared().setLanguage(QStringLiteral("en"));
+        DocumentScreens::registerModuleScreens();
+        SCRoundArchiveDC::sharedInstanceOf().load();
+    }
+
+    void TearDown() override
+    {
+        closeTab();
+        ModuleScreens::reset();
+        DocumentRounds::TearDown();
+    }
+
+    static SCRoundArchiveDC &archive() { return SCRoundArchiveDC::sharedInstanceOf(); }
+
+    static QStringList filesOf(const QString &id)
+    {
+        QStringList present;
+        for (const QString &ending : SCArchiveFiles::endings()) {
+            if (QFile::exists(SCArchiveFiles::path(id, ending)))
+                present.append(ending);
+        }
+        return present;
+    }
+
+    // The list pushed on the start screen's navigation, as its archive
+    // button does.
+    SCRoundArchiveVC *openList()
+    {
+        openTab();
+        auto *list = new SCRoundArchiveVC;
+        m_navigation->pushViewController(list, false);
+        settle();
+        return list;
+    }
+
+    // Archives the round of the fixture under the clock's next minute.
+    QString archiveRound()
+    {
+        const QDateTime now = Clock::now();
+        Clock::setCurrent(std::make_shared<ManualClock>(now.addSecs(60)));
+        return ScorecardArchiver::archive(round());
+    }
+};
+
+} // namespace
+
+TEST_F(ScorecardArchiveScreensTest, ArchivingWritesFiveFilesWithOneIdAndPutsTheRecordOnTop)
+{
+    playNineHoleRound();
+    const QString first = archiveRound();
+    const QString second = archiveRound();
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(SCArchiveFiles::isValidId(second));
+    EXPECT_EQ(filesOf(second), SCArchiveFiles::endings());
+    EXPECT_EQ(AppState::shared().sFileName, second);
+
+    // 10 + 35 + Eva (no statistics) 370 + Finn (green, putts) 470 + 10 wide,
+    // 510 + 95 high.
+    const QImage picture(SCArchiveFiles::picturePath(second));
+    EXPECT_EQ(picture.size(), QSize(895, 605));
+    const ZRDataItem::Ptr copy = ZRDataItem::fromData([&] {
+        QFile file(SCArchiveFiles::path(second, QStringLiteral(".data")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->stringProperty(SCRecordKeys::kScorecardImageId), second);
+    EXPECT_FALSE(copy->booleanProperty(QStringLiteral("$active$")));
+
+    ASSERT_EQ(archive().numberOfRecords(), 2);
+    EXPECT_EQ(archive().recordAtIndex(0)->stringProperty(SCRecordKeys::kScorecardImageId), second);
+    EXPECT_EQ(archive().recordAtIndex(1)->stringProperty(SCRecordKeys::kScorecardImageId), first);
+    // The round file is untouched until the round screen finishes it.
+    EXPECT_TRUE(QFile::exists(documents() + QStringLiteral("/data/$game$.data")));
+}
+
+TEST_F(ScorecardArchiveScreensTest, FailedArchivingLosesNothingAndLeavesNoFiles)
+{
+    playNineHoleRound();
+    const QString roundFile = documents() + QStringLiteral("/data/$game$.data");
+    const struct
+    {
+        const char *what;
+        QString blocked; // a folder in the way of this file
+    } cases[] = {
+        { "archive folder", documents() + QStringLiteral("/archive") },
+        { "archive list", documents() + QStringLiteral("/data/gameArchive.data") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(c.blocked);
+        QDir(c.blocked).removeRecursively();
+        // A file where the folder must be, or a folder where the file must be.
+        if (QString(c.what) == QLatin1String("archive folder")) {
+            QFile file(c.blocked);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(c.blocked + QStringLiteral("/blocked")));
+        }
+        EXPECT_TRUE(archiveRound().isEmpty());
+        EXPECT_EQ(archive().numberOfRecords(), 0);
+        EXPECT_TRUE(round().hasActiveRound());
+        EXPECT_TRUE(QFile::exists(roundFile));
+        const QDir folder(SCArchiveFiles::folderPath());
+        EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty())
+            << folder.entryList(QDir::Files).join(u',').toStdString();
+        QFile::remove(c.blocked);
+        QDir(c.blocked).removeRecursively();
+    }
+}
+
+TEST_F(ScorecardArchiveScreensTest, DeletingRemovesExactlyTheRoundsOwnFiles)
+{
+    playNineHoleRound();
+    const QString kept = archiveRound();
+    const QString deleted = archiveRound();
+    // A record whose id would reach outside the archive touches no file.
+    const ZRDataItem::Ptr forged = ZRDataItem::create();
+    forged->addStringProperty(SCRecordKeys::kScorecardImageId, QStringLiteral("../data/$game$"));
+    forged->addStringProperty(SCRecordKeys::kTitle, QStringLiteral("Forged"));
+    forged->addDateProperty(SCRecordKeys::kAddedDate, Clock::now().addSecs(3600));
+    ASSERT_TRUE(archive().addRecord(forged));
+    ASSERT_EQ(archive().recordAtIndex(0), forged);
+
+    SCRoundArchiveVC *list = openList();
+    ASSERT_EQ(list->tableView()->rowCount(), 3);
+    list->commitDelete(list->tableView(), 0);
+    EXPECT_TRUE(QFile::exists(documents() + QStringLiteral("/data/$game$.data")));
+    list->commitDelete(list->tableView(), 0);
+    EXPECT_TRUE(filesOf(deleted).isEmpty());
+    EXPECT_EQ(filesOf(kept), SCArchiveFiles::endings());
+    ASSERT_EQ(archive().numberOfRecords(), 1);
+    EXPECT_EQ(m_navigation->topViewController(), list);
+
+    // A round whose picture is gone cannot be opened, and can be deleted.
+    ASSERT_TRUE(QFile::remove(SCArchiveFiles::picturePath(kept)));
+    list->didSelectRow(list->tableView(), 0);
+    settle();
+    expectMessage(list, QStringLiteral("2814-SCNotFound"));
+    list->commitDelete(list->tableView(), 0);
+    settle();
+    EXPECT_TRUE(filesOf(kept).isEmpty());
+    EXPECT_EQ(archive().numberOfRecords(), 0);
+    EXPECT_EQ(m_navigation->topViewController(), m_start.data()) << "the empty list closes itself";
+}
+
+TEST_F(ScorecardArchiveScreensTest, RowsSwitchBetweenThreeAndTwoLines)
+{
+    const struct
+    {
+        QString title, subtitle;
+        QString firstLine;
+        bool infoShown;
+        int dateY;
+    } rows[] = {
+        { QStringLiteral("GC Nord"), QStringLiteral("Championship"), QStringLiteral("GC Nord"), true, 51 },
+        { QString(), QStringLiteral("Championship"), QStringLiteral("Championship"), false, 30 },
+        { QStringLiteral("GC Nord"), QString(), QStringLiteral("GC Nord"), false, 30 },
+        // The same row reused for a record with both names again.
+        { QStringLiteral("GC Süd"), QStringLiteral("Kurzplatz"), QStringLiteral("GC Süd"), true, 51 },
+    };
+    SCRoundArchiveCell cell(QStringLiteral("row"));
+    cell.resize(390, 70);
+    cell.show();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.firstLine.toStdString());
+        const ZRDataItem::Ptr record = ZRDataItem::create();
+        record->addStringProperty(SCRecordKeys::kTitle, row.title);
+        record->addStringProperty(SCRecordKeys::kSubtitle, row.subtitle);
+        record->addStringProperty(SCRecordKeys::kInfo, QStringLiteral("15.06.2026"));
+        cell.applyData(record);
+        EXPECT_EQ(cell.titleLabel()->text(), row.firstLine);
+        EXPECT_EQ(cell.infoLabel()->isVisible(), row.infoShown);
+        EXPECT_EQ(cell.dateLabel()->geometry().y(), row.dateY);
+        EXPECT_EQ(cell.dateLabel()->text(), QStringLiteral("15.06.2026"));
+    }
+}
+
+TEST_F(ScorecardArchiveScreensTest, MovedRowsKeepTheirPlace)
+{
+    playNineHoleRound();
+    const QString older = archiveRound();
+    const QString newer = archiveRound();
+    SCRoundArchiveVC *list = openList();
+    list->moveRow(0, 0);
+    EXPECT_EQ(archive().recordAtIndex(0)->stringProperty(SCRecordKeys::kScorecardImageId), newer);
+    list->moveRow(0, 1);
+    settle();
+    EXPECT_EQ(archive().recordAtIndex(0)->stringProperty(SCRecordKeys::kScorecardImageId), older);
+    auto *cell = qobject_cast<SCRoundArchiveCell *>(list->tableView()->cellForRow(0));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->record()->stringProperty(SCRecordKeys::kScorecardImageId), older);
+}
+
+TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesUnderFreshNames)
+{
+    playNineHoleRound();
+    const QString id = archiveRound();
+    SCRoundArchiveVC *list = openList();
+    list->didSelectRow(list->tableView(), 0);
+    settle();
+    auto *viewer = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->filename(), SCArchiveFiles::picturePath(id));
+    const QList<QGraphicsItem *> items = viewer->zoomView()->scene()->items();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(static_cast<QGraphicsPixmapItem *>(items.first())->pixmap().size(), QSize(895, 605));
+    EXPECT_DOUBLE_EQ(viewer->zoomView()->zoom(), 0.5);
+
+    // The pictures folder comes from the user's folder settings.
+    const QString config = root() + QStringLiteral("/config");
+    const QString pictures = root() + QStringLiteral("/Bilder");
+    QDir().mkpath(config);
+    QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_PICTURES_DIR=\"" + pictures.toUtf8() + "\"\n");
+    dirs.close();
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    const QString firstCopy = viewer->saveImageToCameraRoll();
+    const QString secondCopy = viewer->saveImageToCameraRoll();
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    EXPECT_TRUE(firstCopy.startsWith(pictures + u'/'));
+    EXPECT_TRUE(secondCopy.startsWith(pictures + u'/'));
+    EXPECT_NE(firstCopy, secondCopy);
+    EXPECT_EQ(QImage(secondCopy).size(), QSize(895, 605));
+
+    // Closing returns to the list, the navigation bar shown.
+    viewer->closeDocument();
+    settle();
+    EXPECT_EQ(m_navigation->presentedViewController(), nullptr);
+    EXPECT_FALSE(m_navigation->isNavigationBarHidden());
+}
+
+TEST_F(ScorecardArchiveScreensTest, ShareMenusOfferWhatThePlatformHas)
+{
+    const QString no = QStringLiteral("130-ButtonNO"), mail = QStringLiteral("1360-EmailShare"),
+                  fb = QStringLiteral("1361-FacebookShare"), tw = QStringLiteral("3003-TwitterShare"),
+                  print = QStringLiteral("3007-TextPrint");
+    const struct
+    {
+        ScorecardShare::SocialServices services;
+        QStringList social;
+    } cases[] = {
+        { { false, false }, {} }, { { true, true }, { fb, tw } }, { { false, true }, { tw } },
+        { { true, false }, { fb, tw } }, // Twitter shown when only Facebook is there
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ScorecardShare::sheetEntries(c.services),
+            QStringList({ no, mail }) + c.social
+                + QStringList({ print, QStringLiteral("3624-TextSignatureEdit") }));
+        EXPECT_EQ(ScorecardShare::viewerEntries(c.services),
+            QStringList({ no, mail }) + c.social + QStringList({ print, QStringLiteral("3972-SaveImage") }));
+    }
+    EXPECT_EQ(ScorecardShare::sheetEntries(ScorecardShare::platformSocialServices()).size(), 4);
+}
+
+TEST_F(ScorecardArchiveScreensTest, SheetScreenMailsTheChosenAttachmentOnly)
+{
+    playNineHoleRound();
+    ASSERT_TRUE(SCDocGenerator::writeDocuments(Sandbox::caches(), QStringLiteral("0")));
+    openTab();
+    auto *sheet = new SCScorecardVC;
+    ASSERT_TRUE(m_start->presentViewController(sheet, false));
+    settle();
+    EXPECT_EQ(sheet->contentSize(), QSize(895, 605));
+    sheet->zoomView()->setZoom(9);
+    EXPECT_DOUBLE_EQ(sheet->zoomView()->zoom(), 5.0);
+    sheet->zoomView()->setZoom(0.2);
+    EXPECT_DOUBLE_EQ(sheet->zoomView()->zoom(), 1.0);
+
+    // The menu with its four entries here; e-mail, then CSV.
+    sheet->sendAsEmail();
+    settle();
+    ASSERT_TRUE(sheet->shareMenu());
+    EXPECT_EQ(sheet->shareMenu()->buttonCount(), 4);
+    tapAction(sheet->shareMenu(), QStringLiteral("1360-EmailShare"));
+    settle();
+    QFile::remove(Sandbox::caches() + QStringLiteral("/0.png"));
+    tapAction(sheet->mailFormatMenu(), QStringLiteral("3161-SendCSV"));
+    settle();
+    EXPECT_TRUE(QFile::exists(Sandbox::caches() + QStringLiteral("/0.png"))) << "the picture is drawn first";
+    QPointer<MailComposeDialog> dialog = sheet->mailDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->message().attachments().size(), 1);
+    EXPECT_EQ(dialog->message().attachments().first().mimeType, QStringLiteral("text/csv"));
+    EXPECT_FALSE(dialog->message().bodyIsHtml());
+    dialog->cancel();
+    settle();
+
+    // Without mail: the alert, nothing composed.
+    AppConfig::shared().setOverride(MailSettings::kEnabled, QStringLiteral("no"));
+    sheet->sendWithEmail(ScoreCardAttachmentType::Picture);
+    settle();
+    expectMessage(sheet, QStringLiteral("3684-TextMailSetupError"));
+    AppConfig::shared().clearOverrides();
+
+    // The social entries of a platform that offers them lead to the
+    // service's "not available" answer here.
+    sheet->alertClicked(QStringLiteral("3003-TwitterShare"));
+    settle();
+    expectMessage(sheet, QStringLiteral("3005-TwitterSharingCancelled"));
+}
+
+TEST_F(ScorecardArchiveScreensTest, ScreenshotsInEnglishAndGerman)
+{
+    playEighteenHoleRound();
+    ASSERT_FALSE(archiveRound().isEmpty());
+    for (const QString language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        SCRoundArchiveVC *list = openList();
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCRoundArchive_" + language).isEmpty());
+        list->didSelectRow(list->tableView(), 0);
+        settle();
+        ASSERT_TRUE(qobject_cast<DocumentViewer *>(m_navigation->presentedViewController()));
+        EXPECT_FALSE(ScreenShot::save(m_window, "DocumentView_" + language).isEmpty());
+        m_navigation->dismissViewController(false);
+        settle();
+        auto *sheet = new SCScorecardVC;
+        ASSERT_TRUE(m_start->presentViewController(sheet, false));
+        settle();
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCScorecard_" + language).isEmpty());
+        sheet->sendAsEmail();
+        settle();
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCScorecard_ShareMenu_" + language).isEmpty());
+        closeTab();
+    }
+}
