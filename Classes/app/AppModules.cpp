@@ -1,10 +1,13 @@
 #include "AppModules.h"
 
 #include "AboViewController.h"
+#include "AlertController.h"
+#include "AppLifecycle.h"
 #include "AppRulesShell.h"
 #include "CategoriesViewController.h"
 #include "DocumentScreens.h"
 #include "GameTypeViewController.h"
+#include "Localization.h"
 #include "ModuleScreens.h"
 #include "SCPlaceVC.h"
 #include "ScorecardScreens.h"
@@ -39,4 +42,11 @@ void AppModules::registerScreens()
     SCPlaceVC::registerModuleScreen();
     // The rules screens reach the application state and content through it.
     AppRulesShell::install();
+    // A delivered local notification (the timer's end) shows as a message.
+    AppLifecycle::setMessagePresenter([](const QString &text) {
+        auto *alert = new AlertController(QString(), text);
+        alert->addAction(Localization::text(QStringLiteral("275-OK")), AlertAction::Style::Default);
+        if (!alert->presentOnTop(true))
+            delete alert;
+    });
 }

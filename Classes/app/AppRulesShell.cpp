@@ -114,8 +114,11 @@ QString AppRulesShell::updateTimerNotification() const
 void AppRulesShell::scheduleLocalNotification(
     const QString &identifier, double seconds, const QString &body, const QVariantMap &userInfo)
 {
-    // Delivered inside the app: the handler plays the vibration it carries.
-    LocalNotificationScheduler::shared().schedule(identifier, seconds, userInfo);
+    // Delivered inside the app: the handler plays the vibration it carries
+    // and shows its text as a message.
+    QVariantMap info = userInfo;
+    info.insert(AppLifecycle::kNotificationBody, body);
+    LocalNotificationScheduler::shared().schedule(identifier, seconds, info);
 }
 
 void AppRulesShell::vibrate()

@@ -59,10 +59,28 @@ void AppLifecycle::applicationDidBecomeActive()
     LokaliseManager::shared().checkUpdates();
 }
 
+namespace {
+
+AppLifecycle::MessagePresenter &messagePresenter()
+{
+    static AppLifecycle::MessagePresenter presenter;
+    return presenter;
+}
+
+} // namespace
+
+void AppLifecycle::setMessagePresenter(MessagePresenter presenter)
+{
+    messagePresenter() = std::move(presenter);
+}
+
 void AppLifecycle::didReceiveLocalNotification(const QVariantMap &userInfo)
 {
     if (userInfo.value(QStringLiteral("V")).toString() == QLatin1String("YES"))
         SystemSound::shared().play(SystemSound::kVibrate);
+    const QString body = userInfo.value(kNotificationBody).toString();
+    if (!body.isEmpty() && messagePresenter())
+        messagePresenter()(body);
 }
 
 bool AppLifecycle::openURL(const QString &address)

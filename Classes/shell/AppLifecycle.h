@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
+
 // What the application delegate does on the platform's events after
 // start-up: it keeps the ball-search timer right while the app is inactive,
 // plays the timer's vibration on its local notification and accepts the
@@ -22,8 +24,17 @@ public:
     static void applicationWillResignActive();
     static void applicationDidEnterBackground();
     static void applicationDidBecomeActive();
-    // Plays the vibration when the user info's "V" is "YES".
+    // The text a local notification shows, kept in its user info: the
+    // desktop has no notification centre the app can rely on, so a
+    // delivered notification shows it as a message in the app.
+    static inline const QString kNotificationBody = QStringLiteral("body");
+    // Plays the vibration when the user info's "V" is "YES", and hands the
+    // notification's text to the message presenter.
     static void didReceiveLocalNotification(const QVariantMap &userInfo);
+    // Shows a delivered notification's text (the app installs one that
+    // presents an alert); without one the text is not shown.
+    using MessagePresenter = std::function<void(const QString &text)>;
+    static void setMessagePresenter(MessagePresenter presenter);
     // YES when the address's scheme is one of the four, exactly (case
     // sensitive, so the text is taken as given, not as a parsed URL).
     static bool openURL(const QString &address);

@@ -126,6 +126,17 @@ TEST_F(AppLifecycleTest, LocalNotificationVibratesOnlyForYes)
     EXPECT_EQ(handled, 4);
 }
 
+TEST_F(AppLifecycleTest, ADeliveredNotificationShowsItsTextThroughThePresenter)
+{
+    QStringList shown;
+    AppLifecycle::setMessagePresenter([&](const QString &text) { shown << text; });
+    AppLifecycle::didReceiveLocalNotification({ { "V", "YES" }, { AppLifecycle::kNotificationBody, "Time is up" } });
+    AppLifecycle::didReceiveLocalNotification({ { "V", "NO" } });
+    AppLifecycle::setMessagePresenter({});
+    AppLifecycle::didReceiveLocalNotification({ { AppLifecycle::kNotificationBody, "nobody listens" } });
+    EXPECT_EQ(shown, QStringList { "Time is up" });
+}
+
 TEST_F(AppLifecycleTest, OnlyTheFourSchemesAreAccepted)
 {
     for (const char *address :
