@@ -15,7 +15,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra poppler-utils
   clang libclang-rt-14-dev
-  postgresql-15 strace
+  postgresql-15 strace dbus-daemon
 )
 
 # A later run with nothing changed costs a few milliseconds: the stamp is

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "BallSearchTimer.h"
 #include "Clock.h"
+#include "DesktopNotifier.h"
 #include "LocalNotificationScheduler.h"
 #include "LokaliseManager.h"
 #include "NotificationCenter.h"
@@ -79,7 +80,11 @@ void AppLifecycle::didReceiveLocalNotification(const QVariantMap &userInfo)
     if (userInfo.value(QStringLiteral("V")).toString() == QLatin1String("YES"))
         SystemSound::shared().play(SystemSound::kVibrate);
     const QString body = userInfo.value(kNotificationBody).toString();
-    if (!body.isEmpty() && messagePresenter())
+    if (body.isEmpty())
+        return;
+    // The desktop's own notification where it has a service for it,
+    // else a message in the app.
+    if (!DesktopNotifier::notify(QStringLiteral("Pinlore"), body) && messagePresenter())
         messagePresenter()(body);
 }
 

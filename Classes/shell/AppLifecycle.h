@@ -24,12 +24,12 @@ public:
     static void applicationWillResignActive();
     static void applicationDidEnterBackground();
     static void applicationDidBecomeActive();
-    // The text a local notification shows, kept in its user info: the
-    // desktop has no notification centre the app can rely on, so a
-    // delivered notification shows it as a message in the app.
+    // The text a local notification shows, kept in its user info: a
+    // delivered notification goes to the desktop's notification service, or,
+    // without one, shows as a message in the app.
     static inline const QString kNotificationBody = QStringLiteral("body");
-    // Plays the vibration when the user info's "V" is "YES", and hands the
-    // notification's text to the message presenter.
+    // Plays the vibration when the user info's "V" is "YES", and shows the
+    // notification's text (DesktopNotifier, else the message presenter).
     static void didReceiveLocalNotification(const QVariantMap &userInfo);
     // Shows a delivered notification's text (the app installs one that
     // presents an alert); without one the text is not shown.

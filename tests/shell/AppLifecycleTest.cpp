@@ -2,6 +2,7 @@
 
 #include "AppLifecycle.h"
 #include "BallSearchTimer.h"
+#include "DesktopNotifier.h"
 #include "AppState.h"
 #include "Clock.h"
 #include "LocalNotificationScheduler.h"
@@ -129,12 +130,15 @@ TEST_F(AppLifecycleTest, LocalNotificationVibratesOnlyForYes)
 TEST_F(AppLifecycleTest, ADeliveredNotificationShowsItsTextThroughThePresenter)
 {
     QStringList shown;
+    // No desktop notification service: a bus that is not connected.
+    DesktopNotifier::setBusForTests(QDBusConnection(QStringLiteral("not connected")));
     AppLifecycle::setMessagePresenter([&](const QString &text) { shown << text; });
     AppLifecycle::didReceiveLocalNotification({ { "V", "YES" }, { AppLifecycle::kNotificationBody, "Time is up" } });
     AppLifecycle::didReceiveLocalNotification({ { "V", "NO" } });
     AppLifecycle::setMessagePresenter({});
     AppLifecycle::didReceiveLocalNotification({ { AppLifecycle::kNotificationBody, "nobody listens" } });
     EXPECT_EQ(shown, QStringList { "Time is up" });
+    DesktopNotifier::clearBusForTests();
 }
 
 TEST_F(AppLifecycleTest, OnlyTheFourSchemesAreAccepted)
