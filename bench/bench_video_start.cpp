@@ -1,0 +1,96 @@
+// Video start on a rule page: from the press (the page's player view asked
+// to play a packaged video) to the first frame shown, beside QMediaPlayer
+// alone on the same file in a plain video widget (the baseline). Goal: at
+// most 1.5 times the baseline, from the medians. The first start in the
+// process also loads the multimedia plugin, as the first video of a run
+// does; later starts reuse it.
+
+#include "BenchSummary.h"
+#include "Bundle.h"
+#include "PlayerView.h"
+#include "VideoPlayer.h"
+
+#include <QApplication>
+#include <QAudioOutput>
+#include <QElapsedTimer>
+#include <QMediaPlayer>
+#include <QThread>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
+
+#include <functional>
+
+namespace {
+
+QString videoFile()
+{
+    return Bundle::pathForResource(QStringLiteral("Videos/rule12"), QStringLiteral("webm"));
+}
+
+bool waitUntil(const std::function<bool()> &condition, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void BM_RulePagePlayer(benchmark::State &state)
+{
+    for (auto _ : state) {
+        PlayerView view;
+        view.resize(390, 300);
+        view.show();
+        // The same signal as the baseline: the first frame the widget gets.
+        auto *widget = view.findChild<QVideoWidget *>();
+        if (!widget) {
+            state.SkipWithError("no video widget (multimedia plugin missing?)");
+            return;
+        }
+        bool frame = false;
+        QObject::connect(widget->videoSink(), &QVideoSink::videoFrameChanged,
+            [&](const QVideoFrame &f) { frame = frame || f.isValid(); });
+        view.playFile(videoFile());
+        if (!waitUntil([&] { return frame; }))
+            state.SkipWithError("no frame");
+    }
+}
+BENCHMARK(BM_RulePagePlayer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_QMediaPlayerAlone(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QVideoWidget widget;
+        widget.resize(390, 300);
+        widget.show();
+        QMediaPlayer player;
+        QAudioOutput audio;
+        player.setAudioOutput(&audio);
+        player.setVideoOutput(&widget);
+        bool frame = false;
+        QObject::connect(widget.videoSink(), &QVideoSink::videoFrameChanged,
+            [&](const QVideoFrame &f) { frame = frame || f.isValid(); });
+        player.setSource(QUrl::fromLocalFile(videoFile()));
+        player.play();
+        if (!waitUntil([&] { return frame; }))
+            state.SkipWithError("no frame");
+    }
+}
+BENCHMARK(BM_QMediaPlayerAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return benchsummary::run(argc, argv,
+        { { "video start, press to first frame", { "BM_RulePagePlayer" }, { "BM_QMediaPlayerAlone" },
+            "QMediaPlayer alone in a plain video widget", 0, 1.5 } });
+}
