@@ -508,4 +508,10 @@ TEST_F(RulesWalkTest, TheVideosListOf2019ShowsRulesWithAVideoByLocation)
     EXPECT_EQ(ids, (QList<qint64> { 12, 48 }));
     EXPECT_EQ(videos->subTitleForId(videos->sections()[0].key), videos->sections()[0].key);
     ScreenShot::save(m_window.get(), "DetailViewController_Videos");
+
+    Localization::shared().setLanguage("de");
+    m_window = std::make_unique<Window>();
+    openHome()->showVideo();
+    ASSERT_NE(top<DetailViewController>(*m_window), nullptr);
+    ScreenShot::save(m_window.get(), "DetailViewController_Videos-de");
 }

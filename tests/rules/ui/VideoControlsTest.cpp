@@ -128,6 +128,10 @@ TEST_F(PlayerViewTest, TapsToggleTheBarsAndAFileThatCannotPlaySaysSo)
     EXPECT_TRUE(panel->isControllHide());
     panel->hideControlls();
     EXPECT_TRUE(panel->isControllHide());
+    Localization::shared().setLanguage(QStringLiteral("de"));
+    panel->setPlayerControllItems();
+    ScreenShot::save(view.get(), QStringLiteral("PlayerView-de"));
+    Localization::shared().setLanguage(QStringLiteral("en"));
 
     const QString broken = root() + QStringLiteral("/broken.webm");
     QFile file(broken);
