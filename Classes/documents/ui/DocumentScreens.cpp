@@ -3,6 +3,7 @@
 #include "DocumentViewer.h"
 #include "ModuleScreens.h"
 #include "SCScorecardVC.h"
+#include "SCSignatureVC.h"
 
 namespace DocumentScreens {
 
