@@ -3,7 +3,6 @@
 #include "DocumentViewer.h"
 #include "ModuleScreens.h"
 #include "SCScorecardVC.h"
-#include "SCSignatureVC.h"
 
 namespace DocumentScreens {
 
