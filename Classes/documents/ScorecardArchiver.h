@@ -9,7 +9,9 @@ class SCRoundDC;
 // each replacing its file atomically; only when all of them are on disk is
 // the archive record added. On any failure the files written so far are
 // removed, no record is added and the round stays active, so the user can
-// try again. Main thread (it reads the round as the documents do).
+// try again. A journal entry (SCArchiveFiles::beginArchiving) lives while
+// the files are unrecorded, so that the next start removes what a killed
+// process left. Main thread (it reads the round as the documents do).
 class ScorecardArchiver
 {
 public:

@@ -1,8 +1,11 @@
 #include "SCArchiveFiles.h"
 
+#include "Console.h"
+#include "Sandbox.h"
 #include "ZRFileUtility.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -55,6 +58,44 @@ QString idOfFileName(const QString &fileName)
             return id;
     }
     return {};
+}
+
+namespace {
+
+QString journalFolder()
+{
+    return QDir(Sandbox::library()).filePath(QStringLiteral("Archiving"));
+}
+
+} // namespace
+
+bool beginArchiving(const QString &id)
+{
+    if (!isValidId(id) || !QDir().mkpath(journalFolder()))
+        return false;
+    QFile entry(QDir(journalFolder()).filePath(id));
+    if (entry.open(QIODevice::WriteOnly))
+        return true;
+    Console::warning(lcScorecard,
+        QStringLiteral("Archiving journal entry '%1' not written: %2")
+            .arg(entry.fileName(), entry.errorString()));
+    return false;
+}
+
+void endArchiving(const QString &id)
+{
+    if (isValidId(id))
+        QFile::remove(QDir(journalFolder()).filePath(id));
+}
+
+QStringList archivingsInProgress()
+{
+    QStringList ids;
+    for (const QString &name : QDir(journalFolder()).entryList(QDir::Files)) {
+        if (isValidId(name))
+            ids.append(name);
+    }
+    return ids;
 }
 
 bool remove(const QString &id)

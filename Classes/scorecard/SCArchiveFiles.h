@@ -30,6 +30,14 @@ QString picturePath(const QString &id);
 // empty for any other name.
 QString idOfFileName(const QString &fileName);
 
+// The journal of archivings in progress (Library/Archiving, one empty file
+// per id): an entry is made before a round's first file is written and
+// dropped once its record is saved or its files removed, so that a process
+// killed in between leaves a trace of exactly the files it may have left.
+bool beginArchiving(const QString &id);
+void endArchiving(const QString &id);
+QStringList archivingsInProgress();
+
 // Removes the round's files that exist, in the order of endings(); a file
 // that cannot be removed is logged. False when the id is not valid (then
 // nothing is touched) or a file stayed.

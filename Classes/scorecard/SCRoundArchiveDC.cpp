@@ -34,8 +34,11 @@ bool SCRoundArchiveDC::addRecord(const ZRDataItem::Ptr &record)
     return insertRecord(record, SCRecordKeys::kAddedDate, ZRDataItem::SortByDateNewestFirst);
 }
 
-int SCRoundArchiveDC::removeUnrecordedFiles()
+int SCRoundArchiveDC::finishInterruptedArchiving()
 {
+    const QStringList interrupted = SCArchiveFiles::archivingsInProgress();
+    if (interrupted.isEmpty())
+        return 0;
     const QString listName = QStringLiteral("gameArchive");
     const QString listPath
         = QDir(ZRFileUtility::basePath())
@@ -45,7 +48,7 @@ int SCRoundArchiveDC::removeUnrecordedFiles()
         const ZRDataItem::Ptr list = ZRDataItem::load(listName, ZRRecordKeys::kDataFolder);
         if (!list) {
             Console::warning(lcScorecard,
-                QStringLiteral("Archive folder not tidied: the archive list '%1' could not be read")
+                QStringLiteral("Interrupted archiving not tidied: the archive list '%1' could not be read")
                     .arg(listPath));
             return 0;
         }
@@ -54,16 +57,25 @@ int SCRoundArchiveDC::removeUnrecordedFiles()
     }
     int removed = 0;
     const QDir folder(SCArchiveFiles::folderPath());
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
-        const QString id = SCArchiveFiles::idOfFileName(name);
-        if (id.isEmpty() || recorded.contains(id))
-            continue;
-        if (QFile::remove(folder.filePath(name)))
-            ++removed;
-        else
-            Console::warning(lcScorecard,
-                QStringLiteral("Unfinished archive file '%1' could not be removed")
-                    .arg(folder.filePath(name)));
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &id : interrupted) {
+        bool allGone = true;
+        if (!recorded.contains(id)) {
+            for (const QString &name : names) {
+                if (SCArchiveFiles::idOfFileName(name) != id)
+                    continue;
+                if (QFile::remove(folder.filePath(name))) {
+                    ++removed;
+                } else {
+                    allGone = false;
+                    Console::warning(lcScorecard,
+                        QStringLiteral("Unfinished archive file '%1' could not be removed")
+                            .arg(folder.filePath(name)));
+                }
+            }
+        }
+        if (allGone)
+            SCArchiveFiles::endArchiving(id);
     }
     return removed;
 }

@@ -19,9 +19,10 @@ public:
 
     // Archiving writes a round's files before its record, so a process
     // killed in between leaves files that no record names. Run once at
-    // start, before anything archives: removes every file in the archive
-    // folder whose id no record of the list file names (records marked
-    // deleted still count). Nothing is removed when the list file exists
-    // but cannot be read. Returns how many files went.
-    static int removeUnrecordedFiles();
+    // start, before anything archives: for each archiving the journal says
+    // was in progress (SCArchiveFiles), the files of a round the list does
+    // not name are removed (its own files only, temporary ones included),
+    // and the entry is dropped. Nothing is touched while the list file
+    // exists but cannot be read. Returns how many files went.
+    static int finishInterruptedArchiving();
 };

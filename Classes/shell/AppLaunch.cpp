@@ -129,9 +129,10 @@ void AppLaunch::performApplicationLaunch()
         { QStringLiteral("Analytics"), QStringLiteral("Crashes") });
     ZRFileUtility::createFolderInDocuments(ZRRecordKeys::kDataFolder);
     ZRFileUtility::createFolderInDocuments(QStringLiteral("archive"));
-    // A round whose archiving was cut short left files without a record.
+    // A round whose archiving was cut short may have left files without
+    // a record.
     if (m_launchCount == 1)
-        SCRoundArchiveDC::removeUnrecordedFiles();
+        SCRoundArchiveDC::finishInterruptedArchiving();
     state.bModuleLoadedFinished = false;
     state.bStartViewAccessed = false;
     state.isGPSMeasurementStarted = false;

@@ -130,6 +130,12 @@ TEST_F(ArchiveKillTest, KillAtAnyMomentLeavesTheRoundActiveOrTheArchiveComplete)
         const QString folder = root() + QStringLiteral("/run-%1").arg(run);
         const qint64 delay = qint64(random.bounded(quint32(spanUs)));
         SCOPED_TRACE(testing::Message() << "run " << run << ", killed " << delay << " us after ready");
+        // A file of an older round whose record is gone: not this
+        // archiving's, so it stays.
+        QDir().mkpath(folder + QStringLiteral("/Documents/archive"));
+        QFile older(folder + QStringLiteral("/Documents/archive/0A0B.png"));
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.close();
         runHelper(QStringLiteral("archive"), folder, delay);
 
         ids.clear();
@@ -148,16 +154,18 @@ TEST_F(ArchiveKillTest, KillAtAnyMomentLeavesTheRoundActiveOrTheArchiveComplete)
         }
         const QStringList before = archiveFiles(folder);
         for (const QString &name : before)
-            leftovers += ids.contains(SCArchiveFiles::idOfFileName(name)) ? 0 : 1;
+            leftovers += ids.contains(SCArchiveFiles::idOfFileName(name)) || name == u"0A0B.png" ? 0 : 1;
 
         // The next start: only the recorded round's five files stay.
         QByteArray said;
         runHelper(QStringLiteral("start"), folder, -1, &said);
         EXPECT_TRUE(said.startsWith("tidied")) << said.toStdString();
-        const QStringList after = archiveFiles(folder);
+        QStringList after = archiveFiles(folder);
+        EXPECT_TRUE(after.removeOne(QStringLiteral("0A0B.png")));
         EXPECT_EQ(after.size(), ids.size() * 5) << after.join(u' ').toStdString();
         for (const QString &name : after)
             EXPECT_TRUE(ids.contains(SCArchiveFiles::idOfFileName(name))) << name.toStdString();
+        EXPECT_TRUE(QDir(folder + QStringLiteral("/Library/Archiving")).isEmpty()) << "journal left";
     }
     std::printf("runs: %d round still active, %d archived; %d unrecorded files tidied at start\n", active,
         archived, leftovers);

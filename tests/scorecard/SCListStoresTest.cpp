@@ -2,6 +2,7 @@
 #include "SCRoundArchiveDC.h"
 
 #include "CourseFixture.h"
+#include "SCArchiveFiles.h"
 #include "SingletonRegistry.h"
 #include "TestSandbox.h"
 #include "ZRDataConsumer.h"
@@ -208,4 +209,54 @@ TEST_F(Archive, DeletedRecordsAreDroppedOnLoad)
     EXPECT_EQ(reloaded.allRecords()->integerProperty(QStringLiteral("sortOrder")), 0);
     SingletonRegistry::resetAll();
     EXPECT_EQ(SCRoundArchiveDC::sharedInstanceOf().numberOfRecords(), 0);
+}
+
+// The start-up tidying after an archiving cut short: the files of an
+// interrupted archiving that no record names go (temporary files of atomic
+// writes too); a recorded round's files stay, and so do files no archiving
+// in progress names; an archive list that does not read removes nothing.
+TEST_F(Archive, StartRemovesOnlyTheFilesOfInterruptedArchivings)
+{
+    SCRoundArchiveDC &archive = SCRoundArchiveDC::sharedInstanceOf();
+    archive.addRecord(archived(QStringLiteral("A1B2"), 1000));
+    const QString folder = documents() + QStringLiteral("/archive/");
+    QDir().mkpath(folder);
+    const QStringList stay = { "A1B2.png", "A1B2_Print.html", "C3D4.csv", "notes.txt" };
+    const QStringList go
+        = { "E5F6.png", "E5F6.html", "E5F6_Print.html", "E5F6.csv", "E5F6.data", "E5F6.png.xY12Ab" };
+    for (const QString &name : stay + go) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    // Interrupted: E5F6 before its record, A1B2 after it. C3D4 was never
+    // in progress (an old file whose record is gone): not ours to judge.
+    ASSERT_TRUE(SCArchiveFiles::beginArchiving(QStringLiteral("E5F6")));
+    ASSERT_TRUE(SCArchiveFiles::beginArchiving(QStringLiteral("A1B2")));
+    const auto present = [&] {
+        QStringList names = QDir(folder).entryList(QDir::Files);
+        names.sort();
+        return names;
+    };
+    QStringList all = stay + go;
+    all.sort();
+
+    // A list that does not read: nothing is touched.
+    const QString list = documents() + QStringLiteral("/data/gameArchive.data");
+    QFile::rename(list, list + QStringLiteral(".good"));
+    QFile broken(list);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("bplist00 not a list");
+    broken.close();
+    EXPECT_EQ(SCRoundArchiveDC::finishInterruptedArchiving(), 0);
+    EXPECT_EQ(present(), all);
+    EXPECT_EQ(SCArchiveFiles::archivingsInProgress().size(), 2);
+
+    QFile::remove(list);
+    QFile::rename(list + QStringLiteral(".good"), list);
+    EXPECT_EQ(SCRoundArchiveDC::finishInterruptedArchiving(), int(go.size()));
+    QStringList expected = stay;
+    expected.sort();
+    EXPECT_EQ(present(), expected);
+    EXPECT_TRUE(SCArchiveFiles::archivingsInProgress().isEmpty());
 }

@@ -24,7 +24,7 @@ int main(int argc, char **argv)
     Sandbox::setRoot(QString::fromLocal8Bit(argv[2]));
     Sandbox::createStandardFolders();
     if (std::strcmp(argv[1], "start") == 0) {
-        std::printf("tidied %d\n", SCRoundArchiveDC::removeUnrecordedFiles());
+        std::printf("tidied %d\n", SCRoundArchiveDC::finishInterruptedArchiving());
         return 0;
     }
     using namespace CourseFixture;
