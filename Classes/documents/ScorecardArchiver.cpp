@@ -33,7 +33,12 @@ QString ScorecardArchiver::archive(SCRoundDC &round)
                 .arg(id, folder));
         return {};
     }
-    SCArchiveFiles::endArchiving(id);
     AppState::shared().sFileName = id;
     return id;
+}
+
+void ScorecardArchiver::finish(SCRoundDC &round, const QString &archiveId)
+{
+    round.finishRound();
+    SCArchiveFiles::endArchiving(archiveId);
 }

@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "SCArchiveFiles.h"
 #include "SCRecordKeys.h"
+#include "SCRoundDC.h"
 #include "SharedInstance.h"
 #include "ZRFileUtility.h"
 #include "ZRRecordKeys.h"
@@ -60,7 +61,15 @@ int SCRoundArchiveDC::finishInterruptedArchiving()
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
     for (const QString &id : interrupted) {
         bool allGone = true;
-        if (!recorded.contains(id)) {
+        if (recorded.contains(id)) {
+            // Archived, but killed before the round was finished: the active
+            // round is the one archived (archiving is one synchronous step).
+            const QString roundFile = QDir(ZRFileUtility::basePath())
+                                          .filePath(ZRRecordKeys::kDataFolder + u'/' + SCRoundDC::kGameFile
+                                              + QStringLiteral(".data"));
+            if (QFileInfo::exists(roundFile))
+                SCRoundDC::sharedInstanceOf().finishRound();
+        } else {
             for (const QString &name : names) {
                 if (SCArchiveFiles::idOfFileName(name) != id)
                     continue;

@@ -17,12 +17,14 @@ public:
     void load() override;
     bool addRecord(const ZRDataItem::Ptr &record) override;
 
-    // Archiving writes a round's files before its record, so a process
-    // killed in between leaves files that no record names. Run once at
-    // start, before anything archives: for each archiving the journal says
-    // was in progress (SCArchiveFiles), the files of a round the list does
-    // not name are removed (its own files only, temporary ones included),
-    // and the entry is dropped. Nothing is touched while the list file
-    // exists but cannot be read. Returns how many files went.
+    // Archiving writes a round's files before its record and finishes the
+    // round after it, so a process killed on the way leaves files that no
+    // record names, or an archived round still active. Run once at start,
+    // before anything archives: for each archiving the journal says was in
+    // progress (SCArchiveFiles), the files of a round the list does not name
+    // are removed (its own files only, temporary ones included), a round the
+    // list names is finished when its round file is still there, and the entry
+    // is dropped. Nothing is touched while the list file exists but cannot
+    // be read. Returns how many files went.
     static int finishInterruptedArchiving();
 };

@@ -125,7 +125,7 @@ TEST_F(ArchiveKillTest, KillAtAnyMomentLeavesTheRoundActiveOrTheArchiveComplete)
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     QRandomGenerator random(seed);
     const qint64 spanUs = std::max<qint64>(2000, whole.archiveMs * 1000 * 6 / 5);
-    int active = 0, archived = 0, leftovers = 0;
+    int active = 0, archived = 0, leftovers = 0, archivedButActive = 0;
     for (int run = 0; run < 30; ++run) {
         const QString folder = root() + QStringLiteral("/run-%1").arg(run);
         const qint64 delay = qint64(random.bounded(quint32(spanUs)));
@@ -151,6 +151,7 @@ TEST_F(ArchiveKillTest, KillAtAnyMomentLeavesTheRoundActiveOrTheArchiveComplete)
                 EXPECT_GT(QFileInfo(file).size(), 0) << (ids.first() + ending).toStdString();
             }
             ++archived;
+            archivedButActive += roundIsActive(folder) ? 1 : 0;
         }
         const QStringList before = archiveFiles(folder);
         for (const QString &name : before)
@@ -166,7 +167,12 @@ TEST_F(ArchiveKillTest, KillAtAnyMomentLeavesTheRoundActiveOrTheArchiveComplete)
         for (const QString &name : after)
             EXPECT_TRUE(ids.contains(SCArchiveFiles::idOfFileName(name))) << name.toStdString();
         EXPECT_TRUE(QDir(folder + QStringLiteral("/Library/Archiving")).isEmpty()) << "journal left";
+        // After the start the round is either still active or archived,
+        // never both (an archived round left active would be archived twice).
+        const bool roundFile = QFile::exists(folder + QStringLiteral("/Documents/data/$game$.data"));
+        EXPECT_NE(roundFile, ids.size() == 1);
     }
-    std::printf("runs: %d round still active, %d archived; %d unrecorded files tidied at start\n", active,
-        archived, leftovers);
+    std::printf("runs: %d round still active, %d archived (%d of them not yet finished); %d unrecorded files "
+                "tidied at start\n",
+        active, archived, archivedButActive, leftovers);
 }

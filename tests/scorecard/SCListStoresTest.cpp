@@ -3,6 +3,7 @@
 
 #include "CourseFixture.h"
 #include "SCArchiveFiles.h"
+#include "SCRoundDC.h"
 #include "SingletonRegistry.h"
 #include "TestSandbox.h"
 #include "ZRDataConsumer.h"
@@ -213,8 +214,9 @@ TEST_F(Archive, DeletedRecordsAreDroppedOnLoad)
 
 // The start-up tidying after an archiving cut short: the files of an
 // interrupted archiving that no record names go (temporary files of atomic
-// writes too); a recorded round's files stay, and so do files no archiving
-// in progress names; an archive list that does not read removes nothing.
+// writes too); a recorded round's files stay and its round is finished;
+// files no archiving in progress names stay; an archive list that does not
+// read removes nothing.
 TEST_F(Archive, StartRemovesOnlyTheFilesOfInterruptedArchivings)
 {
     SCRoundArchiveDC &archive = SCRoundArchiveDC::sharedInstanceOf();
@@ -233,6 +235,11 @@ TEST_F(Archive, StartRemovesOnlyTheFilesOfInterruptedArchivings)
     // in progress (an old file whose record is gone): not ours to judge.
     ASSERT_TRUE(SCArchiveFiles::beginArchiving(QStringLiteral("E5F6")));
     ASSERT_TRUE(SCArchiveFiles::beginArchiving(QStringLiteral("A1B2")));
+    // A1B2's round was archived but not yet finished: its file is still there.
+    const QString roundFile = documents() + QStringLiteral("/data/$game$.data");
+    const ZRDataItem::Ptr game = ZRDataItem::create();
+    game->addBooleanProperty(QStringLiteral("$active$"), true);
+    ASSERT_TRUE(game->save(QStringLiteral("$game$")));
     const auto present = [&] {
         QStringList names = QDir(folder).entryList(QDir::Files);
         names.sort();
@@ -251,6 +258,7 @@ TEST_F(Archive, StartRemovesOnlyTheFilesOfInterruptedArchivings)
     EXPECT_EQ(SCRoundArchiveDC::finishInterruptedArchiving(), 0);
     EXPECT_EQ(present(), all);
     EXPECT_EQ(SCArchiveFiles::archivingsInProgress().size(), 2);
+    EXPECT_TRUE(QFile::exists(roundFile));
 
     QFile::remove(list);
     QFile::rename(list + QStringLiteral(".good"), list);
@@ -259,4 +267,6 @@ TEST_F(Archive, StartRemovesOnlyTheFilesOfInterruptedArchivings)
     expected.sort();
     EXPECT_EQ(present(), expected);
     EXPECT_TRUE(SCArchiveFiles::archivingsInProgress().isEmpty());
+    EXPECT_FALSE(QFile::exists(roundFile)) << "the archived round is finished";
+    EXPECT_FALSE(SCRoundDC::sharedInstanceOf().hasActiveRound());
 }

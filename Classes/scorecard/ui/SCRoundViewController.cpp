@@ -345,13 +345,14 @@ void SCRoundViewController::archive()
     SCRoundDC &round = SCRoundDC::sharedInstanceOf();
     // Every file of the archived round is written before its record; when
     // any of it fails the round stays active and nothing is lost.
-    if (ScorecardArchiver::archive(round).isEmpty()) {
+    const QString id = ScorecardArchiver::archive(round);
+    if (id.isEmpty()) {
         ViewControllerAlerts::showOkAlertWithMessage(this, text(QStringLiteral("3975-ArchiveFailed")));
         return;
     }
     MainQueue::after(kArchiveConfirmDelay,
         [] { NotificationCenter::defaultCenter().post(SCNotifications::kArchiveConfirmed); });
-    round.finishRound();
+    ScorecardArchiver::finish(round, id);
 }
 
 void SCRoundViewController::archiveConfirmed()

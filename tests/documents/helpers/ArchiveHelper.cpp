@@ -44,9 +44,10 @@ int main(int argc, char **argv)
     SCRoundArchiveDC::sharedInstanceOf();
     std::printf("ready\n");
     std::fflush(stdout);
-    if (ScorecardArchiver::archive(round).isEmpty())
+    const QString id = ScorecardArchiver::archive(round);
+    if (id.isEmpty())
         return 1;
-    round.finishRound();
+    ScorecardArchiver::finish(round, id);
     std::printf("done\n");
     std::fflush(stdout);
     return 0;
