@@ -313,6 +313,27 @@ TEST_F(SigningTest, PadDrawsRoundDotsAndStrokesInBlack)
     EXPECT_TRUE(pad.image().isNull());
 }
 
+TEST_F(SigningTest, OverlayShowsNextOnlyWithAnInstruction)
+{
+    QWidget screen;
+    screen.resize(390, 700);
+    screen.show();
+    DarkScreenView overlay(&screen);
+    overlay.show();
+    overlay.updateContent();
+    EXPECT_FALSE(overlay.nextButton()->isVisible());
+    EXPECT_FALSE(overlay.nextCaption()->isVisible());
+    EXPECT_FALSE(overlay.additionalLabel()->isVisible());
+    overlay.sInfo = QStringLiteral("Sign here");
+    overlay.sAdditionalInfo = QStringLiteral("Then submit");
+    overlay.updateContent();
+    EXPECT_TRUE(overlay.nextButton()->isVisible());
+    EXPECT_TRUE(overlay.nextCaption()->isVisible());
+    EXPECT_TRUE(overlay.additionalLabel()->isVisible());
+    EXPECT_LT(overlay.infoLabel()->geometry().bottom(), overlay.additionalLabel()->geometry().top());
+    EXPECT_EQ(overlay.geometry(), screen.rect()) << "it covers the screen";
+}
+
 TEST_F(SigningTest, StripCaptionsShareOneSizeAndDropTheColonWithoutName)
 {
     SignStrip strip;
