@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int kDistanceFontSize = 64;
+constexpr int kButtonSize = 100;
 
 QString text(const QString &key)
 {
@@ -33,9 +34,13 @@ Button *measureButton(const QString &name, const QString &picture, QWidget *pare
 {
     auto *button = new Button(parent);
     button->setObjectName(name);
-    button->setImage(Image::named(picture));
-    button->setImage(Image::named(QStringLiteral("GPSInactive")), Button::Disabled);
-    button->setFixedSize(100, 100);
+    const auto sized = [](const QString &name) {
+        return Image::named(name).scaled(
+            kButtonSize, kButtonSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    };
+    button->setImage(sized(picture));
+    button->setImage(sized(QStringLiteral("GPSInactive")), Button::Disabled);
+    button->setFixedSize(kButtonSize, kButtonSize);
     return button;
 }
 

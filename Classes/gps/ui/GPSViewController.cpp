@@ -177,9 +177,11 @@ void GPSViewController::viewDidLoad()
     m_navigationToolbar = new Toolbar(root);
     m_navigationToolbar->setObjectName(QStringLiteral("navigationToolbar"));
     m_prevHoleItem = new BarButtonItem(
-        Image::named(QStringLiteral("arrow_left_blue")), [this] { prevHole(); }, this);
+        Image::tinted(Image::named(QStringLiteral("arrow_left_blue")), Qt::white), [this] { prevHole(); },
+        this);
     m_nextHoleItem = new BarButtonItem(
-        Image::named(QStringLiteral("arrow_right_blue")), [this] { nextHole(); }, this);
+        Image::tinted(Image::named(QStringLiteral("arrow_right_blue")), Qt::white), [this] { nextHole(); },
+        this);
     m_prevHoleItem->setObjectName(QStringLiteral("prevHoleItem"));
     m_nextHoleItem->setObjectName(QStringLiteral("nextHoleItem"));
     m_holeNumber = gpsLabel(QStringLiteral("holeNumber"), Fonts::boldSystem(18), m_navigationToolbar);
