@@ -2,7 +2,8 @@
 
 #include "../scorecard/CourseFixture.h"
 
-#include "NmeaLog.h"
+#include "../support/NmeaLog.h"
+#include "GeoPosition.h"
 #include "SCRoundDC.h"
 #include "ShellServices.h"
 #include "WatchLink.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppViewController.h"
+#include "GPSDistanceViewController.h"
 #include "GpsScreenModel.h"
 #include "WatchLink.h"
 #include "ZRLocationController.h"
@@ -9,7 +10,6 @@
 #include <QTimer>
 
 class BarButtonItem;
-class GPSDistanceViewController;
 class GPSSignalControl;
 class GpsLocationCycle;
 class ImageView;
