@@ -60,6 +60,9 @@ private:
 
 // Settings of the synchronisation.
 namespace SyncSettings {
+// "1": the app synchronises the round archive and the favourites once after
+// each launch of a logged-in user. Off unless switched on.
+inline const ConfigKey kOnLaunch { "sync", "on_launch", "0" };
 // Largest stored file (round document or club picture) read, in bytes.
-inline const ConfigKey kMaxFileBytes { "backend", "max_file_bytes", "20971520" };
+inline const ConfigKey kMaxFileBytes { "sync", "max_file_bytes", "20971520" };
 } // namespace SyncSettings
