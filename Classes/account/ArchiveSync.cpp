@@ -285,7 +285,7 @@ bool ArchiveSync::createRound(SyncBackend &backend, const ZRDataItem::Ptr &recor
     ++m_tally.roundsCreated;
     const QString archiveId = record->stringProperty(SCRecordKeys::kScorecardImageId);
     const QDateTime createdAt = SyncObjects::dateOf(created.object.value(QStringLiteral("createdAt")));
-    const bool filesStored = uploadFiles(backend, objectId, archiveId);
+    const bool filesStored = uploadFiles(backend, objectId, archiveId, true);
     // The id is kept at once, so the round is never created twice; files
     // that could not be stored are sent again by the next upload pass.
     const bool recorded = edit(List::Archive, [&](const ZRDataItem::Ptr &stored) {
@@ -312,7 +312,7 @@ bool ArchiveSync::pushEdit(SyncBackend &backend, const ZRDataItem::Ptr &record, 
     if (!saved.ok())
         return false;
     ++m_tally.roundsUpdated;
-    if (!uploadFiles(backend, objectId, record->stringProperty(SCRecordKeys::kScorecardImageId)))
+    if (!uploadFiles(backend, objectId, record->stringProperty(SCRecordKeys::kScorecardImageId), false))
         return false;
     const QDateTime updatedAt = SyncObjects::dateOf(saved.object.value(QStringLiteral("updatedAt")));
     return edit(List::Archive, [&](const ZRDataItem::Ptr &stored) {
@@ -342,14 +342,17 @@ bool ArchiveSync::deleteRound(SyncBackend &backend, const QString &objectId)
     return true;
 }
 
-bool ArchiveSync::uploadFiles(SyncBackend &backend, const QString &objectId, const QString &archiveId)
+bool ArchiveSync::uploadFiles(
+    SyncBackend &backend, const QString &objectId, const QString &archiveId, bool isNew)
 {
     if (!SCArchiveFiles::isValidId(archiveId)) {
         Console::warning(
             lcAccount, QStringLiteral("An archived round without a valid id has no files to store"));
         return false;
     }
-    const SyncBackend::Found found = backend.findMine(kArchiveFilesClass, filesOf(objectId));
+    // A round just made has no file objects yet.
+    const SyncBackend::Found found
+        = isNew ? SyncBackend::Found() : backend.findMine(kArchiveFilesClass, filesOf(objectId));
     if (!found.ok())
         return false;
     std::map<QString, QString> existing; // type -> file object

@@ -82,7 +82,7 @@ private:
     bool deleteRound(SyncBackend &backend, const QString &objectId);
     // Stores the round's local files, reusing its file objects of the same
     // type; false when one could not be stored.
-    bool uploadFiles(SyncBackend &backend, const QString &objectId, const QString &archiveId);
+    bool uploadFiles(SyncBackend &backend, const QString &objectId, const QString &archiveId, bool isNew);
     bool takeRound(SyncBackend &backend, const SyncObjects::Archive &round, const ZRDataItem::Ptr &local);
     void removeLocal(const QStringList &objectIds);
     void inBackground(std::function<void()> work);

@@ -9,16 +9,19 @@
 
 #include <atomic>
 
-bool BackendSync::runAll(ParseClient &client)
+BackendSync::BackendSync(ParseClient &client)
+    : m_archive(client)
+    , m_favourites(client)
+{ }
+
+bool BackendSync::run()
 {
-    ArchiveSync archive(client);
-    FavouritesSync favourites(client);
-    bool done = archive.uploadPass();
-    done = archive.downloadPass() && done;
-    done = favourites.playersUploadPass() && done;
+    bool done = m_archive.uploadPass();
+    done = m_archive.downloadPass() && done;
+    done = m_favourites.playersUploadPass() && done;
     // No favourite players on the backend is no failure here.
-    favourites.playersDownloadPass();
-    return favourites.clubsUploadPass() && done;
+    m_favourites.playersDownloadPass();
+    return m_favourites.clubsUploadPass() && done;
 }
 
 void BackendSync::runAtLaunch()
@@ -30,7 +33,7 @@ void BackendSync::runAtLaunch()
     if (!client.isAuthenticated() || running.exchange(true))
         return;
     const bool started = Executor::shared().run([&client](const StopToken &) {
-        if (!runAll(client))
+        if (!BackendSync(client).run())
             Console::warning(lcAccount,
                 QStringLiteral(
                     "Synchronisation with the backend did not finish; it is tried again at the next launch"));
