@@ -306,6 +306,11 @@ bool ArchiveSync::createRound(SyncBackend &backend, const ZRDataItem::Ptr &recor
         }
         return false;
     });
+    if (!recorded && !SyncLists::find(read(List::Archive), SCRecordKeys::kScorecardImageId, archiveId)) {
+        // The round left the list while it went up: its new copy goes too,
+        // or the next download would bring it back.
+        deleteRound(backend, objectId);
+    }
     return recorded && filesStored;
 }
 
