@@ -7,11 +7,13 @@
 #include "CategoriesViewController.h"
 #include "DocumentScreens.h"
 #include "GameTypeViewController.h"
+#include "GolfWatchManager.h"
 #include "Localization.h"
 #include "ModuleScreens.h"
 #include "SCPlaceVC.h"
 #include "ScorecardScreens.h"
 #include "ShareViewController.h"
+#include "ShellServices.h"
 #include "SupportRequestsVC.h"
 #include "TimerViewController.h"
 
@@ -49,4 +51,6 @@ void AppModules::registerScreens()
         if (!alert->presentOnTop(true))
             delete alert;
     });
+    // The watch talks to the app over a local socket (see the README).
+    ShellServices::shared().setWatch(GolfWatchManager::overLocalSocket());
 }
