@@ -34,9 +34,8 @@ GolfWatchManager::GolfWatchManager(std::shared_ptr<WatchSession> session)
     : m_session(std::move(session))
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    const auto update = [this](const Notification &notification) {
-        updateWatchWithIOSRecentActiveStatus(notification);
-    };
+    const auto update
+        = [this](const Notification &notification) { updateWatchWithIOSRecentActiveStatus(notification); };
     center.addObserver(static_cast<const void *>(this), AppLifecycle::kDidBecomeActiveNotification, update);
     center.addObserver(static_cast<const void *>(this), AppLifecycle::kWillResignActiveNotification, update);
 }
@@ -50,7 +49,8 @@ GolfWatchManager::~GolfWatchManager()
 
 std::shared_ptr<GolfWatchManager> GolfWatchManager::overLocalSocket()
 {
-    return std::make_shared<GolfWatchManager>(std::make_shared<LocalSocketWatchSession>(WatchSocketPath::configured()));
+    return std::make_shared<GolfWatchManager>(
+        std::make_shared<LocalSocketWatchSession>(WatchSocketPath::configured()));
 }
 
 void GolfWatchManager::activateSession()
@@ -63,7 +63,8 @@ void GolfWatchManager::sendMessage(const QVariantMap &message)
 {
     if (!m_session->isReachable())
         return;
-    m_session->sendMessage(message, [](const QVariantMap &) {}, [](const QString &) {});
+    m_session->sendMessage(
+        message, [](const QVariantMap &) {}, [](const QString &) {});
 }
 
 void GolfWatchManager::sendGpsIsInactive(bool inactive)
@@ -71,15 +72,15 @@ void GolfWatchManager::sendGpsIsInactive(bool inactive)
     sendMessage({ { kGpsInactive, inactive } });
 }
 
-void GolfWatchManager::sendHoleInfoWith(const QVariantList &holeRecords, const QString &currentHole,
-    const QString &totalHole)
+void GolfWatchManager::sendHoleInfoWith(
+    const QVariantList &holeRecords, const QString &currentHole, const QString &totalHole)
 {
     sendMessage({ { kStatusChange, true }, { kHoleInfo, holeRecords }, { kCurrentHole, currentHole },
         { kTotalHole, totalHole } });
 }
 
-void GolfWatchManager::sendDistanceBack(const QString &back, const QString &front, const QString &center,
-    const QString &hole)
+void GolfWatchManager::sendDistanceBack(
+    const QString &back, const QString &front, const QString &center, const QString &hole)
 {
     sendMessage({ { kLocationChange, holeRecord(back, front, center, hole) } });
 }

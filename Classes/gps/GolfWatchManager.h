@@ -39,10 +39,10 @@ public:
 
     void activateSession() override;
     void sendGpsIsInactive(bool inactive) override;
-    void sendHoleInfoWith(const QVariantList &holeRecords, const QString &currentHole,
-        const QString &totalHole) override;
-    void sendDistanceBack(const QString &back, const QString &front, const QString &center,
-        const QString &hole) override;
+    void sendHoleInfoWith(
+        const QVariantList &holeRecords, const QString &currentHole, const QString &totalHole) override;
+    void sendDistanceBack(
+        const QString &back, const QString &front, const QString &center, const QString &hole) override;
     void sendChangeHoleTo(const QString &hole) override;
     void sendAccuracy(qint64 level, qint64 hole) override;
 

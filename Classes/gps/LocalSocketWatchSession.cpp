@@ -28,7 +28,9 @@ constexpr int kExpiryTickMs = 1000;
 // holds even where a file system ignores socket modes.
 bool peerIsThisUser(const QLocalSocket *socket)
 {
-    struct ucred credentials {};
+    struct ucred credentials
+    {
+    };
     socklen_t length = sizeof credentials;
     const int fd = int(socket->socketDescriptor());
     return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0
@@ -182,7 +184,8 @@ private:
             std::lock_guard lock(m_contextMutex);
             m_listenError = error;
         }
-        Console::warning(lcWatch, QStringLiteral("The watch link cannot listen on %1: %2").arg(m_path, error));
+        Console::warning(
+            lcWatch, QStringLiteral("The watch link cannot listen on %1: %2").arg(m_path, error));
     }
 
     void acceptPeers()
@@ -234,7 +237,8 @@ private:
                 QString error;
                 const std::optional<WatchFrame> frame = WatchFrame::parse(line, &error);
                 if (!frame) {
-                    Console::warning(lcWatch, QStringLiteral("Dropped a malformed frame from the watch: %1").arg(error));
+                    Console::warning(
+                        lcWatch, QStringLiteral("Dropped a malformed frame from the watch: %1").arg(error));
                     continue;
                 }
                 handle(*frame);
@@ -262,7 +266,8 @@ private:
         case WatchFrame::Kind::Context:
             // The watch's data messages and contexts carry nothing the
             // phone uses.
-            Console::detail(lcWatch, QStringLiteral("Ignored a %1 frame from the watch").arg(WatchFrame::kindName(frame.kind)));
+            Console::detail(lcWatch,
+                QStringLiteral("Ignored a %1 frame from the watch").arg(WatchFrame::kindName(frame.kind)));
             return;
         }
     }
@@ -271,22 +276,24 @@ private:
     {
         WatchSessionDelegate *target = delegate.load();
         if (ActivationState(state.load()) != ActivationState::Activated || !frame.id || !target) {
-            Console::detail(lcWatch, QStringLiteral("Ignored a message from the watch (no reply wanted, or not active)"));
+            Console::detail(
+                lcWatch, QStringLiteral("Ignored a message from the watch (no reply wanted, or not active)"));
             return;
         }
         const qint64 id = *frame.id;
         const quint64 generation = m_peerGeneration;
-        target->didReceiveMessage(frame.payload.toVariantMap(), [this, id, generation](const QVariantMap &reply) {
-            run([this, id, generation, reply] {
-                if (generation != m_peerGeneration)
-                    return;
-                WatchFrame answer;
-                answer.kind = WatchFrame::Kind::Reply;
-                answer.replyTo = id;
-                answer.payload = QJsonObject::fromVariantMap(reply);
-                write(answer);
+        target->didReceiveMessage(
+            frame.payload.toVariantMap(), [this, id, generation](const QVariantMap &reply) {
+                run([this, id, generation, reply] {
+                    if (generation != m_peerGeneration)
+                        return;
+                    WatchFrame answer;
+                    answer.kind = WatchFrame::Kind::Reply;
+                    answer.replyTo = id;
+                    answer.payload = QJsonObject::fromVariantMap(reply);
+                    write(answer);
+                });
             });
-        });
     }
 
     void deliverReply(const WatchFrame &frame)
@@ -310,7 +317,9 @@ private:
             return false;
         const QByteArray bytes = frame.encode();
         if (m_peer->bytesToWrite() + bytes.size() > kMaxUnsentBytes) {
-            Console::warning(lcWatch, QStringLiteral("Dropped a %1 frame: the watch peer does not read").arg(WatchFrame::kindName(frame.kind)));
+            Console::warning(lcWatch,
+                QStringLiteral("Dropped a %1 frame: the watch peer does not read")
+                    .arg(WatchFrame::kindName(frame.kind)));
             return false;
         }
         m_peer->write(bytes);
@@ -428,9 +437,8 @@ void LocalSocketWatchSession::sendMessage(
     WatchFrame frame;
     frame.kind = WatchFrame::Kind::Message;
     frame.payload = QJsonObject::fromVariantMap(message);
-    m_worker->run([worker = m_worker, frame, reply = std::move(replyHandler), error = std::move(errorHandler)] {
-        worker->send(frame, reply, nullptr, error);
-    });
+    m_worker->run([worker = m_worker, frame, reply = std::move(replyHandler),
+                      error = std::move(errorHandler)] { worker->send(frame, reply, nullptr, error); });
 }
 
 void LocalSocketWatchSession::sendMessageData(
@@ -439,9 +447,8 @@ void LocalSocketWatchSession::sendMessageData(
     WatchFrame frame;
     frame.kind = WatchFrame::Kind::Data;
     frame.data = data;
-    m_worker->run([worker = m_worker, frame, reply = std::move(replyHandler), error = std::move(errorHandler)] {
-        worker->send(frame, nullptr, reply, error);
-    });
+    m_worker->run([worker = m_worker, frame, reply = std::move(replyHandler),
+                      error = std::move(errorHandler)] { worker->send(frame, nullptr, reply, error); });
 }
 
 bool LocalSocketWatchSession::updateApplicationContext(const QVariantMap &context, QString *error)

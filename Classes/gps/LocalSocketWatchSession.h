@@ -41,8 +41,10 @@ public:
     void activate() override;
     ActivationState activationState() const override;
     bool isReachable() const override;
-    void sendMessage(const QVariantMap &message, ReplyHandler replyHandler, ErrorHandler errorHandler) override;
-    void sendMessageData(const QByteArray &data, DataReplyHandler replyHandler, ErrorHandler errorHandler) override;
+    void sendMessage(
+        const QVariantMap &message, ReplyHandler replyHandler, ErrorHandler errorHandler) override;
+    void sendMessageData(
+        const QByteArray &data, DataReplyHandler replyHandler, ErrorHandler errorHandler) override;
     bool updateApplicationContext(const QVariantMap &context, QString *error = nullptr) override;
 
 private:

@@ -49,7 +49,8 @@ public:
     // reply.
     virtual void sendMessage(const QVariantMap &message, ReplyHandler replyHandler, ErrorHandler errorHandler)
         = 0;
-    virtual void sendMessageData(const QByteArray &data, DataReplyHandler replyHandler, ErrorHandler errorHandler)
+    virtual void sendMessageData(
+        const QByteArray &data, DataReplyHandler replyHandler, ErrorHandler errorHandler)
         = 0;
     // Replaces the context; false with `error` when it cannot be kept.
     virtual bool updateApplicationContext(const QVariantMap &context, QString *error = nullptr) = 0;

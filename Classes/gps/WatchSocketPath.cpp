@@ -29,10 +29,14 @@ bool privateFolder(const QString &folder, QString *error)
 {
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return fail(error, QStringLiteral("cannot make %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
-    struct stat info {};
+        return fail(error,
+            QStringLiteral("cannot make %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat info
+    {
+    };
     if (::lstat(native.constData(), &info) != 0)
-        return fail(error, QStringLiteral("cannot read %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(error,
+            QStringLiteral("cannot read %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
         return fail(error, QStringLiteral("%1 is not a private folder of this user").arg(folder));
     return true;
@@ -61,11 +65,14 @@ bool WatchSocketPath::prepare(const QString &path, QString *error)
 {
     if (path.isEmpty())
         return fail(error, QStringLiteral("no socket path"));
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
         if (errno == ENOENT)
             return true;
-        return fail(error, QStringLiteral("cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(error,
+            QStringLiteral("cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
     if (!S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid())
         return fail(error, QStringLiteral("%1 exists and is not a socket of this user").arg(path));

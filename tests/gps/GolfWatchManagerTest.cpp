@@ -1,5 +1,5 @@
-#include "AppLifecycle.h"
 #include "GolfWatchManager.h"
+#include "AppLifecycle.h"
 #include "LocalSocketWatchSession.h"
 #include "NotificationCenter.h"
 #include "TestSandbox.h"
@@ -134,8 +134,10 @@ TEST_F(GolfWatchManagerTest, OutgoingMessagesAreTheExactDictionaries)
         std::function<void(GolfWatchManager &)> send;
         const char *expected;
     } cases[] = {
-        { [](GolfWatchManager &m) { m.sendGpsIsInactive(true); }, R"({"SCWatchApp_Message_GPSInactive": true})" },
-        { [](GolfWatchManager &m) { m.sendGpsIsInactive(false); }, R"({"SCWatchApp_Message_GPSInactive": false})" },
+        { [](GolfWatchManager &m) { m.sendGpsIsInactive(true); },
+            R"({"SCWatchApp_Message_GPSInactive": true})" },
+        { [](GolfWatchManager &m) { m.sendGpsIsInactive(false); },
+            R"({"SCWatchApp_Message_GPSInactive": false})" },
         { [&](GolfWatchManager &m) { m.sendHoleInfoWith(holes, "2", "18"); },
             R"({"SCWatchApp_Message_StatusChange": true,
                 "SCWatchApp_HoleInfo": [
@@ -147,7 +149,8 @@ TEST_F(GolfWatchManagerTest, OutgoingMessagesAreTheExactDictionaries)
         { [](GolfWatchManager &m) { m.sendDistanceBack("130", "110", "120", "7"); },
             R"({"SCWatchApp_Message_LocationChange": {"SCWatchApp_Hole_Back": "130", "SCWatchApp_Hole_Front": "110",
                 "SCWatchApp_Hole_Center": "120", "SCWatchApp_CurrentHole": "7"}})" },
-        { [](GolfWatchManager &m) { m.sendChangeHoleTo("14"); }, R"({"SCWatchApp_Message_HoleChange": "14"})" },
+        { [](GolfWatchManager &m) { m.sendChangeHoleTo("14"); },
+            R"({"SCWatchApp_Message_HoleChange": "14"})" },
         { [](GolfWatchManager &m) { m.sendAccuracy(2, 15); }, R"({"SCWatchApp_GPSAccuracy": "2,15"})" },
     };
     for (const auto &c : cases) {
@@ -180,7 +183,8 @@ TEST_F(GolfWatchManagerTest, AnUnreachableWatchGetsNoMessagesThenOrLaterButTheCo
     ASSERT_TRUE(waitFor([this] { return m_session->isReachable(); }));
     m_manager->sendDistanceBack("140", "120", "130", "3");
     EXPECT_EQ(payloadOf(m_peer.nextFrame()),
-        json(R"({"SCWatchApp_Message_LocationChange": {"SCWatchApp_Hole_Back": "140", "SCWatchApp_Hole_Front": "120",
+        json(
+            R"({"SCWatchApp_Message_LocationChange": {"SCWatchApp_Hole_Back": "140", "SCWatchApp_Hole_Front": "120",
                   "SCWatchApp_Hole_Center": "130", "SCWatchApp_CurrentHole": "3"}})"));
     post(AppLifecycle::kWillResignActiveNotification);
     EXPECT_EQ(m_peer.nextFrame(), json(R"({"kind": "context", "payload": {"isIOSActive": false}})"));
@@ -214,7 +218,8 @@ TEST_F(GolfWatchManagerTest, AHoleRequestIsAnsweredBeforeTheDelegateRunsOnTheMai
 TEST_F(GolfWatchManagerTest, BothKeysGiveTheHoleChangeFirst)
 {
     connectActiveWatch();
-    m_peer.command(R"(send {"SCWatchApp_Message_WatchAppConnected": "yes", "SCWatchApp_Message_HoleChange": 5})");
+    m_peer.command(
+        R"(send {"SCWatchApp_Message_WatchAppConnected": "yes", "SCWatchApp_Message_HoleChange": 5})");
     expectReceivedReply();
     m_peer.command("connected");
     expectReceivedReply();

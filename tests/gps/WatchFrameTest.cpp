@@ -78,7 +78,8 @@ TEST(WatchFrameTest, HelloIsReachableUnlessItSaysOtherwise)
 {
     EXPECT_TRUE(WatchFrame::parse(R"({"kind": "hello"})")->reachable());
     EXPECT_FALSE(WatchFrame::parse(R"({"kind": "hello", "payload": {"reachable": false}})")->reachable());
-    EXPECT_FALSE(WatchFrame::parse(R"({"kind": "reachability", "payload": {"reachable": false}})")->reachable());
+    EXPECT_FALSE(
+        WatchFrame::parse(R"({"kind": "reachability", "payload": {"reachable": false}})")->reachable());
 }
 
 TEST(WatchFrameReaderTest, SplitsLinesAcrossChunksAndSkipsEmptyOnes)

@@ -26,7 +26,8 @@ public:
     bool start(const QString &socketPath, const QStringList &options = {})
     {
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(QStringLiteral(PINLORE_WATCHPEER), QStringList { QStringLiteral("--socket"), socketPath } + options);
+        m_process.start(QStringLiteral(PINLORE_WATCHPEER),
+            QStringList { QStringLiteral("--socket"), socketPath } + options);
         if (!m_process.waitForStarted(5000))
             return false;
         const std::optional<QByteArray> line = nextLine();
@@ -55,7 +56,8 @@ public:
     std::optional<QJsonObject> nextFrame(int timeoutMs = 5000)
     {
         QDeadlineTimer deadline(timeoutMs);
-        while (const std::optional<QByteArray> line = nextLine(int(qMax<qint64>(1, deadline.remainingTime())))) {
+        while (
+            const std::optional<QByteArray> line = nextLine(int(qMax<qint64>(1, deadline.remainingTime())))) {
             if (line->startsWith("recv "))
                 return QJsonDocument::fromJson(line->mid(5)).object();
         }

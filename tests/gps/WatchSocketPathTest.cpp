@@ -1,6 +1,6 @@
+#include "WatchSocketPath.h"
 #include "LocalSocketWatchSession.h"
 #include "TestSandbox.h"
-#include "WatchSocketPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,9 @@ namespace {
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
 }
 

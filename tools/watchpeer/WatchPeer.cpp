@@ -110,7 +110,8 @@ public:
             m_socket.disconnectFromServer();
             QCoreApplication::quit();
         } else {
-            complain(QStringLiteral("commands: hole, connected, send, tell, reachable, raw, flood, connect, quit"));
+            complain(QStringLiteral(
+                "commands: hole, connected, send, tell, reachable, raw, flood, connect, quit"));
         }
     }
 
