@@ -169,6 +169,7 @@ void SCRoundViewController::viewWillAppear(bool animated)
     if (courseHasGps())
         ShellServices::shared().watch()->sendGpsIsInactive(false);
     reloadPages();
+    ShellServices::shared().watch()->setDelegate(this);
 }
 
 void SCRoundViewController::viewDidAppear(bool animated)
@@ -228,7 +229,9 @@ void SCRoundViewController::changeHole(qint64 hole, bool fromUser, bool stopOuts
     const qint64 index = pageIndexOfHole(hole, round.startingHoleNumber(), round.numberOfHoles());
     if (stopOutsidePages && (index < 0 || index >= round.numberOfHoles()))
         return;
-    // The watch learns of the new hole with the GPS module's link.
+    // A hole the watch asked for is not echoed back to it.
+    if (fromUser && courseHasGps())
+        ShellServices::shared().watch()->sendChangeHoleTo(QString::number(hole));
     reloadPages();
 }
 
@@ -365,8 +368,10 @@ void SCRoundViewController::location(const SCLocationSource::Fix &fix)
     m_currentLocation = fix;
     m_hasLocation = true;
     const int level = accuracyLevel(fix.horizontalAccuracy);
-    if (courseHasGps() && level != AppState::shared().prevAccuracy)
+    if (courseHasGps() && level != AppState::shared().prevAccuracy) {
+        ShellServices::shared().watch()->sendAccuracy(level, SCRoundDC::sharedInstanceOf().currentHole());
         AppState::shared().prevAccuracy = level;
+    }
     m_dutyCycle->fixReceived();
 }
 

@@ -26,7 +26,10 @@
 #include "SCTeeChoice.h"
 #include "SCWheelView.h"
 #include "Sandbox.h"
+#include "ServiceLog.h"
+#include "ShellServices.h"
 #include "TableView.h"
+#include "WatchLink.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,6 +197,58 @@ TEST_F(ScorecardScreensTest, DeletingPlayersAndTheArchivePath)
     m_navigation->popViewController(false);
     settle();
     ASSERT_NE(m_start->navigationItem()->rightBarButtonItem(), nullptr);
+}
+
+TEST_F(ScorecardScreensTest, TheWatchHearsOfTheUsersHoleChangesAndOfAccuracyOnAGpsCourse)
+{
+    chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(18, 1, 18)) });
+    SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+    round.course()->addStringProperty("gps_active", "1");
+    round.addPlayer(CourseFixture::player("Anna Berg", 0, 12.4));
+    openTab();
+    settle(300);
+    m_start->applyInformation();
+    m_start->startButton()->pressed();
+    settle();
+    auto *screen = top<SCRoundViewController>();
+    ASSERT_TRUE(screen);
+    // The round screen appeared last: hole requests go to it.
+    EXPECT_EQ(dynamic_cast<SCRoundViewController *>(ShellServices::shared().watch()->delegate()), screen);
+
+    const auto sent = [](const QString &call) {
+        QList<QJsonObject> arguments;
+        for (const ServiceLog::Entry &entry : ServiceLog::shared().entries()) {
+            if (entry.service == "watch" && entry.call == call)
+                arguments.append(entry.arguments);
+        }
+        return arguments;
+    };
+    screen->nextHole(true);
+    settle();
+    screen->prevHole(true);
+    settle();
+    // Asked for by the watch: not echoed.
+    screen->didReceiveChangeHoleMessageWithHoleNumber(5);
+    settle();
+    EXPECT_EQ(round.currentHole(), 5);
+    EXPECT_EQ(sent("sendChangeHoleTo"),
+        (QList<QJsonObject> { QJsonObject { { "hole", "2" } }, QJsonObject { { "hole", "1" } } }));
+
+    // Accuracy goes out when its level changes: 8 m is level 5, 9 m too,
+    // 35 m is level 2.
+    for (double accuracy : { 8.0, 9.0, 35.0 })
+        screen->location({ 47.5, 8.5, accuracy });
+    EXPECT_EQ(sent("sendAccuracy"),
+        (QList<QJsonObject> { QJsonObject { { "level", 5 }, { "hole", 5 } },
+            QJsonObject { { "level", 2 }, { "hole", 5 } } }));
+
+    // Without GPS on the course the watch hears neither.
+    round.course()->addStringProperty("gps_active", "0");
+    screen->nextHole(true);
+    settle();
+    screen->location({ 47.5, 8.5, 8.0 });
+    EXPECT_EQ(sent("sendChangeHoleTo").size(), 2);
+    EXPECT_EQ(sent("sendAccuracy").size(), 2);
 }
 
 TEST_F(ScorecardScreensTest, ScreenshotsInEnglishAndGerman)
