@@ -20,6 +20,7 @@
 #include "SCRoundDataSource.h"
 #include "Sandbox.h"
 #include "ScorecardArchiver.h"
+#include "SCWatchDistances.h"
 #include "ShellServices.h"
 #include "ViewControllerAlerts.h"
 #include "WatchLink.h"
@@ -372,7 +373,53 @@ void SCRoundViewController::location(const SCLocationSource::Fix &fix)
         ShellServices::shared().watch()->sendAccuracy(level, SCRoundDC::sharedInstanceOf().currentHole());
         AppState::shared().prevAccuracy = level;
     }
+    applyGPSValue();
     m_dutyCycle->fixReceived();
+}
+
+void SCRoundViewController::applyGPSValue()
+{
+    SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+    const qint64 hole = round.currentHole();
+    const ZRDataItem::Ptr gps = round.gpsInfoForHole(hole);
+    if (!gps || !m_hasLocation)
+        return;
+    WatchLink &watch = *ShellServices::shared().watch();
+    if (!courseHasGps()) {
+        AppState::shared().isFirstCallMade = false;
+        watch.sendGpsIsInactive(true);
+        return;
+    }
+    if (!AppState::shared().isFirstCallMade) {
+        locationsForAllholes();
+        return;
+    }
+    const SCWatchDistances::Texts texts = hole > round.endingHoleNumber()
+        ? SCWatchDistances::notAvailable()
+        : SCWatchDistances::texts(gps, m_currentLocation, SCWatchDistances::userUnitIsYard());
+    watch.sendDistanceBack(texts.back, texts.front, texts.center, QString::number(hole));
+}
+
+void SCRoundViewController::locationsForAllholes()
+{
+    SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+    const ZRDataItem::Ptr firstTee = round.deductionAtIndex(0);
+    if (!round.club() || !m_hasLocation || !firstTee)
+        return;
+    const bool yards = SCWatchDistances::userUnitIsYard();
+    QVariantList records;
+    for (qint64 hole = 1; hole <= firstTee->numberOfChilds(); ++hole) {
+        const ZRDataItem::Ptr gps = round.gpsInfoForHole(hole);
+        const SCWatchDistances::Texts texts = !gps || hole > round.endingHoleNumber()
+            ? SCWatchDistances::notAvailable()
+            : SCWatchDistances::texts(gps, m_currentLocation, yards);
+        records.append(WatchLink::holeRecord(texts.back, texts.front, texts.center, QString::number(hole)));
+    }
+    if (records.isEmpty())
+        return;
+    AppState::shared().isFirstCallMade = true;
+    ShellServices::shared().watch()->sendHoleInfoWith(
+        records, QString::number(round.currentHole()), QString::number(round.endingHoleNumber()));
 }
 
 void SCRoundViewController::locationError(const QString &error)

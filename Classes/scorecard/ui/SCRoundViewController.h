@@ -68,6 +68,10 @@ private:
     void updateHoleLabel();
     void archive();
     bool courseHasGps() const;
+    // The watch's distances on a fix: the current hole's, or the whole
+    // course's once after the screen appeared.
+    void applyGPSValue();
+    void locationsForAllholes();
     void close();
 
     QWidget *m_statusBar = nullptr;
