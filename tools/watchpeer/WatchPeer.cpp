@@ -107,12 +107,19 @@ public:
         } else if (verb == "connect") {
             connectToApp();
         } else if (verb == "quit") {
-            m_socket.disconnectFromServer();
-            QCoreApplication::quit();
+            quit();
         } else {
             complain(QStringLiteral(
                 "commands: hole, connected, send, tell, reachable, raw, flood, connect, quit"));
         }
+    }
+
+    // Leaves once what was written has gone out.
+    void quit()
+    {
+        while (m_socket.bytesToWrite() > 0 && m_socket.waitForBytesWritten(1000)) { }
+        m_socket.disconnectFromServer();
+        QCoreApplication::quit();
     }
 
 private:
@@ -202,7 +209,7 @@ int main(int argc, char **argv)
         const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (count <= 0) {
             input.setEnabled(false);
-            QCoreApplication::quit();
+            peer.quit();
             return;
         }
         pending.append(buffer, qsizetype(count));
