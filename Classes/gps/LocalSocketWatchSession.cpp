@@ -453,7 +453,12 @@ void LocalSocketWatchSession::sendMessageData(
 
 bool LocalSocketWatchSession::updateApplicationContext(const QVariantMap &context, QString *error)
 {
-    m_worker->storeContext(context);
-    m_worker->run([worker = m_worker] { worker->sendContext(false); });
+    // Kept on the session's thread, in the order of the calls: the empty
+    // context of the activation (made there) cannot overtake a later one
+    // from the main thread.
+    m_worker->run([worker = m_worker, context] {
+        worker->storeContext(context);
+        worker->sendContext(false);
+    });
     return true;
 }

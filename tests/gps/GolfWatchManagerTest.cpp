@@ -193,6 +193,9 @@ TEST_F(GolfWatchManagerTest, AnUnreachableWatchGetsNoMessagesThenOrLaterButTheCo
 TEST_F(GolfWatchManagerTest, OnlyTheLatestContextReachesAWatchThatConnectsLater)
 {
     makeManager();
+    // The activation's empty context, made on the session's thread, does
+    // not overtake the app's state that follows it.
+    m_manager->activateSession();
     post(AppLifecycle::kDidBecomeActiveNotification);
     post(AppLifecycle::kWillResignActiveNotification);
     ASSERT_TRUE(m_peer.start(m_path));
