@@ -8,6 +8,7 @@
 #include "DocumentScreens.h"
 #include "GameTypeViewController.h"
 #include "GolfWatchManager.h"
+#include "GpsScreens.h"
 #include "Localization.h"
 #include "ModuleScreens.h"
 #include "SCPlaceVC.h"
@@ -42,6 +43,7 @@ void AppModules::registerScreens()
     ScorecardScreens::registerModuleScreens();
     DocumentScreens::registerModuleScreens();
     SCPlaceVC::registerModuleScreen();
+    GpsScreens::registerModuleScreens();
     // The rules screens reach the application state and content through it.
     AppRulesShell::install();
     // A delivered local notification (the timer's end) shows as a message.
