@@ -7,6 +7,7 @@
 #include "Console.h"
 #include "Fonts.h"
 #include "GoogleAnalytics.h"
+#include "GpsScreenModel.h"
 #include "Label.h"
 #include "Localization.h"
 #include "MainQueue.h"
@@ -20,7 +21,6 @@
 #include "SCRoundDataSource.h"
 #include "Sandbox.h"
 #include "ScorecardArchiver.h"
-#include "SCWatchDistances.h"
 #include "ShellServices.h"
 #include "ViewControllerAlerts.h"
 #include "WatchLink.h"
@@ -377,6 +377,26 @@ void SCRoundViewController::location(const SCLocationSource::Fix &fix)
     m_dutyCycle->fixReceived();
 }
 
+namespace {
+
+using Distances = GpsScreenModel::Distances;
+
+Distances notAvailable()
+{
+    return { QStringLiteral("NA"), QStringLiteral("NA"), QStringLiteral("NA") };
+}
+
+} // namespace
+
+GeoPosition SCRoundViewController::currentPosition() const
+{
+    GeoPosition position;
+    position.latitude = m_currentLocation.latitude;
+    position.longitude = m_currentLocation.longitude;
+    position.horizontalAccuracy = m_currentLocation.horizontalAccuracy;
+    return position;
+}
+
 void SCRoundViewController::applyGPSValue()
 {
     SCRoundDC &round = SCRoundDC::sharedInstanceOf();
@@ -394,9 +414,10 @@ void SCRoundViewController::applyGPSValue()
         locationsForAllholes();
         return;
     }
-    const SCWatchDistances::Texts texts = hole > round.endingHoleNumber()
-        ? SCWatchDistances::notAvailable()
-        : SCWatchDistances::texts(gps, m_currentLocation, SCWatchDistances::userUnitIsYard());
+    // The same texts and unit as the GPS screen's.
+    const Distances texts = hole > round.endingHoleNumber()
+        ? notAvailable()
+        : GpsScreenModel::distancesFor(gps, currentPosition(), GpsScreenModel::unitSetting());
     watch.sendDistanceBack(texts.back, texts.front, texts.center, QString::number(hole));
 }
 
@@ -406,13 +427,13 @@ void SCRoundViewController::locationsForAllholes()
     const ZRDataItem::Ptr firstTee = round.deductionAtIndex(0);
     if (!round.club() || !m_hasLocation || !firstTee)
         return;
-    const bool yards = SCWatchDistances::userUnitIsYard();
+    const QString unit = GpsScreenModel::unitSetting();
     QVariantList records;
     for (qint64 hole = 1; hole <= firstTee->numberOfChilds(); ++hole) {
         const ZRDataItem::Ptr gps = round.gpsInfoForHole(hole);
-        const SCWatchDistances::Texts texts = !gps || hole > round.endingHoleNumber()
-            ? SCWatchDistances::notAvailable()
-            : SCWatchDistances::texts(gps, m_currentLocation, yards);
+        const Distances texts = !gps || hole > round.endingHoleNumber()
+            ? notAvailable()
+            : GpsScreenModel::distancesFor(gps, currentPosition(), unit);
         records.append(WatchLink::holeRecord(texts.back, texts.front, texts.center, QString::number(hole)));
     }
     if (records.isEmpty())

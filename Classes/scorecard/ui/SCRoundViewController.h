@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GeoPosition.h"
 #include "SCLocationSource.h"
 #include "ViewController.h"
 #include "WatchLink.h"
@@ -72,6 +73,7 @@ private:
     // course's once after the screen appeared.
     void applyGPSValue();
     void locationsForAllholes();
+    GeoPosition currentPosition() const;
     void close();
 
     QWidget *m_statusBar = nullptr;
