@@ -49,8 +49,11 @@ GolfWatchManager::~GolfWatchManager()
 
 std::shared_ptr<GolfWatchManager> GolfWatchManager::overLocalSocket()
 {
-    return std::make_shared<GolfWatchManager>(
-        std::make_shared<LocalSocketWatchSession>(WatchSocketPath::configured()));
+    QString error;
+    const QString path = WatchSocketPath::configured(&error);
+    if (path.isEmpty())
+        Console::warning(lcWatch, QStringLiteral("The watch link has no socket: %1").arg(error));
+    return std::make_shared<GolfWatchManager>(std::make_shared<LocalSocketWatchSession>(path));
 }
 
 void GolfWatchManager::activateSession()

@@ -44,10 +44,10 @@ bool privateFolder(const QString &folder, QString *error)
 
 } // namespace
 
-QString WatchSocketPath::configured()
+QString WatchSocketPath::configured(QString *error)
 {
     const QString path = AppConfig::shared().value(WatchConfig::kSocket).trimmed();
-    return path.isEmpty() ? defaultPath() : path;
+    return path.isEmpty() ? defaultPath(error) : path;
 }
 
 QString WatchSocketPath::defaultPath(QString *error)

@@ -10,7 +10,7 @@ public:
     static inline const QString kSocketName = QStringLiteral("pinlore-watch.sock");
 
     // The setting ([watch] socket) when given, else defaultPath().
-    static QString configured();
+    static QString configured(QString *error = nullptr);
     // "pinlore-watch.sock" in $XDG_RUNTIME_DIR; without one, in a folder
     // of this user only under the temporary folder (made with mode 0700).
     // Empty, with `error`, when no such folder can be had safely.
