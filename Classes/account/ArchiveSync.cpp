@@ -213,7 +213,7 @@ bool ArchiveSync::upload(const SyncAccount::User &user, bool withLocal)
         return true;
     prepare();
     const ZRDataItem::Ptr local = read(List::Archive);
-    if (local->numberOfChilds() == 0)
+    if (local->numberOfChilds() == 0 && deletedHere(List::Archive).isEmpty())
         return true;
 
     SyncBackend backend(m_client, user.id);
@@ -221,7 +221,9 @@ bool ArchiveSync::upload(const SyncAccount::User &user, bool withLocal)
     if (!onBackend)
         return false;
 
-    bool allSaved = true;
+    // Rounds deleted from the list here lose their backend copies.
+    bool allSaved = settleDeleted(
+        List::Archive, *onBackend, [&](const QString &objectId) { return deleteRound(backend, objectId); });
     QStringList gone;
     for (const ZRDataItem::Ptr &record : local->children()) {
         if (m_work.stopRequested())
@@ -262,10 +264,14 @@ bool ArchiveSync::download(const SyncAccount::User &user, bool withLocal)
     // Records whose round is gone from the backend; their files stay.
     removeLocal(goneFrom(local, SyncObjects::idsOf(rounds)));
 
+    // A round deleted here whose backend copy is still to go stays away.
+    const QStringList deletedHere = SyncLists::deletedHere(List::Archive);
     bool allTaken = true;
     for (const SyncObjects::Archive &round : rounds) {
         if (m_work.stopRequested())
             return false;
+        if (deletedHere.contains(round.id))
+            continue;
         const ZRDataItem::Ptr mine = SyncLists::find(local, kObjectId, round.id);
         if (mine && isSameMoment(mine->dateProperty(kUpdateDate), round.updatedAt))
             continue;
@@ -300,6 +306,11 @@ bool ArchiveSync::createRound(SyncBackend &backend, const ZRDataItem::Ptr &recor
         }
         return false;
     });
+    if (!recorded && !SyncLists::find(read(List::Archive), SCRecordKeys::kScorecardImageId, archiveId)) {
+        // The round left the list while it went up: its new copy goes too,
+        // or the next download would bring it back.
+        deleteRound(backend, objectId);
+    }
     return recorded && filesStored;
 }
 
@@ -331,12 +342,10 @@ bool ArchiveSync::deleteRound(SyncBackend &backend, const QString &objectId)
     if (!files.ok())
         return false;
     for (const SyncObjects::ArchiveFile &file : SyncObjects::readArchiveFiles(files.objects)) {
-        const ParseReply removed = backend.remove(kArchiveFilesClass, file.id);
-        if (!removed.ok() && !SyncBackend::isNotFound(removed))
+        if (!SyncBackend::isGone(backend.remove(kArchiveFilesClass, file.id)))
             return false;
     }
-    const ParseReply removed = backend.remove(kArchiveClass, objectId);
-    if (!removed.ok() && !SyncBackend::isNotFound(removed))
+    if (!SyncBackend::isGone(backend.remove(kArchiveClass, objectId)))
         return false;
     ++m_tally.roundsDeleted;
     return true;

@@ -223,14 +223,16 @@ bool FavouritesSync::uploadPlayers(const SyncAccount::User &user, bool withLocal
     if (!markUnsynced(List::Players))
         return false;
     const ZRDataItem::Ptr local = read(List::Players);
-    if (local->numberOfChilds() == 0)
+    if (local->numberOfChilds() == 0 && deletedHere(List::Players).isEmpty())
         return true;
     SyncBackend backend(m_client, user.id);
     const std::optional<std::set<QString>> onBackend = backend.idsOfMine(kPlayersClass);
     if (!onBackend)
         return false;
 
-    bool allSaved = true;
+    bool allSaved = settleDeleted(List::Players, *onBackend, [&](const QString &objectId) {
+        return SyncBackend::isGone(backend.remove(kPlayersClass, objectId));
+    });
     QStringList gone;
     for (const ZRDataItem::Ptr &record : local->children()) {
         if (m_work.stopRequested())
@@ -243,10 +245,9 @@ bool FavouritesSync::uploadPlayers(const SyncAccount::User &user, bool withLocal
         } else if (!onBackend->count(objectId)) {
             gone << objectId;
         } else if (record->booleanProperty(kIsDeleted)) {
-            const ParseReply removed = backend.remove(kPlayersClass, objectId);
             // Only a deletion that happened (or found nothing to delete)
             // lets the record go; otherwise it is tried again next time.
-            if (removed.ok() || SyncBackend::isNotFound(removed))
+            if (SyncBackend::isGone(backend.remove(kPlayersClass, objectId)))
                 gone << objectId;
             else
                 allSaved = false;
@@ -270,8 +271,11 @@ bool FavouritesSync::downloadPlayers(const SyncAccount::User &user, bool withLoc
     if (players.empty())
         return false;
 
+    const QStringList deletedHere = SyncLists::deletedHere(List::Players);
     std::vector<const SyncObjects::Player *> changed;
     for (const SyncObjects::Player &player : players) {
+        if (deletedHere.contains(player.id))
+            continue;
         const ZRDataItem::Ptr mine = SyncLists::find(local, kObjectId, player.id);
         if (!mine || !isSameMoment(mine->dateProperty(kUpdateDate), player.updatedAt))
             changed.push_back(&player);
@@ -509,14 +513,15 @@ bool FavouritesSync::uploadClubs(const SyncAccount::User &user, bool withLocal)
     if (!markUnsynced(List::Clubs))
         return false;
     const ZRDataItem::Ptr local = read(List::Clubs);
-    if (local->numberOfChilds() == 0)
+    if (local->numberOfChilds() == 0 && deletedHere(List::Clubs).isEmpty())
         return true;
     SyncBackend backend(m_client, user.id);
     const std::optional<std::set<QString>> onBackend = backend.idsOfMine(kClubsClass);
     if (!onBackend)
         return false;
 
-    bool allSaved = true;
+    bool allSaved = settleDeleted(List::Clubs, *onBackend,
+        [&](const QString &objectId) { return SyncBackend::isGone(backend.remove(kClubsClass, objectId)); });
     for (const ZRDataItem::Ptr &record : local->children()) {
         if (m_work.stopRequested())
             return false;
@@ -527,8 +532,7 @@ bool FavouritesSync::uploadClubs(const SyncAccount::User &user, bool withLocal)
             if (!record->booleanProperty(kIsDeleted))
                 allSaved = linkClub(backend, record) && allSaved;
         } else if (listed && record->booleanProperty(kIsDeleted)) {
-            const ParseReply removed = backend.remove(kClubsClass, objectId);
-            if (removed.ok() || SyncBackend::isNotFound(removed))
+            if (SyncBackend::isGone(backend.remove(kClubsClass, objectId)))
                 removeClubLocally(objectId);
             else
                 allSaved = false;
@@ -547,10 +551,12 @@ bool FavouritesSync::downloadClubs(const SyncAccount::User &user, bool withLocal
     if (favourites.empty())
         return false;
     const ZRDataItem::Ptr local = withLocal ? read(List::Clubs) : ZRDataItem::create();
+    const QStringList deletedHere = SyncLists::deletedHere(List::Clubs);
     for (const SyncObjects::ClubFavourite &favourite : favourites) {
         if (m_work.stopRequested())
             return false;
-        if (SyncLists::find(local, kObjectId, favourite.id) || !SyncObjects::isObjectId(favourite.clubId))
+        if (SyncLists::find(local, kObjectId, favourite.id) || deletedHere.contains(favourite.id)
+            || !SyncObjects::isObjectId(favourite.clubId))
             continue;
         const QJsonObject club = backendClub(favourite.clubId, true);
         if (club.isEmpty())

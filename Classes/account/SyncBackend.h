@@ -45,6 +45,8 @@ public:
     // Only a "not found" from the server itself: a failed request, a time-out
     // or another error says nothing about the object.
     static bool isNotFound(const ParseReply &reply);
+    // A deletion that happened, or found nothing to delete.
+    static bool isGone(const ParseReply &removed) { return removed.ok() || isNotFound(removed); }
 
     // A stored file's contents from its address (https, or http to this
     // machine), capped in size; none when it could not be read.

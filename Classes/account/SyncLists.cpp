@@ -127,6 +127,55 @@ bool removeAll(const ZRDataItem::Ptr &list, const QString &key, const QString &v
     return removed;
 }
 
+QStringList deletedHere(List list)
+{
+    QStringList ids;
+    MainQueue::sync([&] {
+        const ZRDataItem::Ptr deleted
+            = ZRDataItem::load(SCListStore::deletedIdsFileName(fileOf(list)), ZRRecordKeys::kDataFolder);
+        if (!deleted)
+            return;
+        for (const ZRDataItem::Ptr &entry : deleted->children()) {
+            const QString objectId = entry->stringProperty(kObjectId);
+            if (SyncObjects::isObjectId(objectId))
+                ids << objectId;
+        }
+    });
+    return ids;
+}
+
+void forgetDeleted(List list, const QStringList &objectIds)
+{
+    if (objectIds.isEmpty())
+        return;
+    MainQueue::sync([&] {
+        const QString name = SCListStore::deletedIdsFileName(fileOf(list));
+        const ZRDataItem::Ptr deleted = ZRDataItem::load(name, ZRRecordKeys::kDataFolder);
+        if (!deleted)
+            return;
+        for (const QString &objectId : objectIds)
+            removeAll(deleted, kObjectId, objectId);
+        if (!deleted->save(name))
+            Console::warning(
+                lcAccount, QStringLiteral("Synchronisation could not save the list %1").arg(name));
+    });
+}
+
+bool settleDeleted(List list, const std::set<QString> &onBackend,
+    const std::function<bool(const QString &)> &deleteOnBackend)
+{
+    QStringList settled;
+    bool allDeleted = true;
+    for (const QString &objectId : deletedHere(list)) {
+        if (!onBackend.count(objectId) || deleteOnBackend(objectId))
+            settled << objectId;
+        else
+            allDeleted = false;
+    }
+    forgetDeleted(list, settled);
+    return allDeleted;
+}
+
 bool isSameMoment(const QDateTime &a, const QDateTime &b)
 {
     return a.isValid() && b.isValid() && a.toMSecsSinceEpoch() == b.toMSecsSinceEpoch();

@@ -42,6 +42,18 @@ ZRDataItem::Ptr find(const ZRDataItem::Ptr &list, const QString &key, const QStr
 // Removes every record whose `key` is `value`; true when one went.
 bool removeAll(const ZRDataItem::Ptr &list, const QString &key, const QString &value);
 
+// The backend ids of records the user deleted on this device since the
+// last synchronisation (the store remembers them), and forgetting those
+// whose backend copy is gone.
+QStringList deletedHere(List list);
+void forgetDeleted(List list, const QStringList &objectIds);
+
+// Deletes on the backend (through `deleteOnBackend`, true when it is gone)
+// what was deleted here and is still among the user's objects; forgets
+// every id whose copy is gone. False when a deletion failed.
+bool settleDeleted(List list, const std::set<QString> &onBackend,
+    const std::function<bool(const QString &)> &deleteOnBackend);
+
 // The same backend update time (to the millisecond, as both keep it).
 bool isSameMoment(const QDateTime &a, const QDateTime &b);
 

@@ -3,6 +3,8 @@
 #include "SCRecordKeys.h"
 #include "ZRRecordKeys.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -79,9 +81,36 @@ bool SCListStore::deleteRecord(const ZRDataItem::Ptr &record)
         if (list->numberOfChilds() == 0)
             list->addIntegerProperty(kSortOrder, 0);
     }
+    rememberDeleted(record);
     // Gone from the list in memory either way; false tells the caller the
     // file still holds it (the failure is logged with the file and reason).
     return save();
+}
+
+QString SCListStore::deletedIdsFileName(const QString &fileName)
+{
+    return fileName + QStringLiteral("_deleted");
+}
+
+void SCListStore::rememberDeleted(const ZRDataItem::Ptr &record) const
+{
+    static const QRegularExpression backendId(QStringLiteral("^[A-Za-z0-9]{1,32}$"));
+    const QString objectId = record->stringProperty(SCRecordKeys::kObjectId);
+    if (objectId == QLatin1String("0") || !backendId.match(objectId).hasMatch())
+        return;
+    // One writer at a time across the stores.
+    static std::mutex fileMutex;
+    std::lock_guard lock(fileMutex);
+    const QString name = deletedIdsFileName(m_fileName);
+    ZRDataItem::Ptr deleted = ZRDataItem::load(name, kDataFolder);
+    if (!deleted)
+        deleted = ZRDataItem::create();
+    if (deleted->childrenWithProperty(SCRecordKeys::kObjectId, objectId))
+        return;
+    auto entry = ZRDataItem::create();
+    entry->addStringProperty(SCRecordKeys::kObjectId, objectId);
+    deleted->addChild(entry);
+    deleted->save(name);
 }
 
 ZRDataItem::Ptr SCListStore::allRecords() const
@@ -134,7 +163,11 @@ void SCListStore::applyFiltter()
     if (m_keepSortOrder && list->hasProperty(kSortOrder))
         filtered->addIntegerProperty(kSortOrder, int(list->integerProperty(kSortOrder)));
     for (const ZRDataItem::Ptr &record : list->children()) {
-        if (!record->booleanProperty(kIsDeleted))
+        // A marked record leaves the file at the next save; its backend
+        // copy is still to be deleted.
+        if (record->booleanProperty(kIsDeleted))
+            rememberDeleted(record);
+        else
             filtered->addChild(record);
     }
     setData(filtered);

@@ -28,8 +28,13 @@ public:
     virtual void load();
 
     // False when the record is not in the list, or when the file could not
-    // be written.
+    // be written. A record that has a copy on the account backend (an
+    // "ObjectId" other than "0") is remembered as deleted here, so that the
+    // synchronisation deletes that copy instead of bringing it back.
     bool deleteRecord(const ZRDataItem::Ptr &record) override;
+    // The record file of those backend ids: "<file>_deleted" in "data",
+    // one record with "ObjectId" each.
+    static QString deletedIdsFileName(const QString &fileName);
     ZRDataItem::Ptr allRecords() const override;
     ZRDataItem::Ptr recordAtIndex(int index) const override;
     int numberOfRecords() const override;
@@ -46,7 +51,8 @@ public:
     }
 
     // Drops the records marked "isDeleted" from the list in memory (the file
-    // keeps them until the next save).
+    // keeps them until the next save); those with a backend copy are
+    // remembered as deleted here, like deleteRecord's.
     void applyFiltter();
 
     // Marks the stored record matching `record` as deleted and saves.
@@ -65,6 +71,8 @@ protected:
     void setData(const ZRDataItem::Ptr &data);
 
 private:
+    void rememberDeleted(const ZRDataItem::Ptr &record) const;
+
     mutable std::mutex m_mutex;
     ZRDataItem::Ptr m_data;
     QString m_fileName;

@@ -155,6 +155,7 @@ TEST_F(ArchiveSyncTest, EditsAndDeletionsReachTheOtherDevice)
     const QString edited = archiveRound("Links", kMonday);
     const QString deleted = archiveRound("Heath", kMonday.addDays(1));
     const QString kept = archiveRound("Park", kMonday.addDays(2));
+    const QString removed = archiveRound("Moor", kMonday.addDays(3));
     const auto clientA = clientFor(alice);
     ArchiveSync syncA(*clientA);
     ASSERT_TRUE(sync(syncA));
@@ -162,7 +163,7 @@ TEST_F(ArchiveSyncTest, EditsAndDeletionsReachTheOtherDevice)
     const auto clientB = clientFor(alice);
     ArchiveSync syncB(*clientB);
     ASSERT_TRUE(syncB.downloadPass());
-    ASSERT_EQ(archive()->numberOfChilds(), 3);
+    ASSERT_EQ(archive()->numberOfChilds(), 4);
 
     useDevice(m_deviceA);
     writeFile(edited, "csv", "Links csv, corrected");
@@ -172,7 +173,14 @@ TEST_F(ArchiveSyncTest, EditsAndDeletionsReachTheOtherDevice)
     });
     changeRecord(
         deleted, [](const ZRDataItem::Ptr &record) { record->addBooleanProperty("isDeleted", true); });
+    // Deleted from the archive list, as its screen does: record and files go
+    // at once; the synchronisation must not bring the round back.
+    SCRoundArchiveDC &store = SCRoundArchiveDC::sharedInstanceOf();
+    SCArchiveFiles::remove(removed);
+    ASSERT_TRUE(store.deleteRecord(store.allRecords()->childrenWithProperty("$scorecardImageId$", removed)));
     ASSERT_TRUE(sync(syncA));
+    ASSERT_TRUE(sync(syncA));
+    EXPECT_FALSE(QFileInfo::exists(pathOf(removed, "png")));
     EXPECT_EQ(titles(), (QStringList { "Park", "Links (corrected)" }));
     EXPECT_FALSE(recordOf(edited)->booleanProperty("isEdited"));
     EXPECT_EQ(visible(*clientA, SyncObjects::kArchiveClass).size(), 2);
@@ -188,7 +196,8 @@ TEST_F(ArchiveSyncTest, EditsAndDeletionsReachTheOtherDevice)
     EXPECT_EQ(fileOf(deleted, "png"), "Heath png");
     // The unchanged round was not downloaded again.
     EXPECT_EQ(recordOf(kept)->dateProperty("UpdateDate"), keptStamp);
-    EXPECT_EQ(syncB.tally().roundsDownloaded, 3 + 1);
+    EXPECT_EQ(syncB.tally().roundsDownloaded, 4 + 1);
+    EXPECT_FALSE(recordOf(removed));
 }
 
 TEST_F(ArchiveSyncTest, AnotherUserSeesAndReachesNothing)

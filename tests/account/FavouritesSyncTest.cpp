@@ -77,10 +77,12 @@ protected:
         const ParseReply picture = admin.uploadFile("logo.jpg", club.picture, "image/jpeg");
         EXPECT_TRUE(picture.ok()) << picture.error.message.toStdString();
         club.id = create("golf_clubs",
-            { { "full_official_name", name }, { "webtool_club_id", club.webtoolId }, { "city_town", "Brighton" },
+            { { "full_official_name", name }, { "webtool_club_id", club.webtoolId },
+                { "city_town", "Brighton" },
                 { "club_location", QJsonObject { { "latitude", 50.8 }, { "longitude", -0.1 } } },
                 { "thumbnail",
-                    QJsonObject { { "__type", "File" }, { "name", picture.object.value("name").toString() } } } });
+                    QJsonObject {
+                        { "__type", "File" }, { "name", picture.object.value("name").toString() } } } });
         club.courseId = create("golf_courses",
             { { "golf_clubs_id", SyncObjects::pointer("golf_clubs", club.id) }, { "name", name + " Links" },
                 { "long_name", name + " Links Course" }, { "scorecard_active", true }, { "gps_active", true },
@@ -88,15 +90,17 @@ protected:
         const QString colour = create("golf_courses_properties_colours", { { "colour", "yellow" } });
         const QString property = create("golf_courses_properties",
             { { "property", "Men" },
-                { "golf_courses_properties_colour_id", SyncObjects::pointer("golf_courses_properties_colours", colour) } });
+                { "golf_courses_properties_colour_id",
+                    SyncObjects::pointer("golf_courses_properties_colours", colour) } });
         const QString tee = create("golf_courses_data",
             { { "golf_courses_id", SyncObjects::pointer("golf_courses", club.courseId) }, { "active", 1 },
                 { "slope_rating", 125 }, { "course_rating", 71.2 },
-                { "golf_courses_properties_id", SyncObjects::pointer("golf_courses_properties", property) } });
+                { "golf_courses_properties_id",
+                    SyncObjects::pointer("golf_courses_properties", property) } });
         for (int number : { 2, 1 })
             create("golf_courses_holes",
-                { { "golf_courses_data_id", SyncObjects::pointer("golf_courses_data", tee) }, { "number", number },
-                    { "meter", 300 + number }, { "par", 4 }, { "hcp", number } });
+                { { "golf_courses_data_id", SyncObjects::pointer("golf_courses_data", tee) },
+                    { "number", number }, { "meter", 300 + number }, { "par", 4 }, { "hcp", number } });
         create("golf_courses_holes_gps",
             { { "golf_courses_id", SyncObjects::pointer("golf_courses", club.courseId) }, { "number", 1 },
                 { "gps_front", QJsonObject { { "latitude", 50.81 }, { "longitude", -0.11 } } },
@@ -114,15 +118,16 @@ TEST_F(FavouritesSyncTest, PlayersTravelBetweenDevicesWithoutDoublesAndSurviveAS
     useDevice(m_deviceA);
     SCPlayerFavoritesDC::sharedInstanceOf().addRecord(player("Anna", 12.4, 3));
     SCPlayerFavoritesDC::sharedInstanceOf().addRecord(player("Ben", 20.1, 7));
+    SCPlayerFavoritesDC::sharedInstanceOf().addRecord(player("Cleo", 30.0, 9));
     const auto clientA = clientFor(alice);
     FavouritesSync syncA(*clientA);
     ASSERT_TRUE(syncA.playersUploadPass());
     ASSERT_TRUE(syncA.playersDownloadPass());
-    EXPECT_EQ(syncA.tally().playersCreated, 2);
+    EXPECT_EQ(syncA.tally().playersCreated, 3);
     const QString benId = storedPlayer("Ben")->stringProperty("ObjectId");
     EXPECT_TRUE(SyncObjects::isObjectId(benId));
     const QJsonArray onBackend = visible(*clientA, SyncObjects::kPlayersClass);
-    ASSERT_EQ(onBackend.size(), 2);
+    ASSERT_EQ(onBackend.size(), 3);
     for (const QJsonValue &value : onBackend) {
         const QJsonObject object = value.toObject();
         if (object.value("player_name") == "Anna") {
@@ -144,11 +149,11 @@ TEST_F(FavouritesSyncTest, PlayersTravelBetweenDevicesWithoutDoublesAndSurviveAS
     FavouritesSync syncB(*clientB);
     ASSERT_TRUE(syncB.playersUploadPass());
     ASSERT_TRUE(syncB.playersDownloadPass());
-    EXPECT_EQ(names(), (QStringList { "Anna", "Ben" }));
+    EXPECT_EQ(names(), (QStringList { "Anna", "Ben", "Cleo" }));
     EXPECT_EQ(storedPlayer("Ben")->stringProperty("ObjectId"), benId);
     EXPECT_EQ(storedPlayer("Anna")->doubleProperty("$handicap$"), 12.4);
     EXPECT_EQ(storedPlayer("Anna")->integerProperty("$handicapIndex2$"), 4);
-    EXPECT_EQ(visible(*clientB, SyncObjects::kPlayersClass).size(), 2);
+    EXPECT_EQ(visible(*clientB, SyncObjects::kPlayersClass).size(), 3);
 
     // Renamed on B, the new name reaches A.
     syncB.updatePlayerName(storedPlayer("Ben"), "Benjamin");
@@ -156,11 +161,16 @@ TEST_F(FavouritesSyncTest, PlayersTravelBetweenDevicesWithoutDoublesAndSurviveAS
 
     useDevice(m_deviceA);
     ASSERT_TRUE(syncA.playersDownloadPass());
-    EXPECT_EQ(names(), (QStringList { "Anna", "Benjamin" }));
+    EXPECT_EQ(names(), (QStringList { "Anna", "Benjamin", "Cleo" }));
     EXPECT_EQ(storedPlayer("Benjamin")->doubleProperty("$handicap$"), 18.0);
-    // Deleted on A: gone from the backend and from A's list ...
-    changePlayer("Anna", [](const ZRDataItem::Ptr &record) { record->addBooleanProperty("isDeleted", true); });
+    // Deleted on A, one marked in the list, one from the favourites screen:
+    // gone from the backend and from A's list, and not brought back ...
+    changePlayer(
+        "Anna", [](const ZRDataItem::Ptr &record) { record->addBooleanProperty("isDeleted", true); });
+    SCPlayerFavoritesDC &store = SCPlayerFavoritesDC::sharedInstanceOf();
+    ASSERT_TRUE(store.deleteRecord(store.allRecords()->childrenWithProperty("name", "Cleo")));
     ASSERT_TRUE(syncA.playersUploadPass());
+    ASSERT_TRUE(syncA.playersDownloadPass());
     EXPECT_EQ(names(), QStringList { "Benjamin" });
     EXPECT_EQ(visible(*clientA, SyncObjects::kPlayersClass).size(), 1);
 
@@ -169,7 +179,7 @@ TEST_F(FavouritesSyncTest, PlayersTravelBetweenDevicesWithoutDoublesAndSurviveAS
     proxy.setFailWhen([](const QByteArray &line, int) { return line.contains("User_Favorites_Players"); });
     EXPECT_FALSE(syncB.playersDownloadPass());
     EXPECT_FALSE(syncB.playersUploadPass());
-    EXPECT_EQ(names(), (QStringList { "Anna", "Benjamin" }));
+    EXPECT_EQ(names(), (QStringList { "Anna", "Benjamin", "Cleo" }));
     proxy.setFailWhen({});
     ASSERT_TRUE(syncB.playersDownloadPass());
     EXPECT_EQ(names(), QStringList { "Benjamin" });
