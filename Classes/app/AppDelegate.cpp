@@ -121,6 +121,13 @@ void AppDelegate::didEnterBackground()
     AppLifecycle::applicationDidEnterBackground();
 }
 
+void AppDelegate::willTerminate()
+{
+    // The watch link's session thread ends while the shared instances it
+    // uses on the way out still exist.
+    ShellServices::shared().setWatch(nullptr);
+}
+
 bool AppDelegate::openURL(const QString &address)
 {
     return AppLifecycle::openURL(address);

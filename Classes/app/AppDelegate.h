@@ -39,6 +39,7 @@ public:
     void didBecomeActive() override;
     void willResignActive() override;
     void didEnterBackground() override;
+    void willTerminate() override;
     bool openURL(const QString &address) override;
     unsigned supportedOrientations(QObject *window) override;
 

@@ -7,12 +7,14 @@
 #include "CategoriesViewController.h"
 #include "DocumentScreens.h"
 #include "GameTypeViewController.h"
+#include "GolfWatchManager.h"
 #include "GpsScreens.h"
 #include "Localization.h"
 #include "ModuleScreens.h"
 #include "SCPlaceVC.h"
 #include "ScorecardScreens.h"
 #include "ShareViewController.h"
+#include "ShellServices.h"
 #include "SupportRequestsVC.h"
 #include "TimerViewController.h"
 
@@ -51,4 +53,6 @@ void AppModules::registerScreens()
         if (!alert->presentOnTop(true))
             delete alert;
     });
+    // The watch talks to the app over a local socket (see the README).
+    ShellServices::shared().setWatch(GolfWatchManager::overLocalSocket());
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Registers every module's screens with the shell's screen registry (tab
-// roots, the settings screen) and gives the rules screens their way to the
-// application. Once, before the launch. Main thread only.
+// roots, the settings screen), gives the rules screens their way to the
+// application and installs the watch link. Once, before the launch. Main thread only.
 namespace AppModules {
 void registerScreens();
 }

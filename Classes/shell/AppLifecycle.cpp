@@ -22,6 +22,7 @@ const QStringList &AppLifecycle::urlSchemes()
 void AppLifecycle::applicationWillResignActive()
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.post(kWillResignActiveNotification);
     center.post(kStopAlarmNotification);
     center.post(kAppResignActiveState);
 }
@@ -48,6 +49,7 @@ AppLifecycle::TimerTime AppLifecycle::timerTime(const QDateTime &endDate, const 
 
 void AppLifecycle::applicationDidBecomeActive()
 {
+    NotificationCenter::defaultCenter().post(kDidBecomeActiveNotification);
     LocalNotificationScheduler::shared().removeAllPendingNotificationRequests();
     const UserDefaults &defaults = UserDefaults::standard();
     const QVariant end = defaults.objectForKey(BallSearchTimer::kTimerEndDate);

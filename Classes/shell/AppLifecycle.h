@@ -18,6 +18,12 @@ public:
     static inline const QString kStopAlarmNotification = QStringLiteral("StopAlarmNotification");
     static inline const QString kAppResignActiveState = QStringLiteral("AppResignActiveState");
     static inline const QString kUpdateTimerNotification = QStringLiteral("UpdateTimerNotification");
+    // Posted first thing when the app has become active / is about to
+    // resign active (the watch link tells the watch).
+    static inline const QString kDidBecomeActiveNotification
+        = QStringLiteral("ApplicationDidBecomeActiveNotification");
+    static inline const QString kWillResignActiveNotification
+        = QStringLiteral("ApplicationWillResignActiveNotification");
 
     static const QStringList &urlSchemes();
 

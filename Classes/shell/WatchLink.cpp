@@ -46,6 +46,5 @@ void WatchLink::sendAccuracy(qint64 level, qint64 hole)
 QVariantMap WatchLink::holeRecord(const QString &back, const QString &front, const QString &center,
     const QString &hole)
 {
-    return { { QStringLiteral("SCWatchApp_Hole_Back"), back }, { QStringLiteral("SCWatchApp_Hole_Front"), front },
-        { QStringLiteral("SCWatchApp_Hole_Center"), center }, { QStringLiteral("SCWatchApp_CurrentHole"), hole } };
+    return { { kHoleBack, back }, { kHoleFront, front }, { kHoleCenter, center }, { kCurrentHole, hole } };
 }

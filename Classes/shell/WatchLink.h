@@ -25,6 +25,22 @@ public:
 class WatchLink
 {
 public:
+    // The keys of the dictionaries exchanged with the watch.
+    static inline const QString kGpsInactive = QStringLiteral("SCWatchApp_Message_GPSInactive");
+    static inline const QString kStatusChange = QStringLiteral("SCWatchApp_Message_StatusChange");
+    static inline const QString kHoleInfo = QStringLiteral("SCWatchApp_HoleInfo");
+    static inline const QString kCurrentHole = QStringLiteral("SCWatchApp_CurrentHole");
+    static inline const QString kTotalHole = QStringLiteral("SCWatchApp_TotalHole");
+    static inline const QString kLocationChange = QStringLiteral("SCWatchApp_Message_LocationChange");
+    static inline const QString kHoleChange = QStringLiteral("SCWatchApp_Message_HoleChange");
+    static inline const QString kAccuracy = QStringLiteral("SCWatchApp_GPSAccuracy");
+    static inline const QString kHoleBack = QStringLiteral("SCWatchApp_Hole_Back");
+    static inline const QString kHoleCenter = QStringLiteral("SCWatchApp_Hole_Center");
+    static inline const QString kHoleFront = QStringLiteral("SCWatchApp_Hole_Front");
+    static inline const QString kWatchAppConnected = QStringLiteral("SCWatchApp_Message_WatchAppConnected");
+    static inline const QString kReceived = QStringLiteral("received");
+    static inline const QString kIsIOSActive = QStringLiteral("isIOSActive");
+
     virtual ~WatchLink() = default;
     // Failures stay inside the link.
     virtual void activateSession();

@@ -39,12 +39,14 @@ protected:
 
 TEST_F(AppLifecycleTest, ResignActivePostsStopAlarmThenResignState)
 {
+    record(AppLifecycle::kWillResignActiveNotification);
     record(AppLifecycle::kStopAlarmNotification);
     record(AppLifecycle::kAppResignActiveState);
     AppLifecycle::applicationWillResignActive();
-    ASSERT_EQ(m_posted.size(), 2);
-    EXPECT_EQ(m_posted[0].name, "StopAlarmNotification");
-    EXPECT_EQ(m_posted[1].name, "AppResignActiveState");
+    ASSERT_EQ(m_posted.size(), 3);
+    EXPECT_EQ(m_posted[0].name, "ApplicationWillResignActiveNotification");
+    EXPECT_EQ(m_posted[1].name, "StopAlarmNotification");
+    EXPECT_EQ(m_posted[2].name, "AppResignActiveState");
 }
 
 TEST_F(AppLifecycleTest, EnteringTheBackgroundMarksTheFirstCall)
@@ -93,6 +95,17 @@ TEST_F(AppLifecycleTest, BecomingActiveSendsTheTimeLeftOfARunningCountdown)
     AppLifecycle::applicationDidBecomeActive();
     EXPECT_EQ(m_posted.size(), 1);
     EXPECT_EQ(LocalNotificationScheduler::shared().pendingCount(), 0);
+}
+
+TEST_F(AppLifecycleTest, BecomingActiveIsAnnouncedBeforeTheTimeLeft)
+{
+    record(AppLifecycle::kDidBecomeActiveNotification);
+    record(AppLifecycle::kUpdateTimerNotification);
+    UserDefaults::standard().setObject(Clock::now().addMSecs(125300), BallSearchTimer::kTimerEndDate);
+    AppLifecycle::applicationDidBecomeActive();
+    ASSERT_EQ(m_posted.size(), 2);
+    EXPECT_EQ(m_posted[0].name, "ApplicationDidBecomeActiveNotification");
+    EXPECT_EQ(m_posted[1].name, "UpdateTimerNotification");
 }
 
 TEST_F(AppLifecycleTest, LocalNotificationVibratesOnlyForYes)

@@ -11,9 +11,9 @@ inline QString appProgramPath()
 }
 
 // The environment the app program runs in from a test: headless, with
-// `home` as its sandbox root and `lang` as the only language setting, so
-// that neither the machine's display, its locale nor its logging rules
-// reach it.
+// `home` as its sandbox root (and its watch socket) and `lang` as the only
+// language setting, so that neither the machine's display, its locale nor
+// its logging rules reach it.
 inline QProcessEnvironment appProgramEnvironment(const QString &home, const QString &lang)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -22,6 +22,8 @@ inline QProcessEnvironment appProgramEnvironment(const QString &home, const QStr
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("LANG"), lang);
     environment.insert(QStringLiteral("PINLORE_HOME"), home);
+    // Its own watch socket, apart from a running app's and other tests'.
+    environment.insert(QStringLiteral("PINLORE_WATCH_SOCKET"), home + QStringLiteral("/watch.sock"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return environment;
 }

@@ -7,6 +7,7 @@
 #include "Console.h"
 #include "Fonts.h"
 #include "GoogleAnalytics.h"
+#include "GpsScreenModel.h"
 #include "Label.h"
 #include "Localization.h"
 #include "MainQueue.h"
@@ -169,6 +170,7 @@ void SCRoundViewController::viewWillAppear(bool animated)
     if (courseHasGps())
         ShellServices::shared().watch()->sendGpsIsInactive(false);
     reloadPages();
+    ShellServices::shared().watch()->setDelegate(this);
 }
 
 void SCRoundViewController::viewDidAppear(bool animated)
@@ -228,7 +230,9 @@ void SCRoundViewController::changeHole(qint64 hole, bool fromUser, bool stopOuts
     const qint64 index = pageIndexOfHole(hole, round.startingHoleNumber(), round.numberOfHoles());
     if (stopOutsidePages && (index < 0 || index >= round.numberOfHoles()))
         return;
-    // The watch learns of the new hole with the GPS module's link.
+    // A hole the watch asked for is not echoed back to it.
+    if (fromUser && courseHasGps())
+        ShellServices::shared().watch()->sendChangeHoleTo(QString::number(hole));
     reloadPages();
 }
 
@@ -366,9 +370,78 @@ void SCRoundViewController::location(const SCLocationSource::Fix &fix)
     m_currentLocation = fix;
     m_hasLocation = true;
     const int level = accuracyLevel(fix.horizontalAccuracy);
-    if (courseHasGps() && level != AppState::shared().prevAccuracy)
+    if (courseHasGps() && level != AppState::shared().prevAccuracy) {
+        ShellServices::shared().watch()->sendAccuracy(level, SCRoundDC::sharedInstanceOf().currentHole());
         AppState::shared().prevAccuracy = level;
+    }
+    applyGPSValue();
     m_dutyCycle->fixReceived();
+}
+
+namespace {
+
+using Distances = GpsScreenModel::Distances;
+
+Distances notAvailable()
+{
+    return { QStringLiteral("NA"), QStringLiteral("NA"), QStringLiteral("NA") };
+}
+
+} // namespace
+
+GeoPosition SCRoundViewController::currentPosition() const
+{
+    GeoPosition position;
+    position.latitude = m_currentLocation.latitude;
+    position.longitude = m_currentLocation.longitude;
+    position.horizontalAccuracy = m_currentLocation.horizontalAccuracy;
+    return position;
+}
+
+void SCRoundViewController::applyGPSValue()
+{
+    SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+    const qint64 hole = round.currentHole();
+    const ZRDataItem::Ptr gps = round.gpsInfoForHole(hole);
+    if (!gps || !m_hasLocation)
+        return;
+    WatchLink &watch = *ShellServices::shared().watch();
+    if (!courseHasGps()) {
+        AppState::shared().isFirstCallMade = false;
+        watch.sendGpsIsInactive(true);
+        return;
+    }
+    if (!AppState::shared().isFirstCallMade) {
+        locationsForAllholes();
+        return;
+    }
+    // The same texts and unit as the GPS screen's.
+    const Distances texts = hole > round.endingHoleNumber()
+        ? notAvailable()
+        : GpsScreenModel::distancesFor(gps, currentPosition(), GpsScreenModel::unitSetting());
+    watch.sendDistanceBack(texts.back, texts.front, texts.center, QString::number(hole));
+}
+
+void SCRoundViewController::locationsForAllholes()
+{
+    SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+    const ZRDataItem::Ptr firstTee = round.deductionAtIndex(0);
+    if (!round.club() || !m_hasLocation || !firstTee)
+        return;
+    const QString unit = GpsScreenModel::unitSetting();
+    QVariantList records;
+    for (qint64 hole = 1; hole <= firstTee->numberOfChilds(); ++hole) {
+        const ZRDataItem::Ptr gps = round.gpsInfoForHole(hole);
+        const Distances texts = !gps || hole > round.endingHoleNumber()
+            ? notAvailable()
+            : GpsScreenModel::distancesFor(gps, currentPosition(), unit);
+        records.append(WatchLink::holeRecord(texts.back, texts.front, texts.center, QString::number(hole)));
+    }
+    if (records.isEmpty())
+        return;
+    AppState::shared().isFirstCallMade = true;
+    ShellServices::shared().watch()->sendHoleInfoWith(
+        records, QString::number(round.currentHole()), QString::number(round.endingHoleNumber()));
 }
 
 void SCRoundViewController::locationError(const QString &error)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "GeoPosition.h"
 #include "SCLocationSource.h"
 #include "ViewController.h"
+#include "WatchLink.h"
 
 #include <QPointer>
 
@@ -17,7 +19,9 @@ class QScrollArea;
 // and the finish sheet (finish, finish and archive, pause). While shown and
 // the round runs, the position service runs in short bursts. Main thread
 // only.
-class SCRoundViewController : public ViewController, public SCLocationSource::Delegate
+class SCRoundViewController : public ViewController,
+                              public SCLocationSource::Delegate,
+                              public WatchLinkDelegate
 {
     Q_OBJECT
 
@@ -32,7 +36,7 @@ public:
     void finishRound();
     void archiveConfirmed();
     // The watch asks for another hole (any thread).
-    void didReceiveChangeHoleMessageWithHoleNumber(qint64 hole);
+    void didReceiveChangeHoleMessageWithHoleNumber(qint64 hole) override;
 
     void location(const SCLocationSource::Fix &fix) override;
     void locationError(const QString &error) override;
@@ -65,6 +69,11 @@ private:
     void updateHoleLabel();
     void archive();
     bool courseHasGps() const;
+    // The watch's distances on a fix: the current hole's, or the whole
+    // course's once after the screen appeared.
+    void applyGPSValue();
+    void locationsForAllholes();
+    GeoPosition currentPosition() const;
     void close();
 
     QWidget *m_statusBar = nullptr;

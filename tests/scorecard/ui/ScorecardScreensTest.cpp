@@ -25,10 +25,17 @@
 #include "SCRoundViewController.h"
 #include "SCTeeChoice.h"
 #include "SCWheelView.h"
+#include "ProgramEntry.h"
+#include "ZRSettings.h"
+#include "AppState.h"
 #include "Sandbox.h"
+#include "ServiceLog.h"
+#include "ShellServices.h"
 #include "TableView.h"
+#include "WatchLink.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QFile>
 #include <QLineEdit>
 
@@ -48,6 +55,17 @@ void chooseCourse(const std::vector<CourseFixture::Tee> &tees, const QString &sc
     SCRoundDC::sharedInstanceOf().addCourse(course);
 }
 
+// What the round screen told the watch (the default link records it).
+QList<QJsonObject> watchCalls(const QString &call)
+{
+    QList<QJsonObject> arguments;
+    for (const ServiceLog::Entry &entry : ServiceLog::shared().entries()) {
+        if (entry.service == "watch" && entry.call == call)
+            arguments.append(entry.arguments);
+    }
+    return arguments;
+}
+
 } // namespace
 
 class ScorecardScreensTest : public TestSandbox, public ScorecardScreenTest
@@ -58,6 +76,16 @@ protected:
         closeTab();
         Localization::shared().setLanguage("en");
         TestSandbox::TearDown();
+    }
+
+    SCRoundViewController *playOnTheRoundScreen()
+    {
+        openTab();
+        settle(300);
+        m_start->applyInformation();
+        m_start->startButton()->pressed();
+        settle();
+        return top<SCRoundViewController>();
     }
 
     void fourPlayers()
@@ -194,6 +222,116 @@ TEST_F(ScorecardScreensTest, DeletingPlayersAndTheArchivePath)
     m_navigation->popViewController(false);
     settle();
     ASSERT_NE(m_start->navigationItem()->rightBarButtonItem(), nullptr);
+}
+
+TEST_F(ScorecardScreensTest, TheWatchHearsOfTheUsersHoleChangesAndOfAccuracyOnAGpsCourse)
+{
+    chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(18, 1, 18)) });
+    SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+    round.course()->addStringProperty("gps_active", "1");
+    round.addPlayer(CourseFixture::player("Anna Berg", 0, 12.4));
+    SCRoundViewController *screen = playOnTheRoundScreen();
+    ASSERT_TRUE(screen);
+    // The round screen appeared last: hole requests go to it.
+    EXPECT_EQ(dynamic_cast<SCRoundViewController *>(ShellServices::shared().watch()->delegate()), screen);
+
+    screen->nextHole(true);
+    settle();
+    screen->prevHole(true);
+    settle();
+    // Asked for by the watch: not echoed.
+    screen->didReceiveChangeHoleMessageWithHoleNumber(5);
+    settle();
+    EXPECT_EQ(round.currentHole(), 5);
+    EXPECT_EQ(watchCalls("sendChangeHoleTo"),
+        (QList<QJsonObject> { QJsonObject { { "hole", "2" } }, QJsonObject { { "hole", "1" } } }));
+
+    // Accuracy goes out when its level changes: 8 m is level 5, 9 m too,
+    // 35 m is level 2.
+    for (double accuracy : { 8.0, 9.0, 35.0 })
+        screen->location({ 47.5, 8.5, accuracy });
+    EXPECT_EQ(watchCalls("sendAccuracy"),
+        (QList<QJsonObject> { QJsonObject { { "level", 5 }, { "hole", 5 } },
+            QJsonObject { { "level", 2 }, { "hole", 5 } } }));
+
+    // Without GPS on the course the watch hears neither.
+    round.course()->addStringProperty("gps_active", "0");
+    screen->nextHole(true);
+    settle();
+    screen->location({ 47.5, 8.5, 8.0 });
+    EXPECT_EQ(watchCalls("sendChangeHoleTo").size(), 2);
+    EXPECT_EQ(watchCalls("sendAccuracy").size(), 2);
+}
+
+TEST_F(ScorecardScreensTest, TheWatchGetsTheWholeCourseOnceThenTheCurrentHolesDistances)
+{
+    // Green points due north of the fix (47, 8): along a meridian the
+    // distance is the Earth's mean radius, 6371007.2 m, times the latitude
+    // difference in radians; 0.001 degree is 111.195 m or 121.604 yd.
+    CourseFixture::writeScorecard("77", { tee(kMen, "Yellow", CourseFixture::holes(18, 1, 18)) });
+    CourseFixture::writeClub("7", "Fixture Golf Club");
+    const ZRDataItem::Ptr gps = ZRDataItem::create();
+    const ZRDataItem::Ptr points = ZRDataItem::create();
+    const auto green = [&](const QStringList &latitudes) {
+        const ZRDataItem::Ptr hole = ZRDataItem::create();
+        const QStringList names { "front", "center", "back" };
+        for (int i = 0; i < latitudes.size(); ++i) {
+            hole->addStringProperty("lat_gps_" + names[i], latitudes[i]);
+            hole->addStringProperty("long_gps_" + names[i], "8.0");
+        }
+        points->addChild(hole);
+    };
+    green({ "47.001", "47.0015", "47.002" });
+    green({ "47.0012", "47.0018" }); // no back point
+    gps->addChild(points);
+    ASSERT_TRUE(gps->save("xdata-77"));
+    const ZRDataItem::Ptr course = CourseFixture::courseRecord("77", "7", "Fixture Course");
+    course->addStringProperty("gps_active", "1");
+    SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+    round.addCourse(course);
+    round.addPlayer(CourseFixture::player("Anna Berg", 0, 12.4));
+    SCRoundViewController *screen = playOnTheRoundScreen();
+    ASSERT_TRUE(screen);
+
+    const auto record = [](const char *back, const char *front, const char *center, const char *hole) {
+        return QJsonObject { { "SCWatchApp_Hole_Back", back }, { "SCWatchApp_Hole_Front", front },
+            { "SCWatchApp_Hole_Center", center }, { "SCWatchApp_CurrentHole", hole } };
+    };
+    const SCLocationSource::Fix fix { 47.0, 8.0, 8.0 };
+    screen->location(fix);
+    const QList<QJsonObject> lists = watchCalls("sendHoleInfoWith");
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_EQ(lists[0].value("currentHole"), "1");
+    EXPECT_EQ(lists[0].value("totalHole"), "18");
+    const QJsonArray holes = lists[0].value("holes").toArray();
+    ASSERT_EQ(holes.size(), 18);
+    EXPECT_EQ(holes[0].toObject(), record("222", "111", "167", "1"));
+    EXPECT_EQ(holes[1].toObject(), record("---", "133", "200", "2"));
+    EXPECT_EQ(holes[17].toObject(), record("NA", "NA", "NA", "18"));
+    EXPECT_TRUE(AppState::shared().isFirstCallMade);
+
+    // From then on only the current hole, in the user's unit.
+    screen->location(fix);
+    ZRSettings::sharedInstanceOf()->addStringProperty(ProgramEntry::kUnitSetting, ProgramEntry::kYard);
+    screen->location(fix);
+    screen->nextHole(true);
+    settle();
+    screen->location(fix);
+    EXPECT_EQ(watchCalls("sendHoleInfoWith").size(), 1);
+    EXPECT_EQ(watchCalls("sendDistanceBack"),
+        (QList<QJsonObject> {
+            QJsonObject { { "back", "222" }, { "front", "111" }, { "center", "167" }, { "hole", "1" } },
+            QJsonObject { { "back", "243" }, { "front", "122" }, { "center", "182" }, { "hole", "1" } },
+            QJsonObject { { "back", "---" }, { "front", "146" }, { "center", "219" }, { "hole", "2" } } }));
+
+    // Leaving the screen starts over with the whole course.
+    m_navigation->pushViewController(new ViewController, false);
+    settle();
+    EXPECT_FALSE(AppState::shared().isFirstCallMade);
+    m_navigation->popViewController(false);
+    settle();
+    screen->location(fix);
+    EXPECT_EQ(watchCalls("sendHoleInfoWith").size(), 2);
 }
 
 TEST_F(ScorecardScreensTest, ScreenshotsInEnglishAndGerman)

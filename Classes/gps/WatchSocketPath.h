@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Where the watch link listens, and whether that place may be taken.
+// Threads: any thread.
+class WatchSocketPath
+{
+public:
+    static inline const QString kSocketName = QStringLiteral("pinlore-watch.sock");
+
+    // The setting ([watch] socket) when given, else defaultPath().
+    static QString configured(QString *error = nullptr);
+    // "pinlore-watch.sock" in $XDG_RUNTIME_DIR; without one, in a folder
+    // of this user only under the temporary folder (made with mode 0700).
+    // Empty, with `error`, when no such folder can be had safely.
+    static QString defaultPath(QString *error = nullptr);
+    // True when a server may listen at `path`: nothing is there, or a stale
+    // socket of this user, which is removed. Refuses anything else (another
+    // user's file, a file that is not a socket, a socket another program
+    // still serves), with `error` saying why.
+    static bool prepare(const QString &path, QString *error = nullptr);
+};
