@@ -13,6 +13,7 @@
 #include "Label.h"
 #include "Localization.h"
 #include "MainQueue.h"
+#include "ModuleScreens.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
@@ -37,6 +38,19 @@ ClubListViewController::ClubListViewController(QObject *parent)
 { }
 
 ClubListViewController::~ClubListViewController() = default;
+
+void ClubListViewController::registerModuleScreen()
+{
+    ModuleScreens::registerScreen(QStringLiteral("ClubListView"), [](const QVariantMap &options) {
+        auto *list = new ClubListViewController;
+        list->setDisplayAnnotation(options.value(QStringLiteral("displayAnnotation"), 1).toInt());
+        list->setClubItems(options.value(QStringLiteral("clubItems")).value<ZRDataItem::Ptr>());
+        list->setCountryName(options.value(QStringLiteral("countryName")).toString());
+        list->setRegionName(options.value(QStringLiteral("regionName")).toString());
+        list->setCallingModule(options.value(QStringLiteral("callingModule")).toInt());
+        return list;
+    });
+}
 
 RowButton *ClubListViewController::reportButton()
 {

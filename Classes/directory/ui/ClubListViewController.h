@@ -23,6 +23,11 @@ public:
     explicit ClubListViewController(QObject *parent = nullptr);
     ~ClubListViewController() override;
 
+    // Registers the screen "ClubListView" that the club map opens, with the
+    // options "displayAnnotation", "clubItems" (a ZRDataItem::Ptr),
+    // "countryName", "regionName" and "callingModule".
+    static void registerModuleScreen();
+
     ZRDataItem::Ptr clubItems() const { return m_clubItems; }
     void setClubItems(const ZRDataItem::Ptr &clubs) { m_clubItems = clubs; }
     QString countryName() const { return m_countryName; }

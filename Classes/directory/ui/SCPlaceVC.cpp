@@ -7,6 +7,7 @@
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "ClubCountryVC.h"
+#include "ClubListViewController.h"
 #include "DeviceInfo.h"
 #include "DirectoryKeys.h"
 #include "DirectoryScreens.h"
@@ -62,6 +63,7 @@ void SCPlaceVC::registerModuleScreen()
     ModuleScreens::registerScreen(QStringLiteral("SCPlace"), [](const QVariantMap &options) {
         return create(options.value(QStringLiteral("callingModule"), 1).toInt());
     });
+    ClubListViewController::registerModuleScreen();
 }
 
 SCPlaceVC *SCPlaceVC::create(int callingModule)

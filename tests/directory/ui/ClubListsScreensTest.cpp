@@ -9,6 +9,7 @@
 #include "HotelList.h"
 #include "Label.h"
 #include "Localization.h"
+#include "ModuleScreens.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "RowButton.h"
@@ -19,6 +20,7 @@
 #include "SCPlaceVC.h"
 #include "SCRoundDC.h"
 #include "ScreenShot.h"
+#include "ServerRequest.h"
 #include "TableViewCell.h"
 #include "Window.h"
 #include "ZRDataTableViewCell.h"
@@ -211,12 +213,13 @@ TEST_F(ClubListsScreensTest, AFailedOrEmptyListSaysNoClubs)
     EXPECT_EQ(failed->tableView()->rowCount(), 0);
     EXPECT_TRUE(failed->mapButton()->isEnabled());
 
-    // Clubs handed over by the map: an empty list says so; the map button
-    // goes back to the screen below.
+    // Clubs handed over by the map (through the screen registry): an empty
+    // list says so; the map button goes back to the screen below.
+    SCPlaceVC::registerModuleScreen();
     ViewController *below = navigation()->topViewController();
-    auto *handed = new ClubListViewController;
-    handed->setDisplayAnnotation(2);
-    handed->setClubItems(ZRDataItem::create());
+    auto *handed = qobject_cast<ClubListViewController *>(ModuleScreens::create("ClubListView",
+        { { "displayAnnotation", 2 }, { "clubItems", QVariant::fromValue(ZRDataItem::create()) } }));
+    ASSERT_TRUE(handed);
     navigation()->pushViewController(handed, false);
     QApplication::processEvents();
     EXPECT_TRUE(handed->emptyListInfo()->isVisible());
@@ -224,6 +227,20 @@ TEST_F(ClubListsScreensTest, AFailedOrEmptyListSaysNoClubs)
     handed->mapButton()->trigger();
     QApplication::processEvents();
     EXPECT_EQ(navigation()->topViewController(), below);
+
+    // The map's clubs are listed as given, without a request.
+    ASSERT_TRUE(server().reset());
+    const ZRDataItem::Ptr clubs = ServerRequest::sharedInstanceOf().getListOfClubs("Golfclub", 1);
+    ASSERT_TRUE(clubs && clubs->numberOfChilds() > 1);
+    auto *given = qobject_cast<ClubListViewController *>(ModuleScreens::create(
+        "ClubListView", { { "displayAnnotation", 2 }, { "clubItems", QVariant::fromValue(clubs) } }));
+    ASSERT_TRUE(given);
+    navigation()->pushViewController(given, false);
+    QApplication::processEvents();
+    EXPECT_EQ(given->tableView()->rowCount(), clubs->numberOfChilds());
+    EXPECT_FALSE(given->emptyListInfo()->isVisible());
+    EXPECT_EQ(server().requestedPaths("/directory/Quarn-App-Suite/api/").size(), 0);
+    ModuleScreens::reset();
 }
 
 TEST_F(ClubListsScreensTest, FavouriteCoursesGoToTheRoundByModule)
