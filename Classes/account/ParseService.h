@@ -52,9 +52,10 @@ public:
     void updateUserCountryAndLanguageForUser(const QString &userId, ResultBlock block);
 
     // The hotels near a club, from the hotel list (HotelList), which is no
-    // backend call. Both answer on the main thread; an unreadable list
-    // answers NO (none) with its error, a list without the club's hotels
-    // NO (an empty record) without one.
+    // backend call. Both answer on the main thread. A list that could not be
+    // read answers NO (none) with its error; a list without entries answers
+    // NO (none) without one; a list without the club's hotels NO (an empty
+    // record). Main thread only.
     using HotelsBlock = std::function<void(const ZRDataItem::Ptr &hotels, const ParseError &error)>;
     void checkAvailalbeHotelsForClub(const QString &clubId, FlagBlock block);
     // The club's hotels in the list's order ("sort_order").

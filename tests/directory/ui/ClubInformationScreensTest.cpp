@@ -233,6 +233,7 @@ TEST_F(ClubInformationScreensTest, ClubDetailsRowsOpenMapDiallerMailAndBrowser)
     EXPECT_EQ(rowText(details, 4), "www.alder.example");
     EXPECT_EQ(
         details->reportButton()->lblTitle()->text(), Localization::text("3953-ButtonTextMissingDataReport"));
+    ASSERT_TRUE(waitFor([club] { return !club->isLoadingLogo(); }));
     EXPECT_FALSE(ScreenShot::save(m_window, "ClubDetailViewController").isEmpty());
 
     // The holes row does nothing; the telephone is dialled without blanks.
@@ -283,14 +284,12 @@ TEST_F(ClubInformationScreensTest, ClubDetailsRowsOpenMapDiallerMailAndBrowser)
     QApplication::processEvents();
 
     Localization::shared().setLanguage("de");
-    navigation()->pushViewController(
-        [this] {
-            ClubVC *german = ClubVC::viewController();
-            german->setData(sampleClub("1043"));
-            return german;
-        }(),
-        false);
-    QApplication::processEvents();
+    ClubVC *german = ClubVC::viewController();
+    german->setData(sampleClub("1043"));
+    navigation()->pushViewController(german, false);
+    ASSERT_TRUE(waitFor([german] {
+        return !german->isLoadingLogo() && german->footerSegmentedControl()->numberOfSegments() == 2;
+    }));
     EXPECT_FALSE(ScreenShot::save(m_window, "ClubDetailViewController-de").isEmpty());
 }
 
