@@ -6,6 +6,7 @@
 #include "HotelList.h"
 #include "MainQueue.h"
 #include "SharedInstance.h"
+#include "SyncAccount.h"
 
 #include <QJsonArray>
 #include <QThread>
@@ -109,6 +110,8 @@ void ParseService::logout()
     const std::optional<ParseUser> user = m_live->forgetCurrentUser();
     if (!user)
         return;
+    // What this device holds was made under the leaving account.
+    SyncAccount::claimForLeavingUser(user->objectId);
     const QString token = user->sessionToken;
     runInBackground([token](ParseClient &live) { live.endSession(token); });
 }

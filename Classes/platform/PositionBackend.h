@@ -13,13 +13,16 @@
 class PositionBackend
 {
 public:
+    // What went wrong, as Qt Positioning tells it.
+    enum class Error { Access, Closed, Timeout, Other };
+
     class Listener
     {
     public:
         virtual ~Listener() = default;
         virtual void positionUpdated(const GeoPosition &position) = 0;
         // The source failed (no access, closed, ended); the text names why.
-        virtual void errorOccurred(const QString &message) = 0;
+        virtual void errorOccurred(const QString &message, Error kind) = 0;
     };
 
     virtual ~PositionBackend() = default;
@@ -32,16 +35,22 @@ public:
 class PositioningFactory
 {
 public:
+    // A phone receiver's user equivalent range error, in metres: what turns
+    // a log's dilution of precision into an accuracy the screens can show.
+    static constexpr double kNmeaRangeError = 5.0;
+
     virtual ~PositioningFactory() = default;
     // The names of the system's positioning services.
     virtual QStringList availableSources() = 0;
     // The system's default source, or, with nmeaFile, a replay of that NMEA
-    // log at the pace of its time stamps. Null with *error set when there is
-    // none.
+    // log at the pace of its time stamps (horizontal accuracy: Qt's 95 %
+    // bound, twice the log's HDOP times a receiver's range error of
+    // kNmeaRangeError metres, so HDOP 1 reads as 10 m). Null with *error set
+    // when there is none.
     virtual PositionBackend *createSource(
         PositionBackend::Listener *listener, const QString &nmeaFile, QString *error)
         = 0;
 };
 
-#define PinlorePositioningFactory_iid "org.pinlore.PositioningFactory/1"
+#define PinlorePositioningFactory_iid "org.pinlore.PositioningFactory/2"
 Q_DECLARE_INTERFACE(PositioningFactory, PinlorePositioningFactory_iid)

@@ -19,10 +19,10 @@ public:
         : m_source(source)
     { }
     void positionUpdated(const GeoPosition &position) override { Q_EMIT m_source->positionUpdated(position); }
-    void errorOccurred(const QString &message) override
+    void errorOccurred(const QString &message, PositionBackend::Error kind) override
     {
         m_source->m_error = message;
-        Q_EMIT m_source->errorOccurred(message);
+        Q_EMIT m_source->errorOccurred(message, kind);
     }
 
 private:

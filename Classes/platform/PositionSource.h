@@ -1,13 +1,13 @@
 #pragma once
 
 #include "GeoPosition.h"
+#include "PositionBackend.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <memory>
 
-class PositionBackend;
 class PositionSourceListener;
 
 // A source of position fixes: the system's positioning service, or the
@@ -50,7 +50,7 @@ public:
 
 Q_SIGNALS:
     void positionUpdated(const GeoPosition &position);
-    void errorOccurred(const QString &message);
+    void errorOccurred(const QString &message, PositionBackend::Error kind);
 
 private:
     friend class PositionSourceListener;

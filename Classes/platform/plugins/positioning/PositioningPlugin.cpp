@@ -25,6 +25,20 @@ GeoPosition fromInfo(const QGeoPositionInfo &info)
     return position;
 }
 
+PositionBackend::Error errorKind(QGeoPositionInfoSource::Error error)
+{
+    switch (error) {
+    case QGeoPositionInfoSource::AccessError:
+        return PositionBackend::Error::Access;
+    case QGeoPositionInfoSource::ClosedError:
+        return PositionBackend::Error::Closed;
+    case QGeoPositionInfoSource::UpdateTimeoutError:
+        return PositionBackend::Error::Timeout;
+    default:
+        return PositionBackend::Error::Other;
+    }
+}
+
 QString errorText(QGeoPositionInfoSource::Error error)
 {
     switch (error) {
@@ -54,7 +68,7 @@ public:
         QObject::connect(m_source.get(), &QGeoPositionInfoSource::errorOccurred, m_source.get(),
             [this](QGeoPositionInfoSource::Error error) {
                 if (error != QGeoPositionInfoSource::NoError)
-                    m_listener->errorOccurred(errorText(error));
+                    m_listener->errorOccurred(errorText(error), errorKind(error));
             });
     }
     ~Source() override
@@ -100,5 +114,6 @@ PositionBackend *PositioningPlugin::createSource(
     }
     auto source = std::make_unique<QNmeaPositionInfoSource>(QNmeaPositionInfoSource::SimulationMode);
     source->setDevice(log.get());
+    source->setUserEquivalentRangeError(kNmeaRangeError);
     return new Source(listener, std::move(source), std::move(log));
 }

@@ -1,0 +1,173 @@
+#include "ZRLocationController.h"
+
+#include "Bundle.h"
+#include "Console.h"
+#include "Localization.h"
+#include "PositionSource.h"
+#include "SharedInstance.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+
+namespace {
+
+constexpr int kSimulationFirstDelayMs = 5000;
+
+// The NMEA log to replay, or "" for the system's source.
+QString nmeaFile()
+{
+    const QString setting = AppConfig::shared().value(ZRLocationController::kNmeaFileSetting).trimmed();
+    if (setting.isEmpty() || QDir::isAbsolutePath(setting))
+        return setting;
+    const QString packaged = Bundle::pathForResource(setting);
+    // A missing file is reported by the source with its name.
+    return packaged.isNull() ? setting : packaged;
+}
+
+QString authorization()
+{
+    return AppConfig::shared().value(ZRLocationController::kAuthorizationSetting).trimmed().toLower();
+}
+
+} // namespace
+
+ZRLocationController &ZRLocationController::sharedInstance()
+{
+    static SharedInstance<ZRLocationController> shared;
+    return shared.get([] { return std::make_unique<ZRLocationController>(); });
+}
+
+ZRLocationController::ZRLocationController()
+    : m_source(std::make_unique<PositionSource>())
+    , m_initDate(QDateTime::currentDateTimeUtc())
+{
+    connect(m_source.get(), &PositionSource::positionUpdated, this, [this](const GeoPosition &fix) {
+        GeoPosition position = fix;
+        // A replayed log carries the times it was recorded at; a live fix
+        // is dated when it is taken.
+        if (m_replaying)
+            position.timestamp = QDateTime::currentDateTimeUtc();
+        didUpdateLocation(position);
+    });
+    connect(m_source.get(), &PositionSource::errorOccurred, this,
+        [this](const QString &message, PositionBackend::Error kind) {
+            Console::warning(lcKit, QStringLiteral("Position source failed: %1").arg(message));
+            didFailWithError(codeFor(kind));
+        });
+    m_simulation.setSingleShot(true);
+    connect(&m_simulation, &QTimer::timeout, this, &ZRLocationController::timerFired);
+}
+
+ZRLocationController::~ZRLocationController() = default;
+
+bool ZRLocationController::locationServicesEnabled()
+{
+    return authorization() != QLatin1String("off");
+}
+
+void ZRLocationController::start()
+{
+    m_hasError = false;
+    m_isOn = false;
+    m_running = true;
+    const QString permission = authorization();
+    if (permission == QLatin1String("denied") || permission == QLatin1String("off")) {
+        failLater(kDenied);
+        return;
+    }
+    const QString log = nmeaFile();
+    m_replaying = !log.isEmpty();
+    m_source->setNmeaFile(log);
+    if (!m_source->start()) {
+        Console::warning(lcKit, QStringLiteral("No position source: %1").arg(m_source->errorString()));
+        failLater(kLocationUnknown);
+    }
+}
+
+void ZRLocationController::stop()
+{
+    m_running = false;
+    m_source->stop();
+}
+
+void ZRLocationController::failLater(qint64 code)
+{
+    // Errors reach the delegate from the event loop, as the platform's do,
+    // never inside the caller's start().
+    QMetaObject::invokeMethod(
+        this,
+        [this, code] {
+            if (m_running)
+                didFailWithError(code);
+        },
+        Qt::QueuedConnection);
+}
+
+void ZRLocationController::startSimulate(double latitude, double longitude)
+{
+    m_currentLocation = GeoPosition();
+    m_currentLocation.latitude = latitude;
+    m_currentLocation.longitude = longitude;
+    m_currentLocation.timestamp = QDateTime::currentDateTimeUtc();
+    m_simulation.start(kSimulationFirstDelayMs);
+}
+
+void ZRLocationController::timerFired()
+{
+    if (m_delegate)
+        m_delegate->location(m_currentLocation);
+    QRandomGenerator *random = QRandomGenerator::global();
+    m_currentLocation.latitude -= random->bounded(1, 3) / 10000.0;
+    m_currentLocation.longitude -= random->bounded(1, 3) / 10000.0;
+    m_currentLocation.timestamp = QDateTime::currentDateTimeUtc();
+    m_simulation.start(random->bounded(1, 11) * 1000);
+}
+
+void ZRLocationController::didUpdateLocation(const GeoPosition &position)
+{
+    if (!position.isValid() || !position.timestamp.isValid() || position.timestamp < m_initDate)
+        return;
+    // NaN (no accuracy given) is not negative and passes.
+    if (position.horizontalAccuracy < 0)
+        return;
+    m_currentLocation = position;
+    m_isOn = true;
+    m_hasError = false;
+    if (m_delegate)
+        m_delegate->location(position);
+}
+
+void ZRLocationController::didFailWithError(qint64 code)
+{
+    m_hasError = true;
+    m_isOn = false;
+    if (m_delegate)
+        m_delegate->locationError(messageFor(code));
+    if (m_delegate)
+        m_delegate->locationErrorWithCode(code);
+}
+
+qint64 ZRLocationController::codeFor(PositionBackend::Error kind)
+{
+    switch (kind) {
+    case PositionBackend::Error::Access:
+        return kDenied;
+    case PositionBackend::Error::Timeout:
+        return kLocationUnknown;
+    case PositionBackend::Error::Closed:
+        return kClosed;
+    case PositionBackend::Error::Other:
+        break;
+    }
+    return kOther;
+}
+
+QString ZRLocationController::messageFor(qint64 code)
+{
+    if (code == kLocationUnknown)
+        return Localization::text(QStringLiteral("118-LocationUnknown"));
+    if (code == kDenied)
+        return Localization::text(QStringLiteral("117-LocationDenied"));
+    QString format = Localization::text(QStringLiteral("119-LocationGenericError"));
+    return format.replace(QStringLiteral("%ld"), QString::number(code));
+}

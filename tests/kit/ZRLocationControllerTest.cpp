@@ -1,0 +1,198 @@
+#include "ZRLocationController.h"
+
+#include "AppConfig.h"
+#include "Localization.h"
+#include "NmeaLog.h"
+#include "TestSandbox.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Records what the service hands over, in order.
+class Recorder : public ZRLocationControllerDelegate
+{
+public:
+    void location(const GeoPosition &position) override
+    {
+        fixes.push_back(position);
+        calls << QStringLiteral("location");
+    }
+    void locationError(const QString &error) override
+    {
+        errors << error;
+        calls << QStringLiteral("error");
+    }
+    void locationErrorWithCode(qint64 code) override
+    {
+        codes.push_back(code);
+        calls << QStringLiteral("code");
+    }
+
+    std::vector<GeoPosition> fixes;
+    QStringList errors;
+    std::vector<qint64> codes;
+    QStringList calls;
+};
+
+bool waitUntil(const std::function<bool()> &done, int milliseconds = 10000)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+GeoPosition fixAt(const QDateTime &when, double accuracy)
+{
+    GeoPosition position;
+    position.latitude = 52.3759;
+    position.longitude = 9.738;
+    position.horizontalAccuracy = accuracy;
+    position.timestamp = when;
+    return position;
+}
+
+class ZRLocationControllerTest : public TestSandbox
+{
+protected:
+    QString walk(const std::vector<NmeaLog::Fix> &fixes)
+    {
+        const QString path = root() + QStringLiteral("/walk.nmea");
+        EXPECT_TRUE(NmeaLog::write(path, fixes));
+        return path;
+    }
+};
+
+} // namespace
+
+// The replayed log reaches the delegate as live fixes: dated now (a log
+// recorded before the service started would otherwise be dropped), with
+// the log's position and its HDOP turned into metres.
+TEST_F(ZRLocationControllerTest, ReplaysTheNmeaLogOfTheSetting)
+{
+    const std::vector<NmeaLog::Fix> steps { { 52, 22.5540, 9, 44.2800, 1.2 },
+        { 52, 22.5600, 9, 44.2800, 9.0 } };
+    AppConfig::shared().setOverride(ZRLocationController::kNmeaFileSetting, walk(steps));
+    ZRLocationController service;
+    Recorder screen;
+    service.setDelegate(&screen);
+    service.start();
+    ASSERT_TRUE(waitUntil([&] { return screen.fixes.size() >= 2; })) << screen.errors.join('|').toStdString();
+    service.stop();
+    EXPECT_TRUE(service.isOn());
+    EXPECT_FALSE(service.hasError());
+    EXPECT_NEAR(screen.fixes[0].latitude, 52 + 22.5540 / 60, 1e-9);
+    EXPECT_NEAR(screen.fixes[0].longitude, 9 + 44.28 / 60, 1e-9);
+    EXPECT_NEAR(screen.fixes[1].latitude, 52 + 22.5600 / 60, 1e-9);
+    // Twice HDOP 1.2 and 9.0 times a range error of 5 m (Qt's 95 % bound).
+    EXPECT_DOUBLE_EQ(screen.fixes[0].horizontalAccuracy, 12.0);
+    EXPECT_DOUBLE_EQ(screen.fixes[1].horizontalAccuracy, 90.0);
+    EXPECT_GE(screen.fixes[0].timestamp, service.initDate());
+    EXPECT_EQ(service.currentLocation().latitude, screen.fixes[1].latitude);
+}
+
+// Stale fixes and fixes with a negative accuracy are dropped; a fix without
+// an accuracy (NaN) is not.
+TEST_F(ZRLocationControllerTest, FiltersFixes)
+{
+    ZRLocationController service;
+    Recorder screen;
+    service.setDelegate(&screen);
+    const QDateTime now = QDateTime::currentDateTimeUtc().addSecs(1);
+    service.didUpdateLocation(fixAt(service.initDate().addMSecs(-1), 5));
+    service.didUpdateLocation(fixAt(now, -1));
+    EXPECT_TRUE(screen.fixes.empty());
+    EXPECT_FALSE(service.isOn());
+    service.didUpdateLocation(fixAt(now, std::nan("")));
+    service.didUpdateLocation(fixAt(now, 0));
+    ASSERT_EQ(screen.fixes.size(), 2u);
+    EXPECT_TRUE(std::isnan(screen.fixes[0].horizontalAccuracy));
+    EXPECT_TRUE(service.isOn());
+}
+
+// Each error is a ready text followed by its code; codes other than 0 and 1
+// fill the generic text's number.
+TEST_F(ZRLocationControllerTest, ErrorsGiveTextThenCode)
+{
+    struct Case
+    {
+        qint64 code;
+        QString key;
+    };
+    const Case cases[] { { 0, QStringLiteral("118-LocationUnknown") },
+        { 1, QStringLiteral("117-LocationDenied") }, { 2, QStringLiteral("119-LocationGenericError") } };
+    for (const Case &c : cases) {
+        ZRLocationController service;
+        Recorder screen;
+        service.setDelegate(&screen);
+        service.didUpdateLocation(fixAt(QDateTime::currentDateTimeUtc().addSecs(1), 5));
+        service.didFailWithError(c.code);
+        QString expected = Localization::text(c.key);
+        expected.replace(QStringLiteral("%ld"), QString::number(c.code));
+        EXPECT_EQ(screen.errors, QStringList { expected }) << c.code;
+        EXPECT_EQ(screen.codes, std::vector<qint64> { c.code });
+        EXPECT_EQ(screen.calls, (QStringList { "location", "error", "code" }));
+        EXPECT_TRUE(service.hasError());
+        EXPECT_FALSE(service.isOn());
+    }
+    EXPECT_EQ(ZRLocationController::messageFor(2),
+        QStringLiteral("The position could not be determined (error 2)."));
+    // What Qt Positioning reports maps onto the codes.
+    EXPECT_EQ(ZRLocationController::codeFor(PositionBackend::Error::Access), 1);
+    EXPECT_EQ(ZRLocationController::codeFor(PositionBackend::Error::Timeout), 0);
+    EXPECT_EQ(ZRLocationController::codeFor(PositionBackend::Error::Closed), 2);
+    EXPECT_EQ(ZRLocationController::codeFor(PositionBackend::Error::Other), 3);
+}
+
+// The permission setting: "denied" and "off" refuse access with code 1 from
+// the event loop; "off" also switches location services off.
+TEST_F(ZRLocationControllerTest, PermissionSettingRefusesAccess)
+{
+    for (const char *state : { "denied", "off" }) {
+        AppConfig::shared().setOverride(ZRLocationController::kAuthorizationSetting, QLatin1String(state));
+        ZRLocationController service;
+        Recorder screen;
+        service.setDelegate(&screen);
+        service.start();
+        EXPECT_TRUE(screen.calls.isEmpty()) << "not inside start()";
+        ASSERT_TRUE(waitUntil([&] { return !screen.codes.empty(); })) << state;
+        EXPECT_EQ(screen.codes, std::vector<qint64> { 1 });
+        EXPECT_EQ(screen.errors, QStringList { Localization::text(QStringLiteral("117-LocationDenied")) });
+        EXPECT_EQ(ZRLocationController::locationServicesEnabled(), QLatin1String(state) != "off");
+    }
+}
+
+// A log that can't be read leaves the position unknown (code 0).
+TEST_F(ZRLocationControllerTest, MissingLogIsAnUnknownPosition)
+{
+    AppConfig::shared().setOverride(
+        ZRLocationController::kNmeaFileSetting, root() + QStringLiteral("/none.nmea"));
+    ZRLocationController service;
+    Recorder screen;
+    service.setDelegate(&screen);
+    service.start();
+    ASSERT_TRUE(waitUntil([&] { return !screen.codes.empty(); }));
+    EXPECT_EQ(screen.codes, std::vector<qint64> { 0 });
+}
+
+// One delegate at a time: a new one gets the next fix, the old one nothing.
+TEST_F(ZRLocationControllerTest, NewDelegateTakesTheNextFix)
+{
+    ZRLocationController service;
+    Recorder first;
+    Recorder second;
+    service.setDelegate(&first);
+    const QDateTime now = QDateTime::currentDateTimeUtc().addSecs(1);
+    service.didUpdateLocation(fixAt(now, 5));
+    service.setDelegate(&second);
+    service.didUpdateLocation(fixAt(now, 6));
+    EXPECT_EQ(first.fixes.size(), 1u);
+    ASSERT_EQ(second.fixes.size(), 1u);
+    EXPECT_EQ(second.fixes[0].horizontalAccuracy, 6);
+    EXPECT_EQ(&ZRLocationController::sharedInstance(), &ZRLocationController::sharedInstance());
+}
