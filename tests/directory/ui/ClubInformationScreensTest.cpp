@@ -127,6 +127,9 @@ TEST_F(ClubInformationScreensTest, HotelsTabListsTheClubsHotelsInOrder)
     strip->tapSegment(1);
     ClubHotelsVC *hotels = club->clubHotelsVC();
     ASSERT_TRUE(hotels);
+    // One tab's view in the container at a time.
+    EXPECT_TRUE(hotels->view()->isVisible());
+    EXPECT_FALSE(club->clubDetailVC()->view()->isVisible());
     ASSERT_TRUE(waitUntil([hotels] { return !hotels->isLoading(); }));
     ASSERT_EQ(hotels->hotelsTableView()->rowCount(), 4);
     QStringList names;
@@ -164,6 +167,10 @@ TEST_F(ClubInformationScreensTest, HotelsTabListsTheClubsHotelsInOrder)
     EXPECT_EQ(page->request(), QUrl("http://www.heath-inn.example"));
     sheet->dismissViewController(false);
     QApplication::processEvents();
+    strip->tapSegment(0);
+    EXPECT_TRUE(club->clubDetailVC()->view()->isVisible());
+    EXPECT_FALSE(hotels->view()->isVisible());
+    EXPECT_EQ(club->clubHotelsVC(), hotels);
 
     // A club without hotels keeps its single tab.
     ClubVC *without = ClubVC::viewController();
