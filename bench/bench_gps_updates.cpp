@@ -9,6 +9,7 @@
 
 #include "Animations.h"
 #include "AppConfig.h"
+#include "BenchSummary.h"
 #include "GPSViewController.h"
 #include "GpsMath.h"
 #include "GpsScreenModel.h"
@@ -111,8 +112,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const std::string baseline = "the three distances and texts alone";
+    return benchsummary::run(argc, argv,
+        { { "GPS position update, screen model", { "BM_ScreenModelUpdate" }, { "BM_BareDistances" }, baseline,
+              16.0 },
+            { "GPS position update, shown screen", { "BM_ShownScreenUpdate" }, { "BM_BareDistances" },
+                baseline, 16.0 } },
+        3);
 }

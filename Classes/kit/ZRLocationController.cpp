@@ -6,6 +6,7 @@
 #include "PositionSource.h"
 #include "SharedInstance.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRandomGenerator>
 
@@ -38,9 +39,24 @@ ZRLocationController &ZRLocationController::sharedInstance()
 }
 
 ZRLocationController::ZRLocationController()
-    : m_source(std::make_unique<PositionSource>())
-    , m_initDate(QDateTime::currentDateTimeUtc())
+    : m_initDate(QDateTime::currentDateTimeUtc())
 {
+    m_simulation.setSingleShot(true);
+    connect(&m_simulation, &QTimer::timeout, this, &ZRLocationController::timerFired);
+    // The position source (and the plugin code behind it) goes with the
+    // event loop, not after it at the process's exit.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            m_running = false;
+            m_source.reset();
+        });
+}
+
+PositionSource &ZRLocationController::source()
+{
+    if (m_source)
+        return *m_source;
+    m_source = std::make_unique<PositionSource>();
     connect(m_source.get(), &PositionSource::positionUpdated, this, [this](const GeoPosition &fix) {
         GeoPosition position = fix;
         // A replayed log carries the times it was recorded at; a live fix
@@ -54,8 +70,7 @@ ZRLocationController::ZRLocationController()
             Console::warning(lcKit, QStringLiteral("Position source failed: %1").arg(message));
             didFailWithError(codeFor(kind));
         });
-    m_simulation.setSingleShot(true);
-    connect(&m_simulation, &QTimer::timeout, this, &ZRLocationController::timerFired);
+    return *m_source;
 }
 
 ZRLocationController::~ZRLocationController() = default;
@@ -77,9 +92,10 @@ void ZRLocationController::start()
     }
     const QString log = nmeaFile();
     m_replaying = !log.isEmpty();
-    m_source->setNmeaFile(log);
-    if (!m_source->start()) {
-        Console::warning(lcKit, QStringLiteral("No position source: %1").arg(m_source->errorString()));
+    PositionSource &positions = source();
+    positions.setNmeaFile(log);
+    if (!positions.start()) {
+        Console::warning(lcKit, QStringLiteral("No position source: %1").arg(positions.errorString()));
         failLater(kLocationUnknown);
     }
 }
@@ -87,7 +103,8 @@ void ZRLocationController::start()
 void ZRLocationController::stop()
 {
     m_running = false;
-    m_source->stop();
+    if (m_source)
+        m_source->stop();
 }
 
 void ZRLocationController::failLater(qint64 code)

@@ -97,6 +97,8 @@ public:
 
 private:
     void failLater(qint64 code);
+    // Made on first start.
+    PositionSource &source();
 
     std::unique_ptr<PositionSource> m_source;
     ZRLocationControllerDelegate *m_delegate = nullptr;

@@ -12,7 +12,9 @@ void GpsScreens::registerModuleScreens()
         screen->setResources(QStringLiteral("60-GPSModule"));
         return screen;
     });
-    // Lives for the run; the round screen reaches it through SCLocationSource.
-    static GpsLocationSource source;
-    SCLocationSource::install(&source);
+    // Lives for the run (never destroyed: at exit the location service may
+    // be gone before it); the round screen reaches it through
+    // SCLocationSource.
+    static GpsLocationSource *source = new GpsLocationSource;
+    SCLocationSource::install(source);
 }

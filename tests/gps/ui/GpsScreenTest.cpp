@@ -343,3 +343,32 @@ TEST_F(GpsScreenTest, UnitAlertOnFirstUse)
     EXPECT_FALSE(GpsScreenModel::unitSetting().isEmpty());
     EXPECT_EQ(label("holeNumber")->text(), Localization::text("90-InvalidPlace")) << "no course";
 }
+
+// Location services switched off: the GPS screen says so once after
+// appearing, and Start on the measuring screen says so instead of starting.
+TEST_F(GpsScreenTest, LocationServicesOff)
+{
+    chooseCourse();
+    setUnit(QStringLiteral("Meter"));
+    AppConfig::shared().setOverride(ZRLocationController::kAuthorizationSetting, QStringLiteral("off"));
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return alertOver(m_screen) != nullptr; }, 3000));
+    AlertController *alert = alertOver(m_screen);
+    EXPECT_EQ(alert->message(), Localization::text("1871-AlertDeactivatedGPS"));
+    alert->tapButton(1, false);
+    settle();
+    EXPECT_EQ(label("gpsError")->text(), Localization::text("117-LocationDenied"));
+
+    m_screen->startCalculation();
+    settle();
+    GPSDistanceViewController *measuring = m_screen->distanceController();
+    ASSERT_TRUE(waitUntil([&] { return alertOver(measuring) != nullptr; }, 3000)) << "on appearing";
+    alertOver(measuring)->tapButton(1, false);
+    settle();
+    measuring->view()->findChild<Button *>("startButton")->click();
+    settle();
+    ASSERT_TRUE(alertOver(measuring));
+    EXPECT_EQ(alertOver(measuring)->message(), Localization::text("1871-AlertDeactivatedGPS"));
+    EXPECT_FALSE(measuring->measure().isMeasuring());
+    EXPECT_FALSE(AppState::shared().isGPSMeasurementStarted);
+}
