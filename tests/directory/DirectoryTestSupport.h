@@ -67,7 +67,7 @@ protected:
     static QString suite() { return QStringLiteral("/directory/Quarn-App-Suite/"); }
 
     // Runs the event loop until `done` holds or the time is up; whether it holds.
-    template <typename Done> static bool waitUntil(Done done, int milliseconds = 20000)
+    template <typename Done> static bool runEventsUntil(Done done, int milliseconds = 20000)
     {
         const QDeadlineTimer deadline(milliseconds);
         while (!done() && !deadline.hasExpired())

@@ -122,7 +122,7 @@ TEST_F(ClubInformationScreensTest, HotelsTabListsTheClubsHotelsInOrder)
 {
     ClubVC *club = showClub("1042");
     SegmentedControl *strip = club->footerSegmentedControl();
-    ASSERT_TRUE(waitUntil([strip] { return strip->numberOfSegments() == 2; }));
+    ASSERT_TRUE(runEventsUntil([strip] { return strip->numberOfSegments() == 2; }));
     EXPECT_EQ(strip->titleForSegment(1), Localization::text("3984-HotelsTitle"));
     strip->tapSegment(1);
     ClubHotelsVC *hotels = club->clubHotelsVC();
@@ -130,7 +130,7 @@ TEST_F(ClubInformationScreensTest, HotelsTabListsTheClubsHotelsInOrder)
     // One tab's view in the container at a time.
     EXPECT_TRUE(hotels->view()->isVisible());
     EXPECT_FALSE(club->clubDetailVC()->view()->isVisible());
-    ASSERT_TRUE(waitUntil([hotels] { return !hotels->isLoading(); }));
+    ASSERT_TRUE(runEventsUntil([hotels] { return !hotels->isLoading(); }));
     ASSERT_EQ(hotels->hotelsTableView()->rowCount(), 4);
     QStringList names;
     for (int row = 0; row < 4; ++row) {
@@ -148,7 +148,7 @@ TEST_F(ClubInformationScreensTest, HotelsTabListsTheClubsHotelsInOrder)
     // Logos from the list; the hotel without one shows the default.
     const QPixmap fallback = Image::named("thumbnail-default");
     auto *noLogo = qobject_cast<HotelCell *>(hotels->hotelsTableView()->cellForRow(3));
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(runEventsUntil([&] {
         return !first->logoImageView()->image().isNull() && !noLogo->logoImageView()->image().isNull();
     }));
     EXPECT_TRUE(samePicture(noLogo->logoImageView()->image(), fallback));
@@ -186,9 +186,10 @@ TEST_F(ClubInformationScreensTest, HotelsTabListsTheClubsHotelsInOrder)
     ClubVC *german = ClubVC::viewController();
     german->setData(sampleClub("1042"));
     navigation()->pushViewController(german, false);
-    ASSERT_TRUE(waitUntil([german] { return german->footerSegmentedControl()->numberOfSegments() == 2; }));
+    ASSERT_TRUE(
+        runEventsUntil([german] { return german->footerSegmentedControl()->numberOfSegments() == 2; }));
     german->footerSegmentedControl()->tapSegment(1);
-    ASSERT_TRUE(waitUntil([german] {
+    ASSERT_TRUE(runEventsUntil([german] {
         ClubHotelsVC *tab = german->clubHotelsVC();
         auto *cell = tab ? qobject_cast<HotelCell *>(tab->hotelsTableView()->cellForRow(0)) : nullptr;
         return cell && !cell->logoImageView()->image().isNull();
@@ -205,7 +206,7 @@ TEST_F(ClubInformationScreensTest, HotelsTabStaysEmptyWhenTheListFails)
     ClubHotelsVC *hotels = ClubHotelsVC::viewController();
     hotels->setClubData(club->data());
     navigation()->pushViewController(hotels, false);
-    ASSERT_TRUE(waitUntil([hotels] { return !hotels->isLoading(); }));
+    ASSERT_TRUE(runEventsUntil([hotels] { return !hotels->isLoading(); }));
     EXPECT_EQ(hotels->hotelsTableView()->rowCount(), 0);
     EXPECT_FALSE(hotels->spinner()->isVisible());
     EXPECT_EQ(club->footerSegmentedControl()->numberOfSegments(), 1);
@@ -215,7 +216,7 @@ TEST_F(ClubInformationScreensTest, HotelsTabStaysEmptyWhenTheListFails)
     ClubHotelsVC *again = ClubHotelsVC::viewController();
     again->setClubData(club->data());
     navigation()->pushViewController(again, false);
-    ASSERT_TRUE(waitUntil([again] { return !again->isLoading(); }));
+    ASSERT_TRUE(runEventsUntil([again] { return !again->isLoading(); }));
     EXPECT_EQ(server().requestedPaths("/hotels/test/").size(), asked + 1);
 }
 
@@ -232,7 +233,7 @@ TEST_F(ClubInformationScreensTest, ClubDetailsRowsOpenMapDiallerMailAndBrowser)
     EXPECT_EQ(rowText(details, 4), "www.alder.example");
     EXPECT_EQ(
         details->reportButton()->lblTitle()->text(), Localization::text("3953-ButtonTextMissingDataReport"));
-    ASSERT_TRUE(waitUntil([club] { return !club->isLoadingLogo(); }));
+    ASSERT_TRUE(runEventsUntil([club] { return !club->isLoadingLogo(); }));
     EXPECT_FALSE(ScreenShot::save(m_window, "ClubDetailViewController").isEmpty());
 
     // The holes row does nothing; the telephone is dialled without blanks.
@@ -286,7 +287,7 @@ TEST_F(ClubInformationScreensTest, ClubDetailsRowsOpenMapDiallerMailAndBrowser)
     ClubVC *german = ClubVC::viewController();
     german->setData(sampleClub("1043"));
     navigation()->pushViewController(german, false);
-    ASSERT_TRUE(waitUntil([german] {
+    ASSERT_TRUE(runEventsUntil([german] {
         return !german->isLoadingLogo() && german->footerSegmentedControl()->numberOfSegments() == 2;
     }));
     EXPECT_FALSE(ScreenShot::save(m_window, "ClubDetailViewController-de").isEmpty());
@@ -330,7 +331,7 @@ TEST_F(ClubInformationScreensTest, PreviewShowsTheClubAndDownloadsItFavouriteFir
     preview->setData(club);
     preview->setCallingModule(1);
     show(preview);
-    ASSERT_TRUE(waitUntil([preview] { return !preview->thumbnailView()->image().isNull(); }));
+    ASSERT_TRUE(runEventsUntil([preview] { return !preview->thumbnailView()->image().isNull(); }));
     EXPECT_TRUE(QFile::exists(dataPath("thumbnail-1043.jpg")));
     EXPECT_EQ(preview->placeName()->text(), "Golfclub Zürichsee (Sample)");
     EXPECT_EQ(preview->placeTel()->lblTitle()->text(), "Phone: +41 44 555 01 01");
@@ -350,8 +351,8 @@ TEST_F(ClubInformationScreensTest, PreviewShowsTheClubAndDownloadsItFavouriteFir
 
     preview->downloadButton()->click();
     EXPECT_FALSE(preview->downloadButton()->isEnabled());
-    ASSERT_TRUE(
-        waitUntil([this] { return qobject_cast<SCPlaceChooseVC *>(navigation()->topViewController()); }));
+    ASSERT_TRUE(runEventsUntil(
+        [this] { return qobject_cast<SCPlaceChooseVC *>(navigation()->topViewController()); }));
     auto *choose = qobject_cast<SCPlaceChooseVC *>(navigation()->topViewController());
     ASSERT_TRUE(choose->data());
     ASSERT_GT(choose->data()->numberOfChilds(), 0);

@@ -104,7 +104,7 @@ TEST_F(ClubListsScreensTest, CountryThenRegionListsTheRegionsClubs)
     hub->countryRegionButton()->click();
     auto *countries = top<ClubCountryVC>();
     ASSERT_TRUE(countries);
-    ASSERT_TRUE(waitUntil([countries] { return !countries->isLoading(); }));
+    ASSERT_TRUE(runEventsUntil([countries] { return !countries->isLoading(); }));
     // Every country of the sample clubs, sorted by the service.
     EXPECT_EQ(countries->names(),
         QStringList({ "Austria", "Denmark", "England", "Germany", "Ireland", "Netherlands", "Scotland",
@@ -114,7 +114,7 @@ TEST_F(ClubListsScreensTest, CountryThenRegionListsTheRegionsClubs)
     countries->tableView()->tapRow(countries->names().indexOf("Germany"));
     auto *regions = top<ClubCountryVC>();
     ASSERT_TRUE(regions && regions != countries);
-    ASSERT_TRUE(waitUntil([regions] { return !regions->isLoading(); }));
+    ASSERT_TRUE(runEventsUntil([regions] { return !regions->isLoading(); }));
     EXPECT_EQ(regions->names(),
         QStringList(
             { Localization::text("CountryRegion-AllRegions"), "Lower Saxony", "North Rhine-Westphalia" }));
@@ -123,7 +123,7 @@ TEST_F(ClubListsScreensTest, CountryThenRegionListsTheRegionsClubs)
     auto *clubs = top<ClubListViewController>();
     ASSERT_TRUE(clubs);
     EXPECT_FALSE(clubs->mapButton()->isEnabled());
-    ASSERT_TRUE(waitUntil([clubs] { return !clubs->isLoading(); }));
+    ASSERT_TRUE(runEventsUntil([clubs] { return !clubs->isLoading(); }));
     EXPECT_TRUE(clubs->mapButton()->isEnabled());
     EXPECT_FALSE(clubs->emptyListInfo()->isVisible());
     ASSERT_EQ(clubs->tableView()->rowCount(), 2);
@@ -132,7 +132,7 @@ TEST_F(ClubListsScreensTest, CountryThenRegionListsTheRegionsClubs)
         auto *cell = qobject_cast<SCClubFavoriteCellList *>(clubs->tableView()->cellForRow(row));
         names << cell->clubName()->text();
         // The club's logo, or the default one.
-        EXPECT_TRUE(waitUntil([cell] { return cell->logoClubId() == cell->clubId(); }));
+        EXPECT_TRUE(runEventsUntil([cell] { return cell->logoClubId() == cell->clubId(); }));
     }
     EXPECT_EQ(
         names, QStringList({ "Golf & Country Club Lindenhof (Sample)", "Golfclub Am Rhein (Beispiel)" }));
@@ -168,7 +168,7 @@ TEST_F(ClubListsScreensTest, CountryThenRegionListsTheRegionsClubs)
     regions->tableView()->tapRow(0);
     auto *all = top<ClubListViewController>();
     ASSERT_TRUE(all);
-    ASSERT_TRUE(waitUntil([all] { return !all->isLoading(); }));
+    ASSERT_TRUE(runEventsUntil([all] { return !all->isLoading(); }));
     EXPECT_EQ(all->tableView()->rowCount(), 3);
     EXPECT_TRUE(rawRequests().contains(suite() + "api/getClubsByParam.php?sCountryName=Germany"));
 
@@ -177,8 +177,8 @@ TEST_F(ClubListsScreensTest, CountryThenRegionListsTheRegionsClubs)
     german->setCountryName("Switzerland");
     german->setTitle("Switzerland");
     navigation()->pushViewController(german, false);
-    ASSERT_TRUE(waitUntil([german] { return !german->isLoading(); }));
-    ASSERT_TRUE(waitUntil([german] {
+    ASSERT_TRUE(runEventsUntil([german] { return !german->isLoading(); }));
+    ASSERT_TRUE(runEventsUntil([german] {
         auto *cell = qobject_cast<SCClubFavoriteCellList *>(german->tableView()->cellForRow(0));
         return cell && cell->logoClubId() == cell->clubId();
     }));
@@ -187,7 +187,7 @@ TEST_F(ClubListsScreensTest, CountryThenRegionListsTheRegionsClubs)
     EXPECT_FALSE(ScreenShot::save(m_window, "ClubListViewController-de").isEmpty());
     auto *germanCountries = new ClubCountryVC;
     navigation()->pushViewController(germanCountries, false);
-    ASSERT_TRUE(waitUntil([germanCountries] { return !germanCountries->isLoading(); }));
+    ASSERT_TRUE(runEventsUntil([germanCountries] { return !germanCountries->isLoading(); }));
     EXPECT_FALSE(ScreenShot::save(m_window, "ClubCountryVC-de").isEmpty());
 }
 
@@ -199,7 +199,7 @@ TEST_F(ClubListsScreensTest, AFailedOrEmptyListSaysNoClubs)
     auto *failed = new ClubListViewController;
     failed->setCountryName("Germany");
     navigation()->pushViewController(failed, false);
-    ASSERT_TRUE(waitUntil([failed] { return !failed->isLoading(); }));
+    ASSERT_TRUE(runEventsUntil([failed] { return !failed->isLoading(); }));
     EXPECT_TRUE(failed->emptyListInfo()->isVisible());
     EXPECT_EQ(failed->emptyListInfo()->text(), Localization::text("3907-NoParking"));
     EXPECT_EQ(failed->tableView()->rowCount(), 0);
