@@ -42,6 +42,7 @@ services_start() {
   export PINLORE_FILE_STORE_BASE_URL="$base/storage/"
   export PINLORE_TRANSLATIONS_BASE_URL="$base/translations/"
   export PINLORE_DIRECTORY_BASE_URL="$base/directory/"
+  export PINLORE_HOTELS_URL="$base/hotels/test/hotels3.json"
   # Sample placeholders: the loopback services accept any project and token.
   export PINLORE_TRANSLATIONS_PROJECT_ID="${PINLORE_TRANSLATIONS_PROJECT_ID:-sample-project}"
   export PINLORE_TRANSLATIONS_TOKEN="${PINLORE_TRANSLATIONS_TOKEN:-sample-token}"

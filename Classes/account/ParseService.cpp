@@ -3,6 +3,7 @@
 #include "AccountDefaults.h"
 #include "DeviceInfo.h"
 #include "Executor.h"
+#include "HotelList.h"
 #include "MainQueue.h"
 #include "SharedInstance.h"
 #include "SyncAccount.h"
@@ -206,6 +207,31 @@ void ParseService::updateUserCountryAndLanguageForUser(const QString &userId, Re
         const ParseReply save = live.saveUser(objectId, changes);
         callBack(block, save.ok(), save.error);
     });
+}
+
+void ParseService::checkAvailalbeHotelsForClub(const QString &clubId, FlagBlock block)
+{
+    HotelList::shared().hotels([clubId, block](const HotelList::Reply &reply) {
+        if (block)
+            block(!HotelList::entriesOfClub(reply.entries, clubId).isEmpty(), reply.error);
+    });
+}
+
+void ParseService::fetchClubHotelsForClub(const QString &clubId, HotelsBlock block)
+{
+    HotelList::shared().hotels([clubId, block](const HotelList::Reply &reply) {
+        if (!block)
+            return;
+        if (reply.error.isError() || reply.entries.isEmpty())
+            block(nullptr, reply.error);
+        else
+            block(parseClubHotelsDataList(HotelList::entriesOfClub(reply.entries, clubId)), reply.error);
+    });
+}
+
+ZRDataItem::Ptr ParseService::parseClubHotelsDataList(const QJsonArray &entries)
+{
+    return HotelList::records(entries);
 }
 
 bool ParseService::isTarnwickAccount() const

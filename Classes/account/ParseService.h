@@ -3,6 +3,9 @@
 #include "ParseClient.h"
 #include "ParseError.h"
 #include "StopToken.h"
+#include "ZRDataItem.h"
+
+#include <QJsonArray>
 
 #include <atomic>
 #include <functional>
@@ -47,6 +50,17 @@ public:
     void updateUser(const QString &newAddress, const QString &password, ResultBlock block);
     void resetPasswordForID(const QString &address, ResultBlock block);
     void updateUserCountryAndLanguageForUser(const QString &userId, ResultBlock block);
+
+    // The hotels near a club, from the hotel list (HotelList), which is no
+    // backend call. Both answer on the main thread. A list that could not be
+    // read answers NO (none) with its error; a list without entries answers
+    // NO (none) without one; a list without the club's hotels NO (an empty
+    // record). Main thread only.
+    using HotelsBlock = std::function<void(const ZRDataItem::Ptr &hotels, const ParseError &error)>;
+    void checkAvailalbeHotelsForClub(const QString &clubId, FlagBlock block);
+    // The club's hotels in the list's order ("sort_order").
+    void fetchClubHotelsForClub(const QString &clubId, HotelsBlock block);
+    static ZRDataItem::Ptr parseClubHotelsDataList(const QJsonArray &entries);
 
     bool isTarnwickAccount() const;
     void setIsTarnwickAccount(bool live);

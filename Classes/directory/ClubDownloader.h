@@ -17,4 +17,12 @@ public:
     // The courses reply (each course with "$clubid$"), or none when the
     // request failed, the id is not a plain number or the work was stopped.
     static ZRDataItem::Ptr download(const ZRDataItem::Ptr &club, int module, const StopToken &stop);
+    // The club preview's order: the club becomes a favourite and its file is
+    // written first, then the courses are asked for; the file gets no
+    // "childIds" and no logo is written here.
+    // Writes the logo file Documents/data/thumbnail-<id>.jpg (replacing it
+    // atomically); nothing for empty bytes or an id that is not a number.
+    static void writeLogo(const QString &clubId, const QByteArray &bytes);
+    static ZRDataItem::Ptr downloadFavouriteFirst(
+        const ZRDataItem::Ptr &club, int module, const StopToken &stop);
 };

@@ -54,9 +54,10 @@ ZRDataItem::Ptr ServerRequest::fetch(const QString &path, const Query &query, co
         AppConfig::shared().value(DirectorySettings::kMaxBodyBytes).toLongLong(), stop);
 }
 
-void ServerRequest::fetchList(const QString &path, const Query &query, const ListCompletion &completion) const
+void ServerRequest::fetchList(
+    const QString &path, const Query &query, const ListCompletion &completion, const StopToken &stop) const
 {
-    const ZRDataItem::Ptr root = fetch(path, query);
+    const ZRDataItem::Ptr root = fetch(path, query, stop);
     if (completion)
         completion(root, root && root->numberOfChilds() > 0);
 }
@@ -107,24 +108,25 @@ ZRDataItem::Ptr ServerRequest::getClub(const QString &clubId, int module) const
     return getCoursesForClub(clubId, module);
 }
 
-void ServerRequest::getListOfCountires(const ListCompletion &completion) const
+void ServerRequest::getListOfCountires(const ListCompletion &completion, const StopToken &stop) const
 {
-    fetchList(QStringLiteral("api/getCountryList.php"), {}, completion);
+    fetchList(QStringLiteral("api/getCountryList.php"), {}, completion, stop);
 }
 
-void ServerRequest::getListOfRegionForCountry(const QString &country, const ListCompletion &completion) const
+void ServerRequest::getListOfRegionForCountry(
+    const QString &country, const ListCompletion &completion, const StopToken &stop) const
 {
-    fetchList(
-        QStringLiteral("api/getRegionList.php"), { { QStringLiteral("sCountryName"), country } }, completion);
+    fetchList(QStringLiteral("api/getRegionList.php"), { { QStringLiteral("sCountryName"), country } },
+        completion, stop);
 }
 
-void ServerRequest::getListOfClubForCountry(
-    const QString &country, const QString &region, const ListCompletion &completion) const
+void ServerRequest::getListOfClubForCountry(const QString &country, const QString &region,
+    const ListCompletion &completion, const StopToken &stop) const
 {
     Query query { { QStringLiteral("sCountryName"), country } };
     if (!region.isEmpty())
         query.append({ QStringLiteral("sRegionName"), region });
-    fetchList(QStringLiteral("api/getClubsByParam.php"), query, completion);
+    fetchList(QStringLiteral("api/getClubsByParam.php"), query, completion, stop);
 }
 
 bool ServerRequest::success(const ZRDataItem::Ptr &reply)

@@ -38,11 +38,12 @@ public:
     // Longitude first, as the service expects it; six decimals each.
     ZRDataItem::Ptr getListOfNearestClubs(float longitude, float latitude, int module) const;
     ZRDataItem::Ptr getClub(const QString &clubId, int module) const;
-    void getListOfCountires(const ListCompletion &completion) const;
-    void getListOfRegionForCountry(const QString &country, const ListCompletion &completion) const;
+    void getListOfCountires(const ListCompletion &completion, const StopToken &stop = {}) const;
+    void getListOfRegionForCountry(
+        const QString &country, const ListCompletion &completion, const StopToken &stop = {}) const;
     // The region is sent only when it is not empty.
-    void getListOfClubForCountry(
-        const QString &country, const QString &region, const ListCompletion &completion) const;
+    void getListOfClubForCountry(const QString &country, const QString &region,
+        const ListCompletion &completion, const StopToken &stop = {}) const;
 
     // Reply helpers.
     static bool success(const ZRDataItem::Ptr &reply);
@@ -58,5 +59,6 @@ public:
 
 private:
     ZRDataItem::Ptr fetch(const QString &path, const Query &query, const StopToken &stop = {}) const;
-    void fetchList(const QString &path, const Query &query, const ListCompletion &completion) const;
+    void fetchList(const QString &path, const Query &query, const ListCompletion &completion,
+        const StopToken &stop) const;
 };

@@ -66,6 +66,15 @@ protected:
 
     static QString suite() { return QStringLiteral("/directory/Quarn-App-Suite/"); }
 
+    // Runs the event loop until `done` holds or the time is up; whether it holds.
+    template <typename Done> static bool runEventsUntil(Done done, int milliseconds = 20000)
+    {
+        const QDeadlineTimer deadline(milliseconds);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
+
     // Runs the event loop until the refresh reports its end.
     static int waitForSync(int expected = 1, int seconds = 60)
     {

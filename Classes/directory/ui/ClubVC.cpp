@@ -2,11 +2,13 @@
 
 #include "ActivityIndicator.h"
 #include "AppTableViewController.h"
+#include "ClubDetailViewController.h"
 #include "ClubDownloader.h"
+#include "ClubHotelsVC.h"
 #include "ClubPictures.h"
+#include "ClubSelection.h"
 #include "DirectoryKeys.h"
 #include "DirectoryRecords.h"
-#include "DirectoryScreens.h"
 #include "Executor.h"
 #include "Fonts.h"
 #include "GoogleAnalytics.h"
@@ -15,12 +17,10 @@
 #include "Label.h"
 #include "Localization.h"
 #include "MainQueue.h"
-#include "NavigationController.h"
+#include "ParseService.h"
 #include "ProgressOverlay.h"
 #include "ResizeWatcher.h"
 #include "RowButton.h"
-#include "SCPlaceChooseVC.h"
-#include "SCPlaceFavoritesDC.h"
 #include "SegmentedControl.h"
 
 #include <QFileInfo>
@@ -34,7 +34,10 @@ constexpr int kSelectButtonTag = 1221;
 
 ClubVC::HotelCheck &hotelCheck()
 {
-    static ClubVC::HotelCheck check;
+    static ClubVC::HotelCheck check = [](const QString &clubId, std::function<void(bool)> answer) {
+        ParseService::sharedInstance().checkAvailalbeHotelsForClub(
+            clubId, [answer](bool hasHotels, const ParseError &) { answer(hasHotels); });
+    };
     return check;
 }
 
@@ -149,7 +152,10 @@ void ClubVC::viewDidLoad()
     column->addWidget(m_segment);
     m_container = new QWidget(root);
     m_container->setObjectName(QStringLiteral("containerTabView"));
+    auto *tabColumn = new QVBoxLayout(m_container);
+    tabColumn->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_container, 1);
+    addClubDetailTabController();
 
     // The spinner turns over the screen's middle while the club downloads.
     ActivityIndicator *spinner = activity();
@@ -179,10 +185,63 @@ void ClubVC::checkHotelsAvailableForClub(const QString &clubId)
     });
 }
 
+ClubDetailViewController *ClubVC::clubDetailVC()
+{
+    view();
+    return m_clubDetailVC;
+}
+
+ClubHotelsVC *ClubVC::clubHotelsVC()
+{
+    view();
+    return m_clubHotelsVC;
+}
+
 void ClubVC::segmentChanged(int index)
 {
-    // The club information and hotels tabs join the container as they land.
-    Q_UNUSED(index);
+    if (index == 1)
+        addClubHotelsListTabController();
+    else if (index == 0)
+        addClubDetailTabController();
+}
+
+void ClubVC::addClubDetailTabController()
+{
+    if (!m_clubDetailVC) {
+        m_clubDetailVC = ClubDetailViewController::viewController();
+        addChildViewController(m_clubDetailVC);
+    }
+    m_clubDetailVC->setIsFromGolfGuide(false);
+    m_clubDetailVC->setCallingModule(m_callingModule);
+    m_clubDetailVC->setData(data());
+    m_clubDetailVC->setIsFavorites(true);
+    showTab(m_clubDetailVC);
+}
+
+void ClubVC::addClubHotelsListTabController()
+{
+    if (!m_clubHotelsVC) {
+        m_clubHotelsVC = ClubHotelsVC::viewController();
+        m_clubHotelsVC->setClubData(data());
+        addChildViewController(m_clubHotelsVC);
+    }
+    showTab(m_clubHotelsVC);
+}
+
+void ClubVC::showTab(ViewController *tab)
+{
+    // One tab's view in the container at a time; the tabs themselves stay.
+    for (ViewController *other : { static_cast<ViewController *>(m_clubDetailVC.data()),
+             static_cast<ViewController *>(m_clubHotelsVC.data()) }) {
+        if (other && other != tab && other->isViewLoaded()) {
+            m_container->layout()->removeWidget(other->view());
+            other->view()->hide();
+        }
+    }
+    QWidget *tabView = tab->view();
+    if (m_container->layout()->indexOf(tabView) < 0)
+        m_container->layout()->addWidget(tabView);
+    tabView->show();
 }
 
 void ClubVC::loadLogo()
@@ -239,13 +298,7 @@ void ClubVC::loadLogo()
 
 ZRDataItem::Ptr ClubVC::getClubPlaceDetails() const
 {
-    const ZRDataItem::Ptr details = ZRDataItem::create();
-    const QString clubId = data() ? data()->stringProperty(kId) : QString();
-    for (const ZRDataItem::Ptr &course : SCPlaceFavoritesDC::sharedInstanceOf().allRecords()->children()) {
-        if (course->stringProperty(kClubId) == clubId)
-            details->addChild(course);
-    }
-    return details;
+    return ClubSelection::favouriteCoursesOf(data() ? data()->stringProperty(kId) : QString());
 }
 
 void ClubVC::moreButtonTapped()
@@ -258,23 +311,13 @@ void ClubVC::moreButtonTapped()
         gotoChoosePlace(getClubPlaceDetails());
         return;
     }
-    GoogleAnalytics::tagEvent(QStringLiteral("Golf Club Download"),
-        DirectoryScreens::moduleAction(m_callingModule), club->stringProperty(kFullOfficialName));
     m_downloading = true;
     activity()->startAnimating();
     const int module = m_callingModule;
-    const QPointer<ClubVC> screen(this);
-    const bool started = Executor::shared().run(
-        [club, module, screen](const StopToken &stop) {
-            const ZRDataItem::Ptr courses = ClubDownloader::download(club, module, stop);
-            if (stop.stopRequested())
-                return;
-            MainQueue::async([screen, courses] {
-                if (screen)
-                    screen->gotoChoosePlace(courses);
-            });
-        },
-        m_stop.token());
+    const bool started = ClubSelection::startDownload(
+        this, m_stop.token(), club, module,
+        [club, module](const StopToken &stop) { return ClubDownloader::download(club, module, stop); },
+        [this](const ZRDataItem::Ptr &courses) { gotoChoosePlace(courses); });
     if (!started) {
         m_downloading = false;
         activity()->stopAnimating();
@@ -285,12 +328,5 @@ void ClubVC::gotoChoosePlace(const ZRDataItem::Ptr &courses)
 {
     m_downloading = false;
     activity()->stopAnimating();
-    NavigationController *navigation = navigationController();
-    if (!navigation)
-        return;
-    auto *choose = new SCPlaceChooseVC;
-    choose->setCallingModule(m_callingModule);
-    choose->setData(courses);
-    choose->setIsFavorites(m_isFavorites);
-    navigation->pushViewController(choose, true);
+    ClubSelection::openCourseChoice(this, courses, m_callingModule, m_isFavorites);
 }

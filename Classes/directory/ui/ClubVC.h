@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class ClubDetailViewController;
+class ClubHotelsVC;
 class ImageView;
 class Label;
 class RowButton;
@@ -32,7 +34,7 @@ public:
     ~ClubVC() override;
 
     static ClubVC *viewController();
-    // The hotel list's check; without one the strip keeps its single tab.
+    // The hotel list's check; the default asks ParseService's hotel list.
     static void setHotelCheck(HotelCheck check);
 
     int callingModule() const { return m_callingModule; }
@@ -46,6 +48,9 @@ public:
     Label *nameLabel();
     SegmentedControl *footerSegmentedControl();
     RowButton *selectButton();
+    // The tabs, made on first use.
+    ClubDetailViewController *clubDetailVC();
+    ClubHotelsVC *clubHotelsVC();
     // The header's logo is being loaded.
     bool isLoadingLogo() const { return m_loadingLogo; }
     bool isDownloading() const { return m_downloading; }
@@ -67,6 +72,9 @@ private:
     void loadLogo();
     void checkHotelsAvailableForClub(const QString &clubId);
     void gotoChoosePlace(const ZRDataItem::Ptr &courses);
+    void addClubDetailTabController();
+    void addClubHotelsListTabController();
+    void showTab(ViewController *tab);
 
     StopSource m_stop;
     int m_callingModule = 0;
@@ -79,4 +87,6 @@ private:
     QPointer<SegmentedControl> m_segment;
     QPointer<RowButton> m_select;
     QPointer<QWidget> m_container;
+    QPointer<ClubDetailViewController> m_clubDetailVC;
+    QPointer<ClubHotelsVC> m_clubHotelsVC;
 };

@@ -6,6 +6,8 @@
 #include "AppTableViewController.h"
 #include "BarButtonItem.h"
 #include "Button.h"
+#include "ClubCountryVC.h"
+#include "ClubListViewController.h"
 #include "DeviceInfo.h"
 #include "DirectoryKeys.h"
 #include "DirectoryScreens.h"
@@ -25,6 +27,7 @@
 #include "SCClubFavoritesDC.h"
 #include "SCClubFavoritesVC.h"
 #include "SCPlaceFavoritesDC.h"
+#include "SCPlaceFavoritesVC.h"
 #include "SCPlaceServerVC.h"
 #include "SCRoundArchiveDC.h"
 #include "SCRoundDC.h"
@@ -60,6 +63,7 @@ void SCPlaceVC::registerModuleScreen()
     ModuleScreens::registerScreen(QStringLiteral("SCPlace"), [](const QVariantMap &options) {
         return create(options.value(QStringLiteral("callingModule"), 1).toInt());
     });
+    ClubListViewController::registerModuleScreen();
 }
 
 SCPlaceVC *SCPlaceVC::create(int callingModule)
@@ -97,6 +101,18 @@ RowButton *SCPlaceVC::showMapButton()
 {
     view();
     return m_map;
+}
+
+RowButton *SCPlaceVC::countryRegionButton()
+{
+    view();
+    return m_countryRegion;
+}
+
+RowButton *SCPlaceVC::favouriteCoursesButton()
+{
+    view();
+    return m_favouriteCourses;
 }
 
 Button *SCPlaceVC::syncButton()
@@ -137,6 +153,12 @@ void SCPlaceVC::viewDidLoad()
     m_map = mainButton(QStringLiteral("showMapButton"), QStringLiteral("scplace_map"),
         QStringLiteral("3830-ButtonTextShowOnMap"));
     m_map->hide();
+    m_countryRegion = mainButton(QStringLiteral("countryRegionButton"), QStringLiteral("scplace_country"),
+        QStringLiteral("3829-ButtonTextCountryRegion"));
+    connect(m_countryRegion, &RowButton::clicked, this, &SCPlaceVC::chooseFromCountryRegion);
+    m_favouriteCourses = mainButton(QStringLiteral("favouriteCoursesButton"),
+        QStringLiteral("scplace_courses"), QStringLiteral("3833-ButtonTextMyCourses"));
+    connect(m_favouriteCourses, &RowButton::clicked, this, &SCPlaceVC::chooseFromFavouriteCourses);
 
     m_sync = new Button(root);
     m_sync->setObjectName(QStringLiteral("syncButton"));
@@ -220,7 +242,18 @@ void SCPlaceVC::setupiOS7()
     m_keyword->setGeometry(0, y, width, kButtonHeight);
     y += kButtonHeight + 8;
     m_nearby->setGeometry(0, y, width, kButtonHeight);
-    y += kButtonHeight + 32;
+    y += kButtonHeight + 8;
+    m_countryRegion->setGeometry(0, y, width, kButtonHeight);
+    y += kButtonHeight;
+    // The downloaded courses, once there are any.
+    const bool hasCourses = SCPlaceFavoritesDC::sharedInstanceOf().numberOfRecords() >= 1;
+    m_favouriteCourses->setVisible(hasCourses);
+    if (hasCourses) {
+        y += 8;
+        m_favouriteCourses->setGeometry(0, y, width, kButtonHeight);
+        y += kButtonHeight;
+    }
+    y += 32;
     m_sync->setGeometry(0, y, width, kButtonHeight);
     m_map->hide();
     activity()->setGeometry(width / 2 - 20, y + kButtonHeight + 16, 40, 40);
@@ -248,7 +281,9 @@ void SCPlaceVC::loadSCMethod()
 {
     GoogleAnalytics::tagScreen(
         QStringLiteral("Scorecard - Favorites, download, Nearby & Update course screen"));
-    m_keyword->setEnabled(ZRNetworkUtility::isNetworkAvailable());
+    // The view may have gone with its window before the delay ran out.
+    if (m_keyword)
+        m_keyword->setEnabled(ZRNetworkUtility::isNetworkAvailable());
 }
 
 void SCPlaceVC::chooseFromDatabase()
@@ -284,6 +319,26 @@ void SCPlaceVC::chooseFromNearestClubs()
     auto *nearby = new PlaceholderViewController(QStringLiteral("SCNearestPlace"));
     nearby->setProperty("callingModule", m_callingModule);
     navigation->pushViewController(nearby, true);
+}
+
+void SCPlaceVC::chooseFromCountryRegion()
+{
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto *countries = new ClubCountryVC;
+    countries->setCallingModule(m_callingModule);
+    navigation->pushViewController(countries, true);
+}
+
+void SCPlaceVC::chooseFromFavouriteCourses()
+{
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto *courses = new SCPlaceFavoritesVC;
+    courses->setCallingModule(m_callingModule);
+    navigation->pushViewController(courses, true);
 }
 
 void SCPlaceVC::showArchive()

@@ -38,6 +38,8 @@ public:
     RowButton *dbButton();
     RowButton *searchLocallyButton();
     RowButton *showMapButton();
+    RowButton *countryRegionButton();
+    RowButton *favouriteCoursesButton();
     Button *syncButton();
     bool isSyncing() const { return m_syncing; }
 
@@ -45,6 +47,9 @@ public:
     void chooseFromDatabase();
     void chooseFromFavorites();
     void chooseFromNearestClubs();
+    // The clubs of a country and region, and the downloaded courses.
+    void chooseFromCountryRegion();
+    void chooseFromFavouriteCourses();
     void syncFavorites();
     void syncFinished();
     void showArchive();
@@ -70,5 +75,7 @@ private:
     QPointer<RowButton> m_keyword;
     QPointer<RowButton> m_nearby;
     QPointer<RowButton> m_map;
+    QPointer<RowButton> m_countryRegion;
+    QPointer<RowButton> m_favouriteCourses;
     QPointer<Button> m_sync;
 };

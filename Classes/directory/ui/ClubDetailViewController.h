@@ -1,0 +1,66 @@
+#pragma once
+
+#include "AppViewController.h"
+#include "ClubContact.h"
+
+#include <QPointer>
+#include <QUrl>
+
+class Label;
+class QScrollArea;
+class RowButton;
+
+// The club information tab of the club screen: rows for the number of
+// holes, the address (always), the telephone number, the e-mail address and
+// the web site, each only when the club has it. The address opens the club
+// map, the number is dialled, the e-mail address gets a mail, the web site
+// opens in the desktop's browser after a confirmation. A button below the
+// rows reports missing or wrong data. Main thread only.
+class ClubDetailViewController : public AppViewController
+{
+    Q_OBJECT
+
+public:
+    explicit ClubDetailViewController(QObject *parent = nullptr);
+    ~ClubDetailViewController() override;
+
+    static ClubDetailViewController *viewController();
+
+    int callingModule() const { return m_callingModule; }
+    void setCallingModule(int module) { m_callingModule = module; }
+    bool isFavorites() const { return m_isFavorites; }
+    void setIsFavorites(bool favorites) { m_isFavorites = favorites; }
+    bool isFromGolfGuide() const { return m_isFromGolfGuide; }
+    void setIsFromGolfGuide(bool fromGuide) { m_isFromGolfGuide = fromGuide; }
+
+    // The rows shown, in order.
+    const std::vector<ClubContact::DetailRow> &rows() const { return m_rows; }
+    // The row widget of row `index` (its text in a Label child).
+    QWidget *rowView(int index) const;
+    RowButton *reportButton();
+    // The web address waiting for the confirmation.
+    QUrl safariURL() const { return m_safariURL; }
+
+    // What a tap on a row does, by its kind; the holes row does nothing.
+    void selectRow(int index);
+    void openMapWithIndex(int index);
+    void phoneCall();
+    void openEmail();
+    void openWeb();
+    void reportButtonTapped();
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+private:
+    void createRows(QWidget *column);
+
+    int m_callingModule = 0;
+    bool m_isFavorites = false;
+    bool m_isFromGolfGuide = false;
+    std::vector<ClubContact::DetailRow> m_rows;
+    QList<QPointer<QWidget>> m_rowViews;
+    QPointer<RowButton> m_report;
+    QUrl m_safariURL;
+};

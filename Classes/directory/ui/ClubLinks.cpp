@@ -1,0 +1,77 @@
+#include "ClubLinks.h"
+
+#include "JQWebBrowserViewController.h"
+#include "Localization.h"
+#include "MailComposeDialog.h"
+#include "MailComposer.h"
+#include "MailMessage.h"
+#include "ModuleScreens.h"
+#include "NavigationController.h"
+#include "ViewControllerAlerts.h"
+
+#include <QDesktopServices>
+
+namespace {
+
+ClubLinks::UrlOpener &urlOpener()
+{
+    static ClubLinks::UrlOpener opener;
+    return opener;
+}
+
+} // namespace
+
+void ClubLinks::setUrlOpener(UrlOpener opener)
+{
+    urlOpener() = std::move(opener);
+}
+
+bool ClubLinks::openUrl(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    return urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+}
+
+void ClubLinks::composeMail(ViewController *from, const QString &address)
+{
+    if (!from)
+        return;
+    if (!MailComposer::canSendMail()) {
+        ViewControllerAlerts::showOkAlertWithMessage(
+            from, Localization::text(QStringLiteral("3684-TextMailSetupError")));
+        return;
+    }
+    MailMessage message;
+    message.setToRecipients({ address });
+    auto *dialog = new MailComposeDialog(message, from->view());
+    dialog->setObjectName(QStringLiteral("clubMail"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setResultHandler([](MailComposer::Result, const QString &) {});
+    dialog->open();
+}
+
+void ClubLinks::presentWebPage(ViewController *from, const QUrl &url, const QString &name)
+{
+    if (!from || !url.isValid())
+        return;
+    auto *browser = new JQWebBrowserViewController;
+    browser->setObjectName(name);
+    browser->setUrl(url.toString());
+    auto *sheet = new NavigationController(browser);
+    ViewController *presenter = from->navigationController() ? from->navigationController() : from;
+    if (!presenter->presentViewController(sheet, true))
+        delete sheet;
+}
+
+void ClubLinks::openMap(ViewController *from, const ZRDataItem::Ptr &clubs, int mode, int mapType)
+{
+    NavigationController *navigation = from ? from->navigationController() : nullptr;
+    if (!navigation)
+        return;
+    navigation->pushViewController(ModuleScreens::create(QStringLiteral("SCPlaceMapController"),
+                                       { { QStringLiteral("displayAnnotation"), mode },
+                                           { QStringLiteral("golfClubItem"), QVariant::fromValue(clubs) },
+                                           { QStringLiteral("indexNumber"), mapType } }),
+        true);
+}

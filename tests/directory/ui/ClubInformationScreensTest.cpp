@@ -1,0 +1,388 @@
+#include "AlertController.h"
+#include "Animations.h"
+#include "Button.h"
+#include "ClubDetailViewController.h"
+#include "ClubHotelsVC.h"
+#include "ClubLinks.h"
+#include "ClubVC.h"
+#include "DirectoryTestSupport.h"
+#include "HotelCell.h"
+#include "HotelList.h"
+#include "Image.h"
+#include "ImageView.h"
+#include "JQWebBrowserViewController.h"
+#include "Label.h"
+#include "Localization.h"
+#include "MailComposeDialog.h"
+#include "MailSettings.h"
+#include "ModuleScreens.h"
+#include "NavigationController.h"
+#include "RowButton.h"
+#include "SCClubFavoritesDC.h"
+#include "SCPlaceChooseVC.h"
+#include "SCPlaceDownloadVC.h"
+#include "ScreenShot.h"
+#include "SegmentedControl.h"
+#include "ServerRequest.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace {
+
+bool samePicture(const QPixmap &a, const QPixmap &b)
+{
+    return !a.isNull()
+        && a.toImage().convertToFormat(QImage::Format_ARGB32)
+        == b.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QString rowText(ClubDetailViewController *screen, int row)
+{
+    QWidget *view = screen->rowView(row);
+    auto *label = view ? view->findChild<Label *>("rowText") : nullptr;
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+// The club screen's two tabs and the club preview, against the loopback
+// program's sample clubs and hotel list.
+class ClubInformationScreensTest : public DirectoryServiceTest
+{
+protected:
+    void SetUp() override
+    {
+        DirectoryServiceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Animations::setEnabled(false);
+        AppConfig::shared().setOverride(
+            HotelSettings::kUrl, s_server->baseUrl() + "/hotels/test/hotels3.json");
+        AppConfig::shared().setOverride(HotelSettings::kTimeout, "2");
+        ClubLinks::setUrlOpener([this](const QUrl &url) {
+            m_opened << url.toString();
+            return true;
+        });
+        // Screens the club map would show are only recorded.
+        ModuleScreens::registerScreen("SCPlaceMapController", [this](const QVariantMap &options) {
+            m_mapOptions = options;
+            auto *map = new ViewController;
+            map->setObjectName("map");
+            return map;
+        });
+    }
+    void TearDown() override
+    {
+        delete m_window;
+        QApplication::processEvents();
+        ClubLinks::setUrlOpener({});
+        ModuleScreens::reset();
+        Localization::shared().setLanguage("en");
+        DirectoryServiceTest::TearDown();
+    }
+
+    static ZRDataItem::Ptr sampleClub(const QString &clubId)
+    {
+        const ZRDataItem::Ptr reply = ServerRequest::sharedInstanceOf().getListOfClubsByID(clubId, 1);
+        return reply && reply->numberOfChilds() == 1 ? reply->childrenAtIndex(0) : nullptr;
+    }
+
+    NavigationController *navigation() const
+    {
+        return qobject_cast<NavigationController *>(m_window->rootViewController());
+    }
+
+    // The screen pushed above a root screen in a window.
+    template <typename T> T *show(T *screen)
+    {
+        m_window = new Window;
+        m_window->setRootViewController(new NavigationController(new ViewController));
+        m_window->makeKeyAndVisible();
+        navigation()->pushViewController(screen, false);
+        QApplication::processEvents();
+        return screen;
+    }
+
+    ClubVC *showClub(const QString &clubId)
+    {
+        ClubVC *screen = ClubVC::viewController();
+        screen->setData(sampleClub(clubId));
+        screen->setCallingModule(1);
+        return show(screen);
+    }
+
+    QPointer<Window> m_window;
+    QStringList m_opened;
+    QVariantMap m_mapOptions;
+};
+
+TEST_F(ClubInformationScreensTest, HotelsTabListsTheClubsHotelsInOrder)
+{
+    ClubVC *club = showClub("1042");
+    SegmentedControl *strip = club->footerSegmentedControl();
+    ASSERT_TRUE(runEventsUntil([strip] { return strip->numberOfSegments() == 2; }));
+    EXPECT_EQ(strip->titleForSegment(1), Localization::text("3984-HotelsTitle"));
+    strip->tapSegment(1);
+    ClubHotelsVC *hotels = club->clubHotelsVC();
+    ASSERT_TRUE(hotels);
+    // One tab's view in the container at a time.
+    EXPECT_TRUE(hotels->view()->isVisible());
+    EXPECT_FALSE(club->clubDetailVC()->view()->isVisible());
+    ASSERT_TRUE(runEventsUntil([hotels] { return !hotels->isLoading(); }));
+    ASSERT_EQ(hotels->hotelsTableView()->rowCount(), 4);
+    QStringList names;
+    for (int row = 0; row < 4; ++row) {
+        auto *cell = qobject_cast<HotelCell *>(hotels->hotelsTableView()->cellForRow(row));
+        ASSERT_TRUE(cell);
+        names << cell->titleLabel()->text();
+    }
+    // "sort_order" 1, 2, 3, 4.
+    EXPECT_EQ(names,
+        QStringList({ "Lakeside Hotel Hannover (Sample)", "Pension Kiefernwald (Beispiel)",
+            "Heath Inn (Sample)", "Hotel Without Logo (Sample)" }));
+    auto *first = qobject_cast<HotelCell *>(hotels->hotelsTableView()->cellForRow(0));
+    EXPECT_EQ(first->detailLabel()->text(), "800 m");
+
+    // Logos from the list; the hotel without one shows the default.
+    const QPixmap fallback = Image::named("thumbnail-default");
+    auto *noLogo = qobject_cast<HotelCell *>(hotels->hotelsTableView()->cellForRow(3));
+    ASSERT_TRUE(runEventsUntil([&] {
+        return !first->logoImageView()->image().isNull() && !noLogo->logoImageView()->image().isNull();
+    }));
+    EXPECT_TRUE(samePicture(noLogo->logoImageView()->image(), fallback));
+    EXPECT_FALSE(samePicture(first->logoImageView()->image(), fallback));
+    EXPECT_FALSE(ScreenShot::save(m_window, "ClubHotelsVC").isEmpty());
+
+    // A tap opens the hotel's page in the in-app browser; an address
+    // without a scheme gets "http://".
+    hotels->hotelsTableView()->tapRow(2);
+    QApplication::processEvents();
+    auto *sheet
+        = qobject_cast<NavigationController *>(club->navigationController()->presentedViewController());
+    ASSERT_TRUE(sheet);
+    auto *page = qobject_cast<JQWebBrowserViewController *>(sheet->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->request(), QUrl("http://www.heath-inn.example"));
+    sheet->dismissViewController(false);
+    QApplication::processEvents();
+    strip->tapSegment(0);
+    EXPECT_TRUE(club->clubDetailVC()->view()->isVisible());
+    EXPECT_FALSE(hotels->view()->isVisible());
+    EXPECT_EQ(club->clubHotelsVC(), hotels);
+
+    // A club without hotels keeps its single tab.
+    ClubVC *without = ClubVC::viewController();
+    without->setData(sampleClub("1044"));
+    navigation()->pushViewController(without, false);
+    for (int turn = 0; turn < 20; ++turn)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(without->footerSegmentedControl()->numberOfSegments(), 1);
+    // One download of the hotel file for every club and tab of the run.
+    EXPECT_EQ(server().requestedPaths("/hotels/test/").size(), 1);
+
+    Localization::shared().setLanguage("de");
+    ClubVC *german = ClubVC::viewController();
+    german->setData(sampleClub("1042"));
+    navigation()->pushViewController(german, false);
+    ASSERT_TRUE(
+        runEventsUntil([german] { return german->footerSegmentedControl()->numberOfSegments() == 2; }));
+    german->footerSegmentedControl()->tapSegment(1);
+    ASSERT_TRUE(runEventsUntil([german] {
+        ClubHotelsVC *tab = german->clubHotelsVC();
+        auto *cell = tab ? qobject_cast<HotelCell *>(tab->hotelsTableView()->cellForRow(0)) : nullptr;
+        return cell && !cell->logoImageView()->image().isNull();
+    }));
+    EXPECT_FALSE(ScreenShot::save(m_window, "ClubHotelsVC-de").isEmpty());
+}
+
+TEST_F(ClubInformationScreensTest, HotelsTabStaysEmptyWhenTheListFails)
+{
+    // The list cannot be read: the tab stops its spinner with an empty
+    // table, and the strip (which asked first) keeps its single tab.
+    ASSERT_TRUE(server().setFault("/hotels/", "status", 500));
+    ClubVC *club = showClub("1042");
+    ClubHotelsVC *hotels = ClubHotelsVC::viewController();
+    hotels->setClubData(club->data());
+    navigation()->pushViewController(hotels, false);
+    ASSERT_TRUE(runEventsUntil([hotels] { return !hotels->isLoading(); }));
+    EXPECT_EQ(hotels->hotelsTableView()->rowCount(), 0);
+    EXPECT_FALSE(hotels->spinner()->isVisible());
+    EXPECT_EQ(club->footerSegmentedControl()->numberOfSegments(), 1);
+
+    // A failed list is asked for again by the next screen.
+    const qsizetype asked = server().requestedPaths("/hotels/test/").size();
+    ClubHotelsVC *again = ClubHotelsVC::viewController();
+    again->setClubData(club->data());
+    navigation()->pushViewController(again, false);
+    ASSERT_TRUE(runEventsUntil([again] { return !again->isLoading(); }));
+    EXPECT_EQ(server().requestedPaths("/hotels/test/").size(), asked + 1);
+}
+
+TEST_F(ClubInformationScreensTest, ClubDetailsRowsOpenMapDiallerMailAndBrowser)
+{
+    ClubVC *club = showClub("1042");
+    ClubDetailViewController *details = club->clubDetailVC();
+    ASSERT_TRUE(details);
+    ASSERT_EQ(details->rows().size(), 5u);
+    EXPECT_EQ(rowText(details, 0), "Holes: 27");
+    EXPECT_EQ(rowText(details, 1), "Heath Road 12\n30159 Hannover");
+    EXPECT_EQ(rowText(details, 2), "+49 511 123 456");
+    EXPECT_EQ(rowText(details, 3), "office@alder.example");
+    EXPECT_EQ(rowText(details, 4), "www.alder.example");
+    EXPECT_EQ(
+        details->reportButton()->lblTitle()->text(), Localization::text("3953-ButtonTextMissingDataReport"));
+    ASSERT_TRUE(runEventsUntil([club] { return !club->isLoadingLogo(); }));
+    EXPECT_FALSE(ScreenShot::save(m_window, "ClubDetailViewController").isEmpty());
+
+    // The holes row does nothing; the telephone is dialled without blanks.
+    details->selectRow(0);
+    details->selectRow(2);
+    EXPECT_EQ(m_opened, QStringList({ "tel:+49511123456" }));
+
+    // The web site after the confirmation; "Cancel" opens nothing.
+    details->selectRow(4);
+    QApplication::processEvents();
+    auto *alert = qobject_cast<AlertController *>(m_window->topMostViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), Localization::text("3669-club-AppTitle"));
+    alert->tapButton(alert->cancelButtonIndex(), false);
+    EXPECT_EQ(m_opened.size(), 1);
+    details->selectRow(4);
+    QApplication::processEvents();
+    alert = qobject_cast<AlertController *>(m_window->topMostViewController());
+    ASSERT_TRUE(alert);
+    alert->tapButton(alert->buttonTitles().indexOf(Localization::text("275-OK")), false);
+    EXPECT_EQ(m_opened.value(1), "http://www.alder.example");
+
+    // The e-mail address gets a mail.
+    details->selectRow(3);
+    QApplication::processEvents();
+    auto *mail = details->view()->findChild<MailComposeDialog *>("clubMail");
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->message().recipients(), QStringList({ "office@alder.example" }));
+    mail->cancel();
+
+    // The address shows the club on the standard map.
+    details->selectRow(1);
+    QApplication::processEvents();
+    EXPECT_EQ(navigation()->topViewController()->objectName(), "map");
+    EXPECT_EQ(m_mapOptions.value("displayAnnotation").toInt(), 0);
+    EXPECT_EQ(m_mapOptions.value("indexNumber").toInt(), 0);
+    EXPECT_EQ(m_mapOptions.value("golfClubItem").value<ZRDataItem::Ptr>(), club->data());
+    navigation()->popViewController(false);
+
+    // Missing data is reported through the support form.
+    details->reportButton()->click();
+    QApplication::processEvents();
+    auto *form
+        = qobject_cast<NavigationController *>(club->navigationController()->presentedViewController());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->topViewController()->title(), Localization::text("3497-SupportModule"));
+    form->dismissViewController(false);
+    QApplication::processEvents();
+
+    Localization::shared().setLanguage("de");
+    ClubVC *german = ClubVC::viewController();
+    german->setData(sampleClub("1043"));
+    navigation()->pushViewController(german, false);
+    ASSERT_TRUE(runEventsUntil([german] {
+        return !german->isLoadingLogo() && german->footerSegmentedControl()->numberOfSegments() == 2;
+    }));
+    EXPECT_FALSE(ScreenShot::save(m_window, "ClubDetailViewController-de").isEmpty());
+}
+
+TEST_F(ClubInformationScreensTest, ClubDetailsWithOnlyAnAddressAndNoMail)
+{
+    const ZRDataItem::Ptr record = ZRDataItem::create();
+    record->addStringProperty("id", "1099");
+    record->addStringProperty("address_1", "Dune 1");
+    record->addStringProperty("city_town", "Leiden");
+    ClubDetailViewController *details = ClubDetailViewController::viewController();
+    details->setData(record);
+    show(details);
+    ASSERT_EQ(details->rows().size(), 1u);
+    EXPECT_EQ(details->rows()[0].kind, ClubContact::DetailRow::Address);
+    details->selectRow(0);
+    QApplication::processEvents();
+    EXPECT_EQ(navigation()->topViewController()->objectName(), "map");
+    navigation()->popViewController(false);
+
+    // Without mail the e-mail row says so.
+    AppConfig::shared().setOverride(MailSettings::kEnabled, "no");
+    record->addStringProperty("email", "club@dune.example");
+    ClubDetailViewController *withMail = ClubDetailViewController::viewController();
+    withMail->setData(record);
+    navigation()->pushViewController(withMail, false);
+    QApplication::processEvents();
+    withMail->openEmail();
+    QApplication::processEvents();
+    auto *alert = qobject_cast<AlertController *>(m_window->topMostViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), Localization::text("3684-TextMailSetupError"));
+}
+
+TEST_F(ClubInformationScreensTest, PreviewShowsTheClubAndDownloadsItFavouriteFirst)
+{
+    const ZRDataItem::Ptr club = sampleClub("1043");
+    ASSERT_TRUE(club);
+    auto *preview = new SCPlaceDownloadVC;
+    preview->setData(club);
+    preview->setCallingModule(1);
+    show(preview);
+    ASSERT_TRUE(runEventsUntil([preview] { return !preview->thumbnailView()->image().isNull(); }));
+    EXPECT_TRUE(QFile::exists(dataPath("thumbnail-1043.jpg")));
+    EXPECT_EQ(preview->placeName()->text(), "Golfclub Zürichsee (Sample)");
+    EXPECT_EQ(preview->placeTel()->lblTitle()->text(), "Phone: +41 44 555 01 01");
+    EXPECT_EQ(preview->placeEmail()->lblTitle()->text(), "E-mail: info@zuerichsee-golf.example");
+    EXPECT_TRUE(preview->placeWeb()->isVisible());
+    EXPECT_EQ(preview->downloadButton()->title(), Localization::text("296-ButtonWeiter"));
+    EXPECT_FALSE(ScreenShot::save(m_window, "SCPlaceDownloadVC").isEmpty());
+
+    preview->placeTel()->click();
+    EXPECT_EQ(m_opened, QStringList({ "tel:+41445550101" }));
+    preview->placeAdressButton()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(navigation()->topViewController()->objectName(), "map");
+    EXPECT_EQ(m_mapOptions.value("displayAnnotation").toInt(), 0);
+    navigation()->popViewController(false);
+    QApplication::processEvents();
+
+    preview->downloadButton()->click();
+    EXPECT_FALSE(preview->downloadButton()->isEnabled());
+    ASSERT_TRUE(runEventsUntil(
+        [this] { return qobject_cast<SCPlaceChooseVC *>(navigation()->topViewController()); }));
+    auto *choose = qobject_cast<SCPlaceChooseVC *>(navigation()->topViewController());
+    ASSERT_TRUE(choose->data());
+    ASSERT_GT(choose->data()->numberOfChilds(), 0);
+    for (const ZRDataItem::Ptr &course : choose->data()->children())
+        EXPECT_EQ(course->stringProperty("$clubid$"), "1043");
+    EXPECT_EQ(SCClubFavoritesDC::sharedInstanceOf().getClubData("1043")->stringProperty("id"), "1043");
+    const ZRDataItem::Ptr stored = ZRDataItem::load("club-1043");
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->hasProperty("childIds"));
+}
+
+TEST_F(ClubInformationScreensTest, PreviewOfAFavouriteAsksNothingAndHidesAMissingWebSite)
+{
+    const ZRDataItem::Ptr club = sampleClub("1053");
+    ASSERT_TRUE(club);
+    club->addStringProperty("website", "");
+    ASSERT_TRUE(server().reset());
+    Localization::shared().setLanguage("de");
+    auto *preview = new SCPlaceDownloadVC;
+    preview->setData(club);
+    preview->setIsFavorites(true);
+    show(preview);
+    EXPECT_FALSE(preview->placeWeb()->isVisible());
+    // No logo file: the view stays empty.
+    EXPECT_TRUE(preview->thumbnailView()->image().isNull());
+    EXPECT_FALSE(ScreenShot::save(m_window, "SCPlaceDownloadVC-de").isEmpty());
+    preview->downloadButton()->click();
+    QApplication::processEvents();
+    auto *choose = qobject_cast<SCPlaceChooseVC *>(navigation()->topViewController());
+    ASSERT_TRUE(choose);
+    EXPECT_TRUE(choose->isFavorites());
+    EXPECT_TRUE(endpointRequests().isEmpty());
+}
