@@ -18,10 +18,14 @@ ImageView *AppTableViewController::insertBlurredBackground(ViewController *scree
     picture->setContentMode(ImageView::ContentMode::AspectFill);
     NavigationController *navigation = screen->navigationController();
     const bool barShown = navigation && !navigation->isNavigationBarHidden();
-    picture->setGeometry(0, barShown ? -64 : 0, std::max(320, view->width()), 568);
-    // The picture is drawn for a 320-point screen; it spans wider views.
-    ResizeWatcher::watch(
-        view, picture, [picture](const QRect &area) { picture->resize(area.width(), picture->height()); });
+    const int top = barShown ? -64 : 0;
+    // The picture is drawn for a 320 x 568 point screen; it fills larger
+    // views (filling keeps its proportions) so no bare area shows below it.
+    const auto fit = [picture, top](const QSize &area) {
+        picture->setGeometry(0, top, std::max(320, area.width()), std::max(568, area.height() - top));
+    };
+    fit(view->size());
+    ResizeWatcher::watch(view, picture, [fit](const QRect &area) { fit(area.size()); });
     picture->show();
     picture->lower();
     view->setAutoFillBackground(false);

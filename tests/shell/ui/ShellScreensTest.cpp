@@ -314,7 +314,17 @@ TEST_F(ShellScreensTest, ListScreensSitOnTheBlurredBackground)
     EXPECT_FALSE(background->image().isNull());
     // Under a shown bar the picture starts 64 points higher.
     EXPECT_EQ(background->y(), -64);
-    EXPECT_EQ(background->height(), 568);
+    EXPECT_GE(background->height(), 568);
+    // It reaches the bottom of the view, also when the view grows past the
+    // phone screen the picture was drawn for.
+    QWidget *view = list->view();
+    EXPECT_GE(background->geometry().bottom(), view->height() - 1);
+    window->show();
+    window->resize(window->width(), 1000);
+    QCoreApplication::processEvents();
+    ASSERT_GT(view->height(), 568);
+    EXPECT_EQ(background->y(), -64);
+    EXPECT_GE(background->geometry().bottom(), view->height() - 1);
 
     auto *hiddenBar = new NavigationController(new AppTableViewController);
     hiddenBar->setNavigationBarHidden(true);
