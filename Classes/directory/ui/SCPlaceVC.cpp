@@ -19,11 +19,11 @@
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
-#include "PlaceholderViewController.h"
 #include "ResizeWatcher.h"
 #include "RowButton.h"
 #include "SCClubFavoritesDC.h"
 #include "SCClubFavoritesVC.h"
+#include "SCNearestPlaceVC.h"
 #include "SCPlaceFavoritesDC.h"
 #include "SCPlaceServerVC.h"
 #include "SCRoundArchiveDC.h"
@@ -280,9 +280,9 @@ void SCPlaceVC::chooseFromNearestClubs()
     NavigationController *navigation = navigationController();
     if (!navigation)
         return;
-    // The nearby list comes with the location service.
-    auto *nearby = new PlaceholderViewController(QStringLiteral("SCNearestPlace"));
-    nearby->setProperty("callingModule", m_callingModule);
+    auto *nearby = new SCNearestPlaceVC;
+    nearby->setCallingModule(m_callingModule);
+    nearby->setTitle(Localization::text(QStringLiteral("3831-ButtonTextGolfCourseInTheArea")));
     navigation->pushViewController(nearby, true);
 }
 
