@@ -167,10 +167,10 @@ void SCPlaceServerVC::dataWasUpdated()
     AppSearchTableViewController::dataWasUpdated();
     emptySearchListInfo()->hide();
     // The results on the map, once there are some.
-    navigationItem()->setRightBarButtonItem(found ? new BarButtonItem(
-                                                Localization::text(QStringLiteral("3824-ButtonTextMap")),
-                                                [this] { mapButtonTapped(); }, this)
-                                                  : nullptr);
+    navigationItem()->setRightBarButtonItem(found
+            ? new BarButtonItem(
+                Localization::text(QStringLiteral("3824-ButtonTextMap")), [this] { mapButtonTapped(); }, this)
+            : nullptr);
     // A new list is at rest where it stands, even when the reload moved it.
     m_restTimer.stop();
     m_scrolling = false;

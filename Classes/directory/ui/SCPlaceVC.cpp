@@ -25,6 +25,7 @@
 #include "SCClubFavoritesVC.h"
 #include "SCNearestPlaceVC.h"
 #include "SCPlaceFavoritesDC.h"
+#include "SCPlaceMapController.h"
 #include "SCPlaceServerVC.h"
 #include "SCRoundArchiveDC.h"
 #include "SCRoundDC.h"
@@ -136,6 +137,7 @@ void SCPlaceVC::viewDidLoad()
     // The map of nearby clubs is never offered.
     m_map = mainButton(QStringLiteral("showMapButton"), QStringLiteral("scplace_map"),
         QStringLiteral("3830-ButtonTextShowOnMap"));
+    connect(m_map, &RowButton::clicked, this, &SCPlaceVC::showOnMap);
     m_map->hide();
 
     m_sync = new Button(root);
@@ -284,6 +286,16 @@ void SCPlaceVC::chooseFromNearestClubs()
     nearby->setCallingModule(m_callingModule);
     nearby->setTitle(Localization::text(QStringLiteral("3831-ButtonTextGolfCourseInTheArea")));
     navigation->pushViewController(nearby, true);
+}
+
+void SCPlaceVC::showOnMap()
+{
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto *map = new SCPlaceMapController;
+    map->setDisplayAnnotation(2);
+    navigation->pushViewController(map, true);
 }
 
 void SCPlaceVC::showArchive()

@@ -45,6 +45,8 @@ public:
     void chooseFromDatabase();
     void chooseFromFavorites();
     void chooseFromNearestClubs();
+    // The clubs near the device on the map (its button is never shown).
+    void showOnMap();
     void syncFavorites();
     void syncFinished();
     void showArchive();

@@ -9,6 +9,7 @@
 #include "MapSettings.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "NmeaLog.h"
 #include "RowButton.h"
 #include "SCPlaceServerVC.h"
 #include "SCPlaceVC.h"
@@ -18,6 +19,7 @@
 #include "ServerRequest.h"
 #include "TableView.h"
 #include "Window.h"
+#include "ZRLocationController.h"
 #include "ZRSettings.h"
 
 #include <QApplication>
@@ -327,6 +329,59 @@ TEST_F(SCPlaceMapControllerTest, SatelliteWhenAServerIsSetAndGermanTexts)
     ASSERT_TRUE(webtest::waitUntil([&] { return !server().requestedPaths("/tiles/satellite/").isEmpty(); }));
     map->segmentMapView()->tapSegment(0);
     ASSERT_TRUE(webtest::waitUntil([&] { return pageState(map).value("layer").toString() == "map"; }));
+}
+
+TEST_F(SCPlaceMapControllerTest, NearbyClubsPlacedByGeocodingAtTheFirstPosition)
+{
+    // Bonn; the first club's address can't be found.
+    const QString log = root() + QStringLiteral("/walk.nmea");
+    ASSERT_TRUE(NmeaLog::write(log, { { 50, 44.4, 7, 6.0 } }));
+    AppConfig::shared().setOverride(ZRLocationController::kNmeaFileSetting, log);
+    ASSERT_TRUE(server().setFault("/geocoding/", "status", 500, 0, 1));
+    showWindow();
+    SCPlaceVC *hub = SCPlaceVC::create(1);
+    navigation()->pushViewController(hub, false);
+    QApplication::processEvents();
+    EXPECT_FALSE(hub->showMapButton()->isVisible());
+    bool drawn = false;
+    hub->showOnMap();
+    auto *map = top<SCPlaceMapController>();
+    ASSERT_TRUE(map);
+    QObject::connect(map, &SCPlaceMapController::annotationsDrawn, map, [&] { drawn = true; });
+    ASSERT_TRUE(webtest::waitUntil([&] { return drawn; }, 30000));
+
+    // The service's ten nearest clubs (always asked for module 1), nine
+    // found by their addresses, each at its own club's position.
+    ASSERT_TRUE(map->golfClubItem());
+    ASSERT_EQ(map->golfClubItem()->numberOfChilds(), 10);
+    EXPECT_TRUE(server().requestedPaths("/directory/").first().endsWith("nearestGolfClubsSearch.php"));
+    EXPECT_EQ(server().requestedPaths("/geocoding/").size(), 10);
+    ASSERT_EQ(map->annotations().size(), 9);
+    EXPECT_EQ(map->annotations()[0].clubItems, map->golfClubItem()->childrenAtIndex(1));
+    for (const SCPlaceMapAnnotation &pin : map->annotations()) {
+        EXPECT_DOUBLE_EQ(pin.objectLocation.latitude, pin.clubItems->doubleProperty("latitude"));
+        EXPECT_DOUBLE_EQ(pin.objectLocation.longitude, pin.clubItems->doubleProperty("longitude"));
+    }
+    // Markers with the clubs' logos, which the app fetched.
+    ASSERT_TRUE(webtest::waitUntil([&] {
+        return webtest::evaluate(map->mapView(),
+                   "Array.from(document.querySelectorAll('img.logo')).filter(i => i.complete && "
+                   "i.naturalWidth > 0).length")
+                   .toInt()
+            >= 7;
+    }));
+    EXPECT_FALSE(server().requestedPaths("/directory/logos/").isEmpty());
+    // The device's position is marked; the 300 km around it are shown.
+    const QVariantMap state = pageState(map);
+    EXPECT_NEAR(state.value("center").toMap().value("lat").toDouble(), 50.74, 0.05);
+    EXPECT_NEAR(state.value("center").toMap().value("lng").toDouble(), 7.1, 0.05);
+    EXPECT_EQ(
+        webtest::evaluate(map->mapView(), "document.querySelectorAll('path.leaflet-interactive').length")
+            .toInt(),
+        1);
+    EXPECT_TRUE(tilesShown(map));
+    ScreenShot::save(m_window, "SCPlaceMap_nearby");
+    EXPECT_EQ(map->navigationItem()->rightBarButtonItem()->title(), "List");
 }
 
 TEST(SCPlaceMapRouteTest, RouteAddress)
