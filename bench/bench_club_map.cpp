@@ -81,17 +81,19 @@ double showMap(Window &window, const ZRDataItem::Ptr &clubs)
     return drawn ? ms : -1;
 }
 
+// Made on first use, gone before the application.
+std::unique_ptr<Window> g_mapWindow;
+
 Window &mapWindow()
 {
-    static Window *window = [] {
-        auto *w = new Window;
-        w->setRootViewController(new NavigationController(new ViewController));
-        w->makeKeyAndVisible();
+    if (!g_mapWindow) {
+        g_mapWindow = std::make_unique<Window>();
+        g_mapWindow->setRootViewController(new NavigationController(new ViewController));
+        g_mapWindow->makeKeyAndVisible();
         // One warm-up: the engine's own start is not measured.
-        showMap(*w, ZRDataItem::create());
-        return w;
-    }();
-    return *window;
+        showMap(*g_mapWindow, ZRDataItem::create());
+    }
+    return *g_mapWindow;
 }
 
 void mapBenchmark(benchmark::State &state, int clubs)
@@ -159,6 +161,8 @@ int main(int argc, char **argv)
         { { "club map: 5,000 markers, data to drawn map", { "BM_MapWith5000Markers" },
               { "BM_MapWithoutMarkers" }, "the map without markers", 2000, 0 },
             { "clubs nearby: list of 5,000 bound and painted", { "BM_NearbyListOf5000" }, {}, {}, 10, 0 } });
+    g_mapWindow.reset();
+    QApplication::processEvents();
     Executor::shared().stop(std::chrono::seconds(2));
     return result;
 }

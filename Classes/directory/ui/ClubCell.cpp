@@ -73,19 +73,21 @@ void ClubCell::applyCellData(const ZRDataItem::Ptr &club)
     m_logoSet = false;
     const QVariant thumbnail = club ? club->objectProperty(DirectoryKeys::kThumbnail) : QVariant();
     const QPointer<ClubCell> self(this);
-    const bool started = Executor::shared().run([self, fill, thumbnail](const StopToken &stop) {
-        const QImage picture = thumbnail.typeId() == QMetaType::QByteArray
-            ? ClubPictures::decode(thumbnail.toByteArray())
-            : ClubPictures::decode(ClubPictures::fetch(thumbnail.toString(), stop));
-        MainQueue::async([self, fill, picture] {
-            if (!self || self->m_fill != fill)
-                return;
-            self->m_clubImageView->setImage(picture.isNull()
-                    ? Image::named(QStringLiteral("thumbnail-default"))
-                    : QPixmap::fromImage(picture));
-            self->m_logoSet = true;
-        });
-    });
+    const bool started = Executor::shared().run(
+        [self, fill, thumbnail](const StopToken &stop) {
+            const QImage picture = thumbnail.typeId() == QMetaType::QByteArray
+                ? ClubPictures::decode(thumbnail.toByteArray())
+                : ClubPictures::decode(ClubPictures::fetch(thumbnail.toString(), stop));
+            MainQueue::async([self, fill, picture] {
+                if (!self || self->m_fill != fill)
+                    return;
+                self->m_clubImageView->setImage(picture.isNull()
+                        ? Image::named(QStringLiteral("thumbnail-default"))
+                        : QPixmap::fromImage(picture));
+                self->m_logoSet = true;
+            });
+        },
+        m_stop.token());
     if (!started)
         m_clubImageView->setImage(Image::named(QStringLiteral("thumbnail-default")));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StopToken.h"
 #include "TableViewCell.h"
 #include "ZRDataItem.h"
 
@@ -41,4 +42,5 @@ private:
     ImageView *m_arrow = nullptr;
     quint64 m_fill = 0;
     bool m_logoSet = false;
+    StopSource m_stop;
 };

@@ -2,6 +2,7 @@
 
 #include "AlertController.h"
 #include "AppState.h"
+#include "AppTableViewController.h"
 #include "ClubCell.h"
 #include "Console.h"
 #include "DeviceInfo.h"
@@ -39,6 +40,7 @@ void SCNearestPlaceVC::viewDidLoad()
     QWidget *root = view();
     root->setObjectName(QStringLiteral("SCNearestPlace"));
     GoogleAnalytics::tagScreen(QStringLiteral("Near by Golf Clubs"));
+    AppTableViewController::insertBlurredBackground(this);
 
     m_tblView = new TableView(root);
     m_tblView->setObjectName(QStringLiteral("tblView"));
@@ -126,16 +128,19 @@ void SCNearestPlaceVC::searchNearestClubs()
     const float latitude = float(m_currentLocation->latitude);
     const int module = m_callingModule;
     const QPointer<SCNearestPlaceVC> self(this);
-    const bool started = Executor::shared().run([self, longitude, latitude, module](const StopToken &) {
-        const ZRDataItem::Ptr reply
-            = ServerRequest::sharedInstanceOf().getListOfNearestClubs(longitude, latitude, module);
-        MainQueue::async([self, reply] {
-            if (!self)
-                return;
-            self->m_nearbyClubs = reply;
-            self->bindDetails();
-        });
-    });
+    // The request ends with the screen (the client joins the task's token).
+    const bool started = Executor::shared().run(
+        [self, longitude, latitude, module](const StopToken &) {
+            const ZRDataItem::Ptr reply
+                = ServerRequest::sharedInstanceOf().getListOfNearestClubs(longitude, latitude, module);
+            MainQueue::async([self, reply] {
+                if (!self)
+                    return;
+                self->m_nearbyClubs = reply;
+                self->bindDetails();
+            });
+        },
+        m_stop.token());
     if (!started)
         bindDetails();
 }

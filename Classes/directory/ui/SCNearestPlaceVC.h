@@ -3,6 +3,7 @@
 #include "GeoPosition.h"
 #include "Label.h"
 #include "ProgressOverlay.h"
+#include "StopToken.h"
 #include "TableView.h"
 #include "ViewController.h"
 #include "ZRDataItem.h"
@@ -77,4 +78,5 @@ private:
     QPointer<TableView> m_tblView;
     QPointer<Label> m_emptySearchListInfo;
     QPointer<ProgressOverlay> m_overlay;
+    StopSource m_stop;
 };
