@@ -33,6 +33,10 @@ services_start
 if [ "${PINLORE_BACKEND:-1}" != "0" ]; then
   eval "$(bash scripts/backend.sh start)"
 fi
+# The GPS tab follows a sample walk over the sample course "Alder" (a
+# packaged NMEA log); PINLORE_LOCATION_NMEA names another log, and set empty
+# it leaves the position to the machine's positioning service.
+export PINLORE_LOCATION_NMEA="${PINLORE_LOCATION_NMEA-sample-walk.nmea}"
 # PINLORE_RUN_PROGRAM replaces the app (bench/run_command_startup.sh times
 # the script alone with it).
 "${PINLORE_RUN_PROGRAM:-./build/Classes/pinlore}" "$@"

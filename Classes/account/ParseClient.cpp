@@ -162,8 +162,19 @@ void ParseClient::setAdministrativeKey(const QString &key)
     m_administrativeKey = key;
 }
 
+ParseReply ParseClient::uploadFile(
+    const QString &name, const QByteArray &bytes, const QByteArray &contentType)
+{
+    QString token;
+    if (const std::optional<ParseUser> user = currentUser())
+        token = user->sessionToken;
+    return send(QStringLiteral("POST"),
+        QStringLiteral("files/") + QString::fromLatin1(QUrl::toPercentEncoding(name)), {}, bytes, token,
+        contentType);
+}
+
 ParseReply ParseClient::send(const QString &method, const QString &path, const QUrlQuery &query,
-    const QByteArray &body, const QString &sessionToken)
+    const QByteArray &body, const QString &sessionToken, const QByteArray &contentType)
 {
     ParseConfiguration configuration;
     int timeout = 0;
@@ -205,8 +216,7 @@ ParseReply ParseClient::send(const QString &method, const QString &path, const Q
     if (!administrativeKey.isEmpty())
         request.headers.append(qMakePair(QByteArray("X-Parse-Master-Key"), administrativeKey.toUtf8()));
     if (!body.isEmpty()) {
-        request.headers.append(
-            qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
+        request.headers.append(qMakePair(QByteArray("Content-Type"), contentType));
         request.body = body;
     }
     const HttpResponse response = HttpClient::request(request);

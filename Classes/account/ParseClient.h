@@ -73,9 +73,14 @@ public:
     ParseReply request(const QString &method, const QString &path, const QUrlQuery &query = QUrlQuery(),
         const QJsonObject &body = QJsonObject(), bool withSession = true);
 
+    // POST /files/<name> with the current session: stores `bytes` as a
+    // file. The answer holds the stored "name" and its "url".
+    ParseReply uploadFile(const QString &name, const QByteArray &bytes, const QByteArray &contentType);
+
 private:
     ParseReply send(const QString &method, const QString &path, const QUrlQuery &query,
-        const QByteArray &body, const QString &sessionToken);
+        const QByteArray &body, const QString &sessionToken,
+        const QByteArray &contentType = QByteArrayLiteral("application/json; charset=utf-8"));
     // False when a log-out came since `epoch` (the session was ended).
     bool adoptUser(const QJsonObject &object, const QString &fallbackUsername, quint64 epoch);
 

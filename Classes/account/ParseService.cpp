@@ -5,6 +5,7 @@
 #include "Executor.h"
 #include "MainQueue.h"
 #include "SharedInstance.h"
+#include "SyncAccount.h"
 
 #include <QJsonArray>
 #include <QThread>
@@ -108,6 +109,8 @@ void ParseService::logout()
     const std::optional<ParseUser> user = m_live->forgetCurrentUser();
     if (!user)
         return;
+    // What this device holds was made under the leaving account.
+    SyncAccount::claimForLeavingUser(user->objectId);
     const QString token = user->sessionToken;
     runInBackground([token](ParseClient &live) { live.endSession(token); });
 }

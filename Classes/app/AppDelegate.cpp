@@ -5,6 +5,7 @@
 #include "AppLifecycle.h"
 #include "AppTabs.h"
 #include "Application.h"
+#include "BackendSync.h"
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "Image.h"
@@ -84,7 +85,10 @@ void AppDelegate::connectModules()
     ShellServices &services = ShellServices::shared();
     services.setAccount(std::make_shared<ParseAccountLink>());
     services.setBackend(std::make_shared<ParseBackendClient>());
-    m_launch->setFavouritesRefresh([] { SCPlaceFavoritesDC::sharedInstanceOf().autoUpdateAll(); });
+    m_launch->setFavouritesRefresh([] {
+        SCPlaceFavoritesDC::sharedInstanceOf().autoUpdateAll();
+        BackendSync::runAtLaunch();
+    });
 }
 
 AppDelegate *AppDelegate::sharedInstance()

@@ -7,6 +7,7 @@
 #include "CategoriesViewController.h"
 #include "DocumentScreens.h"
 #include "GameTypeViewController.h"
+#include "GpsScreens.h"
 #include "Localization.h"
 #include "ModuleScreens.h"
 #include "SCPlaceVC.h"
@@ -40,6 +41,7 @@ void AppModules::registerScreens()
     ScorecardScreens::registerModuleScreens();
     DocumentScreens::registerModuleScreens();
     SCPlaceVC::registerModuleScreen();
+    GpsScreens::registerModuleScreens();
     // The rules screens reach the application state and content through it.
     AppRulesShell::install();
     // A delivered local notification (the timer's end) shows as a message.

@@ -12,13 +12,15 @@ using namespace DirectoryKeys;
 namespace {
 
 constexpr int kMaxIdDigits = 18;
+// Clubs and courses read from the account backend carry its object ids.
+constexpr int kMaxBackendIdLength = 32;
 
 QString checkedName(const QString &prefix, const QString &id)
 {
     if (DirectoryRecords::isValidId(id))
         return prefix + id;
-    Console::warning(
-        lcDirectory, QStringLiteral("Ignoring a record id that is not a plain number: '%1'").arg(id));
+    Console::warning(lcDirectory,
+        QStringLiteral("Ignoring a record id that is not a plain number or backend id: '%1'").arg(id));
     return QString();
 }
 
@@ -31,13 +33,18 @@ QString dataFolderPath()
 
 bool DirectoryRecords::isValidId(const QString &id)
 {
-    if (id.isEmpty() || id.size() > kMaxIdDigits)
+    if (id.isEmpty() || id.size() > kMaxBackendIdLength)
         return false;
+    bool letters = false;
     for (const QChar c : id) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+        const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+        if (!letter && (c < QLatin1Char('0') || c > QLatin1Char('9')))
             return false;
+        letters = letters || letter;
     }
-    return true;
+    // A number is the web service's id; a backend id has letters.
+    return letters || id.size() <= kMaxIdDigits;
 }
 
 QString DirectoryRecords::clubFileName(const QString &clubId)

@@ -7,9 +7,9 @@
 #include <optional>
 
 // Rules for the directory's records and their files. Ids sent by the web
-// service become part of file names only when they are plain decimal
-// numbers, so a reply can never make the app read, write or delete a file
-// outside Documents/data. Every file name is built from the checked id.
+// service or the backend become part of file names only when they are plain
+// decimal numbers or plain ASCII letters and digits, so a reply can never make the app read, write or delete
+// a file outside Documents/data. Every file name is built from the checked id.
 //
 // Stateless; callable from any thread.
 class DirectoryRecords
@@ -21,7 +21,9 @@ public:
         double longitude = 0;
     };
 
-    // 1 to 18 ASCII digits.
+    // 1 to 18 ASCII digits (the web service's ids), or up to 32 ASCII
+    // letters and digits with at least one letter (the account backend's
+    // object ids).
     static bool isValidId(const QString &id);
 
     // "club-<id>", "scorecard-<id>", "xdata-<id>" (record files in the

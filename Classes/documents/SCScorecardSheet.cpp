@@ -124,6 +124,12 @@ int SCScorecardSheet::calculateOffset(int characters, double x0, double w)
 
 void SCScorecardSheet::paint(QPainter &p) const
 {
+    paintBody(p);
+    paintFooter(p);
+}
+
+void SCScorecardSheet::paintBody(QPainter &p) const
+{
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -138,7 +144,6 @@ void SCScorecardSheet::paint(QPainter &p) const
         x += playerWidth(player);
     }
     paintRaster(p);
-    paintFooter(p);
     p.restore();
 }
 
@@ -385,7 +390,12 @@ void SCScorecardSheet::paintFooter(QPainter &p) const
 
 QImage SCScorecardSheet::renderImage(qreal scale) const
 {
-    const QSize points = size();
+    return renderOnWhite(size(), scale, [this](QPainter &painter) { paint(painter); });
+}
+
+QImage SCScorecardSheet::renderOnWhite(
+    const QSize &points, qreal scale, const std::function<void(QPainter &)> &paint)
+{
     QImage image(
         QSize(qRound(points.width() * scale), qRound(points.height() * scale)), QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <functional>
+
 class QPainter;
 
 // The drawn scorecard sheet: the hole column, per player a name header, a
@@ -46,8 +48,14 @@ public:
 
     // Draws the sheet with its top left corner at the painter's origin.
     void paint(QPainter &painter) const;
+    // The same without the footer (the signed card puts its own there).
+    void paintBody(QPainter &painter) const;
     // The picture at `scale` pixels per point, on white.
     QImage renderImage(qreal scale = 1.0) const;
+    // A picture of `points` at `scale` pixels per point, on white, drawn by
+    // `paint` in points.
+    static QImage renderOnWhite(
+        const QSize &points, qreal scale, const std::function<void(QPainter &)> &paint);
     // Writes a PNG; a failure is logged with the file and the reason.
     bool savePng(const QString &path, qreal scale = 1.0) const;
 
@@ -56,6 +64,7 @@ public:
     static int calculateOffset(int characters, double x0, double w);
 
     const ScorecardModel &model() const { return m_model; }
+    const Options &options() const { return m_options; }
 
 private:
     int statisticsShown(const ScorecardPlayer &player) const;

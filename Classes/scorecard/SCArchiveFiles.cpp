@@ -38,6 +38,25 @@ QString picturePath(const QString &id)
     return path(id, QStringLiteral(".png"));
 }
 
+QString idOfFileName(const QString &fileName)
+{
+    qsizetype end = fileName.size();
+    for (const QChar stop : { u'.', u'_' }) {
+        const qsizetype at = fileName.indexOf(stop);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    const QString id = fileName.left(end);
+    if (!isValidId(id))
+        return {};
+    const QStringView rest = QStringView(fileName).mid(end);
+    for (const QString &ending : endings()) {
+        if (rest.startsWith(ending))
+            return id;
+    }
+    return {};
+}
+
 bool remove(const QString &id)
 {
     if (!isValidId(id))

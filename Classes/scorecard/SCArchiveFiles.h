@@ -24,6 +24,12 @@ QString folderPath();
 QString path(const QString &id, const QString &ending);
 QString picturePath(const QString &id);
 
+// The id a file of the archive folder belongs to: the name up to its first
+// "." or "_" when one of the endings follows it ("<id>.png",
+// "<id>_Print.html", and the temporary files of their atomic writes);
+// empty for any other name.
+QString idOfFileName(const QString &fileName);
+
 // Removes the round's files that exist, in the order of endings(); a file
 // that cannot be removed is logged. False when the id is not valid (then
 // nothing is touched) or a file stayed.

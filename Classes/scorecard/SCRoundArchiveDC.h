@@ -16,4 +16,12 @@ public:
 
     void load() override;
     bool addRecord(const ZRDataItem::Ptr &record) override;
+
+    // Archiving writes a round's files before its record, so a process
+    // killed in between leaves files that no record names. Run once at
+    // start, before anything archives: removes every file in the archive
+    // folder whose id no record of the list file names (records marked
+    // deleted still count). Nothing is removed when the list file exists
+    // but cannot be read. Returns how many files went.
+    static int removeUnrecordedFiles();
 };

@@ -21,6 +21,7 @@
 #include "RatingPrompt.h"
 #include "ResourceManager.h"
 #include "RulesYearManager.h"
+#include "SCRoundArchiveDC.h"
 #include "ShellConfig.h"
 #include "ShellServices.h"
 #include "SynchronizeManager.h"
@@ -128,6 +129,9 @@ void AppLaunch::performApplicationLaunch()
         { QStringLiteral("Analytics"), QStringLiteral("Crashes") });
     ZRFileUtility::createFolderInDocuments(ZRRecordKeys::kDataFolder);
     ZRFileUtility::createFolderInDocuments(QStringLiteral("archive"));
+    // A round whose archiving was cut short left files without a record.
+    if (m_launchCount == 1)
+        SCRoundArchiveDC::removeUnrecordedFiles();
     state.bModuleLoadedFinished = false;
     state.bStartViewAccessed = false;
     state.isGPSMeasurementStarted = false;

@@ -100,7 +100,7 @@ TEST_F(BackendPolicyTest, RepeatedWrongPasswordsLockTheAccount)
     EXPECT_TRUE(right.body.contains("locked")) << right.body.toStdString();
 }
 
-TEST_F(BackendPolicyTest, ClientsCannotMakeAnonymousUsersRolesInstallationsOrFiles)
+TEST_F(BackendPolicyTest, ClientsCannotMakeAnonymousUsersRolesInstallationsOrPages)
 {
     const QString address = ParseBackend::uniqueAddress(QStringLiteral("member"));
     const HttpResponse member = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "member-pass"));
@@ -122,7 +122,9 @@ TEST_F(BackendPolicyTest, ClientsCannotMakeAnonymousUsersRolesInstallationsOrFil
         { "role", QStringLiteral("/roles"), R"({"name":"admins","ACL":{"*":{"read":true}}})", "application/json" },
         { "installation", QStringLiteral("/installations"),
             R"({"deviceType":"android","installationId":"0f2a7f1e-1111-4a4a-9a9a-123456789abc"})", "application/json" },
-        { "file", QStringLiteral("/files/note.txt"), "hello", "text/plain" },
+        // Stored files are served from the backend's own address: never as a page.
+        { "page", QStringLiteral("/files/page.html"), "<script>alert(1)</script>", "text/html" },
+        { "page by type", QStringLiteral("/files/page"), "<script>alert(1)</script>", "text/html" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,6 +136,9 @@ TEST_F(BackendPolicyTest, ClientsCannotMakeAnonymousUsersRolesInstallationsOrFil
     }
     // Nor read the roles.
     EXPECT_GE(call(QStringLiteral("GET"), QStringLiteral("/roles"), {}, "application/json", session).status, 400);
+    // Files (an archived round's documents) only with a session.
+    EXPECT_GE(call(QStringLiteral("POST"), QStringLiteral("/files/note.txt"), "hello", "text/plain").status, 400);
+    EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/files/note.txt"), "hello", "text/plain", session).status, 201);
 }
 
 // Starts a backend of its own under strace, which records the arguments of

@@ -9,7 +9,7 @@ class DirectoryRecordsTest : public TestSandbox
 {
 };
 
-TEST_F(DirectoryRecordsTest, OnlyPlainNumbersNameFiles)
+TEST_F(DirectoryRecordsTest, OnlyPlainNumbersAndBackendIdsNameFiles)
 {
     struct Case
     {
@@ -21,6 +21,9 @@ TEST_F(DirectoryRecordsTest, OnlyPlainNumbersNameFiles)
         { "1234567890123456789", false }, // 19 digits
         { "", false }, { "../x", false }, { "1/2", false }, { "12\\3", false }, { " 12", false },
         { "-5", false }, { QString::fromUtf8("١٢"), false }, // digits, but not ASCII ones
+        // Backend object ids: letters and digits, up to 32.
+        { "xK3fP9aQ2b", true }, { QString(32, 'a'), true }, { QString(33, 'a'), false },
+        { "ab.cd", false }, { "ab_cd", false }, { QString::fromUtf8("äb"), false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id.toStdString());

@@ -75,7 +75,8 @@ protected:
 // the log's position and its HDOP turned into metres.
 TEST_F(ZRLocationControllerTest, ReplaysTheNmeaLogOfTheSetting)
 {
-    const std::vector<NmeaLog::Fix> steps { { 52, 22.5540, 9, 44.2800, 1.2 }, { 52, 22.5600, 9, 44.2800, 9.0 } };
+    const std::vector<NmeaLog::Fix> steps { { 52, 22.5540, 9, 44.2800, 1.2 },
+        { 52, 22.5600, 9, 44.2800, 9.0 } };
     AppConfig::shared().setOverride(ZRLocationController::kNmeaFileSetting, walk(steps));
     ZRLocationController service;
     Recorder screen;
@@ -123,8 +124,8 @@ TEST_F(ZRLocationControllerTest, ErrorsGiveTextThenCode)
         qint64 code;
         QString key;
     };
-    const Case cases[] { { 0, QStringLiteral("118-LocationUnknown") }, { 1, QStringLiteral("117-LocationDenied") },
-        { 2, QStringLiteral("119-LocationGenericError") } };
+    const Case cases[] { { 0, QStringLiteral("118-LocationUnknown") },
+        { 1, QStringLiteral("117-LocationDenied") }, { 2, QStringLiteral("119-LocationGenericError") } };
     for (const Case &c : cases) {
         ZRLocationController service;
         Recorder screen;
@@ -139,7 +140,8 @@ TEST_F(ZRLocationControllerTest, ErrorsGiveTextThenCode)
         EXPECT_TRUE(service.hasError());
         EXPECT_FALSE(service.isOn());
     }
-    EXPECT_EQ(ZRLocationController::messageFor(2), QStringLiteral("The position could not be determined (error 2)."));
+    EXPECT_EQ(ZRLocationController::messageFor(2),
+        QStringLiteral("The position could not be determined (error 2)."));
     // What Qt Positioning reports maps onto the codes.
     EXPECT_EQ(ZRLocationController::codeFor(PositionBackend::Error::Access), 1);
     EXPECT_EQ(ZRLocationController::codeFor(PositionBackend::Error::Timeout), 0);
@@ -168,7 +170,8 @@ TEST_F(ZRLocationControllerTest, PermissionSettingRefusesAccess)
 // A log that can't be read leaves the position unknown (code 0).
 TEST_F(ZRLocationControllerTest, MissingLogIsAnUnknownPosition)
 {
-    AppConfig::shared().setOverride(ZRLocationController::kNmeaFileSetting, root() + QStringLiteral("/none.nmea"));
+    AppConfig::shared().setOverride(
+        ZRLocationController::kNmeaFileSetting, root() + QStringLiteral("/none.nmea"));
     ZRLocationController service;
     Recorder screen;
     service.setDelegate(&screen);

@@ -7,12 +7,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 // A plain-http forwarder on 127.0.0.1 to a server on this machine that holds
 // each request for a while before passing it on: a real server's answer
-// that arrives late. One exchange per connection.
+// that arrives late. It can also fail chosen requests with a 503 of its own
+// (a server error in the middle of a conversation). One exchange per
+// connection.
 // Threads: construct, read and destroy on one thread; it serves on its own.
 class DelayingProxy
 {
@@ -42,6 +46,15 @@ public:
     // Requests that have arrived (they may still be held).
     int arrived() const { return m_arrived; }
 
+    // Requests for which `fail` (given the request line and the request's
+    // number from 1) holds are answered 503 and never reach the server.
+    using FailWhen = std::function<bool(const QByteArray &requestLine, int number)>;
+    void setFailWhen(FailWhen fail)
+    {
+        std::lock_guard lock(m_failMutex);
+        m_fail = std::move(fail);
+    }
+
 private:
     // The whole request: its head, then as many body bytes as it announces.
     QByteArray readRequest(int client) const
@@ -70,8 +83,16 @@ private:
     void exchange(int client)
     {
         QByteArray request = readRequest(client);
-        if (!request.isEmpty()) {
-            ++m_arrived;
+        const int number = request.isEmpty() ? 0 : ++m_arrived;
+        bool fail = false;
+        if (number > 0) {
+            std::lock_guard lock(m_failMutex);
+            fail = m_fail && m_fail(request.left(request.indexOf("\r\n")), number);
+        }
+        if (fail) {
+            LoopbackSocket::sendAll(client,
+                "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        } else if (number > 0) {
             std::this_thread::sleep_for(m_delay);
             // The server closes after its answer, which ends the relay.
             request.insert(request.indexOf("\r\n") + 2, "Connection: close\r\n");
@@ -109,6 +130,8 @@ private:
     quint16 m_port = 0;
     std::atomic<bool> m_stop { false };
     std::atomic<int> m_arrived { 0 };
+    std::mutex m_failMutex;
+    FailWhen m_fail;
     std::thread m_thread;
     std::vector<std::thread> m_exchanges;
 };

@@ -65,8 +65,10 @@ inline QByteArray lines(const std::vector<Fix> &fixes, int stepMs = 200)
         const QTime t = start.addMSecs(int(i) * stepMs);
         const QByteArray time = t.toString(QStringLiteral("HHmmss")).toLatin1() + '.'
             + QByteArray::number(t.msec() / 10).rightJustified(2, '0');
-        const QByteArray lat = QByteArray::number(f.latDegrees).rightJustified(2, '0') + number(f.latMinutes, 4, 2);
-        const QByteArray lon = QByteArray::number(f.lonDegrees).rightJustified(3, '0') + number(f.lonMinutes, 4, 2);
+        const QByteArray lat
+            = QByteArray::number(f.latDegrees).rightJustified(2, '0') + number(f.latMinutes, 4, 2);
+        const QByteArray lon
+            = QByteArray::number(f.lonDegrees).rightJustified(3, '0') + number(f.lonMinutes, 4, 2);
         log += sentence("GPRMC," + time + ",A," + lat + ",N," + lon + ",E,0.0,0.0,141226,,,A");
         log += sentence("GPGGA," + time + ',' + lat + ",N," + lon + ",E,1,08," + number(f.hdop, 1, 1)
             + ",50.0,M,46.0,M,,");

@@ -63,6 +63,36 @@ const content = {
   },
 };
 
+// The user's own synchronised data (archived rounds with their files,
+// favourite players and clubs). Pointer permissions on "user_id" let a
+// session find, get, change and delete only objects that point to its own
+// user; the app also gives every object an owner-only ACL.
+const ownObjects = {
+  find: nobody,
+  count: nobody,
+  get: nobody,
+  create: authenticated,
+  update: nobody,
+  delete: nobody,
+  addField: nobody,
+  readUserFields: ['user_id'],
+  writeUserFields: ['user_id'],
+};
+const owner = to('_User');
+const userData = {
+  User_Archive_Data: {
+    user_id: owner, title: text, subtitle: text, info: text, addedDate: { type: 'Date' }, isEdited: flag,
+  },
+  User_Archive_Files: {
+    user_id: owner, archive_id: to('User_Archive_Data'), file_name: { type: 'File' }, file_type: text,
+  },
+  User_Favorites_Players: {
+    user_id: owner, player_name: text, playingHCP_UserPref: number, handicapIndex1: number,
+    handicapIndex2: number, handicap: number, deductionIndex: number, playingHCP_Calculated: number,
+  },
+  User_Favorites_Club: { user_id: owner, club_id: to('golf_clubs') },
+};
+
 const definitions = [
   {
     className: '_User',
@@ -87,6 +117,11 @@ const definitions = [
     className,
     fields,
     classLevelPermissions: readOnly,
+  })),
+  ...Object.entries(userData).map(([className, fields]) => ({
+    className,
+    fields,
+    classLevelPermissions: ownObjects,
   })),
   // Roles and installations are the server's own: clients can neither make
   // nor read them.

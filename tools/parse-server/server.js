@@ -56,8 +56,9 @@ async function main() {
     // Five wrong passwords in a row lock the account for 15 minutes (or
     // until its password is reset).
     accountLockout: { threshold: 5, duration: 15, unlockOnPasswordReset: true },
-    // The app stores no files on the server.
-    fileUpload: { enableForPublic: false, enableForAnonymousUser: false, enableForAuthenticatedUser: false },
+    // Signed-in users store the files of their archived rounds; the default
+    // list of refused extensions (HTML and the like) stays in force.
+    fileUpload: { enableForPublic: false, enableForAnonymousUser: false, enableForAuthenticatedUser: true },
     allowClientClassCreation: false,
     schema: { definitions, lockSchemas: true, strict: true },
     logsFolder: path.join(stateDir, 'logs'),

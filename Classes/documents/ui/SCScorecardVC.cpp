@@ -5,20 +5,17 @@
 #include "DocumentTexts.h"
 #include "GoogleAnalytics.h"
 #include "Image.h"
-#include "ModuleScreens.h"
-#include "NavigationController.h"
-#include "NavigationItem.h"
+#include "PaintedSceneItem.h"
 #include "SCRoundDC.h"
 #include "SCScorecardSheet.h"
+#include "SCSignatureVC.h"
 #include "Sandbox.h"
 #include "Toolbar.h"
 #include "ZoomView.h"
 
 #include <QDir>
-#include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QPainter>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -27,25 +24,6 @@ const QColor kItemColor(0, 122, 255);
 // Pictures are drawn at one pixel per point here (the phone's 1.95 applies
 // only to its scale-2 screens).
 constexpr qreal kSnapshotScale = 1.0;
-
-// The sheet as one scene item, drawn by the sheet itself so that it stays
-// sharp at every zoom.
-class SheetItem : public QGraphicsItem
-{
-public:
-    explicit SheetItem(const SCScorecardSheet &sheet)
-        : m_sheet(sheet)
-    { }
-    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), QSizeF(m_sheet.size())); }
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
-    {
-        painter->fillRect(boundingRect(), Qt::white);
-        m_sheet.paint(*painter);
-    }
-
-private:
-    const SCScorecardSheet &m_sheet;
-};
 
 QString text(const QString &key)
 {
@@ -62,18 +40,7 @@ SCScorecardVC::~SCScorecardVC() = default;
 
 void SCScorecardVC::loadView()
 {
-    auto *root = new QWidget;
-    root->setObjectName(QStringLiteral("SCScorecard"));
-    auto *column = new QVBoxLayout(root);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_toolbar = new Toolbar(root);
-    m_zoomView = new ZoomView(root);
-    m_zoomView->setZoomRange(1.0, 5.0);
-    m_zoomView->setBackgroundBrush(Qt::white);
-    column->addWidget(m_toolbar);
-    column->addWidget(m_zoomView, 1);
-    setView(root);
+    setView(ZoomView::sheetScreen(QStringLiteral("SCScorecard"), &m_toolbar, &m_zoomView));
 }
 
 void SCScorecardVC::viewDidLoad()
@@ -81,7 +48,8 @@ void SCScorecardVC::viewDidLoad()
     GoogleAnalytics::tagScreen(QStringLiteral("View Scorecard"));
     m_sheet = std::make_unique<SCScorecardSheet>(SCScorecardSheet::forRound(SCRoundDC::sharedInstanceOf()));
     auto *scene = new QGraphicsScene(m_zoomView);
-    scene->addItem(new SheetItem(*m_sheet));
+    const SCScorecardSheet *sheet = m_sheet.get();
+    scene->addItem(new PaintedSceneItem(QSizeF(sheet->size()), [sheet](QPainter &p) { sheet->paint(p); }));
     scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(m_sheet->size())));
     m_zoomView->setScene(scene);
 
@@ -141,16 +109,17 @@ void SCScorecardVC::printImage()
 
 void SCScorecardVC::lastEntryChosen()
 {
-    const bool signingExists = ModuleScreens::hasScreen(QStringLiteral("SCSignatureView"));
-    ViewController *signing = ModuleScreens::create(QStringLiteral("SCSignatureView"));
-    if (!signingExists) {
-        // Until signing is part of the app, its stand-in gets a way back.
-        auto *navigation = new NavigationController(signing);
-        signing->navigationItem()->setLeftBarButtonItem(new BarButtonItem(
-            text(QStringLiteral("253-ButtonBack")), [navigation] { navigation->dismissViewController(true); },
-            signing));
-        signing = navigation;
-    }
+    auto *signing = new SCSignatureVC;
+    signing->isFirstTime = true;
+    signing->delegate = this;
     if (!presentViewController(signing, true))
         delete signing;
+}
+
+void SCScorecardVC::dismissView()
+{
+    // The signing screen goes at once, then this screen, so that the
+    // scores can be corrected on the round screen.
+    dismissViewController(false);
+    dismissViewController(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SCSignatureVC.h"
 #include "ScorecardShareScreen.h"
 
 #include <memory>
@@ -15,7 +16,7 @@ class ZoomView;
 // folder ("0.csv", "0.html", "0_Print.html") before it presents this
 // screen; the picture "0.png" is drawn here when a mail needs it. Main
 // thread only.
-class SCScorecardVC : public ScorecardShareScreen
+class SCScorecardVC : public ScorecardShareScreen, public SCSignatreVCDelegate
 {
     Q_OBJECT
 
@@ -27,6 +28,8 @@ public:
     // Draws "0.png" and composes the mail with the chosen attachment.
     void sendWithEmail(ScoreCardAttachmentType type) override;
     void printImage() override;
+    // Signing chose to correct the scores: it closes, then this screen.
+    void dismissView() override;
 
     // "<Caches>/<k>.png" of the sheet at the picture scale, or an empty
     // text when it could not be written.

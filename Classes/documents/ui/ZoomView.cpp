@@ -1,9 +1,12 @@
 #include "ZoomView.h"
 
+#include "Toolbar.h"
+
 #include <QGestureEvent>
 #include <QKeyEvent>
 #include <QPinchGesture>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -82,4 +85,20 @@ void ZoomView::showEvent(QShowEvent *event)
     m_shown = true;
     horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
     verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+}
+
+QWidget *ZoomView::sheetScreen(const QString &objectName, Toolbar **toolbar, ZoomView **zoomView)
+{
+    auto *root = new QWidget;
+    root->setObjectName(objectName);
+    auto *column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    *toolbar = new Toolbar(root);
+    *zoomView = new ZoomView(root);
+    (*zoomView)->setZoomRange(1.0, 5.0);
+    (*zoomView)->setBackgroundBrush(Qt::white);
+    column->addWidget(*toolbar);
+    column->addWidget(*zoomView, 1);
+    return root;
 }

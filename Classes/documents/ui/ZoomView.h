@@ -2,6 +2,8 @@
 
 #include <QGraphicsView>
 
+class Toolbar;
+
 // A scrolling view of one scene that zooms between two factors: with the
 // wheel while Control is held, with a pinch, and with the zoom keys (Ctrl
 // and +, -, 0). It opens on the scene's top left corner. Main thread only.
@@ -16,6 +18,10 @@ public:
     qreal zoom() const { return m_zoom; }
     // Clamped to the range.
     void setZoom(qreal zoom);
+
+    // A sheet screen's view: a toolbar over a white zoom view (1 to 5)
+    // that fills the rest. The toolbar and the view are children of it.
+    static QWidget *sheetScreen(const QString &objectName, Toolbar **toolbar, ZoomView **zoomView);
 
 protected:
     bool viewportEvent(QEvent *event) override;

@@ -3,8 +3,12 @@
 #include "TableViewCell.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
 
 TableView::TableView(QWidget *parent)
     : QAbstractScrollArea(parent)
@@ -86,8 +90,10 @@ void TableView::setEditing(bool editing, bool animated)
 {
     m_editing = editing;
     for (auto it = m_visible.begin(); it != m_visible.end(); ++it) {
-        if (it.value())
+        if (it.value()) {
             it.value()->setEditing(editing, m_dataSource && m_dataSource->canEditRow(this, it.key()));
+            it.value()->setShowsReorderControl(m_dataSource && m_dataSource->canMoveRow(this, it.key()));
+        }
     }
 }
 
@@ -140,6 +146,53 @@ void TableView::commitDelete(int row)
     if (!m_dataSource || row < 0 || row >= m_rowCount || !m_dataSource->canEditRow(this, row))
         return;
     m_dataSource->commitDelete(this, row);
+}
+
+void TableView::moveRow(int from, int to)
+{
+    if (!m_dataSource || from == to || from < 0 || from >= m_rowCount || to < 0 || to >= m_rowCount
+        || !m_dataSource->canMoveRow(this, from))
+        return;
+    m_dataSource->commitMove(this, from, to);
+    reloadData();
+}
+
+bool TableView::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *cell = qobject_cast<TableViewCell *>(watched);
+    const QEvent::Type type = event->type();
+    const bool mouse
+        = type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+    if (!cell || !mouse || !m_editing || !m_dataSource)
+        return QAbstractScrollArea::eventFilter(watched, event);
+    const auto *mouseEvent = static_cast<QMouseEvent *>(event);
+    // From the screen position: the row moves under the pointer.
+    const int y = int(viewport()->mapFromGlobal(mouseEvent->globalPosition()).y());
+    if (type == QEvent::MouseButtonPress) {
+        if (mouseEvent->button() != Qt::LeftButton || !m_dataSource->canMoveRow(this, cell->row()))
+            return QAbstractScrollArea::eventFilter(watched, event);
+        m_dragRow = cell->row();
+        m_dragStartY = y;
+        m_dragOffset = 0;
+        cell->raise();
+        return true;
+    }
+    if (m_dragRow < 0 || cell->row() != m_dragRow)
+        return QAbstractScrollArea::eventFilter(watched, event);
+    m_dragOffset = y - m_dragStartY;
+    if (type == QEvent::MouseMove) {
+        cell->move(0, m_dragRow * m_rowHeight - verticalScrollBar()->value() + m_dragOffset);
+        return true;
+    }
+    const int from = m_dragRow;
+    const int to = std::clamp(
+        int(std::lround(double(from * m_rowHeight + m_dragOffset) / m_rowHeight)), 0, m_rowCount - 1);
+    m_dragRow = -1;
+    if (to != from)
+        moveRow(from, to);
+    else
+        cell->move(0, from * m_rowHeight - verticalScrollBar()->value());
+    return true;
 }
 
 void TableView::resizeEvent(QResizeEvent *event)
@@ -203,10 +256,12 @@ TableViewCell *TableView::makeCell(int row)
         connect(cell, &TableViewCell::tapped, this, [this](TableViewCell *tapped) { tapRow(tapped->row()); });
         connect(cell, &TableViewCell::deleteRequested, this,
             [this](TableViewCell *tapped) { commitDelete(tapped->row()); });
+        cell->installEventFilter(this);
     }
     cell->setRow(row);
     cell->setSeparatorVisible(m_separators);
     cell->setEditing(m_editing, m_dataSource && m_dataSource->canEditRow(this, row));
+    cell->setShowsReorderControl(m_dataSource && m_dataSource->canMoveRow(this, row));
     cell->setHighlighted(row == m_selectedRow);
     return cell;
 }

@@ -21,6 +21,10 @@ public:
     virtual bool canEditRow(TableView *table, int row) { return true; }
     // The user confirmed deleting the row.
     virtual void commitDelete(TableView *table, int row) { }
+    // Rows the user may drag to another place while the table edits.
+    virtual bool canMoveRow(TableView *table, int row) { return false; }
+    // The user dropped the row at `from` on the place of `to` (they differ).
+    virtual void commitMove(TableView *table, int from, int to) { }
 };
 
 // What happens when the user taps a row.
@@ -36,7 +40,8 @@ public:
 // read on reloadData and checked again before a cell is asked for, so a
 // store whose list shrank in the meantime never gets asked for a row that is
 // gone: the row shows an empty cell until the next reload. Data source and
-// delegate are not owned. Main thread only.
+// delegate are not owned. While editing, rows the data source lets move
+// are dragged to their new place. Main thread only.
 class TableView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -72,15 +77,20 @@ public:
     int selectedRow() const { return m_selectedRow; }
     void deselectRow(int row, bool animated = false);
 
-    // What a tap and a confirmed delete do; tests call them directly.
+    // What a tap, a confirmed delete and a finished drag do; tests call
+    // them directly.
     void tapRow(int row);
     void commitDelete(int row);
+    void moveRow(int from, int to);
     int rowCount() const { return m_rowCount; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent *event) override;
+    // While editing, a row that can move follows the pointer and is put
+    // where it is let go.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Draws behind the rows; the default fills the background colour.
     virtual void paintBackground(QPainter &painter, const QRect &rect);
 
@@ -95,6 +105,9 @@ private:
     int m_rowHeight = 44;
     int m_rowCount = 0;
     int m_selectedRow = -1;
+    int m_dragRow = -1;
+    int m_dragStartY = 0;
+    int m_dragOffset = 0;
     bool m_editing = false;
     bool m_separators = true;
     QColor m_background { Qt::white };

@@ -13,6 +13,7 @@
 namespace {
 constexpr int kAccessoryWidth = 34;
 constexpr int kDeleteWidth = 74;
+constexpr int kGripWidth = 40;
 } // namespace
 
 TableViewCell::TableViewCell(Style style, const QString &reuseIdentifier, QWidget *parent)
@@ -72,6 +73,13 @@ void TableViewCell::setEditing(bool editing, bool canDelete)
     update();
 }
 
+void TableViewCell::setShowsReorderControl(bool shows)
+{
+    m_reorder = shows;
+    layoutContent();
+    update();
+}
+
 void TableViewCell::setSeparatorVisible(bool visible)
 {
     m_separator = visible;
@@ -99,6 +107,8 @@ void TableViewCell::layoutContent()
     } else if (m_accessory != Accessory::None) {
         right -= kAccessoryWidth;
     }
+    if (m_editing && m_reorder)
+        right -= kGripWidth;
     m_content->setGeometry(0, 0, std::max(0, right), height());
     const int h = height();
     int left = 15;
@@ -145,6 +155,13 @@ void TableViewCell::paintEvent(QPaintEvent *)
             painter.drawPolyline(
                 QPolygon({ QPoint(cx - 6, cy), QPoint(cx - 2, cy + 5), QPoint(cx + 6, cy - 6) }));
         }
+    }
+    if (m_editing && m_reorder) {
+        // Three short lines: the row can be dragged.
+        const int gripX = m_content->geometry().right() + 1 + kGripWidth / 2;
+        painter.setPen(QPen(QColor(199, 199, 204), 2));
+        for (int dy : { -6, 0, 6 })
+            painter.drawLine(gripX - 9, cy + dy, gripX + 9, cy + dy);
     }
     if (m_separator) {
         painter.setRenderHint(QPainter::Antialiasing, false);

@@ -12,7 +12,7 @@ class QPushButton;
 // own views at fixed frames, or the standard text, detail text and picture
 // of the default, subtitle and value styles; an accessory drawn at the right
 // (disclosure arrow or check mark) and, while the table edits, a delete
-// button. Main thread only.
+// button and, for a row that can move, its grip. Main thread only.
 class TableViewCell : public QWidget
 {
     Q_OBJECT
@@ -42,6 +42,8 @@ public:
     virtual void setHighlighted(bool highlighted);
     bool isEditing() const { return m_editing; }
     void setEditing(bool editing, bool canDelete);
+    // The grip of a row that can be dragged, shown while editing.
+    void setShowsReorderControl(bool shows);
     void setSeparatorVisible(bool visible);
 
     // The row the cell shows now (set by the table).
@@ -79,6 +81,7 @@ private:
     QColor m_background { Qt::white };
     bool m_highlighted = false;
     bool m_editing = false;
+    bool m_reorder = false;
     bool m_separator = true;
     bool m_pressed = false;
     int m_row = -1;

@@ -129,3 +129,8 @@ void SCRoundArchiveVC::moveRow(int from, int to)
         return;
     SCRoundArchiveDC::sharedInstanceOf().orderFavorites(from, to);
 }
+
+void SCRoundArchiveVC::commitMove(TableView *, int from, int to)
+{
+    moveRow(from, to);
+}

@@ -23,6 +23,9 @@ public:
     void commitDelete(TableView *table, int row) override;
     // Moves the round at row `from` to row `to` (the user's order).
     void moveRow(int from, int to);
+    // Every round can be dragged while the list edits.
+    bool canMoveRow(TableView *, int) override { return true; }
+    void commitMove(TableView *table, int from, int to) override;
 
 protected:
     void viewDidLoad() override;

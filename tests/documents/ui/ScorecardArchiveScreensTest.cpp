@@ -22,6 +22,7 @@
 #include "SCScorecardVC.h"
 #include "Sandbox.h"
 #include "ScorecardArchiver.h"
+#include "TableViewCell.h"
 #include "ZRTableView.h"
 #include "ZoomView.h"
 
@@ -30,6 +31,7 @@
 #include <QGraphicsPixmapItem>
 #include <QImage>
 #include <QListWidget>
+#include <QMouseEvent>
 
 namespace {
 
@@ -222,6 +224,7 @@ TEST_F(ScorecardArchiveScreensTest, RowsSwitchBetweenThreeAndTwoLines)
 TEST_F(ScorecardArchiveScreensTest, MovedRowsKeepTheirPlace)
 {
     playNineHoleRound();
+    const QString oldest = archiveRound();
     const QString older = archiveRound();
     const QString newer = archiveRound();
     SCRoundArchiveVC *list = openList();
@@ -231,6 +234,45 @@ TEST_F(ScorecardArchiveScreensTest, MovedRowsKeepTheirPlace)
     settle();
     EXPECT_EQ(archive().recordAtIndex(0)->stringProperty(SCRecordKeys::kScorecardImageId), older);
     auto *cell = qobject_cast<SCRoundArchiveCell *>(list->tableView()->cellForRow(0));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->record()->stringProperty(SCRecordKeys::kScorecardImageId), older);
+
+    // Dragged with the mouse while editing: the top row goes to the bottom,
+    // let go past the middle of the last row.
+    TableView *table = list->tableView();
+    table->setEditing(true);
+    settle();
+    TableViewCell *top = table->cellForRow(0);
+    ASSERT_TRUE(top);
+    // Events at a screen point, to the row wherever it is now.
+    const auto send = [](QWidget *widget, QEvent::Type type, const QPoint &global) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(
+            type, widget->mapFromGlobal(QPointF(global)), QPointF(global), button, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    const QPoint grip = top->mapToGlobal(QPoint(top->width() - 100, 35));
+    send(top, QEvent::MouseButtonPress, grip);
+    for (int dy = 20; dy <= 120; dy += 20)
+        send(top, QEvent::MouseMove, grip + QPoint(0, dy));
+    EXPECT_EQ(top->y(), 120) << "the row follows the pointer";
+    send(top, QEvent::MouseButtonRelease, grip + QPoint(0, 120));
+    settle();
+    const QStringList dragged = { newer, oldest, older };
+    const auto order = [] {
+        QStringList ids;
+        for (int row = 0; row < archive().numberOfRecords(); ++row)
+            ids.append(archive().recordAtIndex(row)->stringProperty(SCRecordKeys::kScorecardImageId));
+        return ids;
+    };
+    EXPECT_EQ(order(), dragged);
+    // Kept in the file: the list read again shows the user's order.
+    archive().load();
+    EXPECT_EQ(order(), dragged);
+    closeTab();
+    list = openList();
+    cell = qobject_cast<SCRoundArchiveCell *>(list->tableView()->cellForRow(2));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->record()->stringProperty(SCRecordKeys::kScorecardImageId), older);
 }
@@ -353,6 +395,9 @@ TEST_F(ScorecardArchiveScreensTest, ScreenshotsInEnglishAndGerman)
         Localization::shared().setLanguage(language);
         SCRoundArchiveVC *list = openList();
         EXPECT_FALSE(ScreenShot::save(m_window, "SCRoundArchive_" + language).isEmpty());
+        list->tableView()->setEditing(true);
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCRoundArchive_Edit_" + language).isEmpty());
+        list->tableView()->setEditing(false);
         list->didSelectRow(list->tableView(), 0);
         settle();
         ASSERT_TRUE(qobject_cast<DocumentViewer *>(m_navigation->presentedViewController()));

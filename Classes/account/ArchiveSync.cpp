@@ -1,0 +1,457 @@
+#include "ArchiveSync.h"
+
+#include "Console.h"
+#include "DirectoryKeys.h"
+#include "Executor.h"
+#include "MainQueue.h"
+#include "ParseService.h"
+#include "SCArchiveFiles.h"
+#include "SCRecordKeys.h"
+#include "SharedInstance.h"
+#include "SyncBackend.h"
+#include "SyncLists.h"
+#include "ZRFileUtility.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <map>
+#include <set>
+
+using namespace SyncLists;
+using SyncObjects::kArchiveClass;
+using SyncObjects::kArchiveFilesClass;
+
+namespace {
+
+QJsonObject roundFields(const ZRDataItem::Ptr &record)
+{
+    QJsonObject fields { { QStringLiteral("title"), record->stringProperty(SCRecordKeys::kTitle) },
+        { QStringLiteral("subtitle"), record->stringProperty(SCRecordKeys::kSubtitle) },
+        { QStringLiteral("info"), record->stringProperty(SCRecordKeys::kInfo) },
+        { QStringLiteral("isEdited"), false } };
+    const QDateTime added = record->dateProperty(SCRecordKeys::kAddedDate);
+    if (added.isValid())
+        fields.insert(QStringLiteral("addedDate"), SyncObjects::date(added));
+    return fields;
+}
+
+QJsonObject filesOf(const QString &objectId)
+{
+    return { { QStringLiteral("archive_id"), SyncObjects::pointer(kArchiveClass, objectId) } };
+}
+
+void putInArchiveOrder(const ZRDataItem::Ptr &list)
+{
+    list->sortChildrenBy(SCRecordKeys::kAddedDate, ZRDataItem::SortByDateNewestFirst);
+}
+
+ZRDataItem::Ptr recordOf(const SyncObjects::Archive &round, const QString &archiveId)
+{
+    ZRDataItem::Ptr record = ZRDataItem::create();
+    record->addStringProperty(SCRecordKeys::kTitle, round.title);
+    record->addStringProperty(SCRecordKeys::kSubtitle, round.subtitle);
+    record->addStringProperty(SCRecordKeys::kInfo, round.info);
+    record->addStringProperty(SCRecordKeys::kScorecardImageId, archiveId);
+    if (round.addedDate.isValid())
+        record->addDateProperty(SCRecordKeys::kAddedDate, round.addedDate);
+    record->addBooleanProperty(kIsEdited, false);
+    record->addStringProperty(kObjectId, round.id);
+    record->addDateProperty(kUpdateDate, round.updatedAt);
+    return record;
+}
+
+bool writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    Console::warning(lcAccount, QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
+    return false;
+}
+
+} // namespace
+
+ArchiveSync::ArchiveSync(ParseClient &client)
+    : m_client(client)
+{ }
+
+ArchiveSync::~ArchiveSync() = default;
+
+ArchiveSync &ArchiveSync::shared()
+{
+    static SharedInstance<ArchiveSync> shared;
+    return shared.get([] { return std::make_unique<ArchiveSync>(ParseService::sharedInstance().client()); });
+}
+
+void ArchiveSync::inBackground(std::function<void()> work)
+{
+    Executor::shared().run([work = std::move(work)](const StopToken &) { work(); }, m_work.token());
+}
+
+// --- single rounds
+
+bool ArchiveSync::insertArchiveData(const ZRDataItem::Ptr &record)
+{
+    const SyncAccount::User user = SyncAccount::lookUp(m_client);
+    if (!user.ok() || !record)
+        return false;
+    SyncBackend backend(m_client, user.id);
+    return createRound(backend, record);
+}
+
+bool ArchiveSync::updateArchiveData(const ZRDataItem::Ptr &record)
+{
+    const SyncAccount::User user = SyncAccount::lookUp(m_client);
+    if (!user.ok() || !record || !SyncObjects::isObjectId(record->stringProperty(kObjectId)))
+        return false;
+    SyncBackend backend(m_client, user.id);
+    return pushEdit(backend, record, true);
+}
+
+void ArchiveSync::deleteArchiveData(const ZRDataItem::Ptr &record)
+{
+    const SyncAccount::User user = SyncAccount::lookUp(m_client);
+    if (!user.ok() || !record || !SyncObjects::isObjectId(record->stringProperty(kObjectId)))
+        return;
+    SyncBackend backend(m_client, user.id);
+    deleteRound(backend, record->stringProperty(kObjectId));
+}
+
+void ArchiveSync::insertArchiveData(const ZRDataItem::Ptr &record, Completion completion)
+{
+    inBackground([this, record, completion] {
+        const bool done = insertArchiveData(record);
+        if (completion)
+            MainQueue::async([completion, done] { completion(done); });
+    });
+}
+
+void ArchiveSync::updateArchiveData(const ZRDataItem::Ptr &record, Completion completion)
+{
+    inBackground([this, record, completion] {
+        const bool done = updateArchiveData(record);
+        if (completion)
+            MainQueue::async([completion, done] { completion(done); });
+    });
+}
+
+void ArchiveSync::deleteArchiveData(const ZRDataItem::Ptr &record, Completion)
+{
+    inBackground([this, record] { deleteArchiveData(record); });
+}
+
+void ArchiveSync::syncUserArchiveData(const ZRDataItem::Ptr &list, Completion completion)
+{
+    inBackground([this, withLocal = list != nullptr, completion] {
+        const SyncAccount::User user = SyncAccount::lookUp(m_client);
+        const bool done = user.ok() && upload(user, withLocal);
+        if (completion)
+            MainQueue::async([completion, done] { completion(done); });
+        if (user.ok() && !m_work.stopRequested())
+            download(user, true);
+    });
+}
+
+void ArchiveSync::syncFromParse(const ZRDataItem::Ptr &list, Completion completion)
+{
+    inBackground([this, withLocal = list != nullptr, completion] {
+        const bool done = downloadPass(withLocal);
+        if (completion)
+            MainQueue::async([completion, done] { completion(done); });
+    });
+}
+
+// --- the passes
+
+void ArchiveSync::prepare()
+{
+    const ZRDataItem::Ptr stored = read(List::Archive);
+    const ZRDataItem::Ptr places = read(List::Places);
+    for (const ZRDataItem::Ptr &record : stored->children()) {
+        if (record->hasProperty(kObjectId))
+            continue;
+        // The round's course becomes the favourite course of the same name,
+        // so the round shows the course as it is now.
+        const QString archiveId = record->stringProperty(SCRecordKeys::kScorecardImageId);
+        if (!SCArchiveFiles::isValidId(archiveId))
+            continue;
+        MainQueue::sync([&] {
+            const ZRDataItem::Ptr round = ZRDataItem::load(archiveId, SCArchiveFiles::kFolder);
+            const ZRDataItem::Ptr holder = round ? round->childrenAtIndex(0) : nullptr;
+            const ZRDataItem::Ptr course = holder ? holder->childrenAtIndex(0) : nullptr;
+            if (!course)
+                return;
+            const ZRDataItem::Ptr favourite
+                = SyncLists::find(places, DirectoryKeys::kName, course->stringProperty(DirectoryKeys::kName));
+            if (!favourite)
+                return;
+            holder->removeChildAtIndex(0);
+            holder->addChild(favourite, 0);
+            round->setFolder(SCArchiveFiles::kFolder);
+            round->save(archiveId);
+        });
+    }
+    markUnsynced(List::Archive);
+}
+
+bool ArchiveSync::uploadPass(bool withLocal)
+{
+    const SyncAccount::User user = SyncAccount::lookUp(m_client);
+    return user.ok() && upload(user, withLocal);
+}
+
+bool ArchiveSync::downloadPass(bool withLocal)
+{
+    const SyncAccount::User user = SyncAccount::lookUp(m_client);
+    return user.ok() && download(user, withLocal);
+}
+
+bool ArchiveSync::upload(const SyncAccount::User &user, bool withLocal)
+{
+    if (!withLocal)
+        return true;
+    prepare();
+    const ZRDataItem::Ptr local = read(List::Archive);
+    if (local->numberOfChilds() == 0)
+        return true;
+
+    SyncBackend backend(m_client, user.id);
+    const std::optional<std::set<QString>> onBackend = backend.idsOfMine(kArchiveClass);
+    if (!onBackend)
+        return false;
+
+    bool allSaved = true;
+    QStringList gone;
+    for (const ZRDataItem::Ptr &record : local->children()) {
+        if (m_work.stopRequested())
+            return false;
+        const QString objectId = record->stringProperty(kObjectId);
+        if (objectId == kNotOnBackend) {
+            allSaved = createRound(backend, record) && allSaved;
+            continue;
+        }
+        if (!SyncObjects::isObjectId(objectId))
+            continue;
+        if (!onBackend->count(objectId)) {
+            // The server's complete list of the user's rounds lacks it: it
+            // was deleted elsewhere.
+            gone << objectId;
+            continue;
+        }
+        if (record->booleanProperty(kIsEdited) && !record->booleanProperty(kIsDeleted))
+            allSaved = pushEdit(backend, record, false) && allSaved;
+        if (record->booleanProperty(kIsDeleted))
+            allSaved = deleteRound(backend, objectId) && allSaved;
+    }
+    removeLocal(gone);
+    return allSaved;
+}
+
+bool ArchiveSync::download(const SyncAccount::User &user, bool withLocal)
+{
+    if (withLocal)
+        markUnsynced(List::Archive);
+    const ZRDataItem::Ptr local = withLocal ? read(List::Archive) : ZRDataItem::create();
+
+    SyncBackend backend(m_client, user.id);
+    const SyncBackend::Found found = backend.findMine(kArchiveClass);
+    if (!found.ok())
+        return false;
+    const std::vector<SyncObjects::Archive> rounds = SyncObjects::readArchives(found.objects);
+    // Records whose round is gone from the backend; their files stay.
+    removeLocal(goneFrom(local, SyncObjects::idsOf(rounds)));
+
+    bool allTaken = true;
+    for (const SyncObjects::Archive &round : rounds) {
+        if (m_work.stopRequested())
+            return false;
+        const ZRDataItem::Ptr mine = SyncLists::find(local, kObjectId, round.id);
+        if (mine && isSameMoment(mine->dateProperty(kUpdateDate), round.updatedAt))
+            continue;
+        allTaken = takeRound(backend, round, mine) && allTaken;
+    }
+    return allTaken;
+}
+
+// --- steps
+
+bool ArchiveSync::createRound(SyncBackend &backend, const ZRDataItem::Ptr &record)
+{
+    const ParseReply created = backend.create(kArchiveClass, roundFields(record));
+    const QString objectId = created.object.value(QStringLiteral("objectId")).toString();
+    if (!created.ok() || !SyncObjects::isObjectId(objectId))
+        return false;
+    ++m_tally.roundsCreated;
+    const QString archiveId = record->stringProperty(SCRecordKeys::kScorecardImageId);
+    const QDateTime createdAt = SyncObjects::dateOf(created.object.value(QStringLiteral("createdAt")));
+    const bool filesStored = uploadFiles(backend, objectId, archiveId, true);
+    // The id is kept at once, so the round is never created twice; files
+    // that could not be stored are sent again by the next upload pass.
+    const bool recorded = edit(List::Archive, [&](const ZRDataItem::Ptr &stored) {
+        for (const ZRDataItem::Ptr &mine : stored->children()) {
+            if (mine->stringProperty(SCRecordKeys::kScorecardImageId) != archiveId
+                || mine->stringProperty(kObjectId) != kNotOnBackend)
+                continue;
+            mine->addStringProperty(kObjectId, objectId);
+            mine->addDateProperty(kUpdateDate, createdAt);
+            mine->addBooleanProperty(kIsEdited, !filesStored);
+            return true;
+        }
+        return false;
+    });
+    return recorded && filesStored;
+}
+
+bool ArchiveSync::pushEdit(SyncBackend &backend, const ZRDataItem::Ptr &record, bool markEdited)
+{
+    const QString objectId = record->stringProperty(kObjectId);
+    QJsonObject fields = roundFields(record);
+    fields.insert(QStringLiteral("isEdited"), markEdited);
+    const ParseReply saved = backend.update(kArchiveClass, objectId, fields);
+    if (!saved.ok())
+        return false;
+    ++m_tally.roundsUpdated;
+    if (!uploadFiles(backend, objectId, record->stringProperty(SCRecordKeys::kScorecardImageId), false))
+        return false;
+    const QDateTime updatedAt = SyncObjects::dateOf(saved.object.value(QStringLiteral("updatedAt")));
+    return edit(List::Archive, [&](const ZRDataItem::Ptr &stored) {
+        const ZRDataItem::Ptr mine = SyncLists::find(stored, kObjectId, objectId);
+        if (!mine)
+            return false;
+        mine->addDateProperty(kUpdateDate, updatedAt);
+        mine->addBooleanProperty(kIsEdited, false);
+        return true;
+    });
+}
+
+bool ArchiveSync::deleteRound(SyncBackend &backend, const QString &objectId)
+{
+    const SyncBackend::Found files = backend.findMine(kArchiveFilesClass, filesOf(objectId));
+    if (!files.ok())
+        return false;
+    for (const SyncObjects::ArchiveFile &file : SyncObjects::readArchiveFiles(files.objects)) {
+        const ParseReply removed = backend.remove(kArchiveFilesClass, file.id);
+        if (!removed.ok() && !SyncBackend::isNotFound(removed))
+            return false;
+    }
+    const ParseReply removed = backend.remove(kArchiveClass, objectId);
+    if (!removed.ok() && !SyncBackend::isNotFound(removed))
+        return false;
+    ++m_tally.roundsDeleted;
+    return true;
+}
+
+bool ArchiveSync::uploadFiles(
+    SyncBackend &backend, const QString &objectId, const QString &archiveId, bool isNew)
+{
+    if (!SCArchiveFiles::isValidId(archiveId)) {
+        Console::warning(
+            lcAccount, QStringLiteral("An archived round without a valid id has no files to store"));
+        return false;
+    }
+    // A round just made has no file objects yet.
+    const SyncBackend::Found found
+        = isNew ? SyncBackend::Found() : backend.findMine(kArchiveFilesClass, filesOf(objectId));
+    if (!found.ok())
+        return false;
+    std::map<QString, QString> existing; // type -> file object
+    for (const SyncObjects::ArchiveFile &file : SyncObjects::readArchiveFiles(found.objects))
+        existing.emplace(file.type, file.id);
+
+    bool allStored = true;
+    for (const QString &type : SyncObjects::archiveFileTypes()) {
+        QFile file(SCArchiveFiles::path(archiveId, QLatin1Char('.') + type));
+        // A type the round lacks is left out: a stored file needs contents.
+        if (!file.exists())
+            continue;
+        if (!file.open(QIODevice::ReadOnly)) {
+            Console::warning(
+                lcAccount, QStringLiteral("Could not read %1: %2").arg(file.fileName(), file.errorString()));
+            allStored = false;
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        if (bytes.isEmpty())
+            continue;
+        const std::optional<QString> stored
+            = backend.uploadFile(SyncObjects::storedNameFor(archiveId, type), bytes);
+        if (!stored) {
+            allStored = false;
+            continue;
+        }
+        ++m_tally.filesUploaded;
+        const QJsonObject fileField { { QStringLiteral("__type"), QStringLiteral("File") },
+            { QStringLiteral("name"), *stored } };
+        const auto known = existing.find(type);
+        const ParseReply saved = known != existing.end()
+            ? backend.update(
+                kArchiveFilesClass, known->second, { { QStringLiteral("file_name"), fileField } })
+            : backend.create(kArchiveFilesClass,
+                { { QStringLiteral("archive_id"), SyncObjects::pointer(kArchiveClass, objectId) },
+                    { QStringLiteral("file_name"), fileField }, { QStringLiteral("file_type"), type } });
+        allStored = saved.ok() && allStored;
+    }
+    return allStored;
+}
+
+bool ArchiveSync::takeRound(
+    SyncBackend &backend, const SyncObjects::Archive &round, const ZRDataItem::Ptr &local)
+{
+    const SyncBackend::Found found = backend.findMine(kArchiveFilesClass, filesOf(round.id));
+    if (!found.ok())
+        return false;
+    // Every file is read before any local one is replaced; files naming
+    // another round than the first readable one are ignored.
+    QString archiveId;
+    std::map<QString, QByteArray> contents;
+    bool allRead = true;
+    for (const SyncObjects::ArchiveFile &file : SyncObjects::readArchiveFiles(found.objects)) {
+        const std::optional<SyncObjects::LocalFile> target = SyncObjects::localFileOf(file);
+        if (!target || contents.count(target->type)
+            || (!archiveId.isEmpty() && target->archiveId != archiveId)) {
+            Console::warning(
+                lcAccount, QStringLiteral("A stored file of an archived round was ignored: unusable name"));
+            continue;
+        }
+        const std::optional<QByteArray> bytes = SyncBackend::download(file.url);
+        if (!bytes) {
+            allRead = false;
+            continue;
+        }
+        archiveId = target->archiveId;
+        contents.emplace(target->type, *bytes);
+    }
+    if (contents.empty()) {
+        // Nothing arrived: the local round, if any, stays as it is.
+        Console::warning(lcAccount,
+            QStringLiteral(
+                "An archived round from the backend was skipped: none of its files could be read"));
+        return false;
+    }
+    ZRFileUtility::createFolderInDocuments(SCArchiveFiles::kFolder);
+    for (const auto &[type, bytes] : contents) {
+        if (!writeAtomically(SCArchiveFiles::path(archiveId, QLatin1Char('.') + type), bytes))
+            return false;
+        ++m_tally.filesDownloaded;
+    }
+    const QString previousId = local ? local->stringProperty(SCRecordKeys::kScorecardImageId) : QString();
+    const bool saved = edit(List::Archive, [&](const ZRDataItem::Ptr &stored) {
+        SyncLists::removeAll(stored, kObjectId, round.id);
+        stored->addChild(recordOf(round, archiveId));
+        putInArchiveOrder(stored);
+        return true;
+    });
+    if (!saved)
+        return false;
+    // The replaced round's own files give way once the new ones are in.
+    if (!previousId.isEmpty() && previousId != archiveId)
+        SCArchiveFiles::remove(previousId);
+    ++m_tally.roundsDownloaded;
+    return allRead;
+}
+
+void ArchiveSync::removeLocal(const QStringList &objectIds)
+{
+    m_tally.recordsRemoved += removeRecords(List::Archive, objectIds, putInArchiveOrder);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ParseClient.h"
+#include "StopToken.h"
+#include "SyncAccount.h"
+#include "SyncObjects.h"
+#include "ZRDataItem.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class SyncBackend;
+
+// Keeps the round archive ("gameArchive" and the rounds' files in
+// Documents/archive) of the session's user in step with the backend: one
+// "User_Archive_Data" object per round and one "User_Archive_Files" object
+// per file (data, csv, png, html).
+//
+// The upload pass creates the rounds not on the backend yet (with their
+// files), pushes edited ones, deletes those marked deleted and drops local
+// records whose backend copy is gone. The download pass drops those too,
+// then takes every new or changed round from the backend, which wins. Only
+// the server's own "not found" removes a local record; a failed request
+// leaves everything as it was. A replaced round keeps its local files until
+// the backend's have been read.
+//
+// Threads: the waiting forms block on the network (worker threads; a test's
+// main thread). The others run on the application's executor and call back
+// on the main thread; destroying the object stops their work.
+class ArchiveSync
+{
+public:
+    using Completion = std::function<void(bool success)>;
+
+    // What the last operations did (tests and benchmarks count uploads).
+    struct Tally
+    {
+        std::atomic<int> roundsCreated { 0 };
+        std::atomic<int> roundsUpdated { 0 };
+        std::atomic<int> roundsDeleted { 0 };
+        std::atomic<int> roundsDownloaded { 0 };
+        std::atomic<int> recordsRemoved { 0 };
+        std::atomic<int> filesUploaded { 0 };
+        std::atomic<int> filesDownloaded { 0 };
+    };
+
+    explicit ArchiveSync(ParseClient &client);
+    ~ArchiveSync();
+    // Over the account service's live client.
+    static ArchiveSync &shared();
+
+    // --- waiting forms
+    bool insertArchiveData(const ZRDataItem::Ptr &record);
+    bool updateArchiveData(const ZRDataItem::Ptr &record);
+    void deleteArchiveData(const ZRDataItem::Ptr &record);
+    // `withLocal` false: no local record takes part (the upload pass has
+    // nothing to send, the download pass treats every round as new).
+    bool uploadPass(bool withLocal = true);
+    bool downloadPass(bool withLocal = true);
+
+    // --- background forms
+    void insertArchiveData(const ZRDataItem::Ptr &record, Completion completion);
+    void updateArchiveData(const ZRDataItem::Ptr &record, Completion completion);
+    // No completion: nothing local changes.
+    void deleteArchiveData(const ZRDataItem::Ptr &record, Completion completion);
+    // The upload pass, then (after its completion) the download pass; a
+    // failed user lookup ends it before the download pass.
+    void syncUserArchiveData(const ZRDataItem::Ptr &list, Completion completion);
+    void syncFromParse(const ZRDataItem::Ptr &list, Completion completion);
+
+    const Tally &tally() const { return m_tally; }
+
+private:
+    // Records made before the marks get "0", and their round takes the
+    // course of the same name from the favourite courses.
+    void prepare();
+    bool upload(const SyncAccount::User &user, bool withLocal);
+    bool download(const SyncAccount::User &user, bool withLocal);
+    bool createRound(SyncBackend &backend, const ZRDataItem::Ptr &record);
+    bool pushEdit(SyncBackend &backend, const ZRDataItem::Ptr &record, bool markEdited);
+    bool deleteRound(SyncBackend &backend, const QString &objectId);
+    // Stores the round's local files, reusing its file objects of the same
+    // type; false when one could not be stored.
+    bool uploadFiles(SyncBackend &backend, const QString &objectId, const QString &archiveId, bool isNew);
+    bool takeRound(SyncBackend &backend, const SyncObjects::Archive &round, const ZRDataItem::Ptr &local);
+    void removeLocal(const QStringList &objectIds);
+    void inBackground(std::function<void()> work);
+
+    ParseClient &m_client;
+    Tally m_tally;
+    StopSource m_work;
+};

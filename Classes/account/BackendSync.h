@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ArchiveSync.h"
+#include "FavouritesSync.h"
+#include "ParseClient.h"
+
+// The whole synchronisation of the user's data with the backend: the round
+// archive, then the favourite players, then the favourite clubs, each with
+// its upload and download pass. The app runs it once after a launch of a
+// logged-in user when the setting "sync/on_launch" is on.
+// Threads: run() blocks on the network (worker threads); runAtLaunch() on
+// the main thread, returning at once.
+class BackendSync
+{
+public:
+    explicit BackendSync(ParseClient &client);
+
+    // True when every pass succeeded.
+    bool run();
+
+    ArchiveSync &archive() { return m_archive; }
+    FavouritesSync &favourites() { return m_favourites; }
+
+    // Starts run() with the live account on the application's executor,
+    // unless it is switched off, nobody is logged in or one is running.
+    static void runAtLaunch();
+
+private:
+    ArchiveSync m_archive;
+    FavouritesSync m_favourites;
+};

@@ -1,0 +1,590 @@
+#include "FavouritesSync.h"
+
+#include "Console.h"
+#include "DirectoryKeys.h"
+#include "DirectoryRecords.h"
+#include "Executor.h"
+#include "MainQueue.h"
+#include "ParseService.h"
+#include "SCRecordKeys.h"
+#include "SharedInstance.h"
+#include "SyncBackend.h"
+#include "SyncLists.h"
+#include "SyncObjects.h"
+#include "ZRFileUtility.h"
+
+#include <QSaveFile>
+
+#include <map>
+#include <set>
+
+using namespace SyncLists;
+using SyncObjects::kClubsClass;
+using SyncObjects::kPlayersClass;
+
+namespace {
+
+const QString kPlayerName = QStringLiteral("player_name");
+const QString kWebtoolClubId = QStringLiteral("webtool_club_id");
+const QString kClubsTable = QStringLiteral("golf_clubs");
+
+// The six numbers of a favourite player: record key, backend field, and
+// whether it is a decimal number.
+struct NumberField
+{
+    QString key;
+    QString field;
+    bool decimal;
+};
+const std::vector<NumberField> &numberFields()
+{
+    static const std::vector<NumberField> fields {
+        { SCRecordKeys::kPlayingHcpUserPref, QStringLiteral("playingHCP_UserPref"), false },
+        { SCRecordKeys::kHandicapIndex1, QStringLiteral("handicapIndex1"), false },
+        { SCRecordKeys::kHandicapIndex2, QStringLiteral("handicapIndex2"), false },
+        { SCRecordKeys::kHandicap, QStringLiteral("handicap"), true },
+        { SCRecordKeys::kDeductionIndex, QStringLiteral("deductionIndex"), false },
+        { SCRecordKeys::kPlayingHcpCalculated, QStringLiteral("playingHCP_Calculated"), true },
+    };
+    return fields;
+}
+
+QJsonObject numbersOf(const ZRDataItem::Ptr &player)
+{
+    QJsonObject fields;
+    for (const NumberField &number : numberFields()) {
+        if (number.decimal)
+            fields.insert(number.field, player->doubleProperty(number.key));
+        else
+            fields.insert(number.field, double(player->integerProperty(number.key)));
+    }
+    return fields;
+}
+
+ZRDataItem::Ptr recordOf(const SyncObjects::Player &player)
+{
+    ZRDataItem::Ptr record = ZRDataItem::create();
+    record->addStringProperty(SCRecordKeys::kName, player.name);
+    record->addIntegerProperty(SCRecordKeys::kPlayingHcpUserPref, int(player.playingHcpUserPref));
+    record->addIntegerProperty(SCRecordKeys::kHandicapIndex1, int(player.handicapIndex1));
+    record->addIntegerProperty(SCRecordKeys::kHandicapIndex2, int(player.handicapIndex2));
+    record->addDoubleProperty(SCRecordKeys::kHandicap, player.handicap);
+    record->addIntegerProperty(SCRecordKeys::kDeductionIndex, int(player.deductionIndex));
+    record->addDoubleProperty(SCRecordKeys::kPlayingHcpCalculated, player.playingHcpCalculated);
+    record->addStringProperty(kObjectId, player.id);
+    record->addDateProperty(kUpdateDate, player.updatedAt);
+    record->addBooleanProperty(kIsDeleted, false);
+    record->addBooleanProperty(kIsEdited, false);
+    return record;
+}
+
+void sortPlayers(const ZRDataItem::Ptr &list)
+{
+    list->sortChildrenBy(SCRecordKeys::kName, ZRDataItem::SortByText);
+}
+
+void sortClubs(const ZRDataItem::Ptr &list)
+{
+    list->sortChildrenBy(DirectoryKeys::kFullOfficialName, ZRDataItem::SortByText);
+}
+
+template <typename Result> void callBack(const FavouritesSync::Completion &completion, Result result)
+{
+    if (completion)
+        MainQueue::async([completion, result] { completion(result); });
+}
+
+} // namespace
+
+FavouritesSync::FavouritesSync(ParseClient &client)
+    : m_client(client)
+    , m_readers(client, m_unused, m_unused)
+{ }
+
+FavouritesSync::~FavouritesSync() = default;
+
+FavouritesSync &FavouritesSync::shared()
+{
+    static SharedInstance<FavouritesSync> shared;
+    return shared.get(
+        [] { return std::make_unique<FavouritesSync>(ParseService::sharedInstance().client()); });
+}
+
+void FavouritesSync::inBackground(std::function<void()> work)
+{
+    Executor::shared().run([work = std::move(work)](const StopToken &) { work(); }, m_work.token());
+}
+
+// --- players
+
+bool FavouritesSync::savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &player, const QString &knownId)
+{
+    const QString name = player->stringProperty(SCRecordKeys::kName);
+    QString objectId = knownId;
+    if (objectId.isEmpty()) {
+        // One backend favourite per name: another device may have made it.
+        const SyncBackend::Found found = backend.findMine(kPlayersClass, { { kPlayerName, name } });
+        if (!found.ok())
+            return false;
+        const std::vector<SyncObjects::Player> same = SyncObjects::readPlayers(found.objects);
+        if (!same.empty())
+            objectId = same.front().id;
+    }
+    QDateTime updatedAt;
+    if (objectId.isEmpty()) {
+        QJsonObject fields = numbersOf(player);
+        fields.insert(kPlayerName, name);
+        const ParseReply created = backend.create(kPlayersClass, fields);
+        objectId = created.object.value(QStringLiteral("objectId")).toString();
+        if (!created.ok() || !SyncObjects::isObjectId(objectId))
+            return false;
+        updatedAt = SyncObjects::dateOf(created.object.value(QStringLiteral("createdAt")));
+        ++m_tally.playersCreated;
+    } else {
+        const ParseReply saved = backend.update(kPlayersClass, objectId, numbersOf(player));
+        if (!saved.ok())
+            return false;
+        updatedAt = SyncObjects::dateOf(saved.object.value(QStringLiteral("updatedAt")));
+        ++m_tally.playersUpdated;
+    }
+    return edit(List::Players, [&](const ZRDataItem::Ptr &stored) {
+        const ZRDataItem::Ptr mine = SyncLists::find(stored, SCRecordKeys::kName, name);
+        if (!mine)
+            return false;
+        mine->addStringProperty(kObjectId, objectId);
+        mine->addDateProperty(kUpdateDate, updatedAt);
+        mine->addBooleanProperty(kIsEdited, false);
+        sortPlayers(stored);
+        return true;
+    });
+}
+
+bool FavouritesSync::insertFavoritesPlayer(const ZRDataItem::Ptr &player)
+{
+    const SyncAccount::User user = SyncAccount::lookUp(m_client);
+    if (!user.ok() || !player)
+        return false;
+    SyncBackend backend(m_client, user.id);
+    return savePlayer(backend, player, QString());
+}
+
+void FavouritesSync::updatePlayerName(const ZRDataItem::Ptr &player, const QString &name)
+{
+    const SyncAccount::User user = SyncAccount::lookUp(m_client);
+    if (!user.ok() || !player)
+        return;
+    SyncBackend backend(m_client, user.id);
+    const SyncBackend::Found found
+        = backend.findMine(kPlayersClass, { { kPlayerName, player->stringProperty(SCRecordKeys::kName) } });
+    const std::vector<SyncObjects::Player> same = SyncObjects::readPlayers(found.objects);
+    if (same.empty())
+        return;
+    const ParseReply saved = backend.update(kPlayersClass, same.front().id, { { kPlayerName, name } });
+    if (!saved.ok())
+        return;
+    const QDateTime updatedAt = SyncObjects::dateOf(saved.object.value(QStringLiteral("updatedAt")));
+    edit(List::Players, [&](const ZRDataItem::Ptr &stored) {
+        const ZRDataItem::Ptr mine = SyncLists::find(stored, kObjectId, same.front().id);
+        if (!mine)
+            return false;
+        mine->addDateProperty(kUpdateDate, updatedAt);
+        mine->addBooleanProperty(kIsEdited, false);
+        return true;
+    });
+}
+
+bool FavouritesSync::deleteFavouritePlayerFromParse(const ZRDataItem::Ptr &player)
+{
+    const SyncAccount::User user = SyncAccount::lookUp(m_client);
+    const QString objectId = player ? player->stringProperty(kObjectId) : QString();
+    if (!user.ok() || !SyncObjects::isObjectId(objectId))
+        return false;
+    SyncBackend backend(m_client, user.id);
+    const ParseReply removed = backend.remove(kPlayersClass, objectId);
+    return removed.ok();
+}
+
+bool FavouritesSync::playersUploadPass(bool withLocal)
+{
+    const SyncAccount::User user = SyncAccount::lookUp(m_client);
+    return user.ok() && uploadPlayers(user, withLocal);
+}
+
+bool FavouritesSync::playersDownloadPass(bool withLocal)
+{
+    const SyncAccount::User user = SyncAccount::lookUp(m_client);
+    return user.ok() && downloadPlayers(user, withLocal);
+}
+
+bool FavouritesSync::uploadPlayers(const SyncAccount::User &user, bool withLocal)
+{
+    if (!withLocal)
+        return false;
+    if (!markUnsynced(List::Players))
+        return false;
+    const ZRDataItem::Ptr local = read(List::Players);
+    if (local->numberOfChilds() == 0)
+        return true;
+    SyncBackend backend(m_client, user.id);
+    const std::optional<std::set<QString>> onBackend = backend.idsOfMine(kPlayersClass);
+    if (!onBackend)
+        return false;
+
+    bool allSaved = true;
+    QStringList gone;
+    for (const ZRDataItem::Ptr &record : local->children()) {
+        if (m_work.stopRequested())
+            return false;
+        const QString objectId = record->stringProperty(kObjectId);
+        if (objectId == kNotOnBackend) {
+            allSaved = savePlayer(backend, record, QString()) && allSaved;
+        } else if (!SyncObjects::isObjectId(objectId)) {
+            continue;
+        } else if (!onBackend->count(objectId)) {
+            gone << objectId;
+        } else if (record->booleanProperty(kIsDeleted)) {
+            const ParseReply removed = backend.remove(kPlayersClass, objectId);
+            // Only a deletion that happened (or found nothing to delete)
+            // lets the record go; otherwise it is tried again next time.
+            if (removed.ok() || SyncBackend::isNotFound(removed))
+                gone << objectId;
+            else
+                allSaved = false;
+        } else if (record->booleanProperty(kIsEdited)) {
+            allSaved = savePlayer(backend, record, objectId) && allSaved;
+        }
+    }
+    removePlayers(gone);
+    return allSaved;
+}
+
+bool FavouritesSync::downloadPlayers(const SyncAccount::User &user, bool withLocal)
+{
+    const ZRDataItem::Ptr local = withLocal ? read(List::Players) : ZRDataItem::create();
+    SyncBackend backend(m_client, user.id);
+    const SyncBackend::Found found = backend.findMine(kPlayersClass);
+    if (!found.ok())
+        return false;
+    const std::vector<SyncObjects::Player> players = SyncObjects::readPlayers(found.objects);
+    removePlayers(goneFrom(local, SyncObjects::idsOf(players)));
+    if (players.empty())
+        return false;
+
+    std::vector<const SyncObjects::Player *> changed;
+    for (const SyncObjects::Player &player : players) {
+        const ZRDataItem::Ptr mine = SyncLists::find(local, kObjectId, player.id);
+        if (!mine || !isSameMoment(mine->dateProperty(kUpdateDate), player.updatedAt))
+            changed.push_back(&player);
+    }
+    if (changed.empty())
+        return true;
+    return edit(List::Players, [&](const ZRDataItem::Ptr &stored) {
+        for (const SyncObjects::Player *player : changed) {
+            // The backend's version takes the place of the local one; a
+            // local favourite of the same name not yet on the backend
+            // becomes it too, so no name is listed twice.
+            SyncLists::removeAll(stored, kObjectId, player->id);
+            const ZRDataItem::Ptr sameName = SyncLists::find(stored, SCRecordKeys::kName, player->name);
+            if (sameName && sameName->stringProperty(kObjectId) == kNotOnBackend)
+                stored->removeChild(sameName);
+            stored->addChild(recordOf(*player));
+            ++m_tally.playersDownloaded;
+        }
+        sortPlayers(stored);
+        return true;
+    });
+}
+
+void FavouritesSync::removePlayers(const QStringList &objectIds)
+{
+    m_tally.recordsRemoved += removeRecords(List::Players, objectIds, sortPlayers);
+}
+
+void FavouritesSync::insertFavoritesPlayer(const ZRDataItem::Ptr &player, Completion completion)
+{
+    inBackground([this, player, completion] { callBack(completion, insertFavoritesPlayer(player)); });
+}
+
+void FavouritesSync::deleteFavouritePlayerFromParse(const ZRDataItem::Ptr &player, Completion completion)
+{
+    inBackground(
+        [this, player, completion] { callBack(completion, deleteFavouritePlayerFromParse(player)); });
+}
+
+void FavouritesSync::syncFavoritesPlayer(const ZRDataItem::Ptr &list, Completion completion)
+{
+    inBackground([this, withLocal = list != nullptr, completion] {
+        const SyncAccount::User user = SyncAccount::lookUp(m_client);
+        const bool done = user.ok() && uploadPlayers(user, withLocal);
+        callBack(completion, done);
+        if (user.ok() && withLocal && !m_work.stopRequested())
+            downloadPlayers(user, true);
+    });
+}
+
+void FavouritesSync::syncFavoritePlayerFromParse(const ZRDataItem::Ptr &list, Completion completion)
+{
+    inBackground([this, withLocal = list != nullptr, completion] {
+        callBack(completion, playersDownloadPass(withLocal));
+    });
+}
+
+// --- clubs
+
+QJsonObject FavouritesSync::backendClub(const QString &id, bool isBackendId)
+{
+    if (id.isEmpty())
+        return {};
+    const QJsonObject where = isBackendId ? QJsonObject { { QStringLiteral("objectId"), id } }
+                                          : QJsonObject { { kWebtoolClubId, id } };
+    const ContentReaders::Found found = ContentReaders::findAll(m_client, kClubsTable, where);
+    return found.objects.isEmpty() ? QJsonObject() : found.objects.first().toObject();
+}
+
+bool FavouritesSync::linkClub(SyncBackend &backend, const ZRDataItem::Ptr &club)
+{
+    // A linked club carries the backend id; a club from the directory the
+    // web service's, which the backend club keeps as "webtool_club_id".
+    const QJsonObject backendClub
+        = this->backendClub(club->stringProperty(DirectoryKeys::kId), club->hasProperty(kWebtoolClubId));
+    const QString clubId = backendClub.value(QStringLiteral("objectId")).toString();
+    if (!SyncObjects::isObjectId(clubId))
+        return true; // no such club on the backend: the record stays as it is
+    const ParseReply created = backend.create(
+        kClubsClass, { { QStringLiteral("club_id"), SyncObjects::pointer(kClubsTable, clubId) } });
+    const QString favouriteId = created.object.value(QStringLiteral("objectId")).toString();
+    if (!created.ok() || !SyncObjects::isObjectId(favouriteId))
+        return false;
+    const QString listedId = club->stringProperty(DirectoryKeys::kId);
+    const QString webtoolId = ContentReaders::textOf(backendClub.value(kWebtoolClubId));
+    const bool saved = edit(List::Clubs, [&](const ZRDataItem::Ptr &stored) {
+        const ZRDataItem::Ptr mine = SyncLists::find(stored, DirectoryKeys::kId, listedId);
+        if (!mine)
+            return false;
+        mine->addStringProperty(DirectoryKeys::kId, clubId);
+        mine->addStringProperty(kWebtoolClubId, webtoolId);
+        mine->addStringProperty(kObjectId, favouriteId);
+        return true;
+    });
+    ++m_tally.clubsLinked;
+    writeClubFiles(clubId, favouriteId, webtoolId);
+    return saved;
+}
+
+ZRDataItem::Ptr FavouritesSync::writeClubFiles(
+    const QString &clubId, const QString &favouriteId, const QString &webtoolId)
+{
+    const ZRDataItem::Ptr clubs = m_readers.getClubDataforClubId(clubId);
+    const ZRDataItem::Ptr club = clubs ? clubs->childrenAtIndex(0) : nullptr;
+    const QString clubFile = DirectoryRecords::clubFileName(clubId);
+    if (!club || clubFile.isEmpty())
+        return {};
+    club->addStringProperty(kObjectId, favouriteId);
+    club->addStringProperty(kWebtoolClubId, webtoolId);
+    DirectoryRecords::saveRecord(club, clubFile);
+
+    const QString thumbnail = club->stringProperty(DirectoryKeys::kThumbnail);
+    if (!thumbnail.isEmpty()) {
+        if (const std::optional<QByteArray> picture = SyncBackend::download(thumbnail)) {
+            QSaveFile file(DirectoryRecords::thumbnailPath(clubId));
+            if (!file.open(QIODevice::WriteOnly) || file.write(*picture) != picture->size() || !file.commit())
+                Console::warning(lcAccount,
+                    QStringLiteral("Could not write the club picture %1: %2")
+                        .arg(file.fileName(), file.errorString()));
+        }
+    }
+
+    const ZRDataItem::Ptr courses = m_readers.getCoursesForClub(clubId);
+    int index = 0;
+    for (const ZRDataItem::Ptr &course : courses->children()) {
+        const QString courseId = course->stringProperty(DirectoryKeys::kId);
+        if (!DirectoryRecords::isValidId(courseId))
+            continue;
+        course->addStringProperty(DirectoryKeys::kClubId, clubId);
+        course->addIntegerProperty(DirectoryKeys::kIndex, index++);
+        // A tree that came back empty may be a failed read: what is stored stays.
+        const ZRDataItem::Ptr scorecard = m_readers.getSorecardInfoForCourse(course);
+        if (scorecard->numberOfChilds() > 0)
+            DirectoryRecords::saveRecord(scorecard, DirectoryRecords::scorecardFileName(courseId));
+        const ZRDataItem::Ptr gps = m_readers.getGPSInfoForCourse(course);
+        if (gps->numberOfChilds() > 0 && gps->childrenAtIndex(0)->numberOfChilds() > 0)
+            DirectoryRecords::saveRecord(gps, DirectoryRecords::xdataFileName(courseId));
+        edit(List::Places, [&](const ZRDataItem::Ptr &stored) {
+            SyncLists::removeAll(stored, DirectoryKeys::kId, courseId);
+            stored->addChild(course);
+            if (stored->integerProperty(DirectoryKeys::kSortOrder) != 1)
+                stored->sortChildrenBy(DirectoryKeys::kName, ZRDataItem::SortByText);
+            return true;
+        });
+    }
+    return club;
+}
+
+void FavouritesSync::removeClubLocally(const QString &favouriteId)
+{
+    const ZRDataItem::Ptr club = SyncLists::find(read(List::Clubs), kObjectId, favouriteId);
+    if (!club)
+        return;
+    const QString clubId = club->stringProperty(DirectoryKeys::kId);
+    edit(List::Places, [&](const ZRDataItem::Ptr &stored) {
+        bool removed = false;
+        for (const ZRDataItem::Ptr &course : stored->children()) {
+            if (course->stringProperty(DirectoryKeys::kClubId) != clubId)
+                continue;
+            const QString courseId = course->stringProperty(DirectoryKeys::kId);
+            if (DirectoryRecords::isValidId(courseId)) {
+                DirectoryRecords::removeFileIfPresent(
+                    DirectoryRecords::recordFilePath(DirectoryRecords::scorecardFileName(courseId)));
+                DirectoryRecords::removeFileIfPresent(
+                    DirectoryRecords::recordFilePath(DirectoryRecords::xdataFileName(courseId)));
+            }
+            stored->removeChild(course);
+            removed = true;
+        }
+        return removed;
+    });
+    edit(List::Clubs, [&](const ZRDataItem::Ptr &stored) {
+        const bool removed = SyncLists::removeAll(stored, kObjectId, favouriteId);
+        if (removed)
+            ++m_tally.recordsRemoved;
+        return removed;
+    });
+}
+
+bool FavouritesSync::insertFavoritesClub(const ZRDataItem::Ptr &club)
+{
+    const SyncAccount::User user = SyncAccount::lookUp(m_client);
+    if (!user.ok() || !club)
+        return false;
+    const QString clubId = club->stringProperty(DirectoryKeys::kId);
+    SyncBackend backend(m_client, user.id);
+    if (!SyncObjects::isObjectId(clubId)
+        || ContentReaders::findAll(m_client, kClubsTable, { { QStringLiteral("objectId"), clubId } })
+               .objects.isEmpty())
+        return false;
+    const ParseReply created = backend.create(
+        kClubsClass, { { QStringLiteral("club_id"), SyncObjects::pointer(kClubsTable, clubId) } });
+    const QString favouriteId = created.object.value(QStringLiteral("objectId")).toString();
+    if (!created.ok() || !SyncObjects::isObjectId(favouriteId))
+        return false;
+    return edit(List::Clubs, [&](const ZRDataItem::Ptr &stored) {
+        const ZRDataItem::Ptr mine = SyncLists::find(stored, DirectoryKeys::kId, clubId);
+        if (!mine)
+            return false;
+        mine->addStringProperty(kObjectId, favouriteId);
+        return true;
+    });
+}
+
+void FavouritesSync::deleteFavoriteClub(const ZRDataItem::Ptr &club)
+{
+    const SyncAccount::User user = SyncAccount::lookUp(m_client);
+    const QString objectId = club ? club->stringProperty(kObjectId) : QString();
+    if (!user.ok() || !SyncObjects::isObjectId(objectId))
+        return;
+    SyncBackend backend(m_client, user.id);
+    backend.remove(kClubsClass, objectId);
+}
+
+bool FavouritesSync::clubsUploadPass(bool withLocal)
+{
+    const SyncAccount::User user = SyncAccount::lookUp(m_client);
+    if (!user.ok())
+        return false;
+    const bool uploaded = uploadClubs(user, withLocal);
+    downloadClubs(user, withLocal);
+    return uploaded;
+}
+
+bool FavouritesSync::clubsDownloadPass(bool withLocal)
+{
+    const SyncAccount::User user = SyncAccount::lookUp(m_client);
+    return user.ok() && downloadClubs(user, withLocal);
+}
+
+bool FavouritesSync::uploadClubs(const SyncAccount::User &user, bool withLocal)
+{
+    if (!withLocal)
+        return true;
+    if (!markUnsynced(List::Clubs))
+        return false;
+    const ZRDataItem::Ptr local = read(List::Clubs);
+    if (local->numberOfChilds() == 0)
+        return true;
+    SyncBackend backend(m_client, user.id);
+    const std::optional<std::set<QString>> onBackend = backend.idsOfMine(kClubsClass);
+    if (!onBackend)
+        return false;
+
+    bool allSaved = true;
+    for (const ZRDataItem::Ptr &record : local->children()) {
+        if (m_work.stopRequested())
+            return false;
+        const QString objectId = record->stringProperty(kObjectId);
+        const bool listed = SyncObjects::isObjectId(objectId) && onBackend->count(objectId);
+        if (!listed && (objectId == kNotOnBackend || SyncObjects::isObjectId(objectId))) {
+            // A club the user removed is not linked again.
+            if (!record->booleanProperty(kIsDeleted))
+                allSaved = linkClub(backend, record) && allSaved;
+        } else if (listed && record->booleanProperty(kIsDeleted)) {
+            const ParseReply removed = backend.remove(kClubsClass, objectId);
+            if (removed.ok() || SyncBackend::isNotFound(removed))
+                removeClubLocally(objectId);
+            else
+                allSaved = false;
+        }
+    }
+    return allSaved;
+}
+
+bool FavouritesSync::downloadClubs(const SyncAccount::User &user, bool withLocal)
+{
+    SyncBackend backend(m_client, user.id);
+    const SyncBackend::Found found = backend.findMine(kClubsClass);
+    if (!found.ok())
+        return false;
+    const std::vector<SyncObjects::ClubFavourite> favourites = SyncObjects::readClubs(found.objects);
+    if (favourites.empty())
+        return false;
+    const ZRDataItem::Ptr local = withLocal ? read(List::Clubs) : ZRDataItem::create();
+    for (const SyncObjects::ClubFavourite &favourite : favourites) {
+        if (m_work.stopRequested())
+            return false;
+        if (SyncLists::find(local, kObjectId, favourite.id) || !SyncObjects::isObjectId(favourite.clubId))
+            continue;
+        const QJsonObject club = backendClub(favourite.clubId, true);
+        if (club.isEmpty())
+            continue; // the club is gone from the directory
+        const ZRDataItem::Ptr record = writeClubFiles(
+            favourite.clubId, favourite.id, ContentReaders::textOf(club.value(kWebtoolClubId)));
+        if (!record)
+            continue;
+        edit(List::Clubs, [&](const ZRDataItem::Ptr &stored) {
+            SyncLists::removeAll(stored, DirectoryKeys::kId, favourite.clubId);
+            stored->addChild(record);
+            sortClubs(stored);
+            return true;
+        });
+        ++m_tally.clubsDownloaded;
+    }
+    return true;
+}
+
+void FavouritesSync::insertFavoritesClub(const ZRDataItem::Ptr &club, Completion completion)
+{
+    inBackground([this, club, completion] { callBack(completion, insertFavoritesClub(club)); });
+}
+
+void FavouritesSync::syncFavoritesClub(const ZRDataItem::Ptr &list, Completion completion)
+{
+    inBackground([this, withLocal = list != nullptr, completion] {
+        callBack(completion, clubsUploadPass(withLocal));
+    });
+}
+
+void FavouritesSync::syncFavoriteClubFromParse(const ZRDataItem::Ptr &list, Completion completion)
+{
+    inBackground([this, withLocal = list != nullptr, completion] {
+        callBack(completion, clubsDownloadPass(withLocal));
+    });
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ContentReaders.h"
+#include "ParseClient.h"
+#include "StopToken.h"
+#include "SyncAccount.h"
+#include "ZRDataItem.h"
+
+#include <atomic>
+#include <functional>
+
+class SyncBackend;
+
+// Keeps the favourite players ("favoredPeoples") and the favourite clubs
+// ("favoredClubs", with their courses in "favoredPlaces" and the club,
+// picture, scorecard and GPS files) of the session's user in step with the
+// backend ("User_Favorites_Players", "User_Favorites_Club"). The record
+// marks and the rules for what counts as gone are those of ArchiveSync.
+//
+// A club downloaded through the directory carries the web service's id; the
+// upload pass links it to the backend club of that "webtool_club_id", after
+// which it carries the backend id and "webtool_club_id".
+//
+// Threads: as ArchiveSync.
+class FavouritesSync
+{
+public:
+    using Completion = std::function<void(bool success)>;
+
+    struct Tally
+    {
+        std::atomic<int> playersCreated { 0 };
+        std::atomic<int> playersUpdated { 0 };
+        std::atomic<int> playersDownloaded { 0 };
+        std::atomic<int> clubsLinked { 0 };
+        std::atomic<int> clubsDownloaded { 0 };
+        std::atomic<int> recordsRemoved { 0 };
+    };
+
+    explicit FavouritesSync(ParseClient &client);
+    ~FavouritesSync();
+    static FavouritesSync &shared();
+
+    // --- waiting forms
+    bool insertFavoritesPlayer(const ZRDataItem::Ptr &player);
+    void updatePlayerName(const ZRDataItem::Ptr &player, const QString &name);
+    bool deleteFavouritePlayerFromParse(const ZRDataItem::Ptr &player);
+    bool playersUploadPass(bool withLocal = true);
+    bool playersDownloadPass(bool withLocal = true);
+    bool insertFavoritesClub(const ZRDataItem::Ptr &club);
+    void deleteFavoriteClub(const ZRDataItem::Ptr &club);
+    // The club upload pass followed by the club download pass; the result
+    // is the upload pass's.
+    bool clubsUploadPass(bool withLocal = true);
+    bool clubsDownloadPass(bool withLocal = true);
+
+    // --- background forms
+    void insertFavoritesPlayer(const ZRDataItem::Ptr &player, Completion completion);
+    void deleteFavouritePlayerFromParse(const ZRDataItem::Ptr &player, Completion completion);
+    // Reports after the upload pass, then runs the download pass.
+    void syncFavoritesPlayer(const ZRDataItem::Ptr &list, Completion completion);
+    void syncFavoritePlayerFromParse(const ZRDataItem::Ptr &list, Completion completion);
+    void insertFavoritesClub(const ZRDataItem::Ptr &club, Completion completion);
+    // Reports after both passes.
+    void syncFavoritesClub(const ZRDataItem::Ptr &list, Completion completion);
+    void syncFavoriteClubFromParse(const ZRDataItem::Ptr &list, Completion completion);
+
+    const Tally &tally() const { return m_tally; }
+
+private:
+    bool uploadPlayers(const SyncAccount::User &user, bool withLocal);
+    bool downloadPlayers(const SyncAccount::User &user, bool withLocal);
+    bool uploadClubs(const SyncAccount::User &user, bool withLocal);
+    bool downloadClubs(const SyncAccount::User &user, bool withLocal);
+    // Creates the player or, when the user has one of that name, takes it.
+    bool savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &player, const QString &knownId);
+    void removePlayers(const QStringList &objectIds);
+    // The "golf_clubs" object with that backend id, or with that web
+    // service id; an empty object when there is none.
+    QJsonObject backendClub(const QString &id, bool isBackendId);
+    bool linkClub(SyncBackend &backend, const ZRDataItem::Ptr &club);
+    // Writes the club's files and courses; its record, or none when the
+    // club could not be read.
+    ZRDataItem::Ptr writeClubFiles(
+        const QString &clubId, const QString &favouriteId, const QString &webtoolId);
+    void removeClubLocally(const QString &favouriteId);
+    void inBackground(std::function<void()> work);
+
+    ParseClient &m_client;
+    // Directory readers only: no help texts, no import.
+    ParseClient m_unused;
+    ContentReaders m_readers;
+    Tally m_tally;
+    StopSource m_work;
+};

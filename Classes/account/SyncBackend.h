@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ParseClient.h"
+#include "ParseReply.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+#include <set>
+
+// The requests of the synchronisation on one user's own objects. Every
+// object it creates points to the user ("user_id") and carries an
+// owner-only ACL; every query asks for the user's objects only and pages
+// through all of them.
+// Threads: blocks on the network; worker threads (or a test's main thread).
+class SyncBackend
+{
+public:
+    SyncBackend(ParseClient &client, const QString &userId);
+
+    struct Found
+    {
+        QJsonArray objects;
+        ParseError error;
+        bool ok() const { return !error.isError(); }
+    };
+    // The user's objects of a class that also match `where`.
+    Found findMine(const QString &className, QJsonObject where = QJsonObject());
+
+    // The ids of all the user's objects of a class; none when the server's
+    // list could not be read whole.
+    std::optional<std::set<QString>> idsOfMine(const QString &className);
+
+    // "objectId" and "createdAt" in the answer.
+    ParseReply create(const QString &className, QJsonObject fields);
+    // "updatedAt" in the answer.
+    ParseReply update(const QString &className, const QString &objectId, const QJsonObject &fields);
+    ParseReply remove(const QString &className, const QString &objectId);
+    // The file's stored name, or none (the failure is logged).
+    std::optional<QString> uploadFile(const QString &name, const QByteArray &bytes);
+
+    // Only a "not found" from the server itself: a failed request, a time-out
+    // or another error says nothing about the object.
+    static bool isNotFound(const ParseReply &reply);
+
+    // A stored file's contents from its address (https, or http to this
+    // machine), capped in size; none when it could not be read.
+    static std::optional<QByteArray> download(const QString &url);
+
+    const QString &userId() const { return m_userId; }
+    ParseClient &client() { return m_client; }
+
+private:
+    ParseClient &m_client;
+    QString m_userId;
+};
+
+// Settings of the synchronisation.
+namespace SyncSettings {
+// "1": the app synchronises the round archive and the favourites once after
+// each launch of a logged-in user. Off unless switched on.
+inline const ConfigKey kOnLaunch { "sync", "on_launch", "0" };
+// Largest stored file (round document or club picture) read, in bytes.
+inline const ConfigKey kMaxFileBytes { "sync", "max_file_bytes", "20971520" };
+} // namespace SyncSettings

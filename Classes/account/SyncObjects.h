@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+#include <set>
+#include <vector>
+
+// The backend objects of the user's synchronised data (archived rounds,
+// their files, favourite players and clubs) as the synchronisation reads
+// and writes them. Reading never trusts the reply: an object without a
+// usable id or update time is left out, a field of the wrong type reads as
+// missing, and a stored file's name only ever yields a checked archive id
+// and one of the four known types.
+// Stateless; any thread.
+namespace SyncObjects {
+
+inline const QString kArchiveClass = QStringLiteral("User_Archive_Data");
+inline const QString kArchiveFilesClass = QStringLiteral("User_Archive_Files");
+inline const QString kPlayersClass = QStringLiteral("User_Favorites_Players");
+inline const QString kClubsClass = QStringLiteral("User_Favorites_Club");
+
+// The four files of an archived round, in their fixed order.
+const QStringList &archiveFileTypes();
+
+// Parse object ids: ASCII letters and digits.
+bool isObjectId(const QString &id);
+
+QJsonObject pointer(const QString &className, const QString &objectId);
+QJsonObject userPointer(const QString &userId);
+// Read and write for the one user, nobody else.
+QJsonObject ownerOnly(const QString &userId);
+QJsonObject date(const QDateTime &moment);
+// A date field ({"__type": "Date", "iso": ...}) or a plain ISO text
+// ("updatedAt"); invalid when neither.
+QDateTime dateOf(const QJsonValue &value);
+
+struct Archive
+{
+    QString id;
+    QDateTime updatedAt;
+    QString title;
+    QString subtitle;
+    QString info;
+    QDateTime addedDate;
+};
+
+struct ArchiveFile
+{
+    QString id;
+    QString archiveObjectId;
+    QString type;
+    QString storedName;
+    QString url;
+};
+
+struct Player
+{
+    QString id;
+    QDateTime updatedAt;
+    QString name;
+    qint64 playingHcpUserPref = 0;
+    qint64 handicapIndex1 = 0;
+    qint64 handicapIndex2 = 0;
+    qint64 deductionIndex = 0;
+    double handicap = 0;
+    double playingHcpCalculated = 0;
+};
+
+struct ClubFavourite
+{
+    QString id;
+    QDateTime updatedAt;
+    QString clubId;
+};
+
+std::vector<Archive> readArchives(const QJsonArray &objects);
+std::vector<ArchiveFile> readArchiveFiles(const QJsonArray &objects);
+std::vector<Player> readPlayers(const QJsonArray &objects);
+std::vector<ClubFavourite> readClubs(const QJsonArray &objects);
+
+// The ids of objects read above.
+template <typename Objects> std::set<QString> idsOf(const Objects &objects)
+{
+    std::set<QString> ids;
+    for (const auto &object : objects)
+        ids.insert(object.id);
+    return ids;
+}
+
+// Where a stored file of a round goes: the archive id and the type, taken
+// from the stored name without the store's prefix ("<32 hex>_" here,
+// "tfss-<uuid>-" on hosted stores) and reduced to a safe base name. None
+// when the name carries no valid archive id or its ending is not the
+// object's type.
+struct LocalFile
+{
+    QString archiveId;
+    QString type;
+};
+std::optional<LocalFile> localFileOf(const ArchiveFile &file);
+
+// The name a round's file is stored under: "<archive id>.<type>"; the HTML
+// document gets ".txt" after it, so the store never serves it as a page.
+QString storedNameFor(const QString &archiveId, const QString &type);
+
+} // namespace SyncObjects

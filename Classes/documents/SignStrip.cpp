@@ -1,0 +1,85 @@
+#include "SignStrip.h"
+
+#include "DocumentTexts.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace {
+
+constexpr int kCaptionTop = 30;
+constexpr int kCaptionHeight = 15;
+constexpr int kSignatureHeight = 30;
+constexpr int kLargestCaption = 12;
+
+QFont captionFont(int pixelSize)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QString caption(const QString &key, const QString &name)
+{
+    const QString word = DocumentTexts::text(key);
+    return name.isEmpty() ? word : QStringLiteral("%1: %2").arg(word, name);
+}
+
+// The largest size up to 12 at which the text fits one line of the box.
+int fittingSize(const QString &text, double width)
+{
+    int size = kLargestCaption;
+    while (size > 1) {
+        const QFontMetricsF metrics(captionFont(size));
+        if (metrics.horizontalAdvance(text) <= width && metrics.height() <= kCaptionHeight + 1)
+            break;
+        --size;
+    }
+    return size;
+}
+
+} // namespace
+
+QString SignStrip::playerCaption() const
+{
+    return caption(QStringLiteral("3577-TextPlayer"), playerName);
+}
+
+QString SignStrip::counterCaption() const
+{
+    return caption(QStringLiteral("3578-TextCounter"), counterName);
+}
+
+int SignStrip::captionPixelSize(double width) const
+{
+    const double box = width / 2 - 2;
+    return std::min(fittingSize(playerCaption(), box), fittingSize(counterCaption(), box));
+}
+
+void SignStrip::paint(QPainter &p, const QRectF &rect) const
+{
+    const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(Qt::black, 1));
+    // The first line leans by a point, as the strip always drew it.
+    p.drawLine(QLineF(x, y, x + 1, h));
+    p.drawLine(QLineF(w / 2, y, w / 2, h));
+    p.drawLine(QLineF(w, y, w, h));
+    p.drawLine(QLineF(x, h, w, h));
+
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QRectF playerBox(x + 2, 0, w / 2 - 2, kSignatureHeight);
+    const QRectF counterBox(w / 2 + 2, 0, w / 2 - 2, kSignatureHeight);
+    if (!playerSignature.isNull())
+        p.drawImage(playerBox, playerSignature);
+    if (!counterSignature.isNull())
+        p.drawImage(counterBox, counterSignature);
+
+    p.setFont(captionFont(captionPixelSize(w)));
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    p.drawText(QRectF(x + 2, kCaptionTop, w / 2 - 2, kCaptionHeight), flags, playerCaption());
+    p.drawText(QRectF(w / 2 + 2, kCaptionTop, w / 2 - 2, kCaptionHeight), flags, counterCaption());
+    p.restore();
+}

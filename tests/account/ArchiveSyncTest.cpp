@@ -1,0 +1,406 @@
+#include "SyncDevices.h"
+
+#include "ArchiveSync.h"
+#include "DelayingProxy.h"
+#include "MainQueue.h"
+#include "SCArchiveFiles.h"
+#include "SCRoundArchiveDC.h"
+#include "SyncBackend.h"
+#include "SyncObjects.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QUuid>
+
+namespace {
+
+const QStringList kTypes { "data", "csv", "png", "html" };
+
+class ArchiveSyncTest : public SyncDevices
+{
+protected:
+    // Archives a round as the sheet screen does: its four files (and the
+    // print document, which stays local) and its record in the store.
+    static QString archiveRound(const QString &title, const QDateTime &added)
+    {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        for (const QString &type : kTypes + QStringList { "print" })
+            writeFile(id, type, (title + " " + type).toUtf8());
+        auto record = ZRDataItem::create();
+        record->addStringProperty("title", title);
+        record->addStringProperty("subtitle", "Championship");
+        record->addStringProperty("info", added.toString(Qt::ISODate));
+        record->addStringProperty("$scorecardImageId$", id);
+        record->addDateProperty("$addedDate$", added);
+        record->addStringProperty("ObjectId", "0");
+        record->addDateProperty("UpdateDate", added);
+        EXPECT_TRUE(SCRoundArchiveDC::sharedInstanceOf().addRecord(record));
+        return id;
+    }
+
+    static QString pathOf(const QString &id, const QString &type)
+    {
+        return SCArchiveFiles::path(id, type == "print" ? "_Print.html" : "." + type);
+    }
+
+    static void writeFile(const QString &id, const QString &type, const QByteArray &bytes)
+    {
+        QFile file(pathOf(id, type));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QByteArray fileOf(const QString &id, const QString &type)
+    {
+        QFile file(pathOf(id, type));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static ZRDataItem::Ptr archive() { return stored("gameArchive"); }
+
+    static ZRDataItem::Ptr recordOf(const QString &id)
+    {
+        return archive()->childrenWithProperty("$scorecardImageId$", id);
+    }
+
+    // Changes the stored record of the round as a screen would.
+    static void changeRecord(const QString &id, const std::function<void(const ZRDataItem::Ptr &)> &change)
+    {
+        const ZRDataItem::Ptr list = archive();
+        const ZRDataItem::Ptr record = list->childrenWithProperty("$scorecardImageId$", id);
+        ASSERT_TRUE(record);
+        change(record);
+        ASSERT_TRUE(list->save("gameArchive"));
+        SCRoundArchiveDC::sharedInstanceOf().load();
+    }
+
+    static bool sync(ArchiveSync &sync)
+    {
+        const bool uploaded = sync.uploadPass();
+        const bool downloaded = sync.downloadPass();
+        return uploaded && downloaded;
+    }
+
+    static QStringList titles()
+    {
+        QStringList list;
+        for (const ZRDataItem::Ptr &record : archive()->children())
+            list << record->stringProperty("title");
+        return list;
+    }
+};
+
+const QDateTime kMonday = QDateTime::fromString("2026-05-04T09:00:00Z", Qt::ISODate);
+
+TEST_F(ArchiveSyncTest, RoundsReachAnotherDeviceOfTheSameUserAndEachFileGoesUpOnce)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    const QString older = archiveRound("Old Course", kMonday);
+    const QString newer = archiveRound("New Course", kMonday.addDays(2));
+    const auto clientA = clientFor(alice);
+    ArchiveSync syncA(*clientA);
+    ASSERT_TRUE(sync(syncA));
+
+    EXPECT_EQ(syncA.tally().roundsCreated, 2);
+    EXPECT_EQ(syncA.tally().filesUploaded, 8); // the print document stays local
+    QStringList objectIds;
+    for (const ZRDataItem::Ptr &record : archive()->children()) {
+        EXPECT_TRUE(SyncObjects::isObjectId(record->stringProperty("ObjectId")));
+        EXPECT_TRUE(record->dateProperty("UpdateDate").isValid());
+        EXPECT_FALSE(record->booleanProperty("isEdited"));
+        objectIds << record->stringProperty("ObjectId");
+    }
+    const QString aliceId = clientA->currentUser()->objectId;
+    const QJsonArray files = visible(*clientA, SyncObjects::kArchiveFilesClass);
+    EXPECT_EQ(files.size(), 8);
+    // Only the owner may read or write what the sync made (as the server's
+    // administrator sees it).
+    const QJsonObject mine { { "user_id", SyncObjects::userPointer(aliceId) } };
+    for (const QString &className : { SyncObjects::kArchiveClass, SyncObjects::kArchiveFilesClass }) {
+        const ContentReaders::Found all = ContentReaders::findAll(administrator(), className, mine);
+        EXPECT_EQ(all.objects.size(), className == SyncObjects::kArchiveClass ? 2 : 8);
+        for (const QJsonValue &object : all.objects)
+            EXPECT_EQ(object.toObject().value("ACL").toObject().keys(), QStringList { aliceId });
+    }
+
+    // Nothing changed: nothing goes up or comes down again.
+    ASSERT_TRUE(sync(syncA));
+    EXPECT_EQ(syncA.tally().roundsCreated, 2);
+    EXPECT_EQ(syncA.tally().filesUploaded, 8);
+    EXPECT_EQ(syncA.tally().roundsDownloaded, 0);
+
+    useDevice(m_deviceB);
+    const auto clientB = clientFor(alice);
+    ArchiveSync syncB(*clientB);
+    ASSERT_TRUE(syncB.downloadPass());
+    // Newest first, with the same backend ids and every file as it was.
+    EXPECT_EQ(titles(), (QStringList { "New Course", "Old Course" }));
+    for (const QString &id : { older, newer }) {
+        ASSERT_TRUE(recordOf(id)) << id.toStdString();
+        EXPECT_TRUE(objectIds.contains(recordOf(id)->stringProperty("ObjectId")));
+        for (const QString &type : kTypes)
+            EXPECT_EQ(fileOf(id, type), (recordOf(id)->stringProperty("title") + " " + type).toUtf8());
+        EXPECT_FALSE(QFileInfo::exists(pathOf(id, "print")));
+    }
+    EXPECT_EQ(SCRoundArchiveDC::sharedInstanceOf().numberOfRecords(), 2);
+    EXPECT_EQ(syncB.tally().filesDownloaded, 8);
+}
+
+TEST_F(ArchiveSyncTest, EditsAndDeletionsReachTheOtherDevice)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    const QString edited = archiveRound("Links", kMonday);
+    const QString deleted = archiveRound("Heath", kMonday.addDays(1));
+    const QString kept = archiveRound("Park", kMonday.addDays(2));
+    const auto clientA = clientFor(alice);
+    ArchiveSync syncA(*clientA);
+    ASSERT_TRUE(sync(syncA));
+    useDevice(m_deviceB);
+    const auto clientB = clientFor(alice);
+    ArchiveSync syncB(*clientB);
+    ASSERT_TRUE(syncB.downloadPass());
+    ASSERT_EQ(archive()->numberOfChilds(), 3);
+
+    useDevice(m_deviceA);
+    writeFile(edited, "csv", "Links csv, corrected");
+    changeRecord(edited, [](const ZRDataItem::Ptr &record) {
+        record->addStringProperty("title", "Links (corrected)");
+        record->addBooleanProperty("isEdited", true);
+    });
+    changeRecord(
+        deleted, [](const ZRDataItem::Ptr &record) { record->addBooleanProperty("isDeleted", true); });
+    ASSERT_TRUE(sync(syncA));
+    EXPECT_EQ(titles(), (QStringList { "Park", "Links (corrected)" }));
+    EXPECT_FALSE(recordOf(edited)->booleanProperty("isEdited"));
+    EXPECT_EQ(visible(*clientA, SyncObjects::kArchiveClass).size(), 2);
+    EXPECT_EQ(visible(*clientA, SyncObjects::kArchiveFilesClass).size(), 8);
+
+    useDevice(m_deviceB);
+    const QDateTime keptStamp = recordOf(kept)->dateProperty("UpdateDate");
+    ASSERT_TRUE(syncB.downloadPass());
+    EXPECT_EQ(titles(), (QStringList { "Park", "Links (corrected)" }));
+    EXPECT_EQ(fileOf(edited, "csv"), "Links csv, corrected");
+    EXPECT_EQ(fileOf(edited, "png"), "Links png");
+    // The round deleted elsewhere leaves the list; its files stay.
+    EXPECT_EQ(fileOf(deleted, "png"), "Heath png");
+    // The unchanged round was not downloaded again.
+    EXPECT_EQ(recordOf(kept)->dateProperty("UpdateDate"), keptStamp);
+    EXPECT_EQ(syncB.tally().roundsDownloaded, 3 + 1);
+}
+
+TEST_F(ArchiveSyncTest, AnotherUserSeesAndReachesNothing)
+{
+    const Account alice = newAccount("alice");
+    const Account bob = newAccount("bob");
+    useDevice(m_deviceA);
+    archiveRound("Alice's round", kMonday);
+    const auto aliceClient = clientFor(alice);
+    ArchiveSync aliceSync(*aliceClient);
+    ASSERT_TRUE(sync(aliceSync));
+    const QString roundId = archive()->childrenAtIndex(0)->stringProperty("ObjectId");
+
+    useDevice(m_deviceB);
+    const auto bobClient = clientFor(bob);
+    ArchiveSync bobSync(*bobClient);
+    EXPECT_TRUE(bobSync.downloadPass());
+    EXPECT_EQ(archive()->numberOfChilds(), 0);
+    EXPECT_TRUE(visible(*bobClient, SyncObjects::kArchiveClass).isEmpty());
+    EXPECT_TRUE(visible(*bobClient, SyncObjects::kArchiveFilesClass).isEmpty());
+    // Reads, changes and deletions by id answer "not found".
+    const QString path = "classes/User_Archive_Data/" + roundId;
+    for (const QString method : { "GET", "PUT", "DELETE" }) {
+        SCOPED_TRACE(method.toStdString());
+        const ParseReply reply = bobClient->request(method, path, {}, { { "title", "Bob's now" } });
+        EXPECT_EQ(reply.httpStatus, 404);
+        EXPECT_EQ(reply.error.code, ParseError::kObjectNotFound);
+    }
+    // A file object Bob points at Alice's round never reaches her.
+    const ParseReply planted = bobClient->request("POST", "classes/User_Archive_Files", {},
+        { { "archive_id", SyncObjects::pointer("User_Archive_Data", roundId) }, { "file_type", "csv" },
+            { "user_id", SyncObjects::userPointer(bobClient->currentUser()->objectId) } });
+    EXPECT_TRUE(planted.ok()) << planted.error.message.toStdString();
+
+    QTemporaryDir deviceC;
+    useDevice(deviceC);
+    ArchiveSync freshSync(*aliceClient);
+    ASSERT_TRUE(freshSync.downloadPass());
+    EXPECT_EQ(titles(), QStringList { "Alice's round" });
+    EXPECT_EQ(freshSync.tally().filesDownloaded, 4);
+}
+
+TEST_F(ArchiveSyncTest, RoundsMadeUnderOneAccountNeverGoToTheNextOneOnTheDevice)
+{
+    const Account alice = newAccount("alice");
+    const Account bob = newAccount("bob");
+    useDevice(m_deviceA);
+    ASSERT_TRUE(logIn(alice.address, alice.password).success);
+    archiveRound("Alice's round", kMonday);
+    // Alice leaves without ever synchronising; Bob logs in on the device.
+    ParseService::sharedInstance().logout();
+    ASSERT_TRUE(logIn(bob.address, bob.password).success);
+    ArchiveSync sync(ParseService::sharedInstance().client());
+    ConsoleCapture console;
+    EXPECT_FALSE(sync.uploadPass());
+    EXPECT_FALSE(sync.downloadPass());
+    EXPECT_TRUE(console.contains("belong to another account"));
+    EXPECT_TRUE(visible(ParseService::sharedInstance().client(), SyncObjects::kArchiveClass).isEmpty());
+    EXPECT_EQ(archive()->childrenAtIndex(0)->stringProperty("ObjectId"), "0");
+
+    // Back under Alice's account, the round goes up.
+    ParseService::sharedInstance().logout();
+    ASSERT_TRUE(logIn(alice.address, alice.password).success);
+    EXPECT_TRUE(sync.uploadPass());
+    EXPECT_EQ(visible(ParseService::sharedInstance().client(), SyncObjects::kArchiveClass).size(), 1);
+}
+
+TEST_F(ArchiveSyncTest, AServerErrorMidSyncLosesNothing)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    const QString links = archiveRound("Links", kMonday);
+    const QString park = archiveRound("Park", kMonday.addDays(1));
+    const auto clientA = clientFor(alice);
+    ArchiveSync syncA(*clientA);
+    ASSERT_TRUE(sync(syncA));
+
+    const QUrl backend(liveConfiguration().serverUrl);
+    DelayingProxy proxy(quint16(backend.port()), std::chrono::milliseconds(0));
+    const QString viaProxy = QStringLiteral("http://127.0.0.1:%1%2").arg(proxy.port()).arg(backend.path());
+
+    useDevice(m_deviceB);
+    const auto clientB = clientFor(alice, viaProxy);
+    ArchiveSync syncB(*clientB);
+    ASSERT_TRUE(syncB.downloadPass());
+
+    useDevice(m_deviceA);
+    writeFile(links, "csv", "Links csv, corrected");
+    changeRecord(links, [](const ZRDataItem::Ptr &record) {
+        record->addStringProperty("title", "Links (corrected)");
+        record->addBooleanProperty("isEdited", true);
+    });
+    const QString heath = archiveRound("Heath", kMonday.addDays(2));
+    ASSERT_TRUE(sync(syncA));
+
+    useDevice(m_deviceB);
+    struct Case
+    {
+        const char *label;
+        DelayingProxy::FailWhen fail;
+    };
+    const Case cases[] = {
+        { "every request", [](const QByteArray &, int) { return true; } },
+        { "the list of rounds",
+            [](const QByteArray &line, int) { return line.contains("User_Archive_Data"); } },
+        { "the lists of stored files",
+            [](const QByteArray &line, int) { return line.contains("User_Archive_Files"); } },
+    };
+    const auto unchanged = [&] {
+        // The old version of the changed round, with its files, and the
+        // other round are all still there; the new round is not yet.
+        EXPECT_EQ(titles(), (QStringList { "Park", "Links" }));
+        EXPECT_EQ(fileOf(links, "csv"), "Links csv");
+        EXPECT_EQ(fileOf(park, "png"), "Park png");
+        EXPECT_FALSE(recordOf(heath));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        proxy.setFailWhen(c.fail);
+        EXPECT_FALSE(syncB.downloadPass());
+        unchanged();
+    }
+    proxy.setFailWhen({});
+    {
+        SCOPED_TRACE("reading the stored files");
+        // Files larger than allowed are not read.
+        AppConfig::shared().setOverride(SyncSettings::kMaxFileBytes, "4");
+        EXPECT_FALSE(syncB.downloadPass());
+        unchanged();
+        AppConfig::shared().setOverride(
+            SyncSettings::kMaxFileBytes, SyncSettings::kMaxFileBytes.defaultValue);
+    }
+    proxy.setFailWhen({});
+    ASSERT_TRUE(syncB.downloadPass());
+    EXPECT_EQ(titles(), (QStringList { "Heath", "Park", "Links (corrected)" }));
+    EXPECT_EQ(fileOf(links, "csv"), "Links csv, corrected");
+
+    // Uploads that fail halfway: the created round keeps its backend id at
+    // once, the rest stay marked new, and the next pass finishes the job
+    // without making anything twice.
+    const QString first = archiveRound("First", kMonday.addDays(3));
+    const QString second = archiveRound("Second", kMonday.addDays(4));
+    std::atomic<int> creations = 0;
+    proxy.setFailWhen([&](const QByteArray &line, int) {
+        if (line.startsWith("POST") && line.contains("/files/"))
+            return creations == 1; // the files of the first round made
+        if (line.startsWith("POST") && line.contains("classes/User_Archive_Data"))
+            return ++creations > 1;
+        return false;
+    });
+    EXPECT_FALSE(syncB.uploadPass());
+    const ZRDataItem::Ptr made = recordOf(first) && recordOf(first)->stringProperty("ObjectId") != "0"
+        ? recordOf(first)
+        : recordOf(second);
+    EXPECT_TRUE(SyncObjects::isObjectId(made->stringProperty("ObjectId")));
+    EXPECT_TRUE(made->booleanProperty("isEdited")); // its files are still to go
+    proxy.setFailWhen({});
+    ASSERT_TRUE(sync(syncB));
+    EXPECT_EQ(visible(*clientB, SyncObjects::kArchiveClass).size(), 5);
+    EXPECT_EQ(visible(*clientB, SyncObjects::kArchiveFilesClass).size(), 5 * 4);
+    for (const QString &id : { first, second })
+        EXPECT_FALSE(recordOf(id)->booleanProperty("isEdited"));
+}
+
+TEST_F(ArchiveSyncTest, BackgroundSyncReportsOnTheMainThread)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    archiveRound("Links", kMonday);
+    const auto client = clientFor(alice);
+    ArchiveSync sync(*client);
+    std::optional<bool> uploaded;
+    sync.syncUserArchiveData(SCRoundArchiveDC::sharedInstanceOf().allRecords(), [&](bool success) {
+        EXPECT_TRUE(MainQueue::isMainThread());
+        uploaded = success;
+    });
+    ASSERT_TRUE(waitUntil([&] { return uploaded.has_value(); }));
+    EXPECT_TRUE(*uploaded);
+    EXPECT_TRUE(SyncObjects::isObjectId(archive()->childrenAtIndex(0)->stringProperty("ObjectId")));
+    // The download pass follows the report; it ends on its own.
+    EXPECT_TRUE(waitUntil([] { return Executor::shared().activeCount() == 0; }));
+}
+
+TEST(SyncObjectsTest, StoredNamesOnlyEverNameARoundsOwnFiles)
+{
+    const QString id = "0F3C2A9E-1B2C-4D5E-8F90-123456789ABC";
+    struct Case
+    {
+        QString stored;
+        QString type;
+        QString archiveId; // empty: unusable
+    };
+    const Case cases[] = {
+        { "a1b2c3d4e5f60718293a4b5c6d7e8f90_" + id + ".csv", "csv", id }, // this server's prefix
+        { "tfss-12345678-9abc-def0-1234-56789abcdef0-" + id + ".png", "png", id }, // a hosted store's
+        { id + ".html.txt", "html", id },
+        { id + ".data", "data", id },
+        { id + ".csv", "png", "" }, // not the object's type
+        { id + ".exe", "exe", "" },
+        { id + ".csv.exe", "csv", "" },
+        // Reduced to a base name inside the archive folder.
+        { "../" + id + ".csv", "csv", id },
+        { "../../etc/passwd.csv", "csv", "etcpasswd" },
+        { ".csv", "csv", "" },
+        { "-x.csv", "csv", "" }, // not an archive id
+        { QString(70, 'A') + ".csv", "csv", "" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        const auto local = SyncObjects::localFileOf({ "f1", "r1", c.type, c.stored, "" });
+        EXPECT_EQ(local ? local->archiveId : QString(), c.archiveId);
+    }
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+#include "SyncDevices.h"
+
+#include "DelayingProxy.h"
+#include "FavouritesSync.h"
+#include "SCClubFavoritesDC.h"
+#include "SCPlaceFavoritesDC.h"
+#include "SCPlayerFavoritesDC.h"
+#include "SyncObjects.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QRandomGenerator>
+
+namespace {
+
+class FavouritesSyncTest : public SyncDevices
+{
+protected:
+    static ZRDataItem::Ptr player(const QString &name, double handicap, int index1)
+    {
+        auto record = ZRDataItem::create();
+        record->addStringProperty("name", name);
+        record->addDoubleProperty("$handicap$", handicap);
+        record->addIntegerProperty("$handicapIndex1$", index1);
+        record->addIntegerProperty("$handicapIndex2$", index1 + 1);
+        record->addIntegerProperty("$deductionIndex$", 2);
+        record->addIntegerProperty("$playingHCP_UserPref$", 999);
+        record->addDoubleProperty("$playingHCP_Calculated$", handicap + 1.5);
+        return record;
+    }
+
+    static QStringList names()
+    {
+        QStringList list;
+        for (const ZRDataItem::Ptr &record : stored("favoredPeoples")->children())
+            list << record->stringProperty("name");
+        return list;
+    }
+
+    static ZRDataItem::Ptr storedPlayer(const QString &name)
+    {
+        return stored("favoredPeoples")->childrenWithProperty("name", name);
+    }
+
+    static void changePlayer(const QString &name, const std::function<void(const ZRDataItem::Ptr &)> &change)
+    {
+        const ZRDataItem::Ptr list = stored("favoredPeoples");
+        const ZRDataItem::Ptr record = list->childrenWithProperty("name", name);
+        ASSERT_TRUE(record);
+        change(record);
+        ASSERT_TRUE(list->save("favoredPeoples"));
+        SCPlayerFavoritesDC::sharedInstanceOf().load();
+    }
+
+    // A club of the backend's directory, as an administrator seeds it: a
+    // picture, one course with one active tee of two holes (stored out of
+    // order) and the GPS points of one hole.
+    struct Club
+    {
+        QString webtoolId;
+        QString id;
+        QString courseId;
+        QByteArray picture;
+    };
+    static Club seedClub(const QString &name)
+    {
+        ParseClient &admin = administrator();
+        const auto create = [&](const QString &className, const QJsonObject &fields) {
+            const ParseReply reply = admin.request("POST", "classes/" + className, {}, fields, false);
+            EXPECT_TRUE(reply.ok()) << className.toStdString() << ": " << reply.error.message.toStdString();
+            return reply.object.value("objectId").toString();
+        };
+        Club club;
+        club.webtoolId = QString::number(QRandomGenerator::global()->bounded(100000, 999999));
+        club.picture = QByteArray("\xff\xd8\xff\xe0 picture of ") + name.toUtf8();
+        const ParseReply picture = admin.uploadFile("logo.jpg", club.picture, "image/jpeg");
+        EXPECT_TRUE(picture.ok()) << picture.error.message.toStdString();
+        club.id = create("golf_clubs",
+            { { "full_official_name", name }, { "webtool_club_id", club.webtoolId }, { "city_town", "Brighton" },
+                { "club_location", QJsonObject { { "latitude", 50.8 }, { "longitude", -0.1 } } },
+                { "thumbnail",
+                    QJsonObject { { "__type", "File" }, { "name", picture.object.value("name").toString() } } } });
+        club.courseId = create("golf_courses",
+            { { "golf_clubs_id", SyncObjects::pointer("golf_clubs", club.id) }, { "name", name + " Links" },
+                { "long_name", name + " Links Course" }, { "scorecard_active", true }, { "gps_active", true },
+                { "measured_in", "meter" } });
+        const QString colour = create("golf_courses_properties_colours", { { "colour", "yellow" } });
+        const QString property = create("golf_courses_properties",
+            { { "property", "Men" },
+                { "golf_courses_properties_colour_id", SyncObjects::pointer("golf_courses_properties_colours", colour) } });
+        const QString tee = create("golf_courses_data",
+            { { "golf_courses_id", SyncObjects::pointer("golf_courses", club.courseId) }, { "active", 1 },
+                { "slope_rating", 125 }, { "course_rating", 71.2 },
+                { "golf_courses_properties_id", SyncObjects::pointer("golf_courses_properties", property) } });
+        for (int number : { 2, 1 })
+            create("golf_courses_holes",
+                { { "golf_courses_data_id", SyncObjects::pointer("golf_courses_data", tee) }, { "number", number },
+                    { "meter", 300 + number }, { "par", 4 }, { "hcp", number } });
+        create("golf_courses_holes_gps",
+            { { "golf_courses_id", SyncObjects::pointer("golf_courses", club.courseId) }, { "number", 1 },
+                { "gps_front", QJsonObject { { "latitude", 50.81 }, { "longitude", -0.11 } } },
+                { "gps_center", QJsonObject { { "latitude", 50.82 }, { "longitude", -0.12 } } },
+                { "gps_back", QJsonObject { { "latitude", 50.83 }, { "longitude", -0.13 } } } });
+        return club;
+    }
+
+    static QString dataPath(const QString &name) { return Sandbox::documents() + "/data/" + name; }
+};
+
+TEST_F(FavouritesSyncTest, PlayersTravelBetweenDevicesWithoutDoublesAndSurviveAServerError)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    SCPlayerFavoritesDC::sharedInstanceOf().addRecord(player("Anna", 12.4, 3));
+    SCPlayerFavoritesDC::sharedInstanceOf().addRecord(player("Ben", 20.1, 7));
+    const auto clientA = clientFor(alice);
+    FavouritesSync syncA(*clientA);
+    ASSERT_TRUE(syncA.playersUploadPass());
+    ASSERT_TRUE(syncA.playersDownloadPass());
+    EXPECT_EQ(syncA.tally().playersCreated, 2);
+    const QString benId = storedPlayer("Ben")->stringProperty("ObjectId");
+    EXPECT_TRUE(SyncObjects::isObjectId(benId));
+    const QJsonArray onBackend = visible(*clientA, SyncObjects::kPlayersClass);
+    ASSERT_EQ(onBackend.size(), 2);
+    for (const QJsonValue &value : onBackend) {
+        const QJsonObject object = value.toObject();
+        if (object.value("player_name") == "Anna") {
+            EXPECT_EQ(object.value("handicap").toDouble(), 12.4);
+            EXPECT_EQ(object.value("handicapIndex1").toInt(), 3);
+            EXPECT_EQ(object.value("playingHCP_UserPref").toInt(), 999);
+            EXPECT_EQ(object.value("playingHCP_Calculated").toDouble(), 13.9);
+        }
+    }
+
+    // Device B knew Ben already, under the same name: he becomes the
+    // backend's Ben, not a second one.
+    const QUrl backend(liveConfiguration().serverUrl);
+    DelayingProxy proxy(quint16(backend.port()), std::chrono::milliseconds(0));
+    useDevice(m_deviceB);
+    SCPlayerFavoritesDC::sharedInstanceOf().addRecord(player("Ben", 18.0, 5));
+    const auto clientB
+        = clientFor(alice, QStringLiteral("http://127.0.0.1:%1%2").arg(proxy.port()).arg(backend.path()));
+    FavouritesSync syncB(*clientB);
+    ASSERT_TRUE(syncB.playersUploadPass());
+    ASSERT_TRUE(syncB.playersDownloadPass());
+    EXPECT_EQ(names(), (QStringList { "Anna", "Ben" }));
+    EXPECT_EQ(storedPlayer("Ben")->stringProperty("ObjectId"), benId);
+    EXPECT_EQ(storedPlayer("Anna")->doubleProperty("$handicap$"), 12.4);
+    EXPECT_EQ(storedPlayer("Anna")->integerProperty("$handicapIndex2$"), 4);
+    EXPECT_EQ(visible(*clientB, SyncObjects::kPlayersClass).size(), 2);
+
+    // Renamed on B, the new name reaches A.
+    syncB.updatePlayerName(storedPlayer("Ben"), "Benjamin");
+    SCPlayerFavoritesDC::sharedInstanceOf().updatePlayerName(storedPlayer("Ben"), "Benjamin");
+
+    useDevice(m_deviceA);
+    ASSERT_TRUE(syncA.playersDownloadPass());
+    EXPECT_EQ(names(), (QStringList { "Anna", "Benjamin" }));
+    EXPECT_EQ(storedPlayer("Benjamin")->doubleProperty("$handicap$"), 18.0);
+    // Deleted on A: gone from the backend and from A's list ...
+    changePlayer("Anna", [](const ZRDataItem::Ptr &record) { record->addBooleanProperty("isDeleted", true); });
+    ASSERT_TRUE(syncA.playersUploadPass());
+    EXPECT_EQ(names(), QStringList { "Benjamin" });
+    EXPECT_EQ(visible(*clientA, SyncObjects::kPlayersClass).size(), 1);
+
+    // ... and from B's, but not while the server fails.
+    useDevice(m_deviceB);
+    proxy.setFailWhen([](const QByteArray &line, int) { return line.contains("User_Favorites_Players"); });
+    EXPECT_FALSE(syncB.playersDownloadPass());
+    EXPECT_FALSE(syncB.playersUploadPass());
+    EXPECT_EQ(names(), (QStringList { "Anna", "Benjamin" }));
+    proxy.setFailWhen({});
+    ASSERT_TRUE(syncB.playersDownloadPass());
+    EXPECT_EQ(names(), QStringList { "Benjamin" });
+    EXPECT_EQ(SCPlayerFavoritesDC::sharedInstanceOf().numberOfRecords(), 1);
+}
+
+TEST_F(FavouritesSyncTest, ClubsAreLinkedToTheBackendAndBringTheirFilesToTheOtherDevice)
+{
+    const Club club = seedClub("Seaside Golf Club");
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    // As the directory downloaded it: the web service's id.
+    auto downloaded = ZRDataItem::create();
+    downloaded->addStringProperty("id", club.webtoolId);
+    downloaded->addStringProperty("full_official_name", "Seaside Golf Club");
+    ASSERT_TRUE(SCClubFavoritesDC::sharedInstanceOf().addRecord(downloaded));
+    const auto clientA = clientFor(alice);
+    FavouritesSync syncA(*clientA);
+    ASSERT_TRUE(syncA.clubsUploadPass());
+
+    const ZRDataItem::Ptr linked = stored("favoredClubs")->childrenAtIndex(0);
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->stringProperty("id"), club.id);
+    EXPECT_EQ(linked->stringProperty("webtool_club_id"), club.webtoolId);
+    EXPECT_TRUE(SyncObjects::isObjectId(linked->stringProperty("ObjectId")));
+    EXPECT_EQ(visible(*clientA, SyncObjects::kClubsClass).size(), 1);
+
+    const auto expectClubFiles = [&] {
+        const ZRDataItem::Ptr clubFile = ZRDataItem::load("club-" + club.id, "data");
+        ASSERT_TRUE(clubFile);
+        EXPECT_EQ(clubFile->stringProperty("city_town"), "Brighton");
+        EXPECT_FALSE(clubFile->stringProperty("ObjectId").isEmpty());
+        QFile picture(dataPath("thumbnail-" + club.id + ".jpg"));
+        ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+        EXPECT_EQ(picture.readAll(), club.picture);
+        const ZRDataItem::Ptr course = stored("favoredPlaces")->childrenWithProperty("id", club.courseId);
+        ASSERT_TRUE(course);
+        EXPECT_EQ(course->stringProperty("$clubid$"), club.id);
+        EXPECT_EQ(course->integerProperty("Index"), 0);
+        const ZRDataItem::Ptr scorecard = ZRDataItem::load("scorecard-" + club.courseId, "data");
+        ASSERT_TRUE(scorecard);
+        ASSERT_EQ(scorecard->numberOfChilds(), 1);
+        const ZRDataItem::Ptr tee = scorecard->childrenAtIndex(0);
+        EXPECT_EQ(tee->stringProperty("colour"), "yellow");
+        ASSERT_EQ(tee->numberOfChilds(), 2);
+        EXPECT_EQ(tee->childrenAtIndex(0)->stringProperty("number"), "1");
+        const ZRDataItem::Ptr gps = ZRDataItem::load("xdata-" + club.courseId, "data");
+        ASSERT_TRUE(gps);
+        ASSERT_EQ(gps->numberOfChilds(), 1);
+        ASSERT_EQ(gps->childrenAtIndex(0)->numberOfChilds(), 1) << gps->toXML().toStdString();
+        EXPECT_EQ(gps->childrenAtIndex(0)->childrenAtIndex(0)->stringProperty("lat_gps_center"), "50.820000");
+    };
+    expectClubFiles();
+
+    useDevice(m_deviceB);
+    const auto clientB = clientFor(alice);
+    FavouritesSync syncB(*clientB);
+    ASSERT_TRUE(syncB.clubsDownloadPass());
+    ASSERT_EQ(SCClubFavoritesDC::sharedInstanceOf().numberOfRecords(), 1);
+    EXPECT_EQ(SCClubFavoritesDC::sharedInstanceOf().recordAtIndex(0)->stringProperty("ObjectId"),
+        linked->stringProperty("ObjectId"));
+    expectClubFiles();
+    // Nothing new on a second download.
+    ASSERT_TRUE(syncB.clubsDownloadPass());
+    EXPECT_EQ(syncB.tally().clubsDownloaded, 1);
+
+    // Removed on A: the backend favourite goes, and with it the club's
+    // courses and their files here; the club file stays.
+    useDevice(m_deviceA);
+    const ZRDataItem::Ptr list = stored("favoredClubs");
+    list->childrenAtIndex(0)->addBooleanProperty("isDeleted", true);
+    ASSERT_TRUE(list->save("favoredClubs"));
+    EXPECT_TRUE(syncA.clubsUploadPass());
+    EXPECT_TRUE(visible(*clientA, SyncObjects::kClubsClass).isEmpty());
+    EXPECT_EQ(stored("favoredClubs")->numberOfChilds(), 0);
+    EXPECT_FALSE(stored("favoredPlaces")->childrenWithProperty("id", club.courseId));
+    EXPECT_FALSE(QFileInfo::exists(dataPath("scorecard-" + club.courseId + ".data")));
+    EXPECT_FALSE(QFileInfo::exists(dataPath("xdata-" + club.courseId + ".data")));
+    EXPECT_TRUE(QFileInfo::exists(dataPath("club-" + club.id + ".data")));
+
+    // Another user sees none of it.
+    const Account bob = newAccount("bob");
+    const auto bobClient = clientFor(bob);
+    EXPECT_TRUE(visible(*bobClient, SyncObjects::kClubsClass).isEmpty());
+    EXPECT_TRUE(visible(*bobClient, SyncObjects::kPlayersClass).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,711 @@
+// Signing a scorecard: the full-name rule, the capture pad, the signed
+// card and its PDF, and the whole flow on the sheet screen with one, two
+// and three players, ending in a mail to the club through a loopback SMTP
+// server. Real widgets, real files, real PDF pages (poppler's tools).
+#include "../../scorecard/ui/ScorecardScreensSupport.h"
+#include "DocumentRounds.h"
+#include "DocumentTestSupport.h"
+#include "PdfTools.h"
+
+#include "AppConfig.h"
+#include "AppState.h"
+#include "Button.h"
+#include "CustomAlertView.h"
+#include "DarkScreenView.h"
+#include "DocumentScreens.h"
+#include "DocumentTexts.h"
+#include "FullNameRule.h"
+#include "MailComposeDialog.h"
+#include "MailReader.h"
+#include "MailSettings.h"
+#include "MainQueue.h"
+#include "ModuleScreens.h"
+#include "SCPlayerFavoritesDC.h"
+#include "SCScorecardVC.h"
+#include "SCSignatureVC.h"
+#include "SignaturePad.h"
+#include "SignatureView.h"
+#include "SignedScorecard.h"
+#include "SmtpSink.h"
+#include "TableView.h"
+#include "TableViewCell.h"
+#include "ZoomView.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+// Input as the platform delivers it: events sent to the widget.
+void mouse(QWidget *widget, QEvent::Type type, const QPoint &at)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void click(QWidget *widget, const QPoint &at)
+{
+    mouse(widget, QEvent::MouseButtonPress, at);
+    mouse(widget, QEvent::MouseButtonRelease, at);
+}
+
+void clickCentre(QWidget *widget)
+{
+    click(widget, widget->rect().center());
+}
+
+void drag(QWidget *widget, const QList<QPoint> &points)
+{
+    mouse(widget, QEvent::MouseButtonPress, points.first());
+    for (const QPoint &point : points.mid(1))
+        mouse(widget, QEvent::MouseMove, point);
+    mouse(widget, QEvent::MouseButtonRelease, points.last());
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+const QString kClubMail = QStringLiteral("office@nine.example");
+
+// Dark pixels (any channel under 100, opaque) inside `box`.
+int darkPixels(const QImage &image, const QRect &box)
+{
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 127 && c.red() < 100 && c.green() < 100 && c.blue() < 100)
+                ++count;
+        }
+    return count;
+}
+
+// The first page of a PDF as poppler draws it at 72 dpi: one pixel a point.
+QImage renderedPage(const QString &pdf)
+{
+    const QString prefix = pdf + QStringLiteral("-page");
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+            pdf, prefix });
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+// A signature as a finger leaves it: one thick stroke across the pad.
+QImage strokeSignature()
+{
+    QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setPen(QPen(Qt::black, 40, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(40, 100, 360, 100);
+    return image;
+}
+
+class SigningTest : public DocumentRounds, public ScorecardScreenTest
+{
+protected:
+    using ScorecardScreenTest::settle;
+
+    void SetUp() override
+    {
+        DocumentRounds::SetUp();
+        m_clock
+            = std::make_shared<ManualClock>(QDateTime(QDate(2026, 6, 15), QTime(12, 0), QTimeZone::utc()));
+        Clock::setCurrent(m_clock);
+        Localization::shared().setLanguage(QStringLiteral("en"));
+        DocumentScreens::registerModuleScreens();
+    }
+
+    void TearDown() override
+    {
+        closeTab();
+        AppConfig::shared().clearOverrides();
+        ModuleScreens::reset();
+        DocumentRounds::TearDown();
+    }
+
+    // A 9-hole round on a course with a yellow (0) and a red (1) tee, its
+    // club with an e-mail address; every player is also a favourite.
+    void playRound(const QList<std::pair<QString, int>> &players)
+    {
+        using namespace CourseFixture;
+        writeScorecard(QStringLiteral("901"),
+            { tee(QStringLiteral("HINTERE_ABSCHLAEGE_HERREN"), QStringLiteral("Yellow"), holes(9, 1, 9)),
+                tee(QStringLiteral("VORDERE_ABSCHLAEGE_DAMEN"), QStringLiteral("Red"), holes(9, 1, 9),
+                    QStringLiteral("120"), QStringLiteral("73.0")) });
+        const ZRDataItem::Ptr club = ZRDataItem::create();
+        club->addStringProperty(QStringLiteral("id"), QStringLiteral("9"));
+        club->addStringProperty(QStringLiteral("full_official_name"), QStringLiteral("Golfclub Nord"));
+        club->addStringProperty(QStringLiteral("email"), kClubMail);
+        ASSERT_TRUE(club->save(QStringLiteral("club-9")));
+        round().addCourse(
+            courseRecord(QStringLiteral("901"), QStringLiteral("9"), QStringLiteral("Nine Course")));
+        for (const auto &[name, tee] : players) {
+            const ZRDataItem::Ptr p = player(name, tee, 10.0);
+            ASSERT_TRUE(round().addPlayer(p));
+            SCPlayerFavoritesDC::sharedInstanceOf().addRecord(p);
+        }
+        round().playersSortedWithIndex();
+        round().startRound();
+        for (int h = 1; h <= 9; ++h)
+            for (int p = 0; p < players.size(); ++p)
+                gross(p, h, 4);
+        DocumentRounds::settle();
+    }
+
+    // The sheet screen over the start screen, its menu's last entry chosen.
+    SCSignatureVC *openSigning()
+    {
+        openTab();
+        m_sheet = new SCScorecardVC;
+        EXPECT_TRUE(m_start->presentViewController(m_sheet, false));
+        settle();
+        return signFromSheet();
+    }
+
+    SCSignatureVC *signFromSheet()
+    {
+        m_sheet->alertClicked(QStringLiteral("3624-TextSignatureEdit"));
+        settle();
+        return qobject_cast<SCSignatureVC *>(m_sheet->presentedViewController());
+    }
+
+    static QStringList rowTexts(CustomAlertView *dialog)
+    {
+        QStringList rows;
+        for (int row = 0; row < dialog->playerList()->rowCount(); ++row) {
+            TableViewCell *cell = dialog->playerList()->cellForRow(row);
+            rows.append(cell ? cell->textLabel()->text() : QString());
+        }
+        return rows;
+    }
+
+    static void tapContinue(CustomAlertView *dialog)
+    {
+        ASSERT_TRUE(dialog);
+        clickCentre(dialog->continueButton());
+        settle();
+    }
+
+    static void typeName(CustomAlertView *dialog, const QString &name)
+    {
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(dialog->nameField()->isVisible());
+        dialog->nameField()->clear();
+        typeText(dialog->nameField(), name);
+        tapContinue(dialog);
+    }
+
+    static void tapOverlayNext(DarkScreenView *overlay)
+    {
+        ASSERT_TRUE(overlay);
+        ASSERT_TRUE(overlay->nextButton()->isVisible());
+        clickCentre(overlay->nextButton());
+        settle();
+    }
+
+    // The capture screen over the signing screen: its overlay's Next, a
+    // stroke with the mouse, then its Next.
+    void signOnCaptureScreen(SCSignatureVC *signing, const QString &overlayKeyText)
+    {
+        auto *capture = qobject_cast<SignatureView *>(signing->presentedViewController());
+        ASSERT_TRUE(capture) << "no capture screen";
+        ASSERT_TRUE(capture->darkScreen());
+        EXPECT_EQ(capture->darkScreen()->sInfo, overlayKeyText);
+        tapOverlayNext(capture->darkScreen());
+        EXPECT_FALSE(capture->darkScreen());
+        SignaturePad *pad = capture->drawImage();
+        ASSERT_GT(pad->width(), 200);
+        QList<QPoint> stroke;
+        for (int x = 30; x <= 200; x += 10)
+            stroke.append(QPoint(x, 40 + (x % 40)));
+        drag(pad, stroke);
+        EXPECT_FALSE(pad->image().isNull());
+        EXPECT_FALSE(capture->instructionLabel()->isVisible());
+        capture->next();
+        settle();
+        EXPECT_FALSE(signing->presentedViewController());
+    }
+
+    // The marker's dialog follows the player's signature half a second later.
+    void passMarkerDelay()
+    {
+        m_clock->advance(0.6);
+        MainQueue::drain();
+        settle();
+    }
+
+    static QString text(const QString &key) { return DocumentTexts::text(key); }
+    static QString format(const QString &key, const QStringList &arguments)
+    {
+        return DocumentTexts::format(key, arguments);
+    }
+
+    std::shared_ptr<ManualClock> m_clock;
+    QPointer<SCScorecardVC> m_sheet;
+};
+
+} // namespace
+
+TEST(FullNameRule, FirstNameAndSurnamePassOthersFail)
+{
+    const struct
+    {
+        const char *name;
+        bool passes;
+    } cases[] = {
+        { "Anna Berg", true },
+        { "Anna Maria Berg", true },
+        { " Anna", true }, // a leading space, then a word of two or more
+        { "Anna", false },
+        { "Anna B", false },
+        { "Anna  Berg", false }, // two spaces after the first word
+        { "Anna ", false },
+        { "", false },
+        { " A", false },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FullNameRule::passes(QString::fromUtf8(c.name)), c.passes) << c.name;
+}
+
+TEST_F(SigningTest, PadDrawsRoundDotsAndStrokesInBlack)
+{
+    SignaturePad pad;
+    pad.resize(300, 150);
+    pad.show();
+    EXPECT_TRUE(pad.image().isNull());
+    click(&pad, QPoint(50, 50));
+    const QImage dot = pad.image();
+    ASSERT_EQ(dot.size(), QSize(300, 150));
+    EXPECT_EQ(dot.pixelColor(50, 50), QColor(0, 0, 0));
+    // A disc 5 points across: about 20 pixels, nothing 4 points away.
+    const int inked = darkPixels(dot, dot.rect());
+    EXPECT_GE(inked, 12);
+    EXPECT_LE(inked, 32);
+    for (const QPoint &outside : { QPoint(54, 50), QPoint(46, 50), QPoint(50, 54), QPoint(50, 46) })
+        EXPECT_EQ(dot.pixelColor(outside).alpha(), 0) << outside.x() << "," << outside.y();
+
+    drag(&pad, { QPoint(100, 100), QPoint(200, 100) });
+    const QImage stroke = pad.image();
+    EXPECT_EQ(stroke.pixelColor(50, 50), QColor(0, 0, 0)) << "the dot stays";
+    EXPECT_EQ(stroke.pixelColor(150, 100), QColor(0, 0, 0));
+    EXPECT_EQ(stroke.pixelColor(150, 98), QColor(0, 0, 0));
+    EXPECT_EQ(stroke.pixelColor(150, 104).alpha(), 0);
+    pad.clear();
+    EXPECT_TRUE(pad.image().isNull());
+}
+
+TEST_F(SigningTest, StripCaptionsShareOneSizeAndDropTheColonWithoutName)
+{
+    SignStrip strip;
+    EXPECT_EQ(strip.playerCaption(), QStringLiteral("Player"));
+    EXPECT_EQ(strip.counterCaption(), QStringLiteral("Marker"));
+    strip.playerName = QStringLiteral("Eva Berg");
+    strip.counterName = QStringLiteral("Maximilian Alexander von Hohenberg-Sternfeld");
+    EXPECT_EQ(strip.playerCaption(), QStringLiteral("Player: Eva Berg"));
+    // The long marker caption shrinks, and the player's with it.
+    const int shared = strip.captionPixelSize(SignStrip::kWidth);
+    EXPECT_LT(shared, 12);
+    strip.counterName = QStringLiteral("Max Muster");
+    EXPECT_EQ(strip.captionPixelSize(SignStrip::kWidth), 12);
+}
+
+TEST_F(SigningTest, SignedCardPdfHasTheCardsPageSizeAndTheSignatureDrawn)
+{
+    const struct
+    {
+        bool eighteen;
+        QSizeF page;
+    } cases[] = { { false, QSizeF(425, 650) }, { true, QSizeF(425, 850) } };
+    QTemporaryDir folder;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.eighteen ? "18 holes" : "9 holes");
+        if (round().hasActiveRound())
+            round().finishRound();
+        if (c.eighteen)
+            playEighteenHoleRound();
+        else
+            playNineHoleRound();
+        SignStrip strip;
+        strip.playerSignature = strokeSignature();
+        strip.playerName = QStringLiteral("Eva Berg");
+        const SignedScorecard card = SignedScorecard::forRoundPlayer(round(),
+            round().playersSortedWithIndex().front()->integerProperty(QStringLiteral("$index$")), strip);
+        EXPECT_EQ(card.size(), c.page.toSize());
+        const QString path = folder.filePath(c.eighteen ? QStringLiteral("18.pdf") : QStringLiteral("9.pdf"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(card.pdf(card.renderImage()));
+        file.close();
+        EXPECT_EQ(PdfTools::pageCount(path), 1);
+        EXPECT_EQ(PdfTools::pageSize(path), c.page);
+
+        const QImage page = renderedPage(path);
+        ASSERT_EQ(page.size(), c.page.toSize());
+        const int h = c.eighteen ? 710 : 510;
+        // The player's box (10 + 2 .. 212, H .. H + 30) holds the stroke;
+        // the marker's box stays white inside its lines.
+        EXPECT_GT(darkPixels(page, QRect(16, h + 2, 190, 26)), 1000);
+        EXPECT_EQ(darkPixels(page, QRect(220, h + 2, 190, 26)), 0);
+        // The grid's lines end at 415.
+        EXPECT_GT(darkPixels(page, QRect(410, 250, 5, 1)), 0);
+        EXPECT_EQ(darkPixels(page, QRect(417, 0, 8, h)), 0);
+    }
+}
+
+TEST_F(SigningTest, OnePlayerSignsTypesTheMarkerAndMailsTheCardToTheClub)
+{
+    SmtpSink sink;
+    AppConfig::shared().setOverride(MailSettings::kServer, sink.url());
+    AppConfig::shared().setOverride(MailSettings::kFrom, QStringLiteral("scores@pinlore.example"));
+    playRound({ { QStringLiteral("Eva Berg"), 0 } });
+    SCSignatureVC *signing = openSigning();
+    ASSERT_TRUE(signing);
+
+    // The only player is chosen already; her name is a full name.
+    CustomAlertView *dialog = signing->dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isPlayerSelection);
+    EXPECT_EQ(rowTexts(dialog), QStringList({ QStringLiteral("Eva Berg") }));
+    EXPECT_EQ(dialog->checkedRow(), 0);
+    tapContinue(dialog);
+    EXPECT_FALSE(signing->dialog());
+    ASSERT_TRUE(signing->darkScreen());
+    EXPECT_EQ(
+        signing->darkScreen()->sInfo, format(QStringLiteral("3629-TextCheckScorecard"), { "Eva Berg" }));
+    tapOverlayNext(signing->darkScreen());
+    EXPECT_FALSE(signing->darkScreen());
+    ASSERT_TRUE(signing->card());
+    EXPECT_EQ(signing->card()->size(), QSize(425, 650));
+
+    // Drawn, cleared, then Next: no picture.
+    signing->next();
+    settle();
+    auto *capture = qobject_cast<SignatureView *>(signing->presentedViewController());
+    ASSERT_TRUE(capture);
+    tapOverlayNext(capture->darkScreen());
+    click(capture->drawImage(), QPoint(20, 20));
+    capture->clearSignature();
+    EXPECT_TRUE(capture->instructionLabel()->isVisible());
+    capture->next();
+    settle();
+    EXPECT_TRUE(signing->playerSignature().isNull());
+    EXPECT_TRUE(AppState::shared().isCounterSignature);
+
+    // Back before the marker's dialog: the player signs again, for real.
+    // An empty signature is no signature: Back leaves signing.
+    signing->quit();
+    settle();
+    ASSERT_FALSE(m_sheet->presentedViewController());
+    signing = signFromSheet();
+    ASSERT_TRUE(signing);
+    tapContinue(signing->dialog());
+    tapOverlayNext(signing->darkScreen());
+    signing->next();
+    settle();
+    signOnCaptureScreen(signing, format(QStringLiteral("3630-TextSignScorecard"), { "Eva Berg" }));
+    ASSERT_FALSE(signing->playerSignature().isNull());
+    EXPECT_FALSE(signing->dialog()) << "the marker's dialog waits half a second";
+    signing->quit();
+    settle();
+    EXPECT_TRUE(signing->playerSignature().isNull());
+    EXPECT_TRUE(AppState::shared().isPlayerSignature);
+    signOnCaptureScreen(signing, format(QStringLiteral("3630-TextSignScorecard"), { "Eva Berg" }));
+    passMarkerDelay();
+
+    // One player: typing mode at once, empty field; a single word is refused.
+    dialog = signing->dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->showsList());
+    EXPECT_EQ(dialog->nameField()->text(), QString());
+    tapContinue(dialog); // empty: nothing happens
+    EXPECT_EQ(signing->dialog(), dialog);
+    typeName(dialog, QStringLiteral("Max Muster"));
+    EXPECT_EQ(AppState::shared().sSelectedCounter, QStringLiteral("Max Muster"));
+    ASSERT_TRUE(signing->darkScreen());
+    EXPECT_EQ(signing->darkScreen()->sInfo,
+        format(QStringLiteral("3633-TextPassUnit"), { "Eva Berg", "Max Muster" }));
+    tapOverlayNext(signing->darkScreen());
+    EXPECT_FALSE(signing->card()->strip().playerSignature.isNull());
+    EXPECT_TRUE(signing->card()->strip().counterSignature.isNull());
+
+    signing->next();
+    settle();
+    signOnCaptureScreen(
+        signing, format(QStringLiteral("3647-TextSignScorecardForCounter"), { "Max Muster", "Eva Berg" }));
+    // Back after the marker signed: the marker signs again.
+    ASSERT_TRUE(signing->darkScreen());
+    tapOverlayNext(signing->darkScreen());
+    tapOverlayNext(signing->darkScreen());
+    signing->quit();
+    settle();
+    EXPECT_TRUE(signing->counterSignature().isNull());
+    EXPECT_TRUE(AppState::shared().isCounterSignature);
+    signOnCaptureScreen(
+        signing, format(QStringLiteral("3647-TextSignScorecardForCounter"), { "Max Muster", "Eva Berg" }));
+
+    // Completed: two texts on the overlay, then the card with both.
+    ASSERT_TRUE(signing->darkScreen());
+    EXPECT_EQ(signing->darkScreen()->sInfo,
+        format(QStringLiteral("3637-TextPassUnit1"), { "Max Muster", "Eva Berg" }));
+    tapOverlayNext(signing->darkScreen());
+    EXPECT_EQ(signing->darkScreen()->sInfo, format(QStringLiteral("3638-TextSCCompleted"), { "Eva Berg" }));
+    EXPECT_TRUE(signing->darkScreen()->additionalLabel()->isVisible());
+    tapOverlayNext(signing->darkScreen());
+    EXPECT_FALSE(signing->darkScreen());
+    const QImage snapshot = signing->createSnapshot();
+    // The strokes, shrunk into their boxes, leave some ink in each.
+    EXPECT_GT(darkPixels(snapshot, QRect(16, 512, 190, 26)), 10) << "player's signature";
+    EXPECT_GT(darkPixels(snapshot, QRect(220, 512, 190, 26)), 10) << "marker's signature";
+
+    // Submitted by mail: the PDF reaches the club's address.
+    signing->next();
+    settle();
+    tapAction(signing->submitMenu(), QStringLiteral("3640-TextSubmitDigital"));
+    settle();
+    QPointer<MailComposeDialog> mail = signing->mailDialog();
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->recipientsField()->text(), kClubMail);
+    mail->send();
+    ASSERT_TRUE(sink.waitForMessages(1, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !mail; }));
+    const SmtpSink::Message sent = sink.messages().first();
+    EXPECT_EQ(sent.recipients, QStringList({ kClubMail }));
+    const ReadMail read = ReadMail::parse(sent.data);
+    EXPECT_EQ(read.subject, QStringLiteral("Scorecard of Eva Berg"));
+    ASSERT_EQ(read.parts.size(), 2);
+    EXPECT_EQ(read.parts[0].contentType, "text/plain");
+    EXPECT_EQ(read.parts[1].contentType, "application/pdf");
+    EXPECT_EQ(read.parts[1].fileName, QStringLiteral("Scorecard Eva Berg.pdf"));
+    EXPECT_TRUE(read.parts[1].body.startsWith("%PDF"));
+    const QString pdf = root() + QStringLiteral("/mailed.pdf");
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(read.parts[1].body);
+    file.close();
+    EXPECT_EQ(PdfTools::pageSize(pdf), QSizeF(425, 650));
+    EXPECT_GT(darkPixels(renderedPage(pdf), QRect(220, 512, 190, 26)), 10);
+
+    // The mail's own notice, then the thank-you, whose button starts over.
+    AlertController *notice = alertOver(signing);
+    ASSERT_TRUE(notice);
+    notice->tapButton(0, false);
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return alertOver(signing) != nullptr; }, 3000));
+    AlertController *thanks = alertOver(signing);
+    EXPECT_EQ(thanks->alertTitle(), text(QStringLiteral("3642-TextThankYou")));
+    EXPECT_EQ(thanks->message(), text(QStringLiteral("3643-TextSCSubmitted")));
+    thanks->tapButton(0, false);
+    settle();
+    ASSERT_TRUE(signing->dialog());
+    EXPECT_TRUE(signing->dialog()->isPlayerSelection);
+    EXPECT_TRUE(signing->playerSignature().isNull());
+    EXPECT_TRUE(signing->counterSignature().isNull());
+    EXPECT_EQ(AppState::shared().sSelectedCounter, QString());
+}
+
+TEST_F(SigningTest, TwoPlayersCompleteAShortNameAndTheOtherIsTheMarker)
+{
+    // Listed by tee: Finn on the yellow tee (0) before Eva on the red (1).
+    playRound({ { QStringLiteral("Eva"), 1 }, { QStringLiteral("Finn Lund"), 0 } });
+    SCSignatureVC *signing = openSigning();
+    ASSERT_TRUE(signing);
+    CustomAlertView *dialog = signing->dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(rowTexts(dialog), QStringList({ QStringLiteral("Finn Lund"), QStringLiteral("Eva") }));
+    EXPECT_EQ(dialog->checkedRow(), -1);
+    tapContinue(dialog); // nothing chosen: nothing happens
+    EXPECT_TRUE(dialog->isPlayerSelection);
+    dialog->playerList()->tapRow(1);
+    EXPECT_EQ(dialog->checkedRow(), 1);
+
+    // A single word: the attention alert over the name editor.
+    tapContinue(dialog);
+    ASSERT_EQ(signing->dialog(), dialog);
+    EXPECT_FALSE(dialog->isPlayerSelection);
+    EXPECT_EQ(dialog->titleLabel()->text(), text(QStringLiteral("3627-TitleCheckPlayer")));
+    EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("Eva"));
+    AlertController *attention = alertOver(signing);
+    ASSERT_TRUE(attention);
+    EXPECT_EQ(attention->message(), text(QStringLiteral("3648-TextAlertForName")));
+    attention->tapButton(1, false);
+    settle();
+    typeName(dialog, QStringLiteral("Eva Berg"));
+
+    // Renamed in the round and the favourites; Finn untouched.
+    QStringList names;
+    for (const ZRDataItem::Ptr &p : round().players())
+        names.append(p->stringProperty(QStringLiteral("name")));
+    EXPECT_EQ(names, QStringList({ QStringLiteral("Eva Berg"), QStringLiteral("Finn Lund") }));
+    round().load();
+    EXPECT_EQ(round().playerAtIndex(0)->stringProperty(QStringLiteral("name")), QStringLiteral("Eva Berg"));
+    SCPlayerFavoritesDC &favourites = SCPlayerFavoritesDC::sharedInstanceOf();
+    favourites.load();
+    QStringList favouriteNames;
+    for (int i = 0; i < favourites.numberOfRecords(); ++i)
+        favouriteNames.append(favourites.recordAtIndex(i)->stringProperty(QStringLiteral("name")));
+    favouriteNames.sort();
+    EXPECT_EQ(favouriteNames, QStringList({ QStringLiteral("Eva Berg"), QStringLiteral("Finn Lund") }));
+
+    ASSERT_TRUE(signing->darkScreen());
+    EXPECT_EQ(
+        signing->darkScreen()->sInfo, format(QStringLiteral("3629-TextCheckScorecard"), { "Eva Berg" }));
+    tapOverlayNext(signing->darkScreen());
+    signing->next();
+    settle();
+    signOnCaptureScreen(signing, format(QStringLiteral("3630-TextSignScorecard"), { "Eva Berg" }));
+    passMarkerDelay();
+
+    // The other player is the marker already; Continue takes him.
+    dialog = signing->dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isMarkerList());
+    EXPECT_EQ(rowTexts(dialog),
+        QStringList({ QStringLiteral("Finn Lund"), text(QStringLiteral("3744-TextEnterName")) }));
+    EXPECT_EQ(dialog->checkedRow(), 0);
+    EXPECT_EQ(AppState::shared().sSelectedCounter, QStringLiteral("Finn Lund"));
+    tapContinue(dialog);
+    ASSERT_TRUE(signing->darkScreen());
+    EXPECT_EQ(signing->darkScreen()->sInfo,
+        format(QStringLiteral("3633-TextPassUnit"), { "Eva Berg", "Finn Lund" }));
+    tapOverlayNext(signing->darkScreen());
+
+    // Back after the player signed: the player signs again, the marker is
+    // chosen anew.
+    signing->quit();
+    settle();
+    EXPECT_FALSE(signing->isCounterNamed());
+    signOnCaptureScreen(signing, format(QStringLiteral("3630-TextSignScorecard"), { "Eva Berg" }));
+    passMarkerDelay();
+    tapContinue(signing->dialog());
+    tapOverlayNext(signing->darkScreen());
+    signing->next();
+    settle();
+    signOnCaptureScreen(
+        signing, format(QStringLiteral("3647-TextSignScorecardForCounter"), { "Finn Lund", "Eva Berg" }));
+    EXPECT_FALSE(signing->counterSignature().isNull());
+    EXPECT_EQ(signing->card()->strip().counterName, QStringLiteral("Finn Lund"));
+
+    // Without mail: the alert, and the card stays to be submitted again.
+    AppConfig::shared().setOverride(MailSettings::kEnabled, QStringLiteral("no"));
+    tapOverlayNext(signing->darkScreen());
+    tapOverlayNext(signing->darkScreen());
+    signing->next();
+    settle();
+    tapAction(signing->submitMenu(), QStringLiteral("3640-TextSubmitDigital"));
+    settle();
+    expectMessage(signing, QStringLiteral("3684-TextMailSetupError"));
+    EXPECT_FALSE(signing->counterSignature().isNull());
+}
+
+TEST_F(SigningTest, ThreePlayersTypeTheMarkerAfterChoosingToEnterAName)
+{
+    playRound({ { QStringLiteral("Anna Kurz"), 0 }, { QStringLiteral("Ben Ott"), 0 },
+        { QStringLiteral("Cleo Lind"), 1 } });
+    SCSignatureVC *signing = openSigning();
+    ASSERT_TRUE(signing);
+    CustomAlertView *dialog = signing->dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(rowTexts(dialog),
+        QStringList({ QStringLiteral("Anna Kurz"), QStringLiteral("Ben Ott"), QStringLiteral("Cleo Lind") }));
+    dialog->playerList()->tapRow(1);
+    tapContinue(dialog);
+    EXPECT_EQ(signing->selectedPlayer()->stringProperty(QStringLiteral("name")), QStringLiteral("Ben Ott"));
+    tapOverlayNext(signing->darkScreen());
+    signing->next();
+    settle();
+    signOnCaptureScreen(signing, format(QStringLiteral("3630-TextSignScorecard"), { "Ben Ott" }));
+    passMarkerDelay();
+
+    // Two others and the extra row; nothing chosen yet.
+    dialog = signing->dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(rowTexts(dialog),
+        QStringList({ QStringLiteral("Anna Kurz"), QStringLiteral("Cleo Lind"),
+            text(QStringLiteral("3744-TextEnterName")) }));
+    EXPECT_EQ(dialog->checkedRow(), -1);
+    dialog->playerList()->tapRow(1);
+    EXPECT_EQ(AppState::shared().sSelectedCounter, QStringLiteral("Cleo Lind"));
+    dialog->playerList()->tapRow(2);
+    EXPECT_EQ(AppState::shared().sSelectedCounter, QString());
+    tapContinue(dialog);
+    // The same dialog, now a field, empty.
+    ASSERT_EQ(signing->dialog(), dialog);
+    EXPECT_FALSE(dialog->showsList());
+    EXPECT_EQ(dialog->nameField()->text(), QString());
+    typeName(dialog, QStringLiteral("Hans Meier"));
+    tapOverlayNext(signing->darkScreen());
+    signing->next();
+    settle();
+    signOnCaptureScreen(
+        signing, format(QStringLiteral("3647-TextSignScorecardForCounter"), { "Hans Meier", "Ben Ott" }));
+    EXPECT_EQ(signing->card()->strip().counterName, QStringLiteral("Hans Meier"));
+    // No player of the round was renamed.
+    QStringList names;
+    for (const ZRDataItem::Ptr &p : round().players())
+        names.append(p->stringProperty(QStringLiteral("name")));
+    EXPECT_EQ(names,
+        QStringList({ QStringLiteral("Anna Kurz"), QStringLiteral("Ben Ott"), QStringLiteral("Cleo Lind") }));
+
+    // Edit leaves signing and the sheet, to correct the scores.
+    tapOverlayNext(signing->darkScreen());
+    tapOverlayNext(signing->darkScreen());
+    signing->edit();
+    settle();
+    tapAction(alertOver(signing), QStringLiteral("129-ButtonYES"));
+    settle();
+    EXPECT_FALSE(m_start->presentedViewController()) << "signing and the sheet closed";
+}
+
+TEST_F(SigningTest, ScreenshotsInEnglishAndGerman)
+{
+    playRound({ { QStringLiteral("Eva Berg"), 0 }, { QStringLiteral("Finn Lund"), 1 } });
+    for (const QString language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        SCSignatureVC *signing = openSigning();
+        ASSERT_TRUE(signing);
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_ChoosePlayer_" + language).isEmpty());
+        signing->dialog()->playerList()->tapRow(0);
+        tapContinue(signing->dialog());
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_CheckCard_" + language).isEmpty());
+        tapOverlayNext(signing->darkScreen());
+        signing->next();
+        settle();
+        auto *capture = qobject_cast<SignatureView *>(signing->presentedViewController());
+        ASSERT_TRUE(capture);
+        EXPECT_FALSE(ScreenShot::save(m_window, "SignatureView_Overlay_" + language).isEmpty());
+        tapOverlayNext(capture->darkScreen());
+        QList<QPoint> stroke;
+        for (int x = 40; x <= 300; x += 8)
+            stroke.append(QPoint(x, 120 + int(30 * std::sin(x / 20.0))));
+        drag(capture->drawImage(), stroke);
+        EXPECT_FALSE(ScreenShot::save(m_window, "SignatureView_" + language).isEmpty());
+        capture->next();
+        settle();
+        passMarkerDelay();
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_ChooseMarker_" + language).isEmpty());
+        tapContinue(signing->dialog());
+        tapOverlayNext(signing->darkScreen());
+        signing->zoomView()->centerOn(0, 600);
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_Card_" + language).isEmpty());
+        closeTab();
+    }
+}
