@@ -10,6 +10,7 @@
 #include "GpsScreens.h"
 #include "Localization.h"
 #include "ModuleScreens.h"
+#include "SCPlaceMapController.h"
 #include "SCPlaceVC.h"
 #include "ScorecardScreens.h"
 #include "ShareViewController.h"
@@ -41,6 +42,7 @@ void AppModules::registerScreens()
     ScorecardScreens::registerModuleScreens();
     DocumentScreens::registerModuleScreens();
     SCPlaceVC::registerModuleScreen();
+    SCPlaceMapController::registerModuleScreen();
     GpsScreens::registerModuleScreens();
     // The rules screens reach the application state and content through it.
     AppRulesShell::install();

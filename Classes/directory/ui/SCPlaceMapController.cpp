@@ -54,6 +54,17 @@ SCPlaceMapController::SCPlaceMapController(QObject *parent)
     : ViewController(parent)
 { }
 
+void SCPlaceMapController::registerModuleScreen()
+{
+    ModuleScreens::registerScreen(QStringLiteral("SCPlaceMapController"), [](const QVariantMap &options) {
+        auto *map = new SCPlaceMapController;
+        map->setDisplayAnnotation(options.value(QStringLiteral("displayAnnotation")).toInt());
+        map->setGolfClubItem(options.value(QStringLiteral("golfClubItem")).value<ZRDataItem::Ptr>());
+        map->setIndexNumber(options.value(QStringLiteral("indexNumber")).toInt());
+        return map;
+    });
+}
+
 SCPlaceMapController::~SCPlaceMapController()
 {
     ZRLocationController &service = ZRLocationController::sharedInstance();

@@ -41,6 +41,11 @@ public:
     explicit SCPlaceMapController(QObject *parent = nullptr);
     ~SCPlaceMapController() override;
 
+    // Registers the screen "SCPlaceMapController" that other screens open,
+    // with the options "displayAnnotation" (int), "golfClubItem"
+    // (ZRDataItem::Ptr) and "indexNumber" (int); call once before the launch.
+    static void registerModuleScreen();
+
     int displayAnnotation() const { return m_displayAnnotation; }
     void setDisplayAnnotation(int mode) { m_displayAnnotation = mode; }
     ZRDataItem::Ptr golfClubItem() const { return m_golfClubItem; }

@@ -7,6 +7,7 @@
 #include "DirectoryTestSupport.h"
 #include "Localization.h"
 #include "MapSettings.h"
+#include "ModuleScreens.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "NmeaLog.h"
@@ -246,9 +247,13 @@ TEST_F(SCPlaceMapControllerTest, OneClubGeocodedWithItsRoute)
 {
     ZRDataItem::Ptr reply = ServerRequest::sharedInstanceOf().getListOfClubsByID("1043", 1);
     ASSERT_TRUE(reply && reply->numberOfChilds() == 1);
-    auto *map = new SCPlaceMapController;
-    map->setDisplayAnnotation(0);
-    map->setGolfClubItem(reply->childrenAtIndex(0));
+    // As the club's details open it.
+    SCPlaceMapController::registerModuleScreen();
+    auto *map = qobject_cast<SCPlaceMapController *>(ModuleScreens::create("SCPlaceMapController",
+        { { "displayAnnotation", 0 }, { "golfClubItem", QVariant::fromValue(reply->childrenAtIndex(0)) },
+            { "indexNumber", 0 } }));
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->golfClubItem(), reply->childrenAtIndex(0));
     showMap(map, 1);
     ASSERT_TRUE(map->placeLocation());
     EXPECT_EQ(*map->placeLocation(), (GeoCoordinate { 47.3182, 8.584 }));
