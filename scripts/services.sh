@@ -43,6 +43,10 @@ services_start() {
   export PINLORE_TRANSLATIONS_BASE_URL="$base/translations/"
   export PINLORE_DIRECTORY_BASE_URL="$base/directory/"
   export PINLORE_HOTELS_URL="$base/hotels/test/hotels3.json"
+  export PINLORE_GEOCODING_BASE_URL="$base/geocoding/"
+  export PINLORE_MAP_TILE_URL="$base/tiles/map/{z}/{x}/{y}.png"
+  export PINLORE_MAP_SATELLITE_TILE_URL="$base/tiles/satellite/{z}/{x}/{y}.png"
+  export PINLORE_MAP_ATTRIBUTION="Sample tiles of the loopback services"
   # Sample placeholders: the loopback services accept any project and token.
   export PINLORE_TRANSLATIONS_PROJECT_ID="${PINLORE_TRANSLATIONS_PROJECT_ID:-sample-project}"
   export PINLORE_TRANSLATIONS_TOKEN="${PINLORE_TRANSLATIONS_TOKEN:-sample-token}"

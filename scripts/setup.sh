@@ -25,7 +25,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 stamp="${XDG_CACHE_HOME:-$HOME/.cache}/pinlore/setup-$(printf '%s' "$here" | md5sum | cut -c1-12).stamp"
 if [ -f "$stamp" ] && [ "$stamp" -nt "${BASH_SOURCE[0]}" ] && [ "$stamp" -nt /var/lib/dpkg/status ] \
   && [ "$stamp" -nt "$here/tools/parse-server/package-lock.json" ] \
-  && [ -d "$here/tools/parse-server/node_modules/parse-server" ]; then
+  && [ "$stamp" -nt "$here/tools/leaflet/package-lock.json" ] \
+  && [ -d "$here/tools/parse-server/node_modules/parse-server" ] \
+  && [ -f "$here/tools/leaflet/node_modules/leaflet/dist/leaflet.js" ]; then
   exit 0
 fi
 
@@ -53,12 +55,29 @@ install_parse_server() {
   (cd "$dir" && npm ci --no-audit --no-fund)
 }
 
+install_map_library() {
+  # The club map's library (Leaflet, pinned by its lock file); the build
+  # copies it into the package, so the app never fetches it.
+  local dir="$here/tools/leaflet"
+  if [ -f "$dir/node_modules/leaflet/dist/leaflet.js" ] \
+    && [ "$dir/node_modules/.package-lock.json" -nt "$dir/package-lock.json" ]; then
+    return 0
+  fi
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "npm is missing: install Node.js 20 with npm, then run scripts/setup.sh again (the club map needs it)." >&2
+    return 1
+  fi
+  echo "Installing the map library (Leaflet) into tools/leaflet/node_modules with npm ci"
+  (cd "$dir" && npm ci --no-audit --no-fund)
+}
+
 write_stamp() {
   mkdir -p "$(dirname "$stamp")" && touch "$stamp"
 }
 
 if [ ${#missing[@]} -eq 0 ]; then
   install_parse_server
+  install_map_library
   write_stamp
   exit 0
 fi
@@ -76,4 +95,5 @@ echo "Installing (apt-get, as root): ${missing[*]}"
 "${sudo_cmd[@]}" apt-get update -q
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 install_parse_server
+install_map_library
 write_stamp

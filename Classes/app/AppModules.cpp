@@ -11,6 +11,7 @@
 #include "GpsScreens.h"
 #include "Localization.h"
 #include "ModuleScreens.h"
+#include "SCPlaceMapController.h"
 #include "SCPlaceVC.h"
 #include "ScorecardScreens.h"
 #include "ShareViewController.h"
@@ -43,6 +44,7 @@ void AppModules::registerScreens()
     ScorecardScreens::registerModuleScreens();
     DocumentScreens::registerModuleScreens();
     SCPlaceVC::registerModuleScreen();
+    SCPlaceMapController::registerModuleScreen();
     GpsScreens::registerModuleScreens();
     // The rules screens reach the application state and content through it.
     AppRulesShell::install();

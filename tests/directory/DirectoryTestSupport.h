@@ -37,6 +37,9 @@ protected:
     }
     void TearDown() override
     {
+        // Screens let go of with deleteLater go now, while the stores they
+        // reach in their destructors still exist.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TestSandbox::TearDown();
         AppConfig::shared().clearOverrides();
     }

@@ -1,6 +1,6 @@
 // Draws the app's own pictures for the start and launch screens (one per
 // phone screen size), the nine tab icons, the blurred list background and
-// the small controls. Usage: shell_pictures <output folder>
+// the small controls and the club map's markers. Usage: shell_pictures <output folder>
 
 #include <QDir>
 #include <QFont>
@@ -349,6 +349,40 @@ int main(int argc, char *argv[])
         }
         p.end();
         ok &= save(answer, folder, yes ? QStringLiteral("Ja") : QStringLiteral("Nein"));
+    }
+    // The club map's markers, drawn at twice their size on the map (50 x 70
+    // points, the tip at the bottom centre): coloured by the club's number
+    // of holes, with room in the head for that number; the white one frames
+    // a club's logo.
+    const QList<QPair<QString, QColor>> markers { { QStringLiteral("Marker_orange"), QColor(240, 130, 20) },
+        { QStringLiteral("Marker_gruen"), QColor(46, 150, 60) }, { QStringLiteral("Marker_blau"), QColor(30, 100, 200) },
+        { QStringLiteral("Marker_white"), QColor(255, 255, 255) } };
+    for (const auto &[name, colour] : markers) {
+        QImage marker = canvas(100, 140);
+        QPainter p(&marker);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath pin;
+        if (colour == Qt::white) {
+            pin.addRoundedRect(QRectF(4, 4, 92, 92), 10, 10);
+        } else {
+            pin.addEllipse(QRectF(6, 4, 88, 88));
+        }
+        QPainterPath tip;
+        tip.moveTo(28, 80);
+        tip.lineTo(50, 138);
+        tip.lineTo(72, 80);
+        tip.closeSubpath();
+        pin = pin.united(tip);
+        p.setPen(QPen(colour == Qt::white ? QColor(120, 120, 120) : Qt::white, 5));
+        p.setBrush(colour);
+        p.drawPath(pin);
+        if (colour != Qt::white) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour.darker(125));
+            p.drawEllipse(QRectF(22, 20, 56, 56));
+        }
+        p.end();
+        ok &= save(marker, folder, name);
     }
     // The packaged rules documents (sample content): English and German.
     const QList<QPair<int, QStringList>> documents {

@@ -1,6 +1,7 @@
 #include "SCPlaceServerVC.h"
 
 #include "ActivityIndicator.h"
+#include "BarButtonItem.h"
 #include "ClubPictures.h"
 #include "DirectoryKeys.h"
 #include "DirectoryScreens.h"
@@ -12,8 +13,11 @@
 #include "Label.h"
 #include "Localization.h"
 #include "MainQueue.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
 #include "RowButton.h"
 #include "SCClubFavoriteCellList.h"
+#include "SCPlaceMapController.h"
 #include "ServerRequest.h"
 #include "TableView.h"
 #include "ZRTableView.h"
@@ -162,6 +166,11 @@ void SCPlaceServerVC::dataWasUpdated()
     setVisibilityForNoClubViews(found);
     AppSearchTableViewController::dataWasUpdated();
     emptySearchListInfo()->hide();
+    // The results on the map, once there are some.
+    navigationItem()->setRightBarButtonItem(found
+            ? new BarButtonItem(
+                Localization::text(QStringLiteral("3824-ButtonTextMap")), [this] { mapButtonTapped(); }, this)
+            : nullptr);
     // A new list is at rest where it stands, even when the reload moved it.
     m_restTimer.stop();
     m_scrolling = false;
@@ -271,6 +280,17 @@ void SCPlaceServerVC::didSelectItem(int row)
         return;
     club->addBooleanProperty(kIsIncompleteDownload, true);
     DirectoryScreens::openClub(this, club, m_callingModule, false);
+}
+
+void SCPlaceServerVC::mapButtonTapped()
+{
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto *map = new SCPlaceMapController;
+    map->setDisplayAnnotation(1);
+    map->setGolfClubItem(search());
+    navigation->pushViewController(map, true);
 }
 
 void SCPlaceServerVC::reportButtonTapped()

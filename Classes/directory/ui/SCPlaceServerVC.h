@@ -48,6 +48,8 @@ public:
     void terminateAllDownloads();
     void setVisibilityForNoClubViews(bool hidden);
     void reportButtonTapped();
+    // The current result on the club map.
+    void mapButtonTapped();
 
 Q_SIGNALS:
     // A logo download of the row ended (whatever its outcome).

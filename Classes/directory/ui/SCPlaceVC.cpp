@@ -21,13 +21,14 @@
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
-#include "PlaceholderViewController.h"
 #include "ResizeWatcher.h"
 #include "RowButton.h"
 #include "SCClubFavoritesDC.h"
 #include "SCClubFavoritesVC.h"
+#include "SCNearestPlaceVC.h"
 #include "SCPlaceFavoritesDC.h"
 #include "SCPlaceFavoritesVC.h"
+#include "SCPlaceMapController.h"
 #include "SCPlaceServerVC.h"
 #include "SCRoundArchiveDC.h"
 #include "SCRoundDC.h"
@@ -152,6 +153,7 @@ void SCPlaceVC::viewDidLoad()
     // The map of nearby clubs is never offered.
     m_map = mainButton(QStringLiteral("showMapButton"), QStringLiteral("scplace_map"),
         QStringLiteral("3830-ButtonTextShowOnMap"));
+    connect(m_map, &RowButton::clicked, this, &SCPlaceVC::showOnMap);
     m_map->hide();
     m_countryRegion = mainButton(QStringLiteral("countryRegionButton"), QStringLiteral("scplace_country"),
         QStringLiteral("3829-ButtonTextCountryRegion"));
@@ -315,9 +317,9 @@ void SCPlaceVC::chooseFromNearestClubs()
     NavigationController *navigation = navigationController();
     if (!navigation)
         return;
-    // The nearby list comes with the location service.
-    auto *nearby = new PlaceholderViewController(QStringLiteral("SCNearestPlace"));
-    nearby->setProperty("callingModule", m_callingModule);
+    auto *nearby = new SCNearestPlaceVC;
+    nearby->setCallingModule(m_callingModule);
+    nearby->setTitle(Localization::text(QStringLiteral("3831-ButtonTextGolfCourseInTheArea")));
     navigation->pushViewController(nearby, true);
 }
 
@@ -339,6 +341,16 @@ void SCPlaceVC::chooseFromFavouriteCourses()
     auto *courses = new SCPlaceFavoritesVC;
     courses->setCallingModule(m_callingModule);
     navigation->pushViewController(courses, true);
+}
+
+void SCPlaceVC::showOnMap()
+{
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto *map = new SCPlaceMapController;
+    map->setDisplayAnnotation(2);
+    navigation->pushViewController(map, true);
 }
 
 void SCPlaceVC::showArchive()

@@ -50,6 +50,8 @@ public:
     // The clubs of a country and region, and the downloaded courses.
     void chooseFromCountryRegion();
     void chooseFromFavouriteCourses();
+    // The clubs near the device on the map (its button is never shown).
+    void showOnMap();
     void syncFavorites();
     void syncFinished();
     void showArchive();

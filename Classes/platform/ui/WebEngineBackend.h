@@ -72,6 +72,22 @@ public:
     // A script the engine runs in every main-frame page once the document
     // is ready (page world).
     virtual void addPageScript(const QString &name, const QString &source) = 0;
+
+    // Answers the requests of this view's generated pages for addresses
+    // under the page origin whose path starts with pathPrefix ("/tiles-3/"):
+    // the handler gets the address and a reply to call on the main thread,
+    // at once or later. An empty body answers "not found"; a reply to a
+    // request the page has dropped goes nowhere.
+    using ResourceReply = std::function<void(const QByteArray &mimeType, const QByteArray &body)>;
+    using ResourceHandler = std::function<void(const QUrl &url, const ResourceReply &reply)>;
+    virtual void setResourceHandler(const QString &pathPrefix, ResourceHandler handler) = 0;
+
+    // Publishes object's slots, signals and properties to the view's pages
+    // (page world) through a web channel: the engine provides the channel's
+    // script, and a page reaches the object as
+    //     new QWebChannel(qt.webChannelTransport, c => c.objects[name])
+    // Arguments cross as JSON. The object must outlive the view.
+    virtual void publishObject(const QString &name, QObject *object) = 0;
 };
 
 // The plugin's root object.

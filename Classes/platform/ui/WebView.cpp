@@ -135,6 +135,10 @@ bool WebView::ensureEngine()
     }
     if (!m_javaScriptEnabled)
         m_backend->setJavaScriptEnabled(false);
+    for (const auto &[prefix, handler] : std::as_const(m_resourceHandlers))
+        m_backend->setResourceHandler(prefix, handler);
+    for (const auto &[name, object] : std::as_const(m_publishedObjects))
+        m_backend->publishObject(name, object);
     if (m_zoomFactor != 1.0)
         m_backend->setZoomFactor(m_zoomFactor);
     layout()->addWidget(m_backend->widget());
@@ -275,6 +279,20 @@ void WebView::setJavaScriptEnabled(bool enabled)
     m_javaScriptEnabled = enabled;
     if (m_backend)
         m_backend->setJavaScriptEnabled(enabled);
+}
+
+void WebView::setResourceHandler(const QString &pathPrefix, ResourceHandler handler)
+{
+    m_resourceHandlers.append({ pathPrefix, handler });
+    if (m_backend)
+        m_backend->setResourceHandler(pathPrefix, std::move(handler));
+}
+
+void WebView::publishObject(const QString &name, QObject *object)
+{
+    m_publishedObjects.append({ name, object });
+    if (m_backend)
+        m_backend->publishObject(name, object);
 }
 
 void WebView::runJavaScript(const QString &source, std::function<void(const QVariant &)> done, World world)

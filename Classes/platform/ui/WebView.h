@@ -96,6 +96,18 @@ public:
     using DecisionObserver = std::function<void(const QUrl &url, bool loadsInPlace)>;
     void setDecisionObserver(DecisionObserver observer) { m_decisionObserver = std::move(observer); }
 
+    // Serves further addresses to this view's generated pages: a request
+    // whose path starts with pathPrefix ("/tiles-3/", unique to this view)
+    // goes to the handler, which answers through the reply on the main
+    // thread, at once or later (an empty body answers "not found"). Pages
+    // load pictures and data from here, never from elsewhere.
+    using ResourceReply = std::function<void(const QByteArray &mimeType, const QByteArray &body)>;
+    using ResourceHandler = std::function<void(const QUrl &url, const ResourceReply &reply)>;
+    void setResourceHandler(const QString &pathPrefix, ResourceHandler handler);
+    // Publishes the object to the pages through a web channel (see
+    // WebEngineBackend::publishObject); it must outlive the view.
+    void publishObject(const QString &name, QObject *object);
+
     // Whether the engine is running (it starts on the first page); false
     // also while the failure message is shown.
     bool isEngineRunning() const;
@@ -133,6 +145,8 @@ private:
     QUrl m_pageUrl;
     QStringList m_allowedSchemes;
     NavigationHandler m_navigationHandler;
+    QList<QPair<QString, ResourceHandler>> m_resourceHandlers;
+    QList<QPair<QString, QObject *>> m_publishedObjects;
     DecisionObserver m_decisionObserver;
     bool m_javaScriptEnabled = true;
     qreal m_zoomFactor = 1.0;

@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QPointer>
+#include <QFile>
+#include <QWebChannel>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
@@ -34,8 +36,17 @@ bool isGeneratedPage(const QUrl &url)
     return !g_pageScheme.isEmpty() && url.scheme().toLatin1() == g_pageScheme && url.host() == g_pageHost;
 }
 
+void replyWith(QWebEngineUrlRequestJob *job, const QByteArray &mimeType, const QByteArray &bytes)
+{
+    auto *body = new QBuffer(job);
+    body->setData(bytes);
+    body->open(QIODevice::ReadOnly);
+    job->reply(mimeType, body);
+}
+
 // Serves the generated pages by address. Each view keeps only its latest
-// page; a page that is gone answers "not found".
+// page; a page that is gone answers "not found". Other addresses go to the
+// resource handler of the view whose path prefix they start with.
 class PageSchemeHandler : public QWebEngineUrlSchemeHandler
 {
 public:
@@ -48,21 +59,48 @@ public:
     }
     void removePage(const QUrl &url) { m_pages.remove(url); }
 
+    void setResourceHandler(const QString &prefix, WebEngineBackend::ResourceHandler handler)
+    {
+        if (handler)
+            m_resources.insert(prefix, std::move(handler));
+        else
+            m_resources.remove(prefix);
+    }
+
     void requestStarted(QWebEngineUrlRequestJob *job) override
     {
-        const auto found = m_pages.constFind(job->requestUrl());
-        if (found == m_pages.constEnd() || job->requestMethod() != "GET") {
+        if (job->requestMethod() != "GET") {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
-        auto *body = new QBuffer(job);
-        body->setData(*found);
-        body->open(QIODevice::ReadOnly);
-        job->reply("text/html;charset=utf-8", body);
+        const QUrl url = job->requestUrl();
+        if (const auto found = m_pages.constFind(url); found != m_pages.constEnd()) {
+            replyWith(job, "text/html;charset=utf-8", *found);
+            return;
+        }
+        const QString path = url.path();
+        for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
+            if (url.host() != g_pageHost || !path.startsWith(it.key()))
+                continue;
+            // The page may drop the request (and the engine the job) before
+            // the answer comes.
+            const QPointer<QWebEngineUrlRequestJob> guarded(job);
+            it.value()(url, [guarded](const QByteArray &mimeType, const QByteArray &bytes) {
+                if (!guarded)
+                    return;
+                if (bytes.isEmpty())
+                    guarded->fail(QWebEngineUrlRequestJob::UrlNotFound);
+                else
+                    replyWith(guarded, mimeType, bytes);
+            });
+            return;
+        }
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     }
 
 private:
     QHash<QUrl, QByteArray> m_pages;
+    QHash<QString, WebEngineBackend::ResourceHandler> m_resources;
 };
 
 // Generated pages load nothing from elsewhere: their own policy says so,
@@ -185,6 +223,8 @@ public:
     {
         if (!m_pageUrl.isEmpty())
             pageHandler()->removePage(m_pageUrl);
+        for (const QString &prefix : std::as_const(m_resourcePrefixes))
+            pageHandler()->setResourceHandler(prefix, {});
     }
 
     QWidget *widget() override { return this; }
@@ -233,6 +273,36 @@ public:
         m_page->scripts().insert(script);
     }
 
+    void setResourceHandler(const QString &pathPrefix, ResourceHandler handler) override
+    {
+        if (handler)
+            m_resourcePrefixes.append(pathPrefix);
+        else
+            m_resourcePrefixes.removeAll(pathPrefix);
+        pageHandler()->setResourceHandler(pathPrefix, std::move(handler));
+    }
+
+    void publishObject(const QString &name, QObject *object) override
+    {
+        if (!m_channel) {
+            QFile script(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+            if (!script.open(QIODevice::ReadOnly))
+                return;
+            // The channel's script comes before the page's own, which
+            // may use it at once.
+            QWebEngineScript channelScript;
+            channelScript.setName(QStringLiteral("qwebchannel"));
+            channelScript.setSourceCode(QString::fromUtf8(script.readAll()));
+            channelScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
+            channelScript.setWorldId(QWebEngineScript::MainWorld);
+            channelScript.setRunsOnSubFrames(false);
+            m_page->scripts().insert(channelScript);
+            m_channel = new QWebChannel(m_page);
+            m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
+        }
+        m_channel->registerObject(name, object);
+    }
+
 protected:
     // The engine draws into a child widget that it makes when the page's
     // view exists; its input is what tells a click from the page's own
@@ -268,6 +338,8 @@ private:
     WebEngineHost *m_host;
     EnginePage *m_page;
     QUrl m_pageUrl;
+    QStringList m_resourcePrefixes;
+    QWebChannel *m_channel = nullptr;
 };
 
 } // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ZRDataItem.h"
+
+#include <QString>
+
+// The texts of the clubs-nearby list. Pure: any thread.
+namespace NearbyClubs {
+
+// The distance of a club: miles × 1.609344 (in single precision) as
+// "<n> Km" in a metric locale, else "<n> mi", rounded to whole units as
+// printf's "%5.0f" does and trimmed: 0.2 mi gives "0 Km".
+QString formatDistance(float miles, bool metric);
+
+// Whether the country measures in metres: everywhere but the United
+// States, Liberia and Myanmar (and with no country).
+bool usesMetricSystem(const QString &countryCode);
+
+// The club's "distance" (a text of miles) as formatDistance gives it.
+QString distanceText(const ZRDataItem::Ptr &club, bool metric);
+
+// "<holes> <text of "Holes">", or an empty text when the club's
+// "nTotal_Holes" is missing or empty.
+QString holesText(const ZRDataItem::Ptr &club, const QString &holesWord);
+
+} // namespace NearbyClubs
