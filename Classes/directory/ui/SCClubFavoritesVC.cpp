@@ -99,8 +99,10 @@ void SCClubFavoritesVC::viewDidLoad()
 bool SCClubFavoritesVC::eventFilter(QObject *watched, QEvent *event)
 {
     // The turning picture sits at the right of the title, at 90 % of the
-    // width.
-    if (watched == m_updateButton && event->type() == QEvent::Resize)
+    // width. The event type is checked first: the button's own destruction
+    // sends events here, and comparing with the guarded pointer then would
+    // cast an object that is no longer a Button.
+    if (event->type() == QEvent::Resize && watched == m_updateButton)
         m_updateImage->setGeometry(int(m_updateButton->width() * 0.9) - kImageSide / 2,
             (kUpdateButtonHeight - kImageSide) / 2, kImageSide, kImageSide);
     return ZRDataTableViewController::eventFilter(watched, event);
