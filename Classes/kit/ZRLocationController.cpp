@@ -43,11 +43,20 @@ ZRLocationController::ZRLocationController()
 {
     m_simulation.setSingleShot(true);
     connect(&m_simulation, &QTimer::timeout, this, &ZRLocationController::timerFired);
+    m_firstFix.setSingleShot(true);
+    m_firstFix.setInterval(kFirstFixTimeoutMs);
+    connect(&m_firstFix, &QTimer::timeout, this, [this] {
+        // A system service that can't find the device (or isn't really
+        // there) may stay silent; the screens still need an answer.
+        Console::warning(lcKit, QStringLiteral("No position within %1 s").arg(kFirstFixTimeoutMs / 1000));
+        didFailWithError(kLocationUnknown);
+    });
     // The position source (and the plugin code behind it) goes with the
     // event loop, not after it at the process's exit.
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
             m_running = false;
+            m_firstFix.stop();
             m_source.reset();
         });
 }
@@ -97,12 +106,15 @@ void ZRLocationController::start()
     if (!positions.start()) {
         Console::warning(lcKit, QStringLiteral("No position source: %1").arg(positions.errorString()));
         failLater(kLocationUnknown);
+        return;
     }
+    m_firstFix.start();
 }
 
 void ZRLocationController::stop()
 {
     m_running = false;
+    m_firstFix.stop();
     if (m_source)
         m_source->stop();
 }
@@ -147,6 +159,7 @@ void ZRLocationController::didUpdateLocation(const GeoPosition &position)
     // NaN (no accuracy given) is not negative and passes.
     if (position.horizontalAccuracy < 0)
         return;
+    m_firstFix.stop();
     m_currentLocation = position;
     m_isOn = true;
     m_hasError = false;
@@ -156,6 +169,7 @@ void ZRLocationController::didUpdateLocation(const GeoPosition &position)
 
 void ZRLocationController::didFailWithError(qint64 code)
 {
+    m_firstFix.stop();
     m_hasError = true;
     m_isOn = false;
     if (m_delegate)

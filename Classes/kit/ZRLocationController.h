@@ -29,9 +29,12 @@ public:
 // Fixes dated before the service was created (a cached position) and fixes
 // with a negative accuracy are dropped; a fix without an accuracy (NaN) is
 // passed on. Errors arrive as a localised text and a code:
-//   0  the position is unknown (no fix in time, or no positioning service)
+//   0  the position is unknown: no positioning service, or no fix within
+//      kFirstFixTimeoutMs of a start (the service keeps listening, and a
+//      later fix is still passed on)
 //   1  access denied (the permission setting says "denied" or "off")
-//   2  the positioning service closed; 3 any other failure.
+//   2  the positioning service closed, or the replayed log has ended
+//   3  any other failure.
 // Where the position comes from: the system's positioning service, or, with
 // the setting location.nmea, an NMEA log replayed at the pace of its time
 // stamps, each fix stamped with the moment it is replayed (as a live fix
@@ -49,6 +52,10 @@ public:
         kClosed = 2,
         kOther = 3,
     };
+
+    // A start without a fix for this long reports the position unknown, so
+    // a screen waiting for the first fix never waits for ever.
+    static constexpr int kFirstFixTimeoutMs = 10000;
 
     // pinlore.conf settings of the location service. A relative NMEA path is
     // taken from the app package's resources.
@@ -103,6 +110,7 @@ private:
     std::unique_ptr<PositionSource> m_source;
     ZRLocationControllerDelegate *m_delegate = nullptr;
     QTimer m_simulation;
+    QTimer m_firstFix;
     QDateTime m_initDate;
     GeoPosition m_currentLocation;
     bool m_simulateMode = false;

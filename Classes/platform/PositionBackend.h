@@ -45,8 +45,9 @@ public:
     // The system's default source, or, with nmeaFile, a replay of that NMEA
     // log at the pace of its time stamps (horizontal accuracy: Qt's 95 %
     // bound, twice the log's HDOP times a receiver's range error of
-    // kNmeaRangeError metres, so HDOP 1 reads as 10 m). Null with *error set
-    // when there is none.
+    // kNmeaRangeError metres, so HDOP 1 reads as 10 m); a replay that has
+    // read its log to the end and gives no more fixes reports Error::Closed.
+    // Null with *error set when there is none.
     virtual PositionBackend *createSource(
         PositionBackend::Listener *listener, const QString &nmeaFile, QString *error)
         = 0;

@@ -180,6 +180,42 @@ TEST_F(ZRLocationControllerTest, MissingLogIsAnUnknownPosition)
     EXPECT_EQ(screen.codes, std::vector<qint64> { 0 });
 }
 
+// A replay that has nothing (more) to give says so, an empty log as well as
+// a walk after its last fix: the service closed (code 2).
+TEST_F(ZRLocationControllerTest, EndOfTheReplayIsReported)
+{
+    const std::vector<std::vector<NmeaLog::Fix>> logs { {},
+        { { 52, 22.5540, 9, 44.2800 }, { 52, 22.5600, 9, 44.2800 } } };
+    for (const auto &fixes : logs) {
+        AppConfig::shared().setOverride(ZRLocationController::kNmeaFileSetting, walk(fixes));
+        ZRLocationController service;
+        Recorder screen;
+        service.setDelegate(&screen);
+        service.start();
+        ASSERT_TRUE(waitUntil([&] { return !screen.codes.empty(); })) << fixes.size();
+        EXPECT_EQ(screen.fixes.size(), fixes.size());
+        EXPECT_EQ(screen.codes, std::vector<qint64> { 2 });
+        EXPECT_EQ(screen.calls.mid(int(fixes.size())), (QStringList { "error", "code" }));
+        EXPECT_TRUE(service.hasError());
+        service.stop();
+    }
+}
+
+// Without a log the system's source is asked. Where it has nothing (no
+// positioning service on this machine, or it can't find the device) the
+// position is unknown after a while; it never stays silent.
+TEST_F(ZRLocationControllerTest, SystemSourceAnswersInTime)
+{
+    AppConfig::shared().setOverride(ZRLocationController::kNmeaFileSetting, QString());
+    ZRLocationController service;
+    Recorder screen;
+    service.setDelegate(&screen);
+    service.start();
+    ASSERT_TRUE(waitUntil([&] { return !screen.fixes.empty() || !screen.codes.empty(); },
+        ZRLocationController::kFirstFixTimeoutMs + 2000));
+    service.stop();
+}
+
 // One delegate at a time: a new one gets the next fix, the old one nothing.
 TEST_F(ZRLocationControllerTest, NewDelegateTakesTheNextFix)
 {

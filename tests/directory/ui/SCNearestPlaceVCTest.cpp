@@ -61,6 +61,11 @@ protected:
     {
         const QString log = root() + QStringLiteral("/walk.nmea");
         EXPECT_TRUE(NmeaLog::write(log, fixes, 400));
+        return openFromHub(log);
+    }
+
+    SCNearestPlaceVC *openFromHub(const QString &log)
+    {
         AppConfig::shared().setOverride(ZRLocationController::kNmeaFileSetting, log);
         m_window = new Window;
         m_window->setRootViewController(new NavigationController(new ViewController));
@@ -229,4 +234,35 @@ TEST_F(SCNearestPlaceVCTest, LocationErrors)
     auto *alert = qobject_cast<AlertController *>(m_window->topMostViewController());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), Localization::text("1871-AlertDeactivatedGPS"));
+}
+
+// No position to be had (the log is missing, or empty): the location
+// service's error ends the overlay and "no entries" shows; nothing is asked.
+TEST_F(SCNearestPlaceVCTest, WithoutAPositionTheOverlayEnds)
+{
+    struct Case
+    {
+        QString log;
+        const char *language;
+        QString noEntries;
+    };
+    const QString empty = root() + QStringLiteral("/empty.nmea");
+    ASSERT_TRUE(NmeaLog::write(empty, {}));
+    const Case cases[] { { root() + QStringLiteral("/missing.nmea"), "en", "No entries" },
+        { empty, "de", "Keine Einträge" } };
+    for (const Case &c : cases) {
+        Localization::shared().setLanguage(c.language);
+        SCNearestPlaceVC *screen = openFromHub(c.log);
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(waitFor([&] { return !screen->loadingOverlay(); }, 8000)) << c.log.toStdString();
+        EXPECT_TRUE(ZRLocationController::sharedInstance().hasError());
+        EXPECT_TRUE(screen->emptySearchListInfo()->isVisible());
+        EXPECT_EQ(screen->emptySearchListInfo()->text(), c.noEntries);
+        EXPECT_EQ(screen->tblView()->rowCount(), 0);
+        EXPECT_TRUE(nearbyRequests().isEmpty());
+        ScreenShot::save(m_window,
+            QStringLiteral("SCNearestPlace_noPosition") + (qstrcmp(c.language, "en") == 0 ? "" : "_de"));
+        delete m_window;
+        QApplication::processEvents();
+    }
 }

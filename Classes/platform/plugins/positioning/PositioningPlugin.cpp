@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QGeoPositionInfoSource>
 #include <QNmeaPositionInfoSource>
+#include <QTimer>
 
 #include <memory>
 
@@ -55,6 +56,11 @@ QString errorText(QGeoPositionInfoSource::Error error)
     }
 }
 
+// Qt's replay stops at the end of the log without a word. A replay counts as
+// ended once the log has been read to its end and no fix came for this long
+// (longer than the gap between two fixes of a recorded walk).
+constexpr int kLogEndQuietMs = 3000;
+
 class Source : public PositionBackend
 {
 public:
@@ -64,27 +70,53 @@ public:
         , m_source(std::move(source))
     {
         QObject::connect(m_source.get(), &QGeoPositionInfoSource::positionUpdated, m_source.get(),
-            [this](const QGeoPositionInfo &info) { m_listener->positionUpdated(fromInfo(info)); });
+            [this](const QGeoPositionInfo &info) {
+                if (m_logEnd.isActive())
+                    m_logEnd.start();
+                m_listener->positionUpdated(fromInfo(info));
+            });
         QObject::connect(m_source.get(), &QGeoPositionInfoSource::errorOccurred, m_source.get(),
             [this](QGeoPositionInfoSource::Error error) {
                 if (error != QGeoPositionInfoSource::NoError)
                     m_listener->errorOccurred(errorText(error), errorKind(error));
             });
+        m_logEnd.setSingleShot(true);
+        m_logEnd.setInterval(kLogEndQuietMs);
+        QObject::connect(&m_logEnd, &QTimer::timeout, m_source.get(), [this] {
+            // Still reading: a long pause in the walk, not its end.
+            if (!m_log->atEnd()) {
+                m_logEnd.start();
+                return;
+            }
+            m_listener->errorOccurred(
+                QStringLiteral("the NMEA log %1 has ended").arg(m_log->fileName()), Error::Closed);
+        });
     }
     ~Source() override
     {
         // The source reads the log; it goes first.
+        m_logEnd.stop();
         m_source.reset();
     }
 
     void setUpdateInterval(int milliseconds) override { m_source->setUpdateInterval(milliseconds); }
-    void start() override { m_source->startUpdates(); }
-    void stop() override { m_source->stopUpdates(); }
+    void start() override
+    {
+        m_source->startUpdates();
+        if (m_log)
+            m_logEnd.start();
+    }
+    void stop() override
+    {
+        m_logEnd.stop();
+        m_source->stopUpdates();
+    }
 
 private:
     Listener *m_listener;
     std::unique_ptr<QFile> m_log;
     std::unique_ptr<QGeoPositionInfoSource> m_source;
+    QTimer m_logEnd;
 };
 
 } // namespace
