@@ -56,8 +56,12 @@ Run measure(const QString &program, const QString &home)
     environment.insert("LANG", "de_DE.UTF-8");
     environment.insert("LC_ALL", "de_DE.UTF-8");
     environment.remove("PINLORE_NETWORK_LEVEL");
-    if (!home.isEmpty())
+    if (!home.isEmpty()) {
         environment.insert("PINLORE_HOME", home);
+        // Its own watch socket in the temporary home, so a run neither meets
+        // a running app's nor another run's.
+        environment.insert("PINLORE_WATCH_SOCKET", home + QStringLiteral("/watch.sock"));
+    }
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);

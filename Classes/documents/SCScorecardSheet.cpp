@@ -13,6 +13,7 @@
 #include "ZRLogging.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QSaveFile>
 
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kRowHeight = 20;
 constexpr int kColumnWidth = 50;
+constexpr int kHoleColumnWidth = 35;
+constexpr int kLabelPixelSize = 12;
 
 QFont sheetFont(int pixelSize, bool bold)
 {
@@ -116,6 +119,18 @@ QSize SCScorecardSheet::size() const
     return QSize(width, gridHeight() + 95);
 }
 
+QFont SCScorecardSheet::holeColumnLabelFont(const QString &text)
+{
+    // Long words ("9 Löcher", "Yhteensä") shrink rather than spill over the
+    // column's lines into the first player's columns; a point stays clear of
+    // each line.
+    const double room = kHoleColumnWidth - 2;
+    int size = kLabelPixelSize;
+    while (size > 1 && QFontMetricsF(sheetFont(size, true)).horizontalAdvance(text) > room)
+        --size;
+    return sheetFont(size, true);
+}
+
 int SCScorecardSheet::calculateOffset(int characters, double x0, double w)
 {
     const float x = float(x0 + (w - (7.0 * characters - (characters - 1))) / 2.0);
@@ -150,7 +165,7 @@ void SCScorecardSheet::paintBody(QPainter &p) const
 void SCScorecardSheet::paintHoleColumn(QPainter &p) const
 {
     const int h = gridHeight();
-    const double w = 35;
+    const double w = kHoleColumnWidth;
     p.save();
     p.translate(10, 130);
     p.fillRect(QRectF(0, 0, w, h - 130), Qt::white);
@@ -158,10 +173,12 @@ void SCScorecardSheet::paintHoleColumn(QPainter &p) const
     line(p, 0, 0, 0, h - 130);
     boxed(p, QRectF(0, 90, w, 30), t("93-ScorecardHole"), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap);
     const auto rowTop = [](int k) { return 120.0 + kRowHeight * k; };
+    const double fullLine = QFontMetricsF(sheetFont(kLabelPixelSize, true)).height();
     const auto label = [&](int k, const char *key) {
         const QString text = t(key);
-        p.setFont(sheetFont(12, true));
-        p.drawText(QRectF(0, rowTop(k) + 2.5, w, kRowHeight), Qt::AlignHCenter | Qt::AlignTop, text);
+        p.setFont(holeColumnLabelFont(text));
+        // A shrunk label sits on the middle of the line a full-size one takes.
+        p.drawText(QRectF(0, rowTop(k) + 2.5, w, fullLine), Qt::AlignHCenter | Qt::AlignVCenter, text);
     };
     const QList<qint64> &holes = m_model.holeNumbers;
     const bool startsEarly = m_model.startingHoleNumber < 9;

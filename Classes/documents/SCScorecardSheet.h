@@ -4,6 +4,7 @@
 #include "SheetArithmetic.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QSize>
 
@@ -62,6 +63,10 @@ public:
     // Left edge that centres a text of `characters` characters (one more
     // for a marked sum) in a column at x0 of width w.
     static int calculateOffset(int characters, double x0, double w);
+
+    // The bold font of a row label in the 35-point hole column ("Out",
+    // "9 holes", "Total"): 12 pixels, smaller where the text needs it to fit.
+    static QFont holeColumnLabelFont(const QString &text);
 
     const ScorecardModel &model() const { return m_model; }
     const Options &options() const { return m_options; }

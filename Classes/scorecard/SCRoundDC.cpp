@@ -431,12 +431,12 @@ ZRDataItem::Ptr SCRoundDC::gpsInfoForHole(qint64 hole) const
     std::lock_guard lock(m_mutex);
     const ZRDataItem::Ptr list = m_gps && m_gps->numberOfChilds() > 0 ? m_gps->childrenAtIndex(0) : nullptr;
     if (!list) {
-        SCScoring::logFailure(QStringLiteral("IndexOutOfRange"));
+        SCScoring::logExpectedMiss(QStringLiteral("IndexOutOfRange"));
         return nullptr;
     }
     const ZRDataItem::Ptr info = childAt(list->children(), hole - 1);
     if (!info)
-        SCScoring::logFailure(QStringLiteral("IndexOutOfRange"));
+        SCScoring::logExpectedMiss(QStringLiteral("IndexOutOfRange"));
     return info;
 }
 

@@ -83,6 +83,8 @@ public:
         std::lock_guard lock(m_mutex);
         return m_club;
     }
+    // The hole's GPS points; nullptr for a hole without them, which many
+    // courses have: logged as detail only, since it is asked on every fix.
     ZRDataItem::Ptr gpsInfoForHole(qint64 hole) const;
     // The round record itself.
     ZRDataItem::Ptr scorecard() const

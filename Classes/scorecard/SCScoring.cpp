@@ -305,4 +305,10 @@ void logFailure(const QString &name)
     ZRLogging::error(name);
 }
 
+void logExpectedMiss(const QString &name)
+{
+    Console::detail(lcScorecard, QStringLiteral("EXC> %1").arg(name));
+    ZRLogging::error(name);
+}
+
 } // namespace SCScoring

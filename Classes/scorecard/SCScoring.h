@@ -112,5 +112,9 @@ bool readPointsText(const QString &text, PointsTable &table, qint64 players, con
 
 // Writes "EXC> <name>" to the console and the error log.
 void logFailure(const QString &name);
+// The same for a lookup that misses as a matter of course (a hole without
+// GPS points, asked on every position fix): the line goes to the
+// scorecard's detail category instead of the console.
+void logExpectedMiss(const QString &name);
 
 } // namespace SCScoring

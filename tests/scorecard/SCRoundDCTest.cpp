@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 
+#include <mutex>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -21,6 +23,43 @@ namespace {
 
 const QString kCourse = QStringLiteral("101");
 const QString kClub = QStringLiteral("7");
+
+// What reaches Qt's logging (the terminal) while it lives: no console sink
+// takes the texts, so warnings and detail keep their levels.
+class QtMessages
+{
+public:
+    QtMessages()
+    {
+        std::lock_guard lock(s_mutex);
+        s_messages.clear();
+        m_previous = qInstallMessageHandler(record);
+    }
+    ~QtMessages()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    // "<type> <category> <text>", type W for warnings and worse, D for debug.
+    QStringList all() const
+    {
+        std::lock_guard lock(s_mutex);
+        return s_messages;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        std::lock_guard lock(s_mutex);
+        s_messages.append(QStringLiteral("%1 %2 %3")
+                              .arg(type == QtDebugMsg ? QStringLiteral("D") : QStringLiteral("W"),
+                                  QString::fromUtf8(context.category), text));
+    }
+
+    static inline std::mutex s_mutex;
+    static inline QStringList s_messages;
+    QtMessageHandler m_previous = nullptr;
+};
 
 class SCRoundDCTest : public TestSandbox
 {
@@ -332,6 +371,40 @@ TEST_F(SCRoundDCTest, CourseQueries)
     EXPECT_GE(console.lines().size(), 4);
     for (const QString &line : console.lines())
         EXPECT_TRUE(line.startsWith(QStringLiteral("EXC> "))) << line.toStdString();
+}
+
+TEST_F(SCRoundDCTest, HolesWithoutGpsPointsLogDetailNotWarnings)
+{
+    // Courses with GPS points for the front nine only, and with none at all:
+    // asking for a hole without points (as every position fix does) stays
+    // off the console, and shows as detail when the category is on.
+    const struct
+    {
+        const char *name;
+        int gpsHoles;
+    } courses[] = { { "nine holes with points", 9 }, { "no points", 0 } };
+    for (const auto &course : courses) {
+        SCOPED_TRACE(course.name);
+        writeEighteenHoleCourse();
+        if (course.gpsHoles > 0)
+            writeGps(kCourse, course.gpsHoles);
+        else
+            ZRDataItem::create()->save(QStringLiteral("xdata-") + kCourse);
+        round().addCourse(courseRecord(kCourse, kClub, QStringLiteral("Championship")));
+
+        QtMessages messages;
+        EXPECT_EQ(round().gpsInfoForHole(12), nullptr);
+        EXPECT_EQ(round().gpsInfoForHole(3) != nullptr, course.gpsHoles >= 3);
+        EXPECT_EQ(messages.all(), QStringList());
+
+        QLoggingCategory::setFilterRules(QStringLiteral("pinlore.scorecard.debug=true"));
+        EXPECT_EQ(round().gpsInfoForHole(12), nullptr);
+        EXPECT_EQ(messages.all(), QStringList { QStringLiteral("D pinlore.scorecard EXC> IndexOutOfRange") });
+
+        // Other lookups out of range are still warnings.
+        EXPECT_EQ(round().deductionAtIndex(2), nullptr);
+        EXPECT_EQ(messages.all().value(1), QStringLiteral("W pinlore.scorecard EXC> IndexOutOfRange"));
+    }
 }
 
 TEST_F(SCRoundDCTest, FinishingDeletesTheRoundFile)

@@ -4,6 +4,7 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "SCRecordKeys.h"
+#include "ZRDateUtility.h"
 
 #include <algorithm>
 
@@ -29,8 +30,24 @@ void SCRoundArchiveCell::applyData(const ZRDataItem::Ptr &record)
     ZRDataTableViewCell::applyData(record);
     titleLabel()->setText(record ? record->stringProperty(SCRecordKeys::kTitle) : QString());
     infoLabel()->setText(record ? record->stringProperty(SCRecordKeys::kSubtitle) : QString());
-    dateLabel()->setText(record ? record->stringProperty(SCRecordKeys::kInfo) : QString());
+    dateLabel()->setText(dateText(record));
     layoutContent();
+}
+
+QString SCRoundArchiveCell::dateText(const ZRDataItem::Ptr &record)
+{
+    if (!record)
+        return QString();
+    // "info" holds the day as text in the language of the moment it was
+    // archived (or of the device that uploaded it); the archiving moment
+    // itself is shown in today's language, as every other date.
+    const QDateTime added = record->dateProperty(SCRecordKeys::kAddedDate);
+    if (added.isValid()) {
+        const QString text = ZRDateUtility::dateAsFormattedString(added);
+        if (!text.isEmpty())
+            return text;
+    }
+    return record->stringProperty(SCRecordKeys::kInfo);
 }
 
 void SCRoundArchiveCell::layoutContent()

@@ -17,4 +17,9 @@ public:
 
 protected:
     void layoutContent() override;
+
+private:
+    // The archiving day in the app's language; the stored "info" text where
+    // the record has no archiving moment.
+    static QString dateText(const ZRDataItem::Ptr &record);
 };

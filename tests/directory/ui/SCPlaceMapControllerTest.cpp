@@ -108,14 +108,15 @@ protected:
     }
 
     // Waits until the page shows tiles (the loopback's own pictures) and
-    // every picture has arrived, then for the engine's next frames.
+    // every picture has arrived whole (a broken one has no width), then for
+    // the engine's next frames.
     static bool tilesShown(SCPlaceMapController *map)
     {
         const bool shown = webtest::waitUntil(
             [&] {
                 return webtest::evaluate(map->mapView(),
                     "document.querySelectorAll('.leaflet-tile-loaded').length > 0"
-                    " && Array.from(document.images).every(i => i.complete)")
+                    " && Array.from(document.images).every(i => i.complete && i.naturalWidth > 0)")
                     .toBool();
             },
             30000);

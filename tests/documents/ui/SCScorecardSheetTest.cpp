@@ -2,9 +2,12 @@
 
 #include "DocumentRounds.h"
 #include "DocumentTestSupport.h"
+#include "DocumentTexts.h"
+#include "Localization.h"
 #include "SCScorecardSheetView.h"
 #include "ScreenShot.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace {
@@ -12,6 +15,12 @@ namespace {
 class SCScorecardSheetTest : public DocumentRounds
 {
 protected:
+    void TearDown() override
+    {
+        Localization::shared().setLanguage(QStringLiteral("en"));
+        DocumentRounds::TearDown();
+    }
+
     static QString pixel(const QImage &image, int x, int y)
     {
         return QColor(image.pixel(x, y)).name().toUpper();
@@ -89,4 +98,48 @@ TEST(SCScorecardSheetLayout, CentringOfCellTexts)
     EXPECT_EQ(SCScorecardSheet::calculateOffset(2, 0, 50), 19);
     EXPECT_EQ(SCScorecardSheet::calculateOffset(5, 0, 50), 10);
     EXPECT_EQ(SCScorecardSheet::calculateOffset(3, -1, 40.8), 10);
+}
+
+TEST_F(SCScorecardSheetTest, HoleColumnLabelsFitTheirColumnInEveryLanguage)
+{
+    // The row labels of the 35-point hole column; the longest translation of
+    // each across the app's languages must fit between the column's lines.
+    const QStringList keys = { QStringLiteral("95-ScorecardOut"), QStringLiteral("94-ScorecardIn"),
+        QStringLiteral("1100-9HoleText"), QStringLiteral("96-ScorecardTotal") };
+    QFont sheetFont(QStringLiteral("Liberation Sans"));
+    sheetFont.setPixelSize(12);
+    sheetFont.setBold(true);
+    const QFontMetricsF fullSize(sheetFont);
+    for (const QString &key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        QString longest;
+        QString language;
+        for (const QString &code : Localization::languageCodes()) {
+            Localization::shared().setLanguage(code);
+            const QString text = DocumentTexts::text(key);
+            if (fullSize.horizontalAdvance(text) > fullSize.horizontalAdvance(longest)) {
+                longest = text;
+                language = code;
+            }
+        }
+        const QFont font = SCScorecardSheet::holeColumnLabelFont(longest);
+        SCOPED_TRACE((language + QStringLiteral(": ") + longest).toStdString());
+        EXPECT_LE(QFontMetricsF(font).horizontalAdvance(longest), 35.0);
+        EXPECT_TRUE(font.bold());
+    }
+    Localization::shared().setLanguage(QStringLiteral("de"));
+    EXPECT_LT(SCScorecardSheet::holeColumnLabelFont(DocumentTexts::text(QStringLiteral("1100-9HoleText")))
+                  .pixelSize(),
+        12); // "9 Löcher" needs a smaller font
+    // Short labels keep the sheet's 12 pixels.
+    EXPECT_EQ(SCScorecardSheet::holeColumnLabelFont(QStringLiteral("In")).pixelSize(), 12);
+    EXPECT_EQ(SCScorecardSheet::holeColumnLabelFont(QStringLiteral("Out")).pixelSize(), 12);
+
+    // The German nine-hole sheet, for a look at the shrunk label.
+    playNineHoleRound();
+    SCScorecardSheetView view(SCScorecardSheet::forRound(round()));
+    ASSERT_FALSE(ScreenShot::save(&view, QStringLiteral("ScorecardSheet_9Holes_de")).isEmpty());
+    Localization::shared().setLanguage(QStringLiteral("en"));
+    view.update();
+    ASSERT_FALSE(ScreenShot::save(&view, QStringLiteral("ScorecardSheet_9Holes_en")).isEmpty());
 }

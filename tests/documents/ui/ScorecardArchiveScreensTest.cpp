@@ -221,6 +221,33 @@ TEST_F(ScorecardArchiveScreensTest, RowsSwitchBetweenThreeAndTwoLines)
     }
 }
 
+TEST_F(ScorecardArchiveScreensTest, RowDatesFollowTheAppLanguage)
+{
+    // Archived under English on 15 June 2026 (UTC); the list is opened later
+    // in other languages, each with its own day layout from its table.
+    playEighteenHoleRound();
+    ASSERT_FALSE(archiveRound().isEmpty());
+    ASSERT_EQ(archive().recordAtIndex(0)->stringProperty(SCRecordKeys::kInfo), QStringLiteral("15/06/2026"));
+    const struct
+    {
+        const char *language;
+        QString date;
+    } cases[] = {
+        { "de", QStringLiteral("15.06.2026") },
+        { "sv", QStringLiteral("2026-06-15") },
+        { "en", QStringLiteral("15/06/2026") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        Localization::shared().setLanguage(QString::fromLatin1(c.language));
+        SCRoundArchiveVC *list = openList();
+        auto *cell = qobject_cast<SCRoundArchiveCell *>(list->tableView()->cellForRow(0));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->dateLabel()->text(), c.date);
+        closeTab();
+    }
+}
+
 TEST_F(ScorecardArchiveScreensTest, MovedRowsKeepTheirPlace)
 {
     playNineHoleRound();
