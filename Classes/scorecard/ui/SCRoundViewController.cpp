@@ -7,6 +7,7 @@
 #include "Console.h"
 #include "Fonts.h"
 #include "GoogleAnalytics.h"
+#include "GpsMath.h"
 #include "GpsScreenModel.h"
 #include "Label.h"
 #include "Localization.h"
@@ -73,19 +74,6 @@ SCRoundViewController::~SCRoundViewController()
 qint64 SCRoundViewController::pageIndexOfHole(qint64 hole, qint64 startingHole, qint64 numberOfHoles)
 {
     return startingHole == 1 ? hole - 1 : hole - numberOfHoles - 1;
-}
-
-int SCRoundViewController::accuracyLevel(double accuracy)
-{
-    if (accuracy <= 10)
-        return 5;
-    if (accuracy <= 20)
-        return 4;
-    if (accuracy <= 30)
-        return 3;
-    if (accuracy <= 50)
-        return 2;
-    return 1;
 }
 
 void SCRoundViewController::viewDidLoad()
@@ -369,7 +357,7 @@ void SCRoundViewController::location(const SCLocationSource::Fix &fix)
 {
     m_currentLocation = fix;
     m_hasLocation = true;
-    const int level = accuracyLevel(fix.horizontalAccuracy);
+    const int level = GpsMath::accuracyLevel(fix.horizontalAccuracy);
     if (courseHasGps() && level != AppState::shared().prevAccuracy) {
         ShellServices::shared().watch()->sendAccuracy(level, SCRoundDC::sharedInstanceOf().currentHole());
         AppState::shared().prevAccuracy = level;

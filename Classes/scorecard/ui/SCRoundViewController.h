@@ -44,9 +44,6 @@ public:
     // Page index of a hole: hole - 1 when play starts at hole 1, otherwise
     // hole - holes in play - 1 (hole 10 of a back nine is page 0).
     static qint64 pageIndexOfHole(qint64 hole, qint64 startingHole, qint64 numberOfHoles);
-    // Accuracy level for the watch: 5 up to 10 m, 4 up to 20, 3 up to 30,
-    // 2 up to 50, else 1.
-    static int accuracyLevel(double horizontalAccuracy);
 
     SCRoundDataSource *dataSource() const { return m_dataSource; }
     Label *holeNumberLabel() const { return m_holeLabel; }
