@@ -15,6 +15,10 @@ QString registrationFailure(int code)
 {
     if (code == ParseError::kUsernameTaken || code == ParseError::kEmailTaken)
         return QStringLiteral("3819-TextEmailAddressRegistered");
+    // The backend's password policy: the user can mend this, a connection
+    // error would send them away to try later.
+    if (code == ParseError::kValidationError)
+        return QStringLiteral("RegistrationTextPasswordTooShort");
     return QStringLiteral("3958-ConnectionError");
 }
 

@@ -9,6 +9,7 @@ struct ParseError
 {
     static constexpr int kConnectionFailed = 100;
     static constexpr int kObjectNotFound = 101; // also "invalid user name or password"
+    static constexpr int kValidationError = 142; // the password policy refused the password
     static constexpr int kInvalidSessionToken = 209;
     static constexpr int kUsernameTaken = 202;
     static constexpr int kEmailTaken = 203;

@@ -14,6 +14,9 @@ TEST(AccountMessagesTest, MessagesByBackendCode)
     EXPECT_EQ(registrationFailure(202), "3819-TextEmailAddressRegistered");
     EXPECT_EQ(registrationFailure(203), "3819-TextEmailAddressRegistered");
     EXPECT_EQ(registrationFailure(101), "3958-ConnectionError");
+    // The backend's password policy refuses the password: said so, not
+    // blamed on the connection.
+    EXPECT_EQ(registrationFailure(142), "RegistrationTextPasswordTooShort");
     EXPECT_EQ(emailChangeFailure(202), "3773-TextEmailAddressAvailable");
     EXPECT_EQ(emailChangeFailure(101), "3774-TextPasswordWrong");
     EXPECT_EQ(emailChangeFailure(100), "3774-TextPasswordWrong");

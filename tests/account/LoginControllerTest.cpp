@@ -126,6 +126,18 @@ TEST_F(LoginControllerTest, RegistrationOfARegisteredAddressSaysSo)
     EXPECT_EQ(m_view.overlays, 0);
 }
 
+TEST_F(LoginControllerTest, RegistrationWithAPasswordTheBackendRefusesSaysWhy)
+{
+    useMode(false);
+    m_view.email = ParseBackend::uniqueAddress(QStringLiteral("short"));
+    m_view.password = QStringLiteral("seven77"); // one short of the backend's eight
+    submitAndWait();
+    EXPECT_EQ(m_view.messages, QStringList { "RegistrationTextPasswordTooShort" });
+    EXPECT_TRUE(m_view.loggedInIds.isEmpty());
+    EXPECT_TRUE(AccountDefaults::userId().isEmpty());
+    EXPECT_EQ(m_view.overlays, 0);
+}
+
 TEST_F(LoginControllerTest, LogInAnswersRightWrongAndUnknown)
 {
     const QString address = ParseBackend::uniqueAddress(QStringLiteral("member"));
