@@ -279,7 +279,12 @@ void AlertController::loadView()
         const int width = alert ? std::min(270, area.width() - 2 * margin) : area.width() - 2 * margin;
         const int buttonsHeight = buttonRow->layout()->count() ? buttonRow->sizeHint().height() : 0;
         const int room = std::max(0, area.height() - 2 * margin - buttonsHeight);
-        const int wanted = content->layout()->totalHeightForWidth(width);
+        // Without a wrapped text the layout has no height for a width (-1):
+        // fields alone take their own height, nothing at all takes none.
+        QLayout *texts = content->layout();
+        int wanted = texts->count() ? texts->totalHeightForWidth(width) : 0;
+        if (wanted < 0)
+            wanted = texts->totalSizeHint().height();
         // A scroll bar only when the text does not fit: one that came and
         // went would narrow the text and make it a line taller.
         const bool fits = wanted <= room;

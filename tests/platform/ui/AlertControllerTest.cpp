@@ -182,6 +182,42 @@ TEST(AlertControllerTest, EveryKindShowsAllOfItsTextAndButtons)
     Localization::shared().setLanguage("en");
 }
 
+// Without a title or message the box is only its buttons (a sheet), or the
+// field and the buttons: no empty strip above them, none of them cut off.
+TEST(AlertControllerTest, AlertsWithoutTextsShowOnlyTheirFieldsAndButtons)
+{
+    for (const bool field : { false, true }) {
+        SCOPED_TRACE(field ? "field only" : "buttons only");
+        Window window;
+        window.resize(Window::kDefaultWidth, Window::kDefaultHeight);
+        auto *root = new ViewController;
+        window.setRootViewController(root);
+        window.show();
+        auto *alert = new AlertController(QString(), QString(),
+            field ? AlertController::Style::Alert : AlertController::Style::ActionSheet);
+        alert->addAction("Metres", Style::Default);
+        alert->addAction("Cancel", Style::Cancel);
+        if (field)
+            alert->addTextField();
+        ASSERT_TRUE(root->presentViewController(alert, false));
+        QCoreApplication::processEvents();
+
+        auto *scroll = alert->view()->findChild<QScrollArea *>("alertScroll");
+        QWidget *box = alert->view()->findChild<QWidget *>("alertBox");
+        auto *button = alert->view()->findChild<QPushButton *>("alertButton0");
+        ASSERT_TRUE(scroll && box && button);
+        if (field) {
+            auto *edit = alert->view()->findChild<QLineEdit *>();
+            ASSERT_NE(edit, nullptr);
+            EXPECT_GE(scroll->height(), edit->sizeHint().height());
+            EXPECT_GE(edit->height(), edit->minimumSizeHint().height());
+        } else {
+            EXPECT_EQ(scroll->height(), 0);
+            EXPECT_EQ(button->mapTo(box, QPoint(0, 0)).y(), 0);
+        }
+    }
+}
+
 // Desktop keys: Return presses the action, Escape the cancel button, also
 // from the alert's text field.
 TEST(AlertControllerTest, ReturnPressesTheActionAndEscapeCancels)
