@@ -3,6 +3,7 @@
 #include "Fonts.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QToolButton>
 
 BarButtonItem::BarButtonItem(Kind kind, QObject *parent)
@@ -90,7 +91,18 @@ QWidget *BarButtonItem::makeWidget(const QColor &tint, QWidget *parent) const
                        "QToolButton:disabled { color: rgba(128,128,128,160); }")
             .arg(tint.name()));
     if (!m_image.isNull()) {
-        button->setIcon(QIcon(m_image));
+        // The style's own greying keeps a white picture white, so on a dark
+        // bar a disabled button would look usable: it fades instead.
+        QIcon icon(m_image);
+        QPixmap faded(m_image.size());
+        faded.setDevicePixelRatio(m_image.devicePixelRatio());
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(0.35);
+        painter.drawPixmap(0, 0, m_image);
+        painter.end();
+        icon.addPixmap(faded, QIcon::Disabled);
+        button->setIcon(icon);
         button->setIconSize(m_image.size().boundedTo(QSize(30, 30)));
     }
     if (!m_title.isEmpty())

@@ -13,12 +13,14 @@
 #include "MailSettings.h"
 #include "NavigationController.h"
 #include "SupportRequestsVC.h"
+#include "Toolbar.h"
 
 #include <QDir>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -308,6 +310,28 @@ TEST_F(SupportRequestScreenTest, GalleryPagesThroughThePhotos)
     EXPECT_FALSE(gallery->btnNext()->isEnabled());
     EXPECT_TRUE(gallery->btnPrevious()->isEnabled());
     EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("GalleryView")).isEmpty());
+    // The arrow that does nothing looks so: the white arrow is dimmed on the
+    // dark bar, the other one stays white.
+    {
+        auto *toolbar = gallery->view()->findChild<Toolbar *>();
+        ASSERT_NE(toolbar, nullptr);
+        // The bar's rebuilds leave hidden buttons behind until the loop runs.
+        QList<QToolButton *> arrows = toolbar->findChildren<QToolButton *>();
+        arrows.removeIf([](const QToolButton *button) { return button->isHidden(); });
+        ASSERT_EQ(arrows.size(), 2);
+        const QImage bar = toolbar->grab().toImage();
+        const auto brightest = [&](const QToolButton *arrow) {
+            int most = 0;
+            const QRect area = arrow->geometry().intersected(bar.rect());
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    most = std::max(most, qGray(bar.pixel(x, y)));
+            return most;
+        };
+        const bool previousFirst = arrows.at(0)->x() < arrows.at(1)->x();
+        EXPECT_GT(brightest(arrows.at(previousFirst ? 0 : 1)), 240);
+        EXPECT_LT(brightest(arrows.at(previousFirst ? 1 : 0)), 160);
+    }
     gallery->btnClicked(GalleryVC::kNextTag);
     EXPECT_EQ(gallery->lblCount()->text(), QStringLiteral("3/3"));
     gallery->btnClicked(GalleryVC::kPreviousTag);
