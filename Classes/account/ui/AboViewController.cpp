@@ -13,8 +13,10 @@
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "NotificationCenter.h"
 #include "ParseService.h"
 #include "RulesYearManager.h"
+#include "SystemSettings.h"
 #include "Toolbar.h"
 #include "UnitChoice.h"
 #include "UserDetailsVC.h"
@@ -108,11 +110,19 @@ void AboViewController::viewDidLoad()
     m_lblUnitTitle->setText(text(QStringLiteral("3910-AlertUnitTitle")));
     m_lblUnitTitle->setFont(font);
     m_lblUnitTitle->setTextColor(Qt::black);
-    // Another stored value keeps the text the layout gave the label (none).
-    const QString unitKey = UnitChoice::labelKey(UnitChoice::unitSetting());
-    m_lblUnitValue->setText(unitKey.isNull() ? QString() : text(unitKey));
+    showUnitInForce();
     m_lblUnitValue->setFont(font);
     m_lblUnitValue->setTextColor(kBlue);
+    // The preferences dialog changes the unit while this screen lives; the
+    // app aligns "unitSetting" as it is told, so this looks once that ran.
+    QPointer<AboViewController> self(this);
+    NotificationCenter::defaultCenter().addObserver(
+        this, SystemSettings::kChangedNotification, [self](const Notification &) {
+            MainQueue::async([self] {
+                if (self)
+                    self->showUnitInForce();
+            });
+        });
 
     QObject::connect(m_logoutButton, &Button::clicked, this, [this] { onLogoutButtonPressed(); });
     QObject::connect(m_unitButton, &Button::clicked, this, [this] { changeUnit(); });
@@ -165,6 +175,13 @@ void AboViewController::onLogoutButtonPressed()
         target->setRootViewController(welcome);
         target->makeKeyAndVisible();
     });
+}
+
+void AboViewController::showUnitInForce()
+{
+    // Another stored value keeps the text the layout gave the label (none).
+    const QString unitKey = UnitChoice::labelKey(UnitChoice::unitSetting());
+    m_lblUnitValue->setText(unitKey.isNull() ? QString() : text(unitKey));
 }
 
 void AboViewController::changeUnit()

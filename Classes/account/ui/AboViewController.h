@@ -50,6 +50,7 @@ protected:
 
 private:
     void chooseUnit(bool meter);
+    void showUnitInForce();
     // On a navigation stack above its first screen (not presented).
     bool isPushed() const;
 

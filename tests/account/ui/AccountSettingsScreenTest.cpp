@@ -8,8 +8,10 @@
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NetworkState.h"
+#include "NotificationCenter.h"
 #include "ProgramEntry.h"
 #include "RulesYearManager.h"
+#include "SystemSettings.h"
 #include "Toolbar.h"
 #include "UserDefaults.h"
 #include "UserDetailsVC.h"
@@ -94,6 +96,28 @@ TEST_F(AccountSettingsScreenTest, ChoosingTheOtherUnitSavesItAtOnce)
         = qobject_cast<AlertController *>(settings->navigationController()->presentedViewController());
     ASSERT_NE(sheet, nullptr);
     sheet->tapButton(sheet->cancelButtonIndex());
+    EXPECT_EQ(settings->lblUnitValue()->text(), text("97-ScorecardMeter"));
+}
+
+// The preferences dialog changes the unit while the screen lives (shown, or
+// waiting in its tab): the label follows, as the rest of the app does.
+TEST_F(AccountSettingsScreenTest, UnitChangedInThePreferencesShowsAtOnce)
+{
+    QObject app;
+    ProgramEntry::followSystemSettings(&app, {});
+    AboViewController *settings = showSettings(true, QStringLiteral("Meter"));
+    ASSERT_EQ(settings->lblUnitValue()->text(), text("97-ScorecardMeter"));
+    const auto chooseInPreferences = [](qint64 unit) {
+        UserDefaults::standard().setInteger(unit, ProgramEntry::kUnitPreference);
+        UserDefaults::standard().synchronize();
+        NotificationCenter::defaultCenter().post(SystemSettings::kChangedNotification, QVariant(),
+            QVariantMap { { QStringLiteral("keys"), QStringList { ProgramEntry::kUnitPreference } } });
+    };
+    chooseInPreferences(ProgramEntry::kUnitYard);
+    settle();
+    EXPECT_EQ(settings->lblUnitValue()->text(), text("3158-ScorecardYards"));
+    chooseInPreferences(ProgramEntry::kUnitMeter);
+    settle();
     EXPECT_EQ(settings->lblUnitValue()->text(), text("97-ScorecardMeter"));
 }
 
