@@ -313,7 +313,12 @@ void AlertController::loadView()
         if (index >= 0)
             tapButton(index);
     };
+    setView(backdrop);
+}
+
+void AlertController::viewDidAppear(bool)
+{
+    // Only a shown field can take the focus: typing goes into it at once.
     if (!m_fields.isEmpty())
         m_fields.first()->setFocus();
-    setView(backdrop);
 }

@@ -67,6 +67,7 @@ Q_SIGNALS:
 
 protected:
     void loadView() override;
+    void viewDidAppear(bool animated) override;
 
 private:
     QList<AlertAction> ordered() const;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,6 +218,31 @@ TEST(AlertControllerTest, AlertsWithoutTextsShowOnlyTheirFieldsAndButtons)
             EXPECT_EQ(button->mapTo(box, QPoint(0, 0)).y(), 0);
         }
     }
+}
+
+// Typing goes into the alert's field at once, as the phone's keyboard does.
+TEST(AlertControllerTest, TheFirstTextFieldHasTheFocusWhenShown)
+{
+    Window window;
+    auto *root = new ViewController;
+    window.setRootViewController(root);
+    window.show();
+    window.activateWindow();
+    const auto settled = [](const std::function<bool()> &done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    ASSERT_TRUE(settled([&] { return QApplication::activeWindow() == &window; }));
+    auto *alert = new AlertController(QString(), "Adresse");
+    alert->addAction("OK", Style::Default);
+    alert->addTextField();
+    alert->addTextField();
+    ASSERT_TRUE(root->presentViewController(alert, true));
+    settled([&] { return QApplication::focusWidget() == alert->textFields().first(); });
+    EXPECT_EQ(QApplication::focusWidget(), alert->textFields().first());
 }
 
 // Desktop keys: Return presses the action, Escape the cancel button, also
