@@ -14,10 +14,6 @@ RowButton::RowButton(QWidget *parent)
     m_arrow = new ImageView(this);
     m_title = new Label(this);
     m_title->setFont(Fonts::system(18));
-    // A widget takes its text role from the nearest background role above
-    // it, which in a button is the button text: the title would ignore the
-    // colour a screen gives it. It draws with its own text colour instead.
-    m_title->setForegroundRole(QPalette::WindowText);
     for (QWidget *child :
         { static_cast<QWidget *>(m_icon), static_cast<QWidget *>(m_arrow), static_cast<QWidget *>(m_title) })
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
