@@ -22,6 +22,8 @@ public:
     void errorOccurred(const QString &message, PositionBackend::Error kind) override
     {
         m_source->m_error = message;
+        if (kind == PositionBackend::Error::Closed)
+            m_source->m_closed = true;
         Q_EMIT m_source->errorOccurred(message, kind);
     }
 
@@ -55,7 +57,9 @@ void PositionSource::setUpdateInterval(int milliseconds)
 
 bool PositionSource::start()
 {
-    if (m_backend && m_backendFile != m_nmeaFile) {
+    // A replay that reached its end starts over; a closed system service
+    // is asked again the same way.
+    if (m_backend && (m_backendFile != m_nmeaFile || m_closed)) {
         m_backend.reset();
         m_active = false;
     }
@@ -68,6 +72,7 @@ bool PositionSource::start()
         if (!m_backend)
             return false;
         m_backendFile = m_nmeaFile;
+        m_closed = false;
         if (m_interval > 0)
             m_backend->setUpdateInterval(m_interval);
     }

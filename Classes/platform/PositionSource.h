@@ -43,6 +43,8 @@ public:
     void setUpdateInterval(int milliseconds);
 
     // Starts the updates; false (with errorString) when there is no source.
+    // After the source closed (a replayed log ended) it starts afresh: a
+    // replay from the log's first fix.
     bool start();
     void stop();
     bool isActive() const { return m_active; }
@@ -62,4 +64,5 @@ private:
     QString m_error;
     int m_interval = 0;
     bool m_active = false;
+    bool m_closed = false;
 };

@@ -182,7 +182,7 @@ TEST_F(ZRLocationControllerTest, MissingLogIsAnUnknownPosition)
 
 // A replay that has nothing (more) to give says so, an empty log as well as
 // a walk after its last fix: the service closed (code 2).
-TEST_F(ZRLocationControllerTest, EndOfTheReplayIsReported)
+TEST_F(ZRLocationControllerTest, EndOfTheReplayIsReportedAndAStartReplaysItAgain)
 {
     const std::vector<std::vector<NmeaLog::Fix>> logs { {},
         { { 52, 22.5540, 9, 44.2800 }, { 52, 22.5600, 9, 44.2800 } } };
@@ -197,6 +197,16 @@ TEST_F(ZRLocationControllerTest, EndOfTheReplayIsReported)
         EXPECT_EQ(screen.codes, std::vector<qint64> { 2 });
         EXPECT_EQ(screen.calls.mid(int(fixes.size())), (QStringList { "error", "code" }));
         EXPECT_TRUE(service.hasError());
+        service.stop();
+
+        // Started again, the walk is replayed from its first fix.
+        if (fixes.empty())
+            continue;
+        service.start();
+        ASSERT_TRUE(waitUntil([&] { return screen.fixes.size() == 2 * fixes.size(); }))
+            << screen.errors.join('|').toStdString();
+        EXPECT_NEAR(screen.fixes[fixes.size()].latitude, 52 + 22.5540 / 60, 1e-9);
+        EXPECT_NEAR(screen.fixes.back().latitude, 52 + 22.5600 / 60, 1e-9);
         service.stop();
     }
 }

@@ -9,6 +9,7 @@
 #include "ClubVC.h"
 #include "DeviceInfo.h"
 #include "DirectoryTestSupport.h"
+#include "HotelList.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Localization.h"
@@ -66,6 +67,10 @@ protected:
     {
         DirectoryServiceTest::SetUp();
         Animations::setEnabled(false);
+        // A club screen asks the hotel list: this test's own services answer,
+        // never whatever holds the default address's port.
+        AppConfig::shared().setOverride(
+            HotelSettings::kUrl, s_server->baseUrl() + "/hotels/test/hotels3.json");
         // The unit check has its own test.
         ZRSettings::sharedInstanceOf()->addStringProperty("unitSetting", "Meter");
     }
@@ -397,8 +402,10 @@ TEST_F(CourseChoiceScreensTest, ADownloadedClubsCourseGoesToTheRound)
     EXPECT_TRUE(ClubPictures::holdsPicture(club->data()));
     EXPECT_TRUE(club->data()->stringProperty("thumbnailURL").endsWith("/directory/logos/1054.jpg"));
     EXPECT_EQ(club->nameLabel()->text(), "Old Orchard Golf Club (Sample)");
-    ASSERT_EQ(club->footerSegmentedControl()->numberOfSegments(), 1);
+    // The hotel list has hotels of this club: their tab joins the strip.
+    ASSERT_TRUE(waitFor([club] { return club->footerSegmentedControl()->numberOfSegments() == 2; }));
     EXPECT_EQ(club->footerSegmentedControl()->titleForSegment(0), Localization::text("3983-ClubInfoTitle"));
+    EXPECT_EQ(club->footerSegmentedControl()->titleForSegment(1), Localization::text("3984-HotelsTitle"));
     EXPECT_FALSE(ScreenShot::save(m_window, "ClubView").isEmpty());
 
     club->selectButton()->click();

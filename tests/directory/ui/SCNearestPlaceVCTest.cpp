@@ -6,6 +6,7 @@
 #include "ClubVC.h"
 #include "DeviceInfo.h"
 #include "DirectoryTestSupport.h"
+#include "HotelList.h"
 #include "Label.h"
 #include "Localization.h"
 #include "NavigationController.h"
@@ -41,6 +42,10 @@ protected:
     {
         DirectoryServiceTest::SetUp();
         Animations::setEnabled(false);
+        // A club screen asks the hotel list: this test's own services answer,
+        // never whatever holds the default address's port.
+        AppConfig::shared().setOverride(
+            HotelSettings::kUrl, s_server->baseUrl() + "/hotels/test/hotels3.json");
         ZRSettings::sharedInstanceOf()->addStringProperty("unitSetting", "Meter");
         DeviceFacts facts = DeviceInfo::current();
         facts.countryCode = "DE";

@@ -5,6 +5,7 @@
 #include "BarButtonItem.h"
 #include "ClubVC.h"
 #include "DirectoryTestSupport.h"
+#include "HotelList.h"
 #include "Localization.h"
 #include "MapSettings.h"
 #include "ModuleScreens.h"
@@ -57,6 +58,10 @@ protected:
     {
         DirectoryServiceTest::SetUp();
         Animations::setEnabled(false);
+        // A club screen asks the hotel list: this test's own services answer,
+        // never whatever holds the default address's port.
+        AppConfig::shared().setOverride(
+            HotelSettings::kUrl, s_server->baseUrl() + "/hotels/test/hotels3.json");
         ZRSettings::sharedInstanceOf()->addStringProperty("unitSetting", "Meter");
         const QString base = s_server->baseUrl();
         AppConfig::shared().setOverride(MapSettings::kTileUrl, base + "/tiles/map/{z}/{x}/{y}.png");
