@@ -36,6 +36,8 @@ void BookItemViewController::loadView()
     // The video surface: covers the page while a video is shown.
     m_playerView = new PlayerView(root);
     connect(m_playerView, &PlayerView::doneClicked, this, &BookItemViewController::videoPlayerFinishedPlaying);
+    // The end of playback puts the surface away as Done does.
+    connect(m_playerView, &PlayerView::finished, this, &BookItemViewController::videoPlayerFinishedPlaying);
     stack->addWidget(m_playerView);
     m_playerView->hide();
     stack->setCurrentWidget(m_bookItemView);
