@@ -71,6 +71,9 @@ void BookItemViewController::viewDidLoad()
     }
     RulesShell::current().tagScreen(QStringLiteral("Rules - Rules details"));
     navigationItem()->setTitle(Localization::text(QStringLiteral("253-ButtonBack")));
+    // The page body knows its module before the screen takes its size, so
+    // the bar's layout for the orientation is the tips one where it should be.
+    m_bookItemView->setModule(m_module);
     adjustToolbar();
 }
 

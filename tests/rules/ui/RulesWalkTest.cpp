@@ -427,7 +427,13 @@ TEST_F(RulesWalkTest, TipsCategoriesInEnglishAndGerman)
     list->tableView()->tapRow(1);
     auto *pager = top<BookItemViewController>(*m_window);
     ASSERT_NE(pager, nullptr);
-    EXPECT_FALSE(pager->bookItemView()->toolbar()->isSegmentVisible());
+    AppToolbar *bar = pager->bookItemView()->toolbar();
+    EXPECT_FALSE(bar->isSegmentVisible());
+    // Already on the first page the portrait tips bar has its next arrow 48
+    // from the right and 25 below the centre, not only after a page turn.
+    ASSERT_LT(m_window->width(), m_window->height());
+    EXPECT_EQ(bar->nextInset(), 48);
+    EXPECT_EQ(bar->nextOffset(), 25);
     list->dismissViewController(false);
 
     // Coming back after a language change shows the German categories.
