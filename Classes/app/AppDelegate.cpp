@@ -206,10 +206,7 @@ void AppDelegate::showStartNavigation()
 ViewController *AppDelegate::getRootViewControllerForRulesModule()
 {
     ViewController *screen = m_screens.rulesRoot();
-    if (RulesYearManager::rule2019IsActive())
-        RulesYearManager::setSelectedRulesYear(RulesYearManager::kEdition2019);
-    if (RulesYearManager::rule2023IsActive())
-        RulesYearManager::setSelectedRulesYear(RulesYearManager::kEdition2023);
+    RulesYearManager::selectEditionAtLaunch();
     ResourceManager::prepareCachedFiles();
     return screen;
 }

@@ -40,6 +40,14 @@ void RulesYearManager::setSelectedRulesYear(int year)
     UserDefaults::standard().setInteger(year, kSelectedRuleKey);
 }
 
+void RulesYearManager::selectEditionAtLaunch()
+{
+    if (rule2019IsActive())
+        setSelectedRulesYear(kEdition2019);
+    if (rule2023IsActive())
+        setSelectedRulesYear(kEdition2023);
+}
+
 QString RulesYearManager::retinaImageName(const QString &fileName)
 {
     if (fileName.isNull())

@@ -35,6 +35,10 @@ public:
     // 1 = 2019, 2 = 2023, 0 while none was ever selected.
     static int selectedRulesYear();
     static void setSelectedRulesYear(int year);
+    // The selection made whenever the rules home is built at launch (as the
+    // rules tab or as the rules-only root): 2019 when "isRule2019" is set,
+    // then 2023 when "isRule2023" is set, so the available 2023 edition wins.
+    static void selectEditionAtLaunch();
 
     // Names of 5 or more characters lose their last 4 (a dot and a
     // three-letter extension); then "@3x." and the extension follow.

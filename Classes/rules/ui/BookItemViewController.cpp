@@ -36,6 +36,8 @@ void BookItemViewController::loadView()
     // The video surface: covers the page while a video is shown.
     m_playerView = new PlayerView(root);
     connect(m_playerView, &PlayerView::doneClicked, this, &BookItemViewController::videoPlayerFinishedPlaying);
+    // The end of playback puts the surface away as Done does.
+    connect(m_playerView, &PlayerView::finished, this, &BookItemViewController::videoPlayerFinishedPlaying);
     stack->addWidget(m_playerView);
     m_playerView->hide();
     stack->setCurrentWidget(m_bookItemView);
@@ -69,6 +71,9 @@ void BookItemViewController::viewDidLoad()
     }
     RulesShell::current().tagScreen(QStringLiteral("Rules - Rules details"));
     navigationItem()->setTitle(Localization::text(QStringLiteral("253-ButtonBack")));
+    // The page body knows its module before the screen takes its size, so
+    // the bar's layout for the orientation is the tips one where it should be.
+    m_bookItemView->setModule(m_module);
     adjustToolbar();
 }
 

@@ -40,6 +40,7 @@ PlayerView::PlayerView(QWidget *parent)
         m_player->setAspectFill(m_fill);
     });
     connect(m_player, &VideoPlayer::finished, m_controls, &AVPlayerControll::videoFinished);
+    connect(m_player, &VideoPlayer::finished, this, &PlayerView::finished);
     connect(m_player, &VideoPlayer::errorOccurred, this, [this](const QString &message) {
         m_controls->pauseVideo();
         m_error->setText(message);

@@ -29,6 +29,8 @@ public:
 
 Q_SIGNALS:
     void doneClicked();
+    // The video played to its end (the panel has rewound it).
+    void finished();
 
 private:
     VideoPlayer *m_player = nullptr;

@@ -10,6 +10,7 @@
 #include "ModuleScreens.h"
 #include "MoreListViewController.h"
 #include "NavigationBar.h"
+#include "RulesYearManager.h"
 #include "ShellHooks.h"
 #include "TabBar.h"
 #include "TabBarItem.h"
@@ -108,6 +109,10 @@ QList<ViewController *> AppTabs::makeTabs()
         ViewController *screen = ModuleScreens::create(QLatin1String(tabs[i].name), tabs[i].options);
         applyResources(screen, keys.at(i));
         if (i == 2) {
+            // The rules tab is the rules root: without this the edition stays
+            // unselected and the screens would mix the 2019 look and search
+            // with the 2023 store.
+            RulesYearManager::selectEditionAtLaunch();
             UserDefaults &defaults = UserDefaults::standard();
             if (!defaults.boolForKey(kUpdateRulesImages)) {
                 defaults.setBool(true, kUpdateRulesImages);

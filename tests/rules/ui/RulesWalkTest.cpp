@@ -15,6 +15,7 @@
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
+#include "PlayerView.h"
 #include "RulesShell.h"
 #include "RulesTestSupport.h"
 #include "RulesYearManager.h"
@@ -22,6 +23,7 @@
 #include "Sandbox.h"
 #include "ScreenShot.h"
 #include "TabBarItem.h"
+#include "VideoPlayer.h"
 #include "WebView.h"
 #include "Window.h"
 
@@ -333,6 +335,16 @@ TEST_F(RulesWalkTest, VideoLinkShowsThePackagedVideoOverThePage)
     EXPECT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
     pager->videoPlayerFinishedPlaying();
     EXPECT_FALSE(pager->isVideoShown());
+
+    // A video that plays to its end puts the surface away by itself, so the
+    // page is never left covered by the last frame.
+    ASSERT_TRUE(webtest::click(pager->bookItemView()->webView()->webView(), "#videocontrol a"));
+    ASSERT_TRUE(webtest::waitUntil([&] { return pager->isVideoShown(); }));
+    VideoPlayer *player = pager->playerView()->player();
+    ASSERT_TRUE(webtest::waitUntil([&] { return player->duration() > 0; }));
+    player->seek(player->duration() - 300);
+    EXPECT_TRUE(webtest::waitUntil([&] { return !pager->isVideoShown(); }, 10000));
+    EXPECT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
 }
 
 TEST_F(RulesWalkTest, SearchInBothEditions)
@@ -415,7 +427,13 @@ TEST_F(RulesWalkTest, TipsCategoriesInEnglishAndGerman)
     list->tableView()->tapRow(1);
     auto *pager = top<BookItemViewController>(*m_window);
     ASSERT_NE(pager, nullptr);
-    EXPECT_FALSE(pager->bookItemView()->toolbar()->isSegmentVisible());
+    AppToolbar *bar = pager->bookItemView()->toolbar();
+    EXPECT_FALSE(bar->isSegmentVisible());
+    // Already on the first page the portrait tips bar has its next arrow 48
+    // from the right and 25 below the centre, not only after a page turn.
+    ASSERT_LT(m_window->width(), m_window->height());
+    EXPECT_EQ(bar->nextInset(), 48);
+    EXPECT_EQ(bar->nextOffset(), 25);
     list->dismissViewController(false);
 
     // Coming back after a language change shows the German categories.

@@ -113,6 +113,27 @@ TEST_F(PlayerViewTest, ThePackagedVideoPlaysPausesJumpsAndRewindsAtItsEnd)
     EXPECT_FALSE(panel->isTicking());
 }
 
+TEST_F(PlayerViewTest, FramesAreDrawnUnderThePanelWithoutANativeWindow)
+{
+    // A native video window would cover the panel on X11: its bars could be
+    // neither seen nor tapped. The frames are painted in the view instead.
+    VideoPlayer *player = view->player();
+    ASSERT_TRUE(player->isAvailable());
+    view->playFile(Bundle::pathForResource(QStringLiteral("Videos/rule12"), QStringLiteral("webm")));
+    ASSERT_TRUE(waitUntil([&] { return player->position() > 500; }));
+    for (const QWidget *child : view->findChildren<QWidget *>())
+        EXPECT_FALSE(child->internalWinId()) << child->metaObject()->className();
+    // The sample's rays are white on black: the grab holds its frame.
+    const QImage shown = view->grab().toImage();
+    int white = 0;
+    for (int y = 0; y < shown.height(); y += 4) {
+        for (int x = 0; x < shown.width(); x += 4)
+            white += qGray(shown.pixel(x, y)) > 200;
+    }
+    EXPECT_GT(white, 100);
+    EXPECT_TRUE(view->conttrollView()->isVisible());
+}
+
 TEST_F(PlayerViewTest, TapsToggleTheBarsAndAFileThatCannotPlaySaysSo)
 {
     AVPlayerControll *panel = view->conttrollView();

@@ -19,6 +19,7 @@
 #include "NotificationCenter.h"
 #include "PlaceholderViewController.h"
 #include "ProgramEntry.h"
+#include "RulesYearManager.h"
 #include "ScreenShot.h"
 #include "ShellHooks.h"
 #include "SingletonRegistry.h"
@@ -270,6 +271,24 @@ TEST_F(ShellScreensTest, NineTabsWithFiveUnderMoreAndTheHelpPage)
     browser->closeController();
     EXPECT_EQ(window->rootViewController()->presentedViewController(), nullptr);
     EXPECT_EQ(tabs->moreNavigationController()->topViewController(), tabs->moreListViewController());
+}
+
+TEST_F(ShellScreensTest, RulesTabSelectsTheEditionAsTheRulesRootDoes)
+{
+    // A fresh installation has none selected; an earlier run may have left
+    // the 2019 choice. Either way the launch's rules tab opens the available
+    // 2023 edition, and the 2019 flag alone selects 2019.
+    RulesYearManager::registerDefaults();
+    for (const int before : { 0, RulesYearManager::kEdition2019 }) {
+        if (before)
+            RulesYearManager::setSelectedRulesYear(before);
+        qDeleteAll(AppTabs::makeTabs());
+        EXPECT_EQ(RulesYearManager::selectedRulesYear(), RulesYearManager::kEdition2023) << before;
+    }
+    RulesYearManager::change2023RuleActiveState(false);
+    RulesYearManager::changeRuleActiveState(true);
+    qDeleteAll(AppTabs::makeTabs());
+    EXPECT_EQ(RulesYearManager::selectedRulesYear(), RulesYearManager::kEdition2019);
 }
 
 TEST_F(ShellScreensTest, TheScreenLoadedLastAnswersTabChangesUntilItIsGone)

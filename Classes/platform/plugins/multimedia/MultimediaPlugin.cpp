@@ -1,12 +1,60 @@
 #include "MultimediaPlugin.h"
 
 #include <QAudioOutput>
+#include <QImage>
 #include <QMediaPlayer>
+#include <QPainter>
 #include <QPointer>
 #include <QSoundEffect>
-#include <QVideoWidget>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QWidget>
 
 namespace {
+
+// Paints the player's frames itself. A QVideoWidget shows them in a native
+// window of its own, which on X11 stays above every sibling widget, so the
+// control panel laid over the video could neither be seen nor tapped.
+class FrameView : public QWidget
+{
+public:
+    // The sink belongs to the player, which may outlive this view or go first.
+    FrameView(QVideoSink *sink, QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        QObject::connect(sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
+            m_frame = frame.toImage();
+            update();
+        });
+    }
+
+    void setFill(bool fill)
+    {
+        m_fill = fill;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        if (m_frame.isNull())
+            return;
+        // Fit shows the whole frame; fill covers the view and crops.
+        QSize size = m_frame.size().scaled(
+            this->size(), m_fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+        QRect target(QPoint(), size);
+        target.moveCenter(rect().center());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, m_frame);
+    }
+
+private:
+    QImage m_frame;
+    bool m_fill = false;
+};
 
 class Sound : public SoundEffectBackend
 {
@@ -27,6 +75,7 @@ public:
         : m_listener(listener)
     {
         m_player.setAudioOutput(&m_audio);
+        m_player.setVideoSink(&m_sink);
         QObject::connect(&m_player, &QMediaPlayer::positionChanged, &m_player,
             [this](qint64 position) { m_listener->positionChanged(position); });
         QObject::connect(&m_player, &QMediaPlayer::durationChanged, &m_player,
@@ -54,14 +103,14 @@ public:
     {
         QObject::disconnect(&m_player, nullptr, nullptr, nullptr);
         m_player.stop();
+        m_player.setVideoSink(nullptr);
     }
 
     QWidget *videoWidget(QWidget *parent) override
     {
         if (!m_widget) {
-            m_widget = new QVideoWidget(parent);
-            m_widget->setAspectRatioMode(m_fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
-            m_player.setVideoOutput(m_widget.data());
+            m_widget = new FrameView(&m_sink, parent);
+            m_widget->setFill(m_fill);
         }
         return m_widget;
     }
@@ -79,14 +128,15 @@ public:
     {
         m_fill = fill;
         if (m_widget)
-            m_widget->setAspectRatioMode(fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+            m_widget->setFill(fill);
     }
 
 private:
     Listener *m_listener;
     QAudioOutput m_audio;
+    QVideoSink m_sink;
     QMediaPlayer m_player;
-    QPointer<QVideoWidget> m_widget;
+    QPointer<FrameView> m_widget;
     bool m_fill = false;
 };
 
