@@ -106,4 +106,33 @@ TEST(TableViewTest, TapsSelectAndDeletesRemoveTheRow)
     EXPECT_EQ(table.rowCount(), 2);
 }
 
+// A shown list that switches to editing: every row's delete control sits at
+// the row's right end, also on cells that were not yet on screen when they
+// were told to edit (reused cells, rows added later).
+TEST(TableViewTest, DeleteControlsSitAtTheRightEndOfEveryRow)
+{
+    Rows rows;
+    rows.items = { "a", "b" };
+    TableView table;
+    table.setRowHeight(35);
+    table.resize(320, 300);
+    table.setDataSource(&rows);
+    table.show();
+    QApplication::processEvents();
+    table.setEditing(true);
+    table.reloadData();
+    rows.items << "c";
+    table.reloadData();
+    QApplication::processEvents();
+    for (int row = 0; row < 3; ++row) {
+        TableViewCell *cell = table.cellForRow(row);
+        ASSERT_NE(cell, nullptr) << row;
+        auto *button = cell->findChild<QWidget *>(QStringLiteral("deleteButton"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible()) << row;
+        EXPECT_EQ(button->geometry().right(), cell->width() - 1) << row;
+        EXPECT_EQ(button->height(), cell->height()) << row;
+    }
+}
+
 } // namespace
