@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QLabel>
 
 namespace {
@@ -104,6 +105,39 @@ TEST(TableViewTest, TapsSelectAndDeletesRemoveTheRow)
     EXPECT_EQ(table.cellForRow(0)->textLabel()->text(), "b");
     table.commitDelete(5);
     EXPECT_EQ(table.rowCount(), 2);
+}
+
+// After a delete the rows below move up: a tap or a delete on one of them
+// acts on the row it now shows, not on the row it showed before.
+TEST(TableViewTest, RowsBelowADeletedRowActOnTheirNewPlace)
+{
+    Rows rows;
+    rows.items = { "a", "b", "c" };
+    TableView table;
+    table.resize(320, 300);
+    table.setDataSource(&rows);
+    table.setDelegate(&rows);
+    table.show();
+    table.reloadData();
+    table.setEditing(true);
+    table.commitDelete(0);
+    TableViewCell *b = table.cellForRow(0);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->textLabel()->text(), "b");
+    EXPECT_EQ(b->row(), 0);
+    auto *button = b->findChild<QAbstractButton *>(QStringLiteral("deleteButton"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(rows.items, QStringList { "c" });
+
+    table.setEditing(false);
+    rows.items = { "a", "b", "c" };
+    table.reloadData();
+    table.commitDelete(1);
+    TableViewCell *c = table.cellForRow(1);
+    ASSERT_NE(c, nullptr);
+    Q_EMIT c->tapped(c);
+    EXPECT_EQ(rows.selected, QList<int> { 1 });
 }
 
 // A shown list that switches to editing: every row's delete control sits at
