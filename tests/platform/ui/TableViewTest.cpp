@@ -86,7 +86,7 @@ TEST(TableViewTest, ARowThatVanishedIsNeverAskedFor)
     EXPECT_TRUE(table.cellForRow(3)->textLabel()->text().isEmpty());
 }
 
-TEST(TableViewTest, TapsSelectAndDeletesRemoveTheRow)
+TEST(TableViewTest, TapsSelectAndDeletesRemoveTheRowTheyShow)
 {
     Rows rows;
     rows.items = { "a", "b", "c" };
@@ -105,22 +105,9 @@ TEST(TableViewTest, TapsSelectAndDeletesRemoveTheRow)
     EXPECT_EQ(table.cellForRow(0)->textLabel()->text(), "b");
     table.commitDelete(5);
     EXPECT_EQ(table.rowCount(), 2);
-}
 
-// After a delete the rows below move up: a tap or a delete on one of them
-// acts on the row it now shows, not on the row it showed before.
-TEST(TableViewTest, RowsBelowADeletedRowActOnTheirNewPlace)
-{
-    Rows rows;
-    rows.items = { "a", "b", "c" };
-    TableView table;
-    table.resize(320, 300);
-    table.setDataSource(&rows);
-    table.setDelegate(&rows);
-    table.show();
-    table.reloadData();
-    table.setEditing(true);
-    table.commitDelete(0);
+    // The rows below a deleted row moved up: a delete or a tap on one of
+    // them acts on the row it shows now, not on the row it showed before.
     TableViewCell *b = table.cellForRow(0);
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->textLabel()->text(), "b");
@@ -134,6 +121,7 @@ TEST(TableViewTest, RowsBelowADeletedRowActOnTheirNewPlace)
     rows.items = { "a", "b", "c" };
     table.reloadData();
     table.commitDelete(1);
+    rows.selected.clear();
     TableViewCell *c = table.cellForRow(1);
     ASSERT_NE(c, nullptr);
     Q_EMIT c->tapped(c);
