@@ -1,12 +1,12 @@
 #include "AppLifecycle.h"
 #include "DesktopNotifier.h"
+#include "PrivateBus.h"
 #include "TestSandbox.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
 
 namespace {
@@ -36,32 +36,20 @@ protected:
     void SetUp() override
     {
         TestSandbox::SetUp();
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        ASSERT_TRUE(m_daemon.waitForStarted(5000)) << "dbus-daemon is needed (scripts/setup.sh installs it)";
-        ASSERT_TRUE(m_daemon.waitForReadyRead(5000));
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        ASSERT_FALSE(m_address.isEmpty());
+        ASSERT_FALSE(m_bus.address().isEmpty()) << qPrintable(m_bus.error());
     }
     void TearDown() override
     {
         DesktopNotifier::clearBusForTests();
-        QDBusConnection::disconnectFromBus(QStringLiteral("app"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("service"));
-        m_daemon.terminate();
-        m_daemon.waitForFinished(3000);
         TestSandbox::TearDown();
     }
 
-    QDBusConnection connect(const QString &name) { return QDBusConnection::connectToBus(m_address, name); }
-
-    QProcess m_daemon;
-    QString m_address;
+    PrivateBus m_bus;
 };
 
 TEST_F(DesktopNotifierTest, TheTextGoesToTheDesktopsServiceWhereOneRuns)
 {
-    QDBusConnection app = connect(QStringLiteral("app"));
+    QDBusConnection app = m_bus.connect(QStringLiteral("app"));
     ASSERT_TRUE(app.isConnected());
     DesktopNotifier::setBusForTests(app);
     QStringList presented;
@@ -71,7 +59,7 @@ TEST_F(DesktopNotifierTest, TheTextGoesToTheDesktopsServiceWhereOneRuns)
     AppLifecycle::didReceiveLocalNotification({ { AppLifecycle::kNotificationBody, "Time is up" } });
     EXPECT_EQ(presented, QStringList { "Time is up" });
 
-    QDBusConnection service = connect(QStringLiteral("service"));
+    QDBusConnection service = m_bus.connect(QStringLiteral("service"));
     FakeNotifications fake;
     ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &fake,
         QDBusConnection::ExportScriptableSlots));

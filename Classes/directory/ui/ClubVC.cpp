@@ -22,6 +22,7 @@
 #include "ResizeWatcher.h"
 #include "RowButton.h"
 #include "SegmentedControl.h"
+#include "UIHelper.h"
 
 #include <QFileInfo>
 #include <QVBoxLayout>
@@ -138,6 +139,7 @@ void ClubVC::viewDidLoad()
     m_select->iconImageView()->hide();
     m_select->lblTitle()->setFont(Fonts::named(QStringLiteral("HelveticaNeue-Bold"), 17));
     m_select->lblTitle()->setTextColor(QColor(0, 122, 255));
+    placeSelectButtonContents();
     connect(m_select, &RowButton::clicked, this, &ClubVC::moreButtonTapped);
     column->addSpacing(1);
     column->addWidget(m_select);
@@ -166,6 +168,23 @@ void ClubVC::viewDidLoad()
 
     checkHotelsAvailableForClub(club->stringProperty(kId));
     loadLogo();
+}
+
+void ClubVC::placeSelectButtonContents()
+{
+    // Without its icon the footer's button keeps no room for one: the title
+    // starts 12 points in, and the arrow stands at 95 % of the width, 10
+    // points down, following the width.
+    Label *title = m_select->lblTitle();
+    ImageView *arrow = m_select->arrowImageView();
+    UIHelper::clearConstraintWithView(m_select);
+    UIHelper::leadingConstraintToView(title, Anchor::leading(m_select), 12);
+    UIHelper::trailingConstraintToView(title, Anchor::leading(arrow), -8);
+    UIHelper::centerYConstraintToView(title, m_select, 0);
+    UIHelper::topConstraintToView(arrow, Anchor::top(m_select), 10);
+    Constraint *arrowX = UIHelper::leadingConstraintToView(arrow, Anchor::leading(m_select), 0);
+    ResizeWatcher::watch(
+        m_select, arrowX, [arrowX](const QRect &area) { arrowX->setConstant(area.width() * 0.95); });
 }
 
 void ClubVC::viewWillAppear(bool animated)

@@ -69,6 +69,7 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
+    void placeSelectButtonContents();
     void loadLogo();
     void checkHotelsAvailableForClub(const QString &clubId);
     void gotoChoosePlace(const ZRDataItem::Ptr &courses);

@@ -8,6 +8,10 @@ Label::Label(QWidget *parent)
     // Texts are shown as written; a screen that wants markup says so.
     setTextFormat(Qt::PlainText);
     setFont(Fonts::system(17));
+    // Qt would paint from the colour slot of the nearest background role
+    // above (a button's or a list's), so a colour set here would not show
+    // inside buttons and table cells.
+    setForegroundRole(QPalette::WindowText);
     applyColor();
 }
 

@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <cmath>
+
 namespace {
 
 bool samePicture(const QPixmap &a, const QPixmap &b)
@@ -218,6 +220,41 @@ TEST_F(ClubInformationScreensTest, HotelsTabStaysEmptyWhenTheListFails)
     navigation()->pushViewController(again, false);
     ASSERT_TRUE(runEventsUntil([again] { return !again->isLoading(); }));
     EXPECT_EQ(server().requestedPaths("/hotels/test/").size(), asked + 1);
+}
+
+TEST_F(ClubInformationScreensTest, SelectButtonShowsItsBlueTitleAtTheFootersInset)
+{
+    ClubVC *club = showClub("1042");
+    RowButton *select = club->selectButton();
+    ASSERT_EQ(select->height(), 40);
+    // What the window shows, as drawn: the title's strongest ink is the
+    // blue, and the first inked column is where the 12 point inset puts it
+    // (a glyph's side bearing leaves a pixel or two).
+    const QImage shot = select->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor blue(0, 122, 255);
+    QColor strongest = Qt::white;
+    int firstInked = -1;
+    for (int x = 0; x < shot.width() / 2; ++x) {
+        for (int y = 0; y < shot.height(); ++y) {
+            const QColor pixel = shot.pixelColor(x, y);
+            const int ink = 3 * 255 - pixel.red() - pixel.green() - pixel.blue();
+            if (ink > 60 && firstInked < 0)
+                firstInked = x;
+            if (ink > 3 * 255 - strongest.red() - strongest.green() - strongest.blue())
+                strongest = pixel;
+        }
+    }
+    EXPECT_LE(std::abs(strongest.red() - blue.red()) + std::abs(strongest.green() - blue.green())
+            + std::abs(strongest.blue() - blue.blue()),
+        24)
+        << qPrintable(strongest.name());
+    EXPECT_GE(firstInked, 12);
+    EXPECT_LE(firstInked, 14);
+    // The arrow stands at 95 % of the width, 10 points down.
+    const QRect arrow = select->arrowImageView()->geometry();
+    EXPECT_LE(std::abs(arrow.x() - select->width() * 0.95), 0.5) << arrow.x();
+    EXPECT_EQ(arrow.y(), 10);
+    EXPECT_EQ(arrow.size(), QSize(10, 18));
 }
 
 TEST_F(ClubInformationScreensTest, ClubDetailsRowsOpenMapDiallerMailAndBrowser)

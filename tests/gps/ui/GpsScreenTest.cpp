@@ -8,10 +8,13 @@
 #include "AppState.h"
 #include "BarButtonItem.h"
 #include "Button.h"
+#include "FakeScreenSaver.h"
 #include "GpsFixture.h"
+#include "IdleTimer.h"
 #include "Label.h"
 #include "Localization.h"
 #include "NavigationController.h"
+#include "PrivateBus.h"
 #include "ScreenShot.h"
 #include "TestSandbox.h"
 #include "Window.h"
@@ -244,6 +247,14 @@ TEST_F(GpsScreenTest, MeasuresAShot)
     };
     const Run runs[] { { "en", "Meter", "150", { "63", "50", "37" } },
         { "de", "Yard", "164", { "69", "55", "40" } } };
+    // The display stays on from Start to the end of the hold after Stop.
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << qPrintable(bus.error());
+    FakeScreenSaver saver;
+    ASSERT_TRUE(saver.start(bus.connect(QStringLiteral("saver"))));
+    IdleTimer::setBusForTests(bus.connect(QStringLiteral("app")));
+    const auto inhibited = [&] { return saver.held().size() == 1; };
+    const auto released = [&] { return saver.held().isEmpty(); };
     for (const Run &run : runs) {
         SCOPED_TRACE(run.language);
         Localization::shared().setLanguage(QLatin1String(run.language));
@@ -269,6 +280,7 @@ TEST_F(GpsScreenTest, MeasuresAShot)
         EXPECT_TRUE(AppState::shared().isGPSMeasurementStarted);
         EXPECT_FALSE(start->isEnabled());
         EXPECT_EQ(measuring->distanceText(), QStringLiteral("0"));
+        EXPECT_TRUE(waitUntil(inhibited));
         m_screen->location(at(22.5400));
         m_screen->location(at(22.5810));
         EXPECT_EQ(measuring->distanceText(), QLatin1String(run.shot));
@@ -283,15 +295,20 @@ TEST_F(GpsScreenTest, MeasuresAShot)
         m_screen->location(at(22.5809));
         EXPECT_EQ(measuring->distanceText(), QLatin1String(run.shot));
         EXPECT_TRUE(measuring->measure().isMeasuring());
+        EXPECT_TRUE(inhibited());
         EXPECT_TRUE(waitUntil([&] { return !measuring->isHoldPending(); }, 5000));
         EXPECT_FALSE(measuring->measure().isMeasuring());
+        EXPECT_TRUE(waitUntil(released));
         m_screen->location(at(22.7000));
         EXPECT_EQ(measuring->distanceText(), QLatin1String(run.shot)) << "frozen";
         // Start again: from here, at 0.
         start->click();
         EXPECT_EQ(measuring->distanceText(), QStringLiteral("0"));
+        EXPECT_TRUE(waitUntil(inhibited));
+        // Closing the screen mid-measurement lets the display lock again.
         delete m_window;
         QApplication::processEvents();
+        EXPECT_TRUE(waitUntil(released));
     }
 }
 
