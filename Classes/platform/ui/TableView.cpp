@@ -69,9 +69,15 @@ void TableView::deleteRows(const QList<int> &rows)
             continue;
         if (auto cell = m_visible.take(row))
             recycle(cell);
+        // The rows below move up; their cells must say so, or a tap or a
+        // delete on one of them would act on the row it showed before.
         QMap<int, QPointer<TableViewCell>> shifted;
-        for (auto it = m_visible.begin(); it != m_visible.end(); ++it)
-            shifted.insert(it.key() > row ? it.key() - 1 : it.key(), it.value());
+        for (auto it = m_visible.begin(); it != m_visible.end(); ++it) {
+            const int now = it.key() > row ? it.key() - 1 : it.key();
+            if (it.value())
+                it.value()->setRow(now);
+            shifted.insert(now, it.value());
+        }
         m_visible = shifted;
         --m_rowCount;
     }

@@ -101,7 +101,9 @@ void TableViewCell::resizeEvent(QResizeEvent *event)
 void TableViewCell::layoutContent()
 {
     int right = width();
-    if (m_delete->isVisible()) {
+    // isHidden, not isVisible: a cell told to edit before it is on screen
+    // must place its delete control all the same.
+    if (!m_delete->isHidden()) {
         m_delete->setGeometry(width() - kDeleteWidth, 0, kDeleteWidth, height());
         right -= kDeleteWidth;
     } else if (m_accessory != Accessory::None) {
@@ -145,7 +147,7 @@ void TableViewCell::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const int cx = width() - kAccessoryWidth / 2 - 4;
     const int cy = height() / 2;
-    if (!m_delete->isVisible()) {
+    if (m_delete->isHidden()) {
         if (m_accessory == Accessory::DisclosureIndicator) {
             painter.setPen(QPen(QColor(199, 199, 204), 2));
             painter.drawPolyline(

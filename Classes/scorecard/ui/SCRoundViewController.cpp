@@ -111,7 +111,9 @@ void SCRoundViewController::viewDidLoad()
     m_pages->setWidgetResizable(true);
     m_pages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_pages, 1);
-    m_pages->installEventFilter(this);
+    // The viewport, not the scroll area: when the area's resize arrives the
+    // viewport still has its old height.
+    m_pages->viewport()->installEventFilter(this);
 
     auto *toolBar = new QWidget(root);
     toolBar->setObjectName(QStringLiteral("roundToolBar"));
@@ -458,7 +460,7 @@ bool SCRoundViewController::eventFilter(QObject *watched, QEvent *event)
                     self->prevHole(true);
             });
         }
-    } else if (watched == m_pages && event->type() == QEvent::Resize && m_dataSource) {
+    } else if (m_pages && watched == m_pages->viewport() && event->type() == QEvent::Resize && m_dataSource) {
         m_dataSource->layoutCards(m_pages->viewport()->height());
     }
     return ViewController::eventFilter(watched, event);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QLabel>
 
 namespace {
@@ -85,7 +86,7 @@ TEST(TableViewTest, ARowThatVanishedIsNeverAskedFor)
     EXPECT_TRUE(table.cellForRow(3)->textLabel()->text().isEmpty());
 }
 
-TEST(TableViewTest, TapsSelectAndDeletesRemoveTheRow)
+TEST(TableViewTest, TapsSelectAndDeletesRemoveTheRowTheyShow)
 {
     Rows rows;
     rows.items = { "a", "b", "c" };
@@ -104,6 +105,56 @@ TEST(TableViewTest, TapsSelectAndDeletesRemoveTheRow)
     EXPECT_EQ(table.cellForRow(0)->textLabel()->text(), "b");
     table.commitDelete(5);
     EXPECT_EQ(table.rowCount(), 2);
+
+    // The rows below a deleted row moved up: a delete or a tap on one of
+    // them acts on the row it shows now, not on the row it showed before.
+    TableViewCell *b = table.cellForRow(0);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->textLabel()->text(), "b");
+    EXPECT_EQ(b->row(), 0);
+    auto *button = b->findChild<QAbstractButton *>(QStringLiteral("deleteButton"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(rows.items, QStringList { "c" });
+
+    table.setEditing(false);
+    rows.items = { "a", "b", "c" };
+    table.reloadData();
+    table.commitDelete(1);
+    rows.selected.clear();
+    TableViewCell *c = table.cellForRow(1);
+    ASSERT_NE(c, nullptr);
+    Q_EMIT c->tapped(c);
+    EXPECT_EQ(rows.selected, QList<int> { 1 });
+}
+
+// A shown list that switches to editing: every row's delete control sits at
+// the row's right end, also on cells that were not yet on screen when they
+// were told to edit (reused cells, rows added later).
+TEST(TableViewTest, DeleteControlsSitAtTheRightEndOfEveryRow)
+{
+    Rows rows;
+    rows.items = { "a", "b" };
+    TableView table;
+    table.setRowHeight(35);
+    table.resize(320, 300);
+    table.setDataSource(&rows);
+    table.show();
+    QApplication::processEvents();
+    table.setEditing(true);
+    table.reloadData();
+    rows.items << "c";
+    table.reloadData();
+    QApplication::processEvents();
+    for (int row = 0; row < 3; ++row) {
+        TableViewCell *cell = table.cellForRow(row);
+        ASSERT_NE(cell, nullptr) << row;
+        auto *button = cell->findChild<QWidget *>(QStringLiteral("deleteButton"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible()) << row;
+        EXPECT_EQ(button->geometry().right(), cell->width() - 1) << row;
+        EXPECT_EQ(button->height(), cell->height()) << row;
+    }
 }
 
 } // namespace

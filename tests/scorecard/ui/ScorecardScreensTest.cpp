@@ -38,6 +38,7 @@
 #include <QJsonArray>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollArea>
 
 namespace {
 
@@ -222,6 +223,24 @@ TEST_F(ScorecardScreensTest, DeletingPlayersAndTheArchivePath)
     m_navigation->popViewController(false);
     settle();
     ASSERT_NE(m_start->navigationItem()->rightBarButtonItem(), nullptr);
+}
+
+// Two players share the page: each card is half of it, from the first page
+// on (the navigation bar hides as the screen comes, so the page grows).
+TEST_F(ScorecardScreensTest, TwoCardsFillTheFirstPage)
+{
+    chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(18, 1, 18)) });
+    SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+    round.addPlayer(CourseFixture::player("Anna Berg", 0, 12.4));
+    round.addPlayer(CourseFixture::player("Ben Kramer", 0, 5.0));
+    SCRoundViewController *screen = playOnTheRoundScreen();
+    ASSERT_TRUE(screen);
+    settle(100);
+    auto *pages = screen->view()->findChild<QScrollArea *>("roundCollectionView");
+    ASSERT_TRUE(pages);
+    const int pageHeight = pages->viewport()->height();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(screen->dataSource()->card(i)->height(), pageHeight / 2) << i;
 }
 
 TEST_F(ScorecardScreensTest, TheWatchHearsOfTheUsersHoleChangesAndOfAccuracyOnAGpsCourse)
