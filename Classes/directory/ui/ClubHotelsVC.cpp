@@ -50,6 +50,9 @@ void ClubHotelsVC::viewDidLoad()
             if (!screen)
                 return;
             screen->m_loading = false;
+            // The club screen may outlive its views until its deletion.
+            if (!screen->isViewLoaded())
+                return;
             screen->spinner()->stopAnimating();
             screen->m_listOfHotels = hotels;
             screen->tableView()->reloadData();

@@ -199,7 +199,8 @@ void ClubVC::checkHotelsAvailableForClub(const QString &clubId)
         return;
     const QPointer<ClubVC> screen(this);
     hotelCheck()(clubId, [screen](bool hasHotels) {
-        if (screen && hasHotels && screen->m_segment->numberOfSegments() == 1)
+        // A screen off the stack may outlive its view until its deletion.
+        if (screen && screen->m_segment && hasHotels && screen->m_segment->numberOfSegments() == 1)
             screen->m_segment->insertSegment(Localization::text(QStringLiteral("3984-HotelsTitle")), 1);
     });
 }
@@ -296,6 +297,9 @@ void ClubVC::loadLogo()
                 if (!screen)
                     return;
                 screen->m_loadingLogo = false;
+                // A screen off the stack may outlive its view until its deletion.
+                if (!screen->m_logo)
+                    return;
                 const QImage image = ClubPictures::decode(bytes);
                 if (image.isNull()) {
                     screen->m_logo->setImage(Image::named(QStringLiteral("thumbnail-default")));

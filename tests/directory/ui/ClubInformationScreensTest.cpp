@@ -222,6 +222,32 @@ TEST_F(ClubInformationScreensTest, HotelsTabStaysEmptyWhenTheListFails)
     EXPECT_EQ(server().requestedPaths("/hotels/test/").size(), asked + 1);
 }
 
+// A club screen that has left the stack lives on until its deferred
+// deletion, while its view may already be gone with the window that held
+// it. The logo and the hotel list that answer then find no view to fill.
+TEST_F(ClubInformationScreensTest, AnswersArrivingAfterTheViewWentAreDropped)
+{
+    ASSERT_TRUE(server().setFault("/directory/logos/", "slow", 200, 600));
+    ASSERT_TRUE(server().setFault("/hotels/", "slow", 200, 600));
+    const QPointer<ClubVC> club = ClubVC::viewController();
+    club->setData(sampleClub("1042"));
+    club->view();
+    ASSERT_TRUE(club->isLoadingLogo());
+    delete club->view();
+    ASSERT_FALSE(club->isViewLoaded());
+    bool answered = false;
+    QObject::connect(club, &ClubVC::logoLoaded, [&answered] { answered = true; });
+    // Both answers come and go; the screen stays, without its view.
+    EXPECT_TRUE(runEventsUntil([this] {
+        return server().requestedPaths("/directory/logos/").size() == 1
+            && server().requestedPaths("/hotels/").size() == 1;
+    }));
+    runEventsUntil([] { return false; }, 1500);
+    EXPECT_TRUE(club);
+    EXPECT_FALSE(answered);
+    delete club.data();
+}
+
 TEST_F(ClubInformationScreensTest, SelectButtonShowsItsBlueTitleAtTheFootersInset)
 {
     ClubVC *club = showClub("1042");
