@@ -143,6 +143,7 @@ void SCPlaceChooseVC::viewDidLoad()
 
     m_segment = new SegmentedControl(root);
     m_segment->setObjectName(QStringLiteral("segmentControl"));
+    m_segment->setLook(SegmentedControl::Look::Standard);
     m_segment->insertSegment(Localization::text(QStringLiteral("1238-Label18Holes")), 0);
     m_segment->insertSegment(Localization::text(QStringLiteral("1239-Label9Holes")), 1);
     m_segment->setSelectedSegmentIndex(0);

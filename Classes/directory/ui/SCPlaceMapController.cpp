@@ -113,6 +113,8 @@ void SCPlaceMapController::setSegmentView()
     m_segmentBackgroundView->setPalette(strip);
     m_segmentMapView = new SegmentedControl(m_segmentBackgroundView);
     m_segmentMapView->setObjectName(QStringLiteral("segmentMapView"));
+    // The selected segment's title is white on the dark strip.
+    m_segmentMapView->setLook(SegmentedControl::Look::StandardOnDark);
     m_segmentMapView->insertSegment(Localization::text(QStringLiteral("3824-ButtonTextMap")), 0);
     m_segmentMapView->insertSegment(Localization::text(QStringLiteral("3962-ButtonTextMapSatellite")), 1);
     const bool hasSatellite = !MapTileCache::urlTemplate(MapTileCache::Layer::Satellite).isEmpty();

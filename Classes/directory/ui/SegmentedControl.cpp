@@ -61,17 +61,51 @@ void SegmentedControl::tapSegment(int index)
     Q_EMIT valueChanged(index);
 }
 
+void SegmentedControl::setLook(Look look)
+{
+    m_look = look;
+    restyle();
+}
+
 void SegmentedControl::restyle()
 {
-    const QFont normal = Fonts::named(QStringLiteral("HelveticaNeue-Bold"), 17);
-    const QFont selected = Fonts::named(QStringLiteral("HelveticaNeue"), 17);
+    if (m_look == Look::TabStrip) {
+        setStyleSheet(QString());
+        m_row->setContentsMargins(0, 0, 0, 0);
+        const QFont normal = Fonts::named(QStringLiteral("HelveticaNeue-Bold"), 17);
+        const QFont selected = Fonts::named(QStringLiteral("HelveticaNeue"), 17);
+        for (int i = 0; i < numberOfSegments(); ++i) {
+            QPushButton *button = m_buttons.at(i);
+            const bool isSelected = i == m_selected;
+            button->setFont(isSelected ? selected : normal);
+            button->setStyleSheet(isSelected
+                    ? QStringLiteral("QPushButton { background: white; color: #555555; border: none; }")
+                    : QStringLiteral("QPushButton { background: rgb(223,223,223); color: rgb(0,122,255); "
+                                     "border: none; }"));
+        }
+        return;
+    }
+    // The standard switch: a track with the selected segment as a plate on it.
+    const bool dark = m_look == Look::StandardOnDark;
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(dark
+            ? QStringLiteral("SegmentedControl { background: rgba(255,255,255,40); border-radius: 8px; }")
+            : QStringLiteral("SegmentedControl { background: rgb(227,227,232); border-radius: 8px; }"));
+    m_row->setContentsMargins(2, 2, 2, 2);
+    const QFont normal = Fonts::named(QStringLiteral("HelveticaNeue"), 15);
+    const QFont selected = Fonts::named(QStringLiteral("HelveticaNeue-Bold"), 15);
+    const QString plate = dark ? QStringLiteral("rgba(255,255,255,90)") : QStringLiteral("white");
+    const QString selectedText = dark ? QStringLiteral("white") : QStringLiteral("black");
+    const QString otherText = dark ? QStringLiteral("rgb(200,200,205)") : QStringLiteral("rgb(60,60,67)");
     for (int i = 0; i < numberOfSegments(); ++i) {
         QPushButton *button = m_buttons.at(i);
         const bool isSelected = i == m_selected;
         button->setFont(isSelected ? selected : normal);
         button->setStyleSheet(isSelected
-                ? QStringLiteral("QPushButton { background: white; color: #555555; border: none; }")
-                : QStringLiteral(
-                    "QPushButton { background: rgb(223,223,223); color: rgb(0,122,255); border: none; }"));
+                ? QStringLiteral(
+                    "QPushButton { background: %1; color: %2; border: none; border-radius: 6px; }")
+                      .arg(plate, selectedText)
+                : QStringLiteral("QPushButton { background: transparent; color: %1; border: none; }")
+                      .arg(otherText));
     }
 }

@@ -6,16 +6,24 @@
 class QHBoxLayout;
 class QPushButton;
 
-// A row of segments of which one is selected, as the directory's course
-// choice and club screen use it: the selected segment on white, the others
-// on light grey with bold blue titles. valueChanged() follows a tap only,
-// never setSelectedSegmentIndex(). Main thread only.
+// A row of segments of which one is selected. Its looks: the club screen's
+// tab strip (the selected segment on white with grey text, the others on
+// light grey with bold blue titles), the standard switch (the selected
+// segment a white plate with dark bold text on a grey track), and the
+// standard switch on a dark bar (white title on a lighter plate, grey
+// titles beside it). valueChanged() follows a tap only, never
+// setSelectedSegmentIndex(). Main thread only.
 class SegmentedControl : public QWidget
 {
     Q_OBJECT
 
 public:
+    enum class Look { TabStrip, Standard, StandardOnDark };
+
     explicit SegmentedControl(QWidget *parent = nullptr);
+
+    void setLook(Look look);
+    Look look() const { return m_look; }
 
     void insertSegment(const QString &title, int index);
     void removeSegment(int index);
@@ -36,4 +44,5 @@ private:
     QHBoxLayout *m_row = nullptr;
     QList<QPushButton *> m_buttons;
     int m_selected = -1;
+    Look m_look = Look::TabStrip;
 };

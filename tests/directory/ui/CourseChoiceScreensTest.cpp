@@ -426,6 +426,23 @@ TEST_F(CourseChoiceScreensTest, ADownloadedClubsCourseGoesToTheRound)
     for (RowButton *button : choose->courseButtons(0) + choose->courseButtons(1))
         EXPECT_TRUE(button->isEnabled());
     EXPECT_FALSE(ScreenShot::save(m_window, "SCPlaceChoose").isEmpty());
+    {
+        // The selected group is the one that stands out: a white plate,
+        // while the other segment's title is drawn without the accent blue
+        // that would make it look chosen.
+        const QImage shot = choose->segmentControl()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int half = shot.width() / 2;
+        EXPECT_EQ(shot.pixelColor(half / 2, 4), QColor(Qt::white));
+        EXPECT_NE(shot.pixelColor(half + half / 2, 4), QColor(Qt::white));
+        int accent = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = half; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                accent += c.blue() - c.red() > 100 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(accent, 0);
+    }
     choose->segmentControl()->tapSegment(1);
     EXPECT_TRUE(choose->scrollViewfor9Hole()->isVisible());
     EXPECT_FALSE(choose->webview()->isVisible());
