@@ -132,8 +132,11 @@ void ViewController::releaseIfOwned(ViewController *child)
 {
     if (child && child->parent() == this && !child->m_parent) {
         child->setParent(nullptr);
+        // Until its deferred deletion the screen may still get answers to
+        // work it started; its view leaves the window's widgets so that it
+        // stays as long as the screen does (the destructor deletes it).
         if (child->m_view)
-            child->m_view->hide();
+            child->m_view->setParent(nullptr);
         child->deleteLater();
     }
 }

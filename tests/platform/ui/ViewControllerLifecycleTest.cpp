@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 namespace {
 
 // Writes every lifecycle call into a shared journal as "<name>.<call>".
@@ -75,6 +77,28 @@ TEST_F(LifecycleTest, PushAndPopFollowThePhonesOrder)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(popped.isNull());
     EXPECT_EQ(navigation->popViewController(true), nullptr);
+}
+
+// A popped screen lives until its deferred deletion, and work it started may
+// still answer then. Its view must live as long as it does, even when the
+// window that showed it goes first.
+TEST(LifecycleRelease, APoppedScreenKeepsItsViewUntilItIsDeleted)
+{
+    QStringList journal;
+    auto window = std::make_unique<Window>();
+    auto *navigation = new NavigationController(new Recorder("A", &journal));
+    window->setRootViewController(navigation);
+    navigation->pushViewController(new Recorder("B", &journal), false);
+    QPointer<ViewController> popped = navigation->popViewController(false);
+    ASSERT_TRUE(popped);
+    QPointer<QWidget> view = popped->view();
+    window.reset();
+    ASSERT_TRUE(popped); // its deletion is still pending
+    EXPECT_TRUE(popped->isViewLoaded());
+    EXPECT_TRUE(view);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popped.isNull());
+    EXPECT_TRUE(view.isNull());
 }
 
 TEST_F(LifecycleTest, PopToRootSkipsTheScreensInBetween)
