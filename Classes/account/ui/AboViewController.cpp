@@ -23,12 +23,40 @@
 #include "Window.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 const QColor kToolbarColor(30, 54, 81);
 constexpr double kTextSize = 17;
+
+// The account rows read like a settings list: the title starts 12.5 points
+// in from the left edge instead of sitting in the middle.
+class LeftAlignedButton : public Button
+{
+public:
+    using Button::Button;
+
+    static constexpr qreal kTitleInset = 12.5;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (backgroundColor().isValid())
+            painter.fillRect(rect(), backgroundColor());
+        const QRectF area = QRectF(rect()).adjusted(kTitleInset, 0, -kTitleInset, 0);
+        const QString title
+            = QFontMetricsF(font(), this)
+                  .elidedText(currentTitle(), Qt::ElideRight, std::max<qreal>(0, area.width()));
+        painter.setPen(currentTitleColor());
+        painter.setFont(font());
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, title);
+    }
+};
 
 } // namespace
 
@@ -62,9 +90,9 @@ void AboViewController::loadView()
     // The labels let the touches through to the button.
     m_lblUnitTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_lblUnitValue->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_btnChangeEmailId = new Button(view);
-    m_btnResetPass = new Button(view);
-    m_logoutButton = new Button(view);
+    m_btnChangeEmailId = new LeftAlignedButton(view);
+    m_btnResetPass = new LeftAlignedButton(view);
+    m_logoutButton = new LeftAlignedButton(view);
 
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
@@ -91,7 +119,6 @@ void AboViewController::viewDidLoad()
     for (Button *button : { m_btnChangeEmailId, m_logoutButton, m_btnResetPass }) {
         styleButton(button, font);
         button->setMinimumHeight(50);
-        button->setContentsMargins(12, 0, 0, 0);
     }
 
     Button *arrow = backArrowButton(text(QStringLiteral("253-ButtonBack")), 95);

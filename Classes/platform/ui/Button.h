@@ -26,6 +26,7 @@ public:
     void setImage(const QPixmap &image, State state = Normal);
     void setBackgroundImage(const QPixmap &image, State state = Normal, int leftCap = 0, int topCap = 0);
     void setBackgroundColor(const QColor &color);
+    QColor backgroundColor() const { return m_background; }
 
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);

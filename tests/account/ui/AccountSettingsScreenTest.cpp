@@ -5,6 +5,7 @@
 #include "AppState.h"
 #include "HomeVC.h"
 #include "Label.h"
+#include "Localization.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NetworkState.h"
@@ -52,6 +53,31 @@ protected:
     }
 
     static UserDefaults &defaults() { return UserDefaults::standard(); }
+
+    // Where the drawn title of an account button begins: the leftmost column
+    // with a pixel of the blue title on the light button, -1 when none.
+    static int titleLeftEdge(Button *button)
+    {
+        const QImage drawn = button->grab().toImage();
+        for (int x = 0; x < drawn.width(); ++x)
+            for (int y = 0; y < drawn.height(); ++y) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                if (pixel.blue() - pixel.red() > 80)
+                    return x;
+            }
+        return -1;
+    }
+
+    // The account buttons start their titles 12.5 points from the left.
+    static void expectTitlesAlignedLeft(AboViewController *settings)
+    {
+        for (Button *button :
+            { settings->btnChangeEmailId(), settings->btnResetPass(), settings->logoutButton() }) {
+            const int edge = titleLeftEdge(button);
+            EXPECT_GE(edge, 12) << button->title().toStdString();
+            EXPECT_LE(edge, 16) << button->title().toStdString();
+        }
+    }
 };
 
 TEST_F(AccountSettingsScreenTest, ShowsTheAccountAndTheUnit)
@@ -64,6 +90,15 @@ TEST_F(AccountSettingsScreenTest, ShowsTheAccountAndTheUnit)
     EXPECT_EQ(settings->lblUnitValue()->text(), text("97-ScorecardMeter"));
     EXPECT_FALSE(settings->toolbar()->isVisible());
     EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("AboView")).isEmpty());
+    expectTitlesAlignedLeft(settings);
+}
+
+TEST_F(AccountSettingsScreenTest, GermanTitlesAlsoStartAtTheLeft)
+{
+    Localization::shared().setLanguage(QStringLiteral("de"));
+    AboViewController *settings = showSettings(true, QStringLiteral("Yard"));
+    EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("AboView-de")).isEmpty());
+    expectTitlesAlignedLeft(settings);
 }
 
 TEST_F(AccountSettingsScreenTest, ChoosingTheUnitInForceChangesNothingButTheFlag)
