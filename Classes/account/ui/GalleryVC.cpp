@@ -123,8 +123,13 @@ void GalleryVC::showImages()
     m_toolBar->setTintColor(kTint);
     Button *back = backArrowButton(text(QStringLiteral("253-ButtonBack")), 95);
     QObject::connect(back, &Button::clicked, this, [this] { btnClicked(kBackTag); });
-    m_btnPrevious = new BarButtonItem(Image::named(QStringLiteral("previous")), [this] { btnClicked(kPreviousTag); }, this);
-    m_btnNext = new BarButtonItem(Image::named(QStringLiteral("next")), [this] { btnClicked(kNextTag); }, this);
+    // Bar pictures take the bar's tint, as the arrows' shapes are drawn white.
+    const auto arrow
+        = [](const char *name) { return Image::tinted(Image::named(QLatin1String(name)), kTint); };
+    m_btnPrevious = new BarButtonItem(
+        arrow("previous"), [this] { btnClicked(kPreviousTag); }, this);
+    m_btnNext = new BarButtonItem(
+        arrow("next"), [this] { btnClicked(kNextTag); }, this);
     m_toolBar->setItems({ BarButtonItem::customView(back, this), BarButtonItem::flexibleSpace(this), m_btnPrevious,
         BarButtonItem::fixedSpace(45, this), m_btnNext, BarButtonItem::flexibleSpace(this) });
 }

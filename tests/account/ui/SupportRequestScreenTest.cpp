@@ -310,8 +310,8 @@ TEST_F(SupportRequestScreenTest, GalleryPagesThroughThePhotos)
     EXPECT_FALSE(gallery->btnNext()->isEnabled());
     EXPECT_TRUE(gallery->btnPrevious()->isEnabled());
     EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("GalleryView")).isEmpty());
-    // The arrow that does nothing looks so: the white arrow is dimmed on the
-    // dark bar, the other one stays white.
+    // The arrows are drawn in the bar's blue tint; the one that does nothing
+    // is dimmed, so no pixel of it shows the full tint.
     {
         auto *toolbar = gallery->view()->findChild<Toolbar *>();
         ASSERT_NE(toolbar, nullptr);
@@ -320,17 +320,22 @@ TEST_F(SupportRequestScreenTest, GalleryPagesThroughThePhotos)
         arrows.removeIf([](const QToolButton *button) { return button->isHidden(); });
         ASSERT_EQ(arrows.size(), 2);
         const QImage bar = toolbar->grab().toImage();
-        const auto brightest = [&](const QToolButton *arrow) {
-            int most = 0;
+        const QColor tint(0, 122, 255);
+        const auto showsTint = [&](const QToolButton *arrow) {
             const QRect area = arrow->geometry().intersected(bar.rect());
             for (int y = area.top(); y <= area.bottom(); ++y)
-                for (int x = area.left(); x <= area.right(); ++x)
-                    most = std::max(most, qGray(bar.pixel(x, y)));
-            return most;
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor pixel = bar.pixelColor(x, y);
+                    if (std::abs(pixel.red() - tint.red()) <= 12
+                        && std::abs(pixel.green() - tint.green()) <= 12
+                        && std::abs(pixel.blue() - tint.blue()) <= 12)
+                        return true;
+                }
+            return false;
         };
         const bool previousFirst = arrows.at(0)->x() < arrows.at(1)->x();
-        EXPECT_GT(brightest(arrows.at(previousFirst ? 0 : 1)), 240);
-        EXPECT_LT(brightest(arrows.at(previousFirst ? 1 : 0)), 160);
+        EXPECT_TRUE(showsTint(arrows.at(previousFirst ? 0 : 1)));
+        EXPECT_FALSE(showsTint(arrows.at(previousFirst ? 1 : 0)));
     }
     gallery->btnClicked(GalleryVC::kNextTag);
     EXPECT_EQ(gallery->lblCount()->text(), QStringLiteral("3/3"));
