@@ -207,13 +207,9 @@ void SCPlaceVC::showUnitAlert()
         Localization::text(QStringLiteral("3912-ButtonAlertChange")), AlertAction::Style::Default, [hub] {
             if (!hub)
                 return;
-            ViewController *presenter = hub->navigationController()
-                ? static_cast<ViewController *>(hub->navigationController())
-                : static_cast<ViewController *>(hub.data());
-            ViewController *settings = ModuleScreens::create(QStringLiteral("AboView"),
-                { { QStringLiteral("nModuleIndex"), -1 }, { QStringLiteral("isFromTabbar"), false } });
-            if (!presenter->presentViewController(settings, true))
-                delete settings;
+            UnitCheck::presentSettings(hub->navigationController()
+                    ? static_cast<ViewController *>(hub->navigationController())
+                    : static_cast<ViewController *>(hub.data()));
         });
     alert->addAction(Localization::text(QStringLiteral("275-OK")), AlertAction::Style::Default);
     if (!alert->presentOnTop(true))

@@ -1,11 +1,29 @@
 #include "UnitCheck.h"
 
 #include "Bundle.h"
+#include "ModuleScreens.h"
 #include "ProgramEntry.h"
 #include "PropertyList.h"
+#include "ViewController.h"
+#include "Window.h"
 
 namespace {
 const QString &kUnitSetting = ProgramEntry::kUnitSetting;
+
+// Whether the screen's outermost container is the window's root or one of
+// the screens presented over it.
+bool isOnWindow(ViewController *screen, const Window *window)
+{
+    ViewController *container = screen;
+    while (container->parentViewController())
+        container = container->parentViewController();
+    for (ViewController *shown = window ? window->rootViewController() : nullptr; shown;
+        shown = shown->presentedViewController()) {
+        if (shown == container)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 QString UnitCheck::unitForCountry(const QVariantList &countryList, const QString &countryCode)
@@ -40,4 +58,17 @@ QString UnitCheck::unitNameKey(const ZRDataItem::Ptr &settings)
     return settings && settings->stringProperty(kUnitSetting) == ProgramEntry::kMeter
         ? QStringLiteral("97-ScorecardMeter")
         : QStringLiteral("3158-ScorecardYards");
+}
+
+void UnitCheck::presentSettings(ViewController *presenter)
+{
+    if (!presenter)
+        return;
+    Window *window = Window::keyWindow();
+    if (window && window->topMostViewController() && !isOnWindow(presenter, window))
+        presenter = window->topMostViewController();
+    ViewController *settings = ModuleScreens::create(QStringLiteral("AboView"),
+        { { QStringLiteral("nModuleIndex"), -1 }, { QStringLiteral("isFromTabbar"), false } });
+    if (!presenter->presentViewController(settings, true))
+        delete settings;
 }

@@ -11,7 +11,9 @@
 // record through its untyped setter, so it is not saved until the record's
 // next save, and the user is told which unit is in use. A country that is
 // not listed leaves the setting unset, so the check repeats next time.
-// Pure functions; any thread (the record guards itself).
+// Any thread (the record guards itself), but for presentSettings.
+class ViewController;
+
 class UnitCheck
 {
 public:
@@ -27,4 +29,10 @@ public:
     // The key of the unit's display name for the alert: "97-ScorecardMeter"
     // for "Meter", else "3158-ScorecardYards".
     static QString unitNameKey(const ZRDataItem::Ptr &settings);
+    // The alert's "Change": the settings screen, modally over the given
+    // screen. A screen built while another shows (the GPS tab is made behind
+    // the start screen) is not on the window, and the settings would stay
+    // out of sight until the user left that screen; they then go over what
+    // the window shows. Main thread.
+    static void presentSettings(ViewController *presenter);
 };

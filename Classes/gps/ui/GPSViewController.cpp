@@ -509,12 +509,8 @@ void GPSViewController::setUnitSetting()
     alert->setObjectName(QStringLiteral("unitAlert"));
     const QPointer<GPSViewController> self(this);
     alert->addAction(text(QStringLiteral("3912-ButtonAlertChange")), AlertAction::Style::Default, [self] {
-        if (!self || !self->navigationController())
-            return;
-        ViewController *settings = ModuleScreens::create(QStringLiteral("AboView"),
-            { { QStringLiteral("nModuleIndex"), -1 }, { QStringLiteral("isFromTabbar"), false } });
-        if (!self->navigationController()->presentViewController(settings, true))
-            delete settings;
+        if (self)
+            UnitCheck::presentSettings(self->navigationController());
     });
     alert->addAction(text(QStringLiteral("275-OK")), AlertAction::Style::Default);
     // Once the screen is on the window.

@@ -1,5 +1,7 @@
 #include "ShellTestSupport.h"
 
+#include "AboViewController.h"
+#include "AlertController.h"
 #include "AppDelegate.h"
 #include "AppLaunch.h"
 #include "AppModules.h"
@@ -10,6 +12,7 @@
 #include "DeviceInfo.h"
 #include "GameTypeViewController.h"
 #include "HomeVC.h"
+#include "Localization.h"
 #include "ModuleScreens.h"
 #include "NotificationCenter.h"
 #include "ProgressOverlay.h"
@@ -18,6 +21,7 @@
 #include "ScreenShot.h"
 #include "StartViewController.h"
 #include "UserDefaults.h"
+#include "ZRSettings.h"
 
 // The real delegate and window, driven through the application object,
 // against the loopback services; the modules' screens are stand-ins here
@@ -188,4 +192,31 @@ TEST_F(AppDelegateTest, BackArrowRunsItsActionOnATap)
     item.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(AppDelegateTest, FirstUnitAlertOverTheStartScreenShowsTheSettingsThere)
+{
+    // The real module screens: the GPS tab is built behind the start screen
+    // and tells of the unit the first time.
+    AppModules::registerScreens();
+    UserDefaults::standard().setObject(QStringLiteral("ann@example.org"), "UserEmailId");
+    setCountry("DE");
+    ZRSettings::sharedInstanceOf()->removeProperty("unitSetting");
+    Application application([] { return std::make_unique<AppDelegate>(); });
+    AppDelegate *delegate = start(application);
+    Window *window = delegate->window();
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<AlertController *>(window->topMostViewController()); }));
+    auto *alert = qobject_cast<AlertController *>(window->topMostViewController());
+    EXPECT_EQ(alert->objectName(), QStringLiteral("unitAlert"));
+    EXPECT_EQ(alert->presentingViewController(), delegate->startNavigation());
+
+    alert->tapButton(int(alert->buttonTitles().indexOf(Localization::text("3912-ButtonAlertChange"))), false);
+    settle(300);
+    // The settings are what the user sees now, over the start screen.
+    auto *settings = dynamic_cast<AboViewController *>(window->topMostViewController());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->presentingViewController(), delegate->startNavigation());
+    EXPECT_TRUE(settings->view()->isVisible());
+    EXPECT_EQ(delegate->tabBarController()->presentedViewController(), nullptr);
+    EXPECT_FALSE(ScreenShot::save(window, "AppDelegate-UnitAlertSettings").isEmpty());
 }
