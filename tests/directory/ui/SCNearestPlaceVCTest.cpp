@@ -23,18 +23,6 @@
 #include <QPointer>
 #include <QUrlQuery>
 
-namespace {
-
-template <typename Done> bool waitFor(Done done, int milliseconds = 20000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-} // namespace
-
 class SCNearestPlaceVCTest : public DirectoryServiceTest
 {
 protected:
@@ -121,7 +109,7 @@ TEST_F(SCNearestPlaceVCTest, FirstPositionListsTheNearestClubsNearestFirst)
     EXPECT_EQ(screen->callingModule(), 2);
     EXPECT_EQ(ZRLocationController::sharedInstance().delegate(), screen);
 
-    ASSERT_TRUE(waitFor([&] { return screen->nearbyClubs() != nullptr; }));
+    ASSERT_TRUE(runEventsUntil([&] { return screen->nearbyClubs() != nullptr; }));
     QApplication::processEvents();
     EXPECT_FALSE(screen->loadingOverlay());
     EXPECT_FALSE(screen->emptySearchListInfo()->isVisible());
@@ -147,10 +135,10 @@ TEST_F(SCNearestPlaceVCTest, FirstPositionListsTheNearestClubsNearestFirst)
 
     // A later position alone does not search again.
     ASSERT_TRUE(
-        waitFor([&] { return screen->currentLocation() && screen->currentLocation()->latitude > 52; }));
+        runEventsUntil([&] { return screen->currentLocation() && screen->currentLocation()->latitude > 52; }));
     QApplication::processEvents();
     EXPECT_EQ(nearbyRequests().size(), 1);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(runEventsUntil([&] {
         auto *cell = qobject_cast<ClubCell *>(screen->tblView()->cellForRow(0));
         return cell && cell->hasLogo();
     }));
@@ -167,7 +155,7 @@ TEST_F(SCNearestPlaceVCTest, FirstPositionListsTheNearestClubsNearestFirst)
     navigation()->popViewController(false);
     QApplication::processEvents();
     EXPECT_TRUE(screen->loadingOverlay());
-    ASSERT_TRUE(waitFor([&] { return nearbyRequests().size() == 2 && !screen->loadingOverlay(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return nearbyRequests().size() == 2 && !screen->loadingOverlay(); }));
     EXPECT_EQ(nearbyRequests()[1].queryItemValue("lat"), "52.369999");
     EXPECT_EQ(nearbyRequests()[1].queryItemValue("long"), "9.730000");
 }
@@ -180,13 +168,13 @@ TEST_F(SCNearestPlaceVCTest, MilesOutsideMetricCountriesAndGermanTexts)
     Localization::shared().setLanguage("de");
     SCNearestPlaceVC *screen = openFromHub({ { 52, 22.554, 9, 43.92 } });
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(waitFor([&] { return screen->nearbyClubs() && !screen->loadingOverlay(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return screen->nearbyClubs() && !screen->loadingOverlay(); }));
     const QStringList distances = column(screen, &ClubCell::lblDistance);
     EXPECT_EQ(distances[0], "0 mi");
     for (const QString &distance : distances.mid(0, 4))
         EXPECT_TRUE(distance.endsWith(" mi")) << distance.toStdString();
     EXPECT_EQ(column(screen, &ClubCell::lblTotal)[0], "27 Löcher");
-    waitFor([&] {
+    runEventsUntil([&] {
         auto *cell = qobject_cast<ClubCell *>(screen->tblView()->cellForRow(0));
         return cell && cell->hasLogo();
     });
@@ -199,7 +187,7 @@ TEST_F(SCNearestPlaceVCTest, FailuresShowNoEntries)
     ASSERT_TRUE(server().setFault("/directory/", "status", 500));
     SCNearestPlaceVC *screen = openFromHub({ { 50, 44.4, 7, 6.0 } });
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(waitFor([&] { return !screen->loadingOverlay(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return !screen->loadingOverlay(); }));
     EXPECT_TRUE(screen->emptySearchListInfo()->isVisible());
     EXPECT_EQ(screen->emptySearchListInfo()->text(), "No entries");
     EXPECT_EQ(screen->tblView()->rowCount(), 0);
@@ -213,7 +201,7 @@ TEST_F(SCNearestPlaceVCTest, LocationErrors)
     SCNearestPlaceVC *screen = openFromHub();
     ASSERT_TRUE(screen);
     // Denied by the location service itself: no overlay, "no entries", the alert.
-    ASSERT_TRUE(waitFor([&] { return qobject_cast<AlertController *>(m_window->topMostViewController()); }));
+    ASSERT_TRUE(runEventsUntil([&] { return qobject_cast<AlertController *>(m_window->topMostViewController()); }));
     EXPECT_FALSE(screen->loadingOverlay());
     EXPECT_TRUE(screen->emptySearchListInfo()->isVisible());
     qobject_cast<AlertController *>(m_window->topMostViewController())->tapButton(0);
@@ -259,7 +247,7 @@ TEST_F(SCNearestPlaceVCTest, WithoutAPositionTheOverlayEnds)
         Localization::shared().setLanguage(c.language);
         SCNearestPlaceVC *screen = openFromHub(c.log);
         ASSERT_TRUE(screen);
-        ASSERT_TRUE(waitFor([&] { return !screen->loadingOverlay(); }, 8000)) << c.log.toStdString();
+        ASSERT_TRUE(runEventsUntil([&] { return !screen->loadingOverlay(); }, 8000)) << c.log.toStdString();
         EXPECT_TRUE(ZRLocationController::sharedInstance().hasError());
         EXPECT_TRUE(screen->emptySearchListInfo()->isVisible());
         EXPECT_EQ(screen->emptySearchListInfo()->text(), c.noEntries);
