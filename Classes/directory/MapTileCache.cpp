@@ -1,5 +1,6 @@
 #include "MapTileCache.h"
 
+#include "AtomicFile.h"
 #include "Console.h"
 #include "MapSettings.h"
 #include "Sandbox.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -101,12 +101,8 @@ QByteArray MapTileCache::tile(Layer layer, int zoom, int x, int y, const StopTok
     }
 
     QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size()
-        || !file.commit()) {
-        Console::warning(lcDirectory, QStringLiteral("Not saved: %1: %2").arg(path, file.errorString()));
+    if (!AtomicFile::write(path, response.body)) // reports a failure
         return response.body;
-    }
     QFile stored(path);
     if (stored.open(QIODevice::ReadWrite))
         stored.setFileTime(QDateTime::currentDateTimeUtc().addSecs(freshSeconds(response)),

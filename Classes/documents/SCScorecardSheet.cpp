@@ -1,8 +1,10 @@
 #include "SCScorecardSheet.h"
 
+#include "AtomicFile.h"
 #include "Bundle.h"
 #include "Console.h"
 #include "DocumentTexts.h"
+#include "FileFailure.h"
 #include "NumberText.h"
 #include "PngWriter.h"
 #include "ProgramEntry.h"
@@ -15,7 +17,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -429,13 +430,9 @@ bool SCScorecardSheet::savePng(const QString &path, qreal scale) const
     // filters. Replaced as a whole: a reader never sees half a picture, and
     // a failed write leaves the previous file.
     const QByteArray bytes = PngWriter::encode(renderImage(scale));
-    QSaveFile file(path);
-    if (!bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
-        && file.commit())
-        return true;
-    const QString message
-        = QStringLiteral("Scorecard picture not saved: '%1': %2").arg(path, file.errorString());
-    Console::warning(lcDocuments, message);
-    ZRLogging::error(message);
-    return false;
+    if (bytes.isEmpty()) {
+        FileFailure::saveFailed(path, QStringLiteral("the picture could not be encoded"));
+        return false;
+    }
+    return AtomicFile::write(path, bytes); // reports a failure
 }

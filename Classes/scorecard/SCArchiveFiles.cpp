@@ -1,5 +1,6 @@
 #include "SCArchiveFiles.h"
 
+#include "AtomicFile.h"
 #include "Console.h"
 #include "Sandbox.h"
 #include "ZRFileUtility.h"
@@ -73,13 +74,7 @@ bool beginArchiving(const QString &id)
 {
     if (!isValidId(id) || !QDir().mkpath(journalFolder()))
         return false;
-    QFile entry(QDir(journalFolder()).filePath(id));
-    if (entry.open(QIODevice::WriteOnly))
-        return true;
-    Console::warning(lcScorecard,
-        QStringLiteral("Archiving journal entry '%1' not written: %2")
-            .arg(entry.fileName(), entry.errorString()));
-    return false;
+    return AtomicFile::write(QDir(journalFolder()).filePath(id), {}); // reports a failure
 }
 
 void endArchiving(const QString &id)

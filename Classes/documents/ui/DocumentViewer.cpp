@@ -1,5 +1,6 @@
 #include "DocumentViewer.h"
 
+#include "AtomicFile.h"
 #include "AppState.h"
 #include "BarButtonItem.h"
 #include "Console.h"
@@ -157,10 +158,7 @@ QString DocumentViewer::saveImageToCameraRoll()
     QString target = pictures.filePath(stem + QStringLiteral(".png"));
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = pictures.filePath(QStringLiteral("%1-%2.png").arg(stem).arg(n));
-    if (!QFile::copy(source, target)) {
-        Console::warning(
-            lcDocuments, QStringLiteral("Scorecard picture not saved: '%1' to '%2'").arg(source, target));
+    if (!AtomicFile::copy(source, target)) // reports a failure
         return {};
-    }
     return target;
 }
