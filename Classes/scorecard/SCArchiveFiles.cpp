@@ -1,6 +1,6 @@
 #include "SCArchiveFiles.h"
 
-#include "AtomicFile.h"
+#include "FileFailure.h"
 #include "Console.h"
 #include "Sandbox.h"
 #include "ZRFileUtility.h"
@@ -74,7 +74,13 @@ bool beginArchiving(const QString &id)
 {
     if (!isValidId(id) || !QDir().mkpath(journalFolder()))
         return false;
-    return AtomicFile::write(QDir(journalFolder()).filePath(id), {}); // reports a failure
+    // An empty marker: made in one step (a temporary file beside it could
+    // itself be left by a kill, with a name no entry has).
+    QFile entry(QDir(journalFolder()).filePath(id));
+    if (entry.open(QIODevice::WriteOnly))
+        return true;
+    FileFailure::saveFailed(entry.fileName(), entry.errorString());
+    return false;
 }
 
 void endArchiving(const QString &id)
