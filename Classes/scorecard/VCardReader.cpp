@@ -29,7 +29,7 @@ QList<QByteArray> logicalLines(const QByteArray &bytes)
     // bytes appended (and the bytes before them that a match could start in).
     const auto holdsMarker = [](const QByteArray &line, qsizetype added) {
         const qsizetype from = std::max<qsizetype>(0, line.size() - added - (kQuotedPrintable.size() - 1));
-        return QByteArrayView(line).mid(from).toByteArray().toUpper().contains(kQuotedPrintable);
+        return QByteArrayView(line).sliced(from).toByteArray().toUpper().contains(kQuotedPrintable);
     };
     const QList<QByteArray> raw = bytes.split('\n');
     for (QByteArray line : raw) {
@@ -41,7 +41,7 @@ QList<QByteArray> logicalLines(const QByteArray &bytes)
         if (continues) {
             QByteArray &previous = lines.last();
             if (folded) {
-                previous.append(QByteArrayView(line).mid(1));
+                previous.append(QByteArrayView(line).sliced(1));
             } else {
                 previous.chop(1); // the soft line break
                 previous.append(line);
