@@ -189,6 +189,11 @@ void CustomAlertView::btnNext_click()
             return;
         if (checkNameEdited(false)) {
             submitContent(false);
+        } else if (!state.isPlayerSignature) {
+            // A card goes to the club only with its marker's full name: the
+            // entry stays, with what was typed, until a name passes.
+            if (delegate)
+                delegate->shouldDisplayAttentionAlert();
         } else {
             if (delegate)
                 delegate->shouldDisplayAttentionAlert();

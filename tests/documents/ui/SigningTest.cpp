@@ -16,6 +16,7 @@
 #include "DocumentTexts.h"
 #include "FullNameRule.h"
 #include "MailComposeDialog.h"
+#include "MailComposer.h"
 #include "MailReader.h"
 #include "MailSettings.h"
 #include "MainQueue.h"
@@ -31,6 +32,7 @@
 #include "TableViewCell.h"
 #include "ZoomView.h"
 
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,6 +245,18 @@ protected:
         capture->next();
         settle();
         EXPECT_FALSE(signing->presentedViewController());
+    }
+
+    // Closes the mail dialog's own notice; the alert that follows it.
+    static AlertController *alertAfterMailNotice(SCSignatureVC *signing)
+    {
+        AlertController *notice = alertOver(signing);
+        if (!notice)
+            return nullptr;
+        notice->tapButton(0, false);
+        settle();
+        waitUntil([&] { return alertOver(signing) != nullptr; }, 3000);
+        return alertOver(signing);
     }
 
     // The marker's dialog follows the player's signature half a second later.
@@ -459,6 +473,19 @@ TEST_F(SigningTest, OnePlayerSignsTypesTheMarkerAndMailsTheCardToTheClub)
     EXPECT_EQ(dialog->nameField()->text(), QString());
     tapContinue(dialog); // empty: nothing happens
     EXPECT_EQ(signing->dialog(), dialog);
+    // A refused name: after the alert's OK the entry is back with what was
+    // typed, and the flow waits for a full name.
+    typeName(dialog, QStringLiteral("Anke"));
+    AlertController *attention = alertOver(signing);
+    ASSERT_TRUE(attention);
+    EXPECT_EQ(attention->message(), text(QStringLiteral("3648-TextAlertForName")));
+    tapAction(attention, QStringLiteral("275-OK"));
+    ASSERT_EQ(signing->dialog(), dialog);
+    EXPECT_TRUE(dialog->nameField()->isVisible());
+    EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("Anke"));
+    EXPECT_FALSE(signing->darkScreen()) << "no hand-over without the marker's name";
+    EXPECT_FALSE(signing->isCounterNamed());
+    EXPECT_EQ(AppState::shared().sSelectedCounter, QString());
     typeName(dialog, QStringLiteral("Max Muster"));
     EXPECT_EQ(AppState::shared().sSelectedCounter, QStringLiteral("Max Muster"));
     ASSERT_TRUE(signing->darkScreen());
@@ -526,12 +553,8 @@ TEST_F(SigningTest, OnePlayerSignsTypesTheMarkerAndMailsTheCardToTheClub)
     EXPECT_GT(darkPixels(renderedPage(pdf), QRect(220, 512, 190, 26)), 10);
 
     // The mail's own notice, then the thank-you, whose button starts over.
-    AlertController *notice = alertOver(signing);
-    ASSERT_TRUE(notice);
-    notice->tapButton(0, false);
-    settle();
-    ASSERT_TRUE(waitUntil([&] { return alertOver(signing) != nullptr; }, 3000));
-    AlertController *thanks = alertOver(signing);
+    AlertController *thanks = alertAfterMailNotice(signing);
+    ASSERT_TRUE(thanks);
     EXPECT_EQ(thanks->alertTitle(), text(QStringLiteral("3642-TextThankYou")));
     EXPECT_EQ(thanks->message(), text(QStringLiteral("3643-TextSCSubmitted")));
     thanks->tapButton(0, false);
@@ -635,6 +658,32 @@ TEST_F(SigningTest, TwoPlayersCompleteAShortNameAndTheOtherIsTheMarker)
     settle();
     expectMessage(signing, QStringLiteral("3684-TextMailSetupError"));
     EXPECT_FALSE(signing->counterSignature().isNull());
+
+    // Mail without a server: saved in the outbox, which is no submission.
+    AppConfig::shared().setOverride(MailSettings::kEnabled, QStringLiteral("yes"));
+    AppConfig::shared().setOverride(MailSettings::kServer, QString());
+    signing->next();
+    settle();
+    tapAction(signing->submitMenu(), QStringLiteral("3640-TextSubmitDigital"));
+    settle();
+    QPointer<MailComposeDialog> mail = signing->mailDialog();
+    ASSERT_TRUE(mail);
+    mail->send();
+    ASSERT_TRUE(waitUntil([&] { return !mail; }));
+    EXPECT_EQ(QDir(MailComposer::outboxPath()).entryList({ QStringLiteral("*.eml") }, QDir::Files).size(), 1);
+    AlertController *told = alertAfterMailNotice(signing);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->alertTitle(), text(QStringLiteral("TextSCNotSentTitle")));
+    EXPECT_EQ(told->message(),
+        DocumentTexts::format(
+            QStringLiteral("TextSCSavedInOutbox"), QDir::toNativeSeparators(MailComposer::outboxPath())));
+    // OK stays with the signed card: it can still be printed.
+    tapAction(told, QStringLiteral("275-OK"));
+    EXPECT_FALSE(signing->dialog());
+    EXPECT_FALSE(signing->counterSignature().isNull());
+    signing->next();
+    settle();
+    EXPECT_TRUE(signing->submitMenu());
 }
 
 TEST_F(SigningTest, ThreePlayersTypeTheMarkerAfterChoosingToEnterAName)
