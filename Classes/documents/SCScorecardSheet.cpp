@@ -1,6 +1,5 @@
 #include "SCScorecardSheet.h"
 
-#include "Bundle.h"
 #include "Console.h"
 #include "DocumentTexts.h"
 #include "NumberText.h"
@@ -9,7 +8,7 @@
 #include "SCDocGenetatorHelper.h"
 #include "SCRoundDC.h"
 #include "SCScoring.h"
-#include "Sandbox.h"
+#include "ScorecardPictures.h"
 #include "ZRLogging.h"
 
 #include <QFont>
@@ -83,17 +82,8 @@ SCScorecardSheet SCScorecardSheet::forRound(const SCRoundDC &round, bool isFromS
 {
     Options options;
     options.isFromSignature = isFromSignature;
-    const ZRDataItem::Ptr club = round.club();
-    if (club) {
-        const QString id = club->stringProperty(QStringLiteral("id"));
-        if (!id.isEmpty())
-            options.clubLogo = QImage(
-                Sandbox::documents() + QStringLiteral("/data/thumbnail-") + id + QStringLiteral(".jpg"));
-    }
-    const QString maker
-        = Bundle::pathForResource(QStringLiteral("Scorecard_View_Logo"), QStringLiteral("png"));
-    if (!maker.isEmpty())
-        options.makerLogo = QImage(maker);
+    options.clubLogo = ScorecardPictures::clubLogo(round.club());
+    options.makerLogo = ScorecardPictures::makerLogo();
     return SCScorecardSheet(ScorecardModel::fromRound(round), options);
 }
 
@@ -150,6 +140,7 @@ void SCScorecardSheet::paintBody(QPainter &p) const
     p.setRenderHint(QPainter::TextAntialiasing, true);
     if (!m_options.clubLogo.isNull()) {
         const QSize logo = m_options.clubLogo.size().scaled(70, 70, Qt::KeepAspectRatio);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.drawImage(QRectF(10, 0, logo.width(), logo.height()), m_options.clubLogo);
     }
     paintHoleColumn(p);
@@ -400,8 +391,10 @@ void SCScorecardSheet::paintFooter(QPainter &p) const
     p.setPen(Qt::black);
     boxed(p, QRectF(10, h + 10, size().width() - 20, 20), t("3229-ScorecardLogoText"),
         Qt::AlignLeft | Qt::AlignVCenter);
-    if (!m_options.makerLogo.isNull())
+    if (!m_options.makerLogo.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.drawImage(QRectF(10, h + 35, 221, 47), m_options.makerLogo);
+    }
     p.restore();
 }
 

@@ -140,7 +140,8 @@ void DocumentViewer::sendWithEmail(ScoreCardAttachmentType type)
 
 void DocumentViewer::printImage()
 {
-    printHtmlFile(archivePath(QStringLiteral("_Print.html")));
+    printRound(archivePath(QStringLiteral("_Print.html")), archivePath(QStringLiteral(".png")),
+        archivePath(QStringLiteral(".html")));
 }
 
 QString DocumentViewer::saveImageToCameraRoll()

@@ -104,7 +104,8 @@ void SCScorecardVC::sendWithEmail(ScoreCardAttachmentType type)
 
 void SCScorecardVC::printImage()
 {
-    printHtmlFile(QDir(Sandbox::caches()).filePath(QStringLiteral("0_Print.html")));
+    const QDir caches(Sandbox::caches());
+    printRound(caches.filePath(QStringLiteral("0_Print.html")), QString(), caches.filePath(QStringLiteral("0.html")));
 }
 
 void SCScorecardVC::lastEntryChosen()

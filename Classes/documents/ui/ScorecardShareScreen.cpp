@@ -1,6 +1,10 @@
 #include "ScorecardShareScreen.h"
 
+#include "DocumentTexts.h"
+#include "ViewControllerAlerts.h"
+
 #include <QFile>
+#include <QImage>
 
 ScorecardShareScreen::ScorecardShareScreen(QObject *parent)
     : ViewController(parent)
@@ -49,12 +53,37 @@ void ScorecardShareScreen::presentMail(const std::optional<MailMessage> &mail)
     m_mail = ScorecardShare::presentMail(this, mail);
 }
 
-void ScorecardShareScreen::printHtmlFile(const QString &path)
+namespace {
+
+QString readText(const QString &path)
 {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+void ScorecardShareScreen::printRound(
+    const QString &printPath, const QString &picturePath, const QString &htmlPath)
+{
+    QString html = readText(printPath);
+    if (html.trimmed().isEmpty()) {
+        const QImage picture = picturePath.isEmpty() ? QImage() : QImage(picturePath);
+        if (!picture.isNull()) {
+            AppPrintingController::printPicture(picture, view());
+            return;
+        }
+        html = readText(htmlPath);
+    }
+    if (html.trimmed().isEmpty()) {
+        ViewControllerAlerts::showOkAlertWithMessage(
+            this, DocumentTexts::text(QStringLiteral("TextSCNotPrintable")));
+        return;
+    }
     if (!m_printing)
         m_printing = std::make_unique<AppPrintingController>();
     m_printing->setDelegate(this);
-    QFile file(path);
-    const QString html = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     m_printing->printhtml(html, view());
 }

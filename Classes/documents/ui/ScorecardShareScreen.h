@@ -47,9 +47,12 @@ protected:
     virtual void lastEntryChosen() = 0;
 
     void presentMail(const std::optional<MailMessage> &mail);
-    // Prints the HTML document in the file (an empty page when unreadable);
-    // one print controller serves the screen's life.
-    void printHtmlFile(const QString &path);
+    // Prints the round's print document. A round without one (it came from
+    // another device, which sends the picture and the screen document only)
+    // prints its sheet picture, else its screen document; with none of them
+    // the user is told that it can't be printed here. One print controller
+    // serves the screen's life.
+    void printRound(const QString &printPath, const QString &picturePath, const QString &htmlPath);
 
 private:
     ScorecardShare::SocialServices m_social = ScorecardShare::platformSocialServices();

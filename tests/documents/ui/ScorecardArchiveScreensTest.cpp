@@ -9,6 +9,10 @@
 #include "AppState.h"
 #include "DocumentScreens.h"
 #include "DocumentViewer.h"
+#include "PdfTools.h"
+#include "PrintDialogs.h"
+#include "PrintController.h"
+#include "PrintPhotoPageRenderer.h"
 #include "Label.h"
 #include "MailComposeDialog.h"
 #include "MailSettings.h"
@@ -32,6 +36,9 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 
@@ -342,6 +349,63 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
     settle();
     EXPECT_EQ(m_navigation->presentedViewController(), nullptr);
     EXPECT_FALSE(m_navigation->isNavigationBarHidden());
+}
+
+namespace {
+
+// The job the shared print controller holds, printed to a PDF: its page
+// count and whether the first page carries ink.
+std::pair<int, bool> printedJob(const QString &pdf)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    if (!PrintController::shared().printTo(printer))
+        return { 0, false };
+    return { PdfTools::pageCount(pdf), !PdfTools::words(pdf, 1).isEmpty() };
+}
+
+} // namespace
+
+TEST_F(ScorecardArchiveScreensTest, ARoundWithoutPrintDocumentPrintsWhatItHas)
+{
+    // A round synced from another device has no print document.
+    playNineHoleRound();
+    const QString id = archiveRound();
+    ASSERT_TRUE(QFile::remove(SCArchiveFiles::path(id, QStringLiteral("_Print.html"))));
+    SCRoundArchiveVC *list = openList();
+    list->didSelectRow(list->tableView(), 0);
+    settle();
+    auto *viewer = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
+    ASSERT_TRUE(viewer);
+
+    // Its sheet picture, on one page.
+    viewer->printImage();
+    settle();
+    EXPECT_EQ(PrintController::shared().printInfo().outputType, PrintController::OutputType::Photo);
+    ASSERT_TRUE(dynamic_cast<PrintPhotoPageRenderer *>(PrintController::shared().pageRenderer()));
+    EXPECT_FALSE(
+        static_cast<PrintPhotoPageRenderer *>(PrintController::shared().pageRenderer())->imageToPrint().isNull());
+    rejectPrintDialog(*m_window);
+
+    // Without the picture: the screen document, with the round's words.
+    ASSERT_TRUE(QFile::remove(SCArchiveFiles::picturePath(id)));
+    viewer->printImage();
+    settle();
+    EXPECT_EQ(PrintController::shared().printInfo().outputType, PrintController::OutputType::General);
+    const auto [pages, inked] = printedJob(root() + QStringLiteral("/screen.pdf"));
+    EXPECT_GE(pages, 1);
+    EXPECT_TRUE(inked) << "not a blank page";
+    rejectPrintDialog(*m_window);
+
+    // With nothing to print: the user is told, and no blank page prints.
+    ASSERT_TRUE(QFile::remove(SCArchiveFiles::path(id, QStringLiteral(".html"))));
+    viewer->printImage();
+    settle();
+    expectMessage(viewer, QStringLiteral("TextSCNotPrintable"));
+    EXPECT_TRUE(m_window->findChildren<QPrintDialog *>().isEmpty()
+        || !m_window->findChildren<QPrintDialog *>().constLast()->isVisible());
 }
 
 TEST_F(ScorecardArchiveScreensTest, ShareMenusOfferWhatThePlatformHas)
