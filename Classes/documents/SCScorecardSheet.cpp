@@ -369,7 +369,9 @@ void SCScorecardSheet::paintScoreColumn(QPainter &p, const ScorecardPlayer &play
 void SCScorecardSheet::paintRaster(QPainter &p) const
 {
     const int h = gridHeight();
-    const int right = size().width();
+    // The grid is as wide as its columns: the 10 points of margin after the
+    // last player stay clear, so that player's right border closes the table.
+    const int right = size().width() - 10;
     p.save();
     p.setPen(QPen(Qt::black, 1));
     for (int y : { 130, 170, 220, 250 })
