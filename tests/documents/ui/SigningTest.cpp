@@ -14,6 +14,7 @@
 #include "DarkScreenView.h"
 #include "DocumentScreens.h"
 #include "DocumentTexts.h"
+#include "ElidingLabel.h"
 #include "FullNameRule.h"
 #include "MailComposeDialog.h"
 #include "MailComposer.h"
@@ -361,6 +362,15 @@ TEST_F(SigningTest, StripCaptionsShareOneSizeAndDropTheColonWithoutName)
     EXPECT_LT(shared, 12);
     strip.counterName = QStringLiteral("Max Muster");
     EXPECT_EQ(strip.captionPixelSize(SignStrip::kWidth), 12);
+    EXPECT_EQ(strip.shownCaptions(SignStrip::kWidth),
+        QStringList({ QStringLiteral("Player: Eva Berg"), QStringLiteral("Marker: Max Muster") }));
+    // A name too long even at the smallest size ends in "…" within its box.
+    strip.counterName = QStringLiteral("Maximiliane Alexandra Konstanze von Hohenberg-Sternfeld zu Ravensburg");
+    EXPECT_EQ(strip.captionPixelSize(SignStrip::kWidth), 8);
+    const QStringList shown = strip.shownCaptions(SignStrip::kWidth);
+    EXPECT_EQ(shown.at(0), QStringLiteral("Player: Eva Berg"));
+    EXPECT_TRUE(shown.at(1).startsWith(QStringLiteral("Marker: Maximiliane"))) << shown.at(1).toStdString();
+    EXPECT_TRUE(shown.at(1).endsWith(QChar(0x2026))) << shown.at(1).toStdString();
 }
 
 TEST_F(SigningTest, SignedCardPdfHasTheCardsPageSizeAndTheSignatureDrawn)
@@ -743,6 +753,39 @@ TEST_F(SigningTest, ThreePlayersTypeTheMarkerAfterChoosingToEnterAName)
     tapAction(alertOver(signing), QStringLiteral("129-ButtonYES"));
     settle();
     EXPECT_FALSE(m_start->presentedViewController()) << "signing and the sheet closed";
+}
+
+// A name longer than the screen is wide ends in "…" in the player list and
+// on the capture screen, which keep their width.
+TEST_F(SigningTest, LongNamesEndInAnEllipsis)
+{
+    const QString longName = QStringLiteral("Maximiliane Alexandra Konstanze von Hohenberg-Sternfeld zu Ravensburg");
+    playRound({ { longName, 0 }, { QStringLiteral("Finn Lund"), 1 } });
+    for (const QString language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        SCSignatureVC *signing = openSigning();
+        ASSERT_TRUE(signing);
+        CustomAlertView *dialog = signing->dialog();
+        ASSERT_TRUE(dialog);
+        const QString row = rowTexts(dialog).at(0);
+        EXPECT_TRUE(row.endsWith(QChar(0x2026))) << row.toStdString();
+        EXPECT_TRUE(longName.startsWith(row.chopped(1)));
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_LongName_" + language).isEmpty());
+        dialog->playerList()->tapRow(0);
+        tapContinue(dialog);
+        tapOverlayNext(signing->darkScreen());
+        signing->next();
+        settle();
+        auto *capture = qobject_cast<SignatureView *>(signing->presentedViewController());
+        ASSERT_TRUE(capture);
+        tapOverlayNext(capture->darkScreen());
+        ElidingLabel *label = capture->playerSignLabel();
+        EXPECT_EQ(label->fullText(), format(QStringLiteral("3632-SignatureOfPlayer"), { longName }));
+        EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << label->shownText().toStdString();
+        EXPECT_LE(label->width(), m_window->width());
+        EXPECT_FALSE(ScreenShot::save(m_window, "SignatureView_LongName_" + language).isEmpty());
+        closeTab();
+    }
 }
 
 TEST_F(SigningTest, ScreenshotsInEnglishAndGerman)
