@@ -33,7 +33,7 @@ QString text(const QString &key)
 } // namespace
 
 SCScorecardVC::SCScorecardVC(QObject *parent)
-    : ScorecardShareScreen(parent)
+    : ScorecardShareScreen<ViewController>(parent)
 { }
 
 SCScorecardVC::~SCScorecardVC() = default;

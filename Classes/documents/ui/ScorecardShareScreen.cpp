@@ -1,57 +1,12 @@
 #include "ScorecardShareScreen.h"
 
 #include "DocumentTexts.h"
+#include "ViewController.h"
 #include "ViewControllerAlerts.h"
+#include "ZRDocumentViewer.h"
 
 #include <QFile>
 #include <QImage>
-
-ScorecardShareScreen::ScorecardShareScreen(QObject *parent)
-    : ViewController(parent)
-{ }
-
-ScorecardShareScreen::~ScorecardShareScreen()
-{
-    if (m_printing)
-        m_printing->setDelegate(nullptr);
-}
-
-void ScorecardShareScreen::sendAsEmail()
-{
-    AlertController *sheet = ScorecardShare::menu(
-        menuEntries(), [self = QPointer<ScorecardShareScreen>(this)](const QString &key) {
-            if (self)
-                self->alertClicked(key);
-        });
-    m_menu = sheet;
-    if (!presentViewController(sheet, true))
-        delete sheet;
-}
-
-void ScorecardShareScreen::alertClicked(const QString &key)
-{
-    if (key == QLatin1String("1360-EmailShare")) {
-        AlertController *sheet = ScorecardShare::mailFormatMenu(
-            [self = QPointer<ScorecardShareScreen>(this)](ScoreCardAttachmentType type) {
-                if (self)
-                    self->sendWithEmail(type);
-            });
-        m_mailFormat = sheet;
-        if (!presentViewController(sheet, true))
-            delete sheet;
-    } else if (key == QLatin1String("1361-FacebookShare") || key == QLatin1String("3003-TwitterShare")) {
-        ScorecardShare::postUnavailable(this, key);
-    } else if (key == QLatin1String("3007-TextPrint")) {
-        printImage();
-    } else if (key == menuEntries().constLast()) {
-        lastEntryChosen();
-    }
-}
-
-void ScorecardShareScreen::presentMail(const std::optional<MailMessage> &mail)
-{
-    m_mail = ScorecardShare::presentMail(this, mail);
-}
 
 namespace {
 
@@ -65,14 +20,67 @@ QString readText(const QString &path)
 
 } // namespace
 
-void ScorecardShareScreen::printRound(
+template <class Screen>
+ScorecardShareScreen<Screen>::ScorecardShareScreen(QObject *parent)
+    : Screen(parent)
+{ }
+
+template <class Screen>
+ScorecardShareScreen<Screen>::~ScorecardShareScreen()
+{
+    if (m_printing)
+        m_printing->setDelegate(nullptr);
+}
+
+template <class Screen>
+void ScorecardShareScreen<Screen>::sendAsEmail()
+{
+    AlertController *sheet = ScorecardShare::menu(
+        menuEntries(), [self = QPointer<ScorecardShareScreen>(this)](const QString &key) {
+            if (self)
+                self->alertClicked(key);
+        });
+    m_menu = sheet;
+    if (!this->presentViewController(sheet, true))
+        delete sheet;
+}
+
+template <class Screen>
+void ScorecardShareScreen<Screen>::alertClicked(const QString &key)
+{
+    if (key == QLatin1String("1360-EmailShare")) {
+        AlertController *sheet = ScorecardShare::mailFormatMenu(
+            [self = QPointer<ScorecardShareScreen>(this)](ScoreCardAttachmentType type) {
+                if (self)
+                    self->sendWithEmail(type);
+            });
+        m_mailFormat = sheet;
+        if (!this->presentViewController(sheet, true))
+            delete sheet;
+    } else if (key == QLatin1String("1361-FacebookShare") || key == QLatin1String("3003-TwitterShare")) {
+        ScorecardShare::postUnavailable(this, key);
+    } else if (key == QLatin1String("3007-TextPrint")) {
+        printImage();
+    } else if (key == menuEntries().constLast()) {
+        lastEntryChosen();
+    }
+}
+
+template <class Screen>
+void ScorecardShareScreen<Screen>::presentMail(const std::optional<MailMessage> &mail)
+{
+    m_mail = ScorecardShare::presentMail(this, mail);
+}
+
+template <class Screen>
+void ScorecardShareScreen<Screen>::printRound(
     const QString &printPath, const QString &picturePath, const QString &htmlPath)
 {
     QString html = readText(printPath);
     if (html.trimmed().isEmpty()) {
         const QImage picture = picturePath.isEmpty() ? QImage() : QImage(picturePath);
         if (!picture.isNull()) {
-            AppPrintingController::printPicture(picture, view());
+            AppPrintingController::printPicture(picture, this->view());
             return;
         }
         html = readText(htmlPath);
@@ -85,5 +93,8 @@ void ScorecardShareScreen::printRound(
     if (!m_printing)
         m_printing = std::make_unique<AppPrintingController>();
     m_printing->setDelegate(this);
-    m_printing->printhtml(html, view());
+    m_printing->printhtml(html, this->view());
 }
+
+template class ScorecardShareScreen<ViewController>;
+template class ScorecardShareScreen<ZRDocumentViewer>;

@@ -6,19 +6,22 @@
 #include "ScorecardHelper.h"
 #include "ScorecardShare.h"
 #include "ViewController.h"
+#include "ZRDocumentViewer.h"
 
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
-// A screen with the scorecard share menu (the sheet screen, the archive
-// viewer): the menu, the mail-format menu, the social entries and the
-// print job; the screen says which entries it has, which file each format
-// mails and which print document it prints. Main thread only.
-class ScorecardShareScreen : public ViewController, public AppPrintingControllerDelegate
+// A screen with the scorecard share menu (the sheet screen on a plain
+// screen, the archive viewer on the kit's document viewer): the menu, the
+// mail-format menu, the social entries and the print job; the screen says
+// which entries it has, which file each format mails and which print
+// document it prints. Made for ViewController and ZRDocumentViewer. Main
+// thread only.
+template <class Screen>
+class ScorecardShareScreen : public Screen, public AppPrintingControllerDelegate
 {
-    Q_OBJECT
-
 public:
     explicit ScorecardShareScreen(QObject *parent = nullptr);
     ~ScorecardShareScreen() override;
@@ -61,3 +64,6 @@ private:
     QPointer<AlertController> m_mailFormat;
     QPointer<MailComposeDialog> m_mail;
 };
+
+extern template class ScorecardShareScreen<ViewController>;
+extern template class ScorecardShareScreen<ZRDocumentViewer>;

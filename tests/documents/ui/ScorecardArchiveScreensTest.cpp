@@ -28,6 +28,7 @@
 #include "ScorecardArchiver.h"
 #include "TableViewCell.h"
 #include "ZRTableView.h"
+#include "WebView.h"
 #include "ZoomView.h"
 
 #include <QDir>
@@ -320,11 +321,19 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
     settle();
     auto *viewer = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
     ASSERT_TRUE(viewer);
+    // The kit's document viewer shows the picture file in its web view, in
+    // the zoomed-out configuration (the whole sheet at a glance).
     EXPECT_EQ(viewer->filename(), SCArchiveFiles::picturePath(id));
-    const QList<QGraphicsItem *> items = viewer->zoomView()->scene()->items();
-    ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(static_cast<QGraphicsPixmapItem *>(items.first())->pixmap().size(), QSize(895, 605));
-    EXPECT_DOUBLE_EQ(viewer->zoomView()->zoom(), 0.5);
+    WebView *web = viewer->webView();
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->configuration(), WebView::Configuration::ZoomOut);
+    ASSERT_TRUE(waitUntil([&] { return web->url() == QUrl::fromLocalFile(SCArchiveFiles::picturePath(id)); }, 20000))
+        << web->url().toString().toStdString();
+    QVariant width;
+    web->runJavaScript(QStringLiteral("document.images.length ? document.images[0].naturalWidth : 0"),
+        [&width](const QVariant &value) { width = value; });
+    ASSERT_TRUE(waitUntil([&] { return width.isValid(); }, 20000));
+    EXPECT_EQ(width.toInt(), 895);
 
     // The pictures folder comes from the user's folder settings.
     const QString config = root() + QStringLiteral("/config");
@@ -491,7 +500,13 @@ TEST_F(ScorecardArchiveScreensTest, ScreenshotsInEnglishAndGerman)
         list->tableView()->setEditing(false);
         list->didSelectRow(list->tableView(), 0);
         settle();
-        ASSERT_TRUE(qobject_cast<DocumentViewer *>(m_navigation->presentedViewController()));
+        auto *viewer = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
+        ASSERT_TRUE(viewer);
+        bool loaded = false;
+        QObject::connect(viewer->webView(), &WebView::loadFinished, [&loaded](bool) { loaded = true; });
+        EXPECT_TRUE(waitUntil([&] { return loaded; }, 20000));
+        // The engine paints a moment after the load.
+        waitUntil([] { return false; }, 1500);
         EXPECT_FALSE(ScreenShot::save(m_window, "DocumentView_" + language).isEmpty());
         m_navigation->dismissViewController(false);
         settle();
