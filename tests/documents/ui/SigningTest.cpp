@@ -788,6 +788,51 @@ TEST_F(SigningTest, LongNamesEndInAnEllipsis)
     }
 }
 
+// The screens this flow gained: a refused marker name over its entry, and
+// the notice that a card saved in the outbox still has to be sent.
+TEST_F(SigningTest, RefusedMarkerAndOutboxScreenshots)
+{
+    AppConfig::shared().setOverride(MailSettings::kEnabled, QStringLiteral("yes"));
+    AppConfig::shared().setOverride(MailSettings::kServer, QString());
+    playRound({ { QStringLiteral("Eva Berg"), 0 } });
+    for (const QString language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        SCSignatureVC *signing = openSigning();
+        ASSERT_TRUE(signing);
+        tapContinue(signing->dialog());
+        tapOverlayNext(signing->darkScreen());
+        signing->next();
+        settle();
+        signOnCaptureScreen(signing, format(QStringLiteral("3630-TextSignScorecard"), { "Eva Berg" }));
+        passMarkerDelay();
+        typeName(signing->dialog(), QStringLiteral("Anke"));
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_MarkerRefused_" + language).isEmpty());
+        tapAction(alertOver(signing), QStringLiteral("275-OK"));
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_MarkerEntry_" + language).isEmpty());
+        typeName(signing->dialog(), QStringLiteral("Max Muster"));
+        tapOverlayNext(signing->darkScreen());
+        signing->next();
+        settle();
+        signOnCaptureScreen(signing,
+            format(QStringLiteral("3647-TextSignScorecardForCounter"), { "Max Muster", "Eva Berg" }));
+        tapOverlayNext(signing->darkScreen());
+        tapOverlayNext(signing->darkScreen());
+        signing->next();
+        settle();
+        tapAction(signing->submitMenu(), QStringLiteral("3640-TextSubmitDigital"));
+        QPointer<MailComposeDialog> mail = signing->mailDialog();
+        ASSERT_TRUE(mail);
+        mail->send();
+        ASSERT_TRUE(waitUntil([&] { return !mail; }));
+        AlertController *told = alertAfterMailNotice(signing);
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->alertTitle(), text(QStringLiteral("TextSCNotSentTitle")));
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_SavedInOutbox_" + language).isEmpty());
+        tapAction(told, QStringLiteral("275-OK"));
+        closeTab();
+    }
+}
+
 TEST_F(SigningTest, ScreenshotsInEnglishAndGerman)
 {
     playRound({ { QStringLiteral("Eva Berg"), 0 }, { QStringLiteral("Finn Lund"), 1 } });
