@@ -21,8 +21,8 @@ QString clubId(const ZRDataItem::Ptr &club)
 // The addresses in the document's img tags, as the browser reads them.
 QStringList imageAddresses(const QString &html)
 {
-    static const QRegularExpression source(QStringLiteral(R"re(<img\s[^>]*src="([^"]*)")re"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression source(
+        QStringLiteral(R"re(<img\s[^>]*src="([^"]*)")re"), QRegularExpression::CaseInsensitiveOption);
     QStringList addresses;
     for (auto it = source.globalMatch(html); it.hasNext();) {
         QString address = it.next().captured(1);

@@ -78,14 +78,14 @@ TEST(PackagedPictures, EveryPictureTheCodeNamesIsPackaged)
     for (auto it = names.cbegin(); it != names.cend(); ++it) {
         const QString &name = it.key();
         if (name.contains(u'%')) {
-            ASSERT_TRUE(numbered.contains(name)) << "a numbered picture without its numbers here: "
-                                                 << name.toStdString() << " in "
-                                                 << it.value().join(u' ').toStdString();
+            ASSERT_TRUE(numbered.contains(name))
+                << "a numbered picture without its numbers here: " << name.toStdString() << " in "
+                << it.value().join(u' ').toStdString();
             for (int n : numbered.value(name))
                 EXPECT_TRUE(packaged(name.arg(n))) << name.arg(n).toStdString();
         } else {
-            EXPECT_TRUE(packaged(name)) << name.toStdString() << " asked for in "
-                                        << it.value().join(u' ').toStdString();
+            EXPECT_TRUE(packaged(name))
+                << name.toStdString() << " asked for in " << it.value().join(u' ').toStdString();
         }
     }
     // Given by name-giving functions (the scan reads those too).

@@ -418,7 +418,8 @@ int main(int argc, char *argv[])
         line.setPixelSize(22);
         p.setFont(line);
         p.setPen(kFairway);
-        p.drawText(QRectF(110, 60, 332, 32), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("golf companion"));
+        p.drawText(
+            QRectF(110, 60, 332, 32), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("golf companion"));
         p.end();
         ok &= save(logo, folder, QStringLiteral("Scorecard_View_Logo"));
     }

@@ -16,7 +16,8 @@ void AppPrintingController::prepareHtmlJob(const QString &html)
     PrintController &controller = PrintController::shared();
     controller.setPrintInfo({ PrintController::OutputType::General, QString(), QPageLayout::Portrait });
     // The logos print from this device's pictures: printing has no network.
-    controller.setPageRenderer(std::make_shared<AppPrintRenderer>(html, ScorecardPictures::forDocument(html)));
+    controller.setPageRenderer(
+        std::make_shared<AppPrintRenderer>(html, ScorecardPictures::forDocument(html)));
 }
 
 void AppPrintingController::preparePictureJob(const QImage &picture)

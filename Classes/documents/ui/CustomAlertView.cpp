@@ -273,7 +273,8 @@ TableViewCell *CustomAlertView::cellForRow(TableView *table, int row)
         ? nameOf(arrayPlayerName.at(size_t(row)))
         : DocumentTexts::text(QStringLiteral("3744-TextEnterName"));
     // A long name ends in "…" before the check mark's place.
-    cell->textLabel()->setText(QFontMetrics(Fonts::system(kTextSize))
+    cell->textLabel()->setText(
+        QFontMetrics(Fonts::system(kTextSize))
             .elidedText(rowText, Qt::ElideRight, std::max(0, table->width() - kRowTextReserve)));
     cell->setAccessoryType(
         row == m_checkedRow ? TableViewCell::Accessory::Checkmark : TableViewCell::Accessory::None);

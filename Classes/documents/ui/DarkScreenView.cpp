@@ -17,7 +17,6 @@ constexpr int kButtonSide = 125;
 constexpr int kButtonAboveBottom = 150;
 constexpr double kOpacity = 0.9;
 
-
 QLabel *whiteLabel(QWidget *parent, const QColor &colour)
 {
     auto *label = new QLabel(parent);

@@ -105,7 +105,8 @@ void SCScorecardVC::sendWithEmail(ScoreCardAttachmentType type)
 void SCScorecardVC::printImage()
 {
     const QDir caches(Sandbox::caches());
-    printRound(caches.filePath(QStringLiteral("0_Print.html")), QString(), caches.filePath(QStringLiteral("0.html")));
+    printRound(caches.filePath(QStringLiteral("0_Print.html")), QString(),
+        caches.filePath(QStringLiteral("0.html")));
 }
 
 void SCScorecardVC::lastEntryChosen()

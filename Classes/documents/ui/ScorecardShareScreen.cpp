@@ -25,15 +25,13 @@ ScorecardShareScreen<Screen>::ScorecardShareScreen(QObject *parent)
     : Screen(parent)
 { }
 
-template <class Screen>
-ScorecardShareScreen<Screen>::~ScorecardShareScreen()
+template <class Screen> ScorecardShareScreen<Screen>::~ScorecardShareScreen()
 {
     if (m_printing)
         m_printing->setDelegate(nullptr);
 }
 
-template <class Screen>
-void ScorecardShareScreen<Screen>::sendAsEmail()
+template <class Screen> void ScorecardShareScreen<Screen>::sendAsEmail()
 {
     AlertController *sheet = ScorecardShare::menu(
         menuEntries(), [self = QPointer<ScorecardShareScreen>(this)](const QString &key) {
@@ -45,8 +43,7 @@ void ScorecardShareScreen<Screen>::sendAsEmail()
         delete sheet;
 }
 
-template <class Screen>
-void ScorecardShareScreen<Screen>::alertClicked(const QString &key)
+template <class Screen> void ScorecardShareScreen<Screen>::alertClicked(const QString &key)
 {
     if (key == QLatin1String("1360-EmailShare")) {
         AlertController *sheet = ScorecardShare::mailFormatMenu(
@@ -66,8 +63,7 @@ void ScorecardShareScreen<Screen>::alertClicked(const QString &key)
     }
 }
 
-template <class Screen>
-void ScorecardShareScreen<Screen>::presentMail(const std::optional<MailMessage> &mail)
+template <class Screen> void ScorecardShareScreen<Screen>::presentMail(const std::optional<MailMessage> &mail)
 {
     m_mail = ScorecardShare::presentMail(this, mail);
 }

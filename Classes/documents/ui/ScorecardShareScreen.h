@@ -19,8 +19,7 @@
 // which entries it has, which file each format mails and which print
 // document it prints. Made for ViewController and ZRDocumentViewer. Main
 // thread only.
-template <class Screen>
-class ScorecardShareScreen : public Screen, public AppPrintingControllerDelegate
+template <class Screen> class ScorecardShareScreen : public Screen, public AppPrintingControllerDelegate
 {
 public:
     explicit ScorecardShareScreen(QObject *parent = nullptr);

@@ -1,11 +1,11 @@
 #include "AppPrintingController.h"
 
+#include "Bundle.h"
 #include "DocumentRounds.h"
 #include "DocumentTestSupport.h"
 #include "PdfTools.h"
 #include "PrintDialogs.h"
 #include "PrintPhotoPageRenderer.h"
-#include "Bundle.h"
 #include "SCDocGenerator.h"
 #include "Sandbox.h"
 
@@ -77,7 +77,8 @@ TEST_F(AppPrintingControllerTest, PrintDocumentGivesOnePagePerPlayerWithPageNumb
 TEST_F(AppPrintingControllerTest, PrintedCardShowsBothLogosAndWholeWords)
 {
     playNineHoleRound();
-    round().club()->addStringProperty(QStringLiteral("thumbnail"), QStringLiteral("https://clubs.example/9/logo.png"));
+    round().club()->addStringProperty(
+        QStringLiteral("thumbnail"), QStringLiteral("https://clubs.example/9/logo.png"));
     QImage logo(100, 60, QImage::Format_RGB32);
     logo.fill(QColor(20, 120, 40));
     QDir().mkpath(Sandbox::documents() + QStringLiteral("/data"));

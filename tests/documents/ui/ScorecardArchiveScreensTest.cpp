@@ -9,14 +9,14 @@
 #include "AppState.h"
 #include "DocumentScreens.h"
 #include "DocumentViewer.h"
-#include "PdfTools.h"
-#include "PrintDialogs.h"
-#include "PrintController.h"
-#include "PrintPhotoPageRenderer.h"
 #include "Label.h"
 #include "MailComposeDialog.h"
 #include "MailSettings.h"
 #include "ModuleScreens.h"
+#include "PdfTools.h"
+#include "PrintController.h"
+#include "PrintDialogs.h"
+#include "PrintPhotoPageRenderer.h"
 #include "SCArchiveFiles.h"
 #include "SCDocGenerator.h"
 #include "SCRecordKeys.h"
@@ -27,8 +27,8 @@
 #include "Sandbox.h"
 #include "ScorecardArchiver.h"
 #include "TableViewCell.h"
-#include "ZRTableView.h"
 #include "WebView.h"
+#include "ZRTableView.h"
 #include "ZoomView.h"
 
 #include <QDir>
@@ -327,7 +327,8 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
     WebView *web = viewer->webView();
     ASSERT_TRUE(web);
     EXPECT_EQ(web->configuration(), WebView::Configuration::ZoomOut);
-    ASSERT_TRUE(waitUntil([&] { return web->url() == QUrl::fromLocalFile(SCArchiveFiles::picturePath(id)); }, 20000))
+    ASSERT_TRUE(
+        waitUntil([&] { return web->url() == QUrl::fromLocalFile(SCArchiveFiles::picturePath(id)); }, 20000))
         << web->url().toString().toStdString();
     QVariant width;
     web->runJavaScript(QStringLiteral("document.images.length ? document.images[0].naturalWidth : 0"),
@@ -394,8 +395,9 @@ TEST_F(ScorecardArchiveScreensTest, ARoundWithoutPrintDocumentPrintsWhatItHas)
     settle();
     EXPECT_EQ(PrintController::shared().printInfo().outputType, PrintController::OutputType::Photo);
     ASSERT_TRUE(dynamic_cast<PrintPhotoPageRenderer *>(PrintController::shared().pageRenderer()));
-    EXPECT_FALSE(
-        static_cast<PrintPhotoPageRenderer *>(PrintController::shared().pageRenderer())->imageToPrint().isNull());
+    EXPECT_FALSE(static_cast<PrintPhotoPageRenderer *>(PrintController::shared().pageRenderer())
+                     ->imageToPrint()
+                     .isNull());
     rejectPrintDialog(*m_window);
 
     // Without the picture: the screen document, with the round's words.

@@ -365,7 +365,8 @@ TEST_F(SigningTest, StripCaptionsShareOneSizeAndDropTheColonWithoutName)
     EXPECT_EQ(strip.shownCaptions(SignStrip::kWidth),
         QStringList({ QStringLiteral("Player: Eva Berg"), QStringLiteral("Marker: Max Muster") }));
     // A name too long even at the smallest size ends in "…" within its box.
-    strip.counterName = QStringLiteral("Maximiliane Alexandra Konstanze von Hohenberg-Sternfeld zu Ravensburg");
+    strip.counterName
+        = QStringLiteral("Maximiliane Alexandra Konstanze von Hohenberg-Sternfeld zu Ravensburg");
     EXPECT_EQ(strip.captionPixelSize(SignStrip::kWidth), 8);
     const QStringList shown = strip.shownCaptions(SignStrip::kWidth);
     EXPECT_EQ(shown.at(0), QStringLiteral("Player: Eva Berg"));
@@ -759,7 +760,8 @@ TEST_F(SigningTest, ThreePlayersTypeTheMarkerAfterChoosingToEnterAName)
 // on the capture screen, which keep their width.
 TEST_F(SigningTest, LongNamesEndInAnEllipsis)
 {
-    const QString longName = QStringLiteral("Maximiliane Alexandra Konstanze von Hohenberg-Sternfeld zu Ravensburg");
+    const QString longName
+        = QStringLiteral("Maximiliane Alexandra Konstanze von Hohenberg-Sternfeld zu Ravensburg");
     playRound({ { longName, 0 }, { QStringLiteral("Finn Lund"), 1 } });
     for (const QString language : { "en", "de" }) {
         Localization::shared().setLanguage(language);

@@ -240,7 +240,8 @@ TEST_F(GpsScreenTest, PagingWithoutGpsDataShowsTheHole)
     chooseCourse(1, 18, QStringLiteral("0"));
     startRound();
     openTab();
-    EXPECT_TRUE(waitUntil([&] { return label("holeNumber")->text() == Localization::text("90-InvalidPlace"); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return label("holeNumber")->text() == Localization::text("90-InvalidPlace"); }));
     m_window->findChild<BarButtonItem *>("nextHoleItem")->trigger();
     EXPECT_EQ(SCRoundDC::sharedInstanceOf().currentHole(), 2);
     EXPECT_EQ(label("holeNumber")->text(), Localization::text("114-HoleNumber").replace("%@", "2"));
@@ -260,8 +261,10 @@ TEST_F(GpsScreenTest, AWatchRequestDuringTheSlideIsAppliedAfterIt)
     delegate->didReceiveChangeHoleMessageWithHoleNumber(4);
     ASSERT_TRUE(waitUntil([&] { return m_screen->isSliding(); }));
     delegate->didReceiveChangeHoleMessageWithHoleNumber(7);
-    ASSERT_TRUE(waitUntil([&] { return SCRoundDC::sharedInstanceOf().currentHole() == 7 && !m_screen->isSliding(); }))
-        << "hole " << SCRoundDC::sharedInstanceOf().currentHole();
+    ASSERT_TRUE(waitUntil([&] {
+        return SCRoundDC::sharedInstanceOf().currentHole() == 7 && !m_screen->isSliding();
+    })) << "hole "
+        << SCRoundDC::sharedInstanceOf().currentHole();
     EXPECT_EQ(label("holeNumber")->text(), Localization::text("114-HoleNumber").replace("%@", "7"));
     Animations::setEnabled(false);
 }

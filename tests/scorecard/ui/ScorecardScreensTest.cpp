@@ -5,12 +5,13 @@
 #include "ScorecardScreensSupport.h"
 
 #include "../CourseFixture.h"
+#include "AppState.h"
 #include "Button.h"
 #include "ImageView.h"
-#include "SCStatCardCollectionViewCell.h"
 #include "Label.h"
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
+#include "ProgramEntry.h"
 #include "SCAdressBookVC.h"
 #include "SCContactsFolder.h"
 #include "SCExactHandicapSettings.h"
@@ -25,16 +26,15 @@
 #include "SCRoundDC.h"
 #include "SCRoundDataSource.h"
 #include "SCRoundViewController.h"
+#include "SCStatCardCollectionViewCell.h"
 #include "SCTeeChoice.h"
 #include "SCWheelView.h"
-#include "ProgramEntry.h"
-#include "ZRSettings.h"
-#include "AppState.h"
 #include "Sandbox.h"
 #include "ServiceLog.h"
 #include "ShellServices.h"
 #include "TableView.h"
 #include "WatchLink.h"
+#include "ZRSettings.h"
 
 #include <QDir>
 #include <QJsonArray>
