@@ -38,6 +38,8 @@
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int kSwipeDistance = 60;
@@ -409,8 +411,15 @@ void GPSViewController::nextHole()
 
 void GPSViewController::page(bool forward, std::optional<qint64> watchHole)
 {
-    if (m_sliding || !isViewLoaded())
+    if (!isViewLoaded())
         return;
+    if (m_sliding) {
+        // The watch's hole is applied once the slide ends, so phone and
+        // watch agree; the latest request wins.
+        if (watchHole)
+            m_pendingWatchHole = watchHole;
+        return;
+    }
     const QPixmap before = m_mainView->grab();
     const std::optional<qint64> target
         = watchHole ? m_model.pageToHoleFromWatch(*watchHole, &forward) : m_model.page(forward);
@@ -420,6 +429,8 @@ void GPSViewController::page(bool forward, std::optional<qint64> watchHole)
     applyValues();
     applyGpsValues();
     checkValidPlace();
+    // Paging shows the hole, also on a course without GPS data.
+    applyHole();
     slide(before, forward);
 }
 
@@ -457,6 +468,8 @@ void GPSViewController::slide(const QPixmap &before, bool forward)
         if (rootGuard)
             rootGuard->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         m_sliding = false;
+        if (const std::optional<qint64> hole = std::exchange(m_pendingWatchHole, std::nullopt))
+            page(true, hole);
     });
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }
