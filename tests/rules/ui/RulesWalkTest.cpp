@@ -600,6 +600,8 @@ TEST_F(RulesWalkTest, SwipesTurnPagesAndTheVideoSurfaceSlidesInAndOut)
     home->navigationController()->pushViewController(pager, false);
     ASSERT_TRUE(showsTitle(pager, en("R23_3_TitleStroke")));
     ASSERT_EQ(pager->currentNumber(), 2);
+    // The kit's base screen: every orientation, as the openers allow.
+    EXPECT_EQ(pager->supportedOrientations(), 30u);
 
     // A mouse drag to the left over the web page: the next rule.
     drag(pageSurface(pager), 300, 100);
