@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QPointingDevice>
 #include <QTouchEvent>
 
 SwipeGesture::SwipeGesture(QWidget *area, QObject *parent)
@@ -20,39 +19,26 @@ bool SwipeGesture::isOverArea(QObject *watched) const
 
 bool SwipeGesture::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::TouchBegin:
-        if (isOverArea(watched)) {
-            auto *pointer = static_cast<QPointerEvent *>(event);
-            if (pointer->pointCount() > 0)
-                begin(pointer->point(0).globalPosition().x(),
-                    pointer->device() && pointer->device()->type() == QInputDevice::DeviceType::TouchScreen);
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-    case QEvent::TouchEnd:
-        if (isOverArea(watched)) {
-            auto *pointer = static_cast<QPointerEvent *>(event);
-            if (pointer->pointCount() > 0)
-                end(pointer->point(0).globalPosition().x());
-        }
-        break;
-    case QEvent::TouchCancel:
+    const QEvent::Type type = event->type();
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::TouchBegin;
+    const bool release = type == QEvent::MouseButtonRelease || type == QEvent::TouchEnd;
+    if (type == QEvent::TouchCancel) {
         m_down = false;
-        break;
-    default:
-        break;
+    } else if ((press || release) && isOverArea(watched)) {
+        auto *pointer = static_cast<QPointerEvent *>(event);
+        if (pointer->pointCount() > 0) {
+            const double x = pointer->point(0).globalPosition().x();
+            if (press)
+                begin(x);
+            else
+                end(x);
+        }
     }
     return QObject::eventFilter(watched, event);
 }
 
-void SwipeGesture::begin(double x, bool byTouch)
+void SwipeGesture::begin(double x)
 {
-    // A touch that Qt also turns into mouse events starts one gesture only;
-    // a press of the mouse always starts a new one.
-    if (m_down && byTouch)
-        return;
     m_down = true;
     m_startX = x;
 }

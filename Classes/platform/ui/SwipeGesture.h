@@ -7,8 +7,9 @@
 class QEvent;
 
 // A sideways swipe over an area: a press and a release at least kDistance
-// pixels to the left or right of it, made with the mouse or a finger (touch
-// events, or the mouse events Qt makes of them: one gesture either way).
+// pixels to the left or right of it, made with the mouse or a finger. Qt
+// ends a touch either as touch events (to a widget that takes them, such
+// as a web page) or as mouse events, never both, so a finger is one swipe.
 // It watches the whole application, so children that take the input
 // themselves (a web page, cards, buttons) do not hide a swipe over them.
 // Only while the area is visible. Main thread only.
@@ -32,7 +33,7 @@ protected:
 
 private:
     bool isOverArea(QObject *watched) const;
-    void begin(double x, bool byTouch);
+    void begin(double x);
     void end(double x);
 
     QPointer<QWidget> m_area;
