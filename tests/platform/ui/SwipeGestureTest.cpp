@@ -1,12 +1,9 @@
 #include "SwipeGesture.h"
+#include "PointerEvents.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QPointingDevice>
 #include <QPushButton>
-#include <QTouchEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -14,19 +11,12 @@ namespace {
 void mouse(QWidget *target, QEvent::Type type, int x,
     const QPointingDevice *device = QPointingDevice::primaryPointingDevice())
 {
-    const QPointF at(x, 10);
-    QMouseEvent event(type, at, at, target->mapToGlobal(at), Qt::LeftButton,
-        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier, device);
-    QApplication::sendEvent(target, &event);
+    PointerEvents::mouse(target, type, QPointF(x, 10), device);
 }
 
 void touch(QWidget *target, const QPointingDevice *device, QEvent::Type type, int x)
 {
-    const QPointF at(x, 10);
-    const QEventPoint::State state
-        = type == QEvent::TouchBegin ? QEventPoint::State::Pressed : QEventPoint::State::Released;
-    QTouchEvent event(type, device, Qt::NoModifier, { QEventPoint(1, state, at, target->mapToGlobal(at)) });
-    QApplication::sendEvent(target, &event);
+    PointerEvents::touch(target, device, type, QPointF(x, 10));
 }
 
 // An area with a button inside and a sibling outside it.

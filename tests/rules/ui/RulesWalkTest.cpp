@@ -18,6 +18,7 @@
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
 #include "PlayerView.h"
+#include "PointerEvents.h"
 #include "RulesShell.h"
 #include "RulesTestSupport.h"
 #include "RulesYearManager.h"
@@ -36,9 +37,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPointingDevice>
-#include <QTouchEvent>
 
 using namespace rulestest;
 
@@ -172,15 +170,12 @@ TEST_F(RulesWalkTest, HomeStrokePlayLocationRulePagingAndMatchPlay)
     ScreenShot::save(m_window.get(), "GameTypeViewController");
 
     // The stroke play button takes its touch through the view over it.
-    ButtonView *touch = home->touchView(1);
-    ASSERT_NE(touch, nullptr);
-    EXPECT_EQ(touch->geometry(), home->buttonStroke()->rect());
+    ButtonView *strokeTouch = home->touchView(1);
+    ASSERT_NE(strokeTouch, nullptr);
+    EXPECT_EQ(strokeTouch->geometry(), home->buttonStroke()->rect());
     EXPECT_EQ(home->touchView(4), nullptr);
-    for (const QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
-        QMouseEvent event(type, QPointF(20, 20), touch->mapToGlobal(QPointF(20, 20)), Qt::LeftButton,
-            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(touch, &event);
-    }
+    PointerEvents::mouse(strokeTouch, QEvent::MouseButtonPress, QPointF(20, 20));
+    PointerEvents::mouse(strokeTouch, QEvent::MouseButtonRelease, QPointF(20, 20));
     EXPECT_EQ(m_shell.gameType(), 2);
     auto *locations = top<LocationViewController>(*m_window);
     ASSERT_NE(locations, nullptr);
@@ -562,10 +557,7 @@ QWidget *pageSurface(BookItemViewController *pager)
 void mouse(QWidget *target, QEvent::Type type, int x,
     const QPointingDevice *device = QPointingDevice::primaryPointingDevice())
 {
-    const QPointF at(x, 100);
-    QMouseEvent event(type, at, at, target->mapToGlobal(at), Qt::LeftButton,
-        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier, device);
-    QApplication::sendEvent(target, &event);
+    PointerEvents::mouse(target, type, QPointF(x, 100), device);
 }
 
 void drag(QWidget *target, int fromX, int toX)
@@ -576,11 +568,7 @@ void drag(QWidget *target, int fromX, int toX)
 
 void touch(QWidget *target, const QPointingDevice *device, QEvent::Type type, int x)
 {
-    const QPointF at(x, 100);
-    const QEventPoint::State state
-        = type == QEvent::TouchBegin ? QEventPoint::State::Pressed : QEventPoint::State::Released;
-    QTouchEvent event(type, device, Qt::NoModifier, { QEventPoint(1, state, at, target->mapToGlobal(at)) });
-    QApplication::sendEvent(target, &event);
+    PointerEvents::touch(target, device, type, QPointF(x, 100));
 }
 
 } // namespace
