@@ -25,15 +25,16 @@
 #include "ShellServices.h"
 #include "TabBarItem.h"
 #include "Toolbar.h"
+#include "SwipeGesture.h"
 #include "UnitCheck.h"
 #include "ViewControllerAlerts.h"
 #include "ZRLogging.h"
 #include "ZRNetworkUtility.h"
 #include "ZRSettings.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
@@ -42,7 +43,6 @@
 
 namespace {
 
-constexpr int kSwipeDistance = 60;
 constexpr int kParHeight = 60;
 constexpr int kTeeRowRoom = 50;
 const QColor kToolbarColour(0x1e, 0x36, 0x51);
@@ -110,6 +110,9 @@ void GPSViewController::viewDidLoad()
     m_mainView = new QWidget(root);
     m_mainView->setObjectName(QStringLiteral("mainView"));
     m_mainView->installEventFilter(this);
+    auto *swipe = new SwipeGesture(m_mainView, this);
+    connect(swipe, &SwipeGesture::swipedLeft, this, &GPSViewController::nextHole);
+    connect(swipe, &SwipeGesture::swipedRight, this, &GPSViewController::prevHole);
     auto *main = new QVBoxLayout(m_mainView);
     main->setContentsMargins(12, 16, 12, 0);
     main->setSpacing(6);
@@ -546,15 +549,6 @@ bool GPSViewController::eventFilter(QObject *watched, QEvent *event)
             if (self)
                 self->changeLocation();
         });
-    } else if (watched == m_mainView && event->type() == QEvent::MouseButtonPress) {
-        m_pressX = int(static_cast<QMouseEvent *>(event)->position().x());
-    } else if (watched == m_mainView && event->type() == QEvent::MouseButtonRelease && m_pressX >= 0) {
-        const int dx = int(static_cast<QMouseEvent *>(event)->position().x()) - m_pressX;
-        m_pressX = -1;
-        if (dx <= -kSwipeDistance)
-            nextHole();
-        else if (dx >= kSwipeDistance)
-            prevHole();
     }
     return AppViewController::eventFilter(watched, event);
 }

@@ -106,7 +106,6 @@ private:
     QTimer m_locationTimer;
     QTimer m_alertTimer;
     QPointer<QWidget> m_filteredBar;
-    int m_pressX = -1;
     bool m_bAlertDisplayed = false;
     bool m_sliding = false;
     // A hole the watch asked for while a slide ran.
