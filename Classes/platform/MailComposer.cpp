@@ -1,6 +1,7 @@
 #include "MailComposer.h"
 
 #include "Console.h"
+#include "Executor.h"
 #include "MimeWriter.h"
 #include "Sandbox.h"
 
@@ -46,6 +47,13 @@ struct CurlDeleter
     void operator()(curl_slist *l) const { curl_slist_free_all(l); }
 };
 
+// Aborts the transfer once the task's token stops (curl asks several times
+// a second, also while it waits for the server).
+int onSmtpProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const StopToken *>(user)->stopRequested() ? 1 : 0;
+}
+
 MailComposer::Outcome failed(const QString &error)
 {
     Console::warning(lcPlatform, QStringLiteral("Mail not sent: ") + error);
@@ -88,7 +96,16 @@ MailComposer::Outcome MailComposer::send(const MailMessage &mail, const MailSett
     if (!MailMessage::isPlainAddress(settings.from))
         return failed(
             QStringLiteral("the sender in the settings is not an e-mail address: ") + settings.from);
-    return settings.server.isEmpty() ? saveToOutbox(mail, settings) : sendSmtp(mail, settings);
+    if (settings.server.isEmpty())
+        return saveToOutbox(mail, settings);
+    const StopToken stop = Executor::currentStop();
+    const Outcome outcome = sendSmtp(mail, settings, stop);
+    if (outcome.result == Result::Failed && stop.stopRequested()) {
+        // Quitting cut the send short: the mail waits in the outbox
+        // instead of being lost.
+        return saveToOutbox(mail, settings);
+    }
+    return outcome;
 }
 
 MailComposer::Outcome MailComposer::saveToOutbox(const MailMessage &mail, const MailSettings &settings)
@@ -107,7 +124,8 @@ MailComposer::Outcome MailComposer::saveToOutbox(const MailMessage &mail, const 
     return { Result::Saved, {}, path };
 }
 
-MailComposer::Outcome MailComposer::sendSmtp(const MailMessage &mail, const MailSettings &settings)
+MailComposer::Outcome MailComposer::sendSmtp(
+    const MailMessage &mail, const MailSettings &settings, const StopToken &stop)
 {
     if (mail.recipients().isEmpty())
         return failed(QStringLiteral("no recipient"));
@@ -181,6 +199,9 @@ MailComposer::Outcome MailComposer::sendSmtp(const MailMessage &mail, const Mail
         curl_mime_encoder(part, "base64");
     }
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onSmtpProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &stop);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode code = curl_easy_perform(c);
     if (code != CURLE_OK) {

@@ -71,6 +71,7 @@ void ClubCell::applyCellData(const ZRDataItem::Ptr &club)
     // filling's logo is shown.
     const quint64 fill = ++m_fill;
     m_logoSet = false;
+    m_fetch = std::make_unique<StopSource>();
     const QVariant thumbnail = club ? club->objectProperty(DirectoryKeys::kThumbnail) : QVariant();
     const QPointer<ClubCell> self(this);
     const bool started = Executor::shared().run(
@@ -87,7 +88,7 @@ void ClubCell::applyCellData(const ZRDataItem::Ptr &club)
                 self->m_logoSet = true;
             });
         },
-        m_stop.token());
+        m_fetch->token());
     if (!started)
         m_clubImageView->setImage(Image::named(QStringLiteral("thumbnail-default")));
 }

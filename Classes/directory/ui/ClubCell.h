@@ -4,12 +4,14 @@
 #include "TableViewCell.h"
 #include "ZRDataItem.h"
 
+#include <memory>
+
 class ImageView;
 class Label;
 
 // A row of the clubs-nearby list: the club's logo (fetched again each time
-// the row is filled, on a worker thread; "thumbnail-default" when there is
-// none), its name, its distance and its number of holes. Main thread only.
+// the row is filled, on a worker thread, the previous filling's fetch
+// stopped; "thumbnail-default" when there is none), its name, its distance and its number of holes. Main thread only.
 class ClubCell : public TableViewCell
 {
     Q_OBJECT
@@ -42,5 +44,7 @@ private:
     ImageView *m_arrow = nullptr;
     quint64 m_fill = 0;
     bool m_logoSet = false;
-    StopSource m_stop;
+    // The logo fetch of the current filling; a new filling (the row reused)
+    // or the cell's end stops it.
+    std::unique_ptr<StopSource> m_fetch;
 };
