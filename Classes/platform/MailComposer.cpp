@@ -103,7 +103,11 @@ MailComposer::Outcome MailComposer::send(const MailMessage &mail, const MailSett
     if (outcome.result == Result::Failed && stop.stopRequested()) {
         // Quitting cut the send short: the mail waits in the outbox
         // instead of being lost.
-        return saveToOutbox(mail, settings);
+        const Outcome saved = saveToOutbox(mail, settings);
+        if (saved.result == Result::Saved)
+            Console::warning(lcPlatform,
+                QStringLiteral("Mail not sent before the app quit; saved in the outbox: ") + saved.path);
+        return saved;
     }
     return outcome;
 }
@@ -204,6 +208,8 @@ MailComposer::Outcome MailComposer::sendSmtp(
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode code = curl_easy_perform(c);
+    if (code == CURLE_ABORTED_BY_CALLBACK && stop.stopRequested())
+        return { Result::Failed, QStringLiteral("stopped"), {} };
     if (code != CURLE_OK) {
         const QString reason
             = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code));

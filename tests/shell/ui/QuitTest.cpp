@@ -1,0 +1,102 @@
+#include "TestSandbox.h"
+
+#include "AppConfig.h"
+#include "Application.h"
+#include "Executor.h"
+#include "MailComposeDialog.h"
+#include "MailComposer.h"
+#include "Sandbox.h"
+#include "SilentServer.h"
+#include "SingletonRegistry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+
+#include <csignal>
+
+namespace {
+
+// Opens the mail composer and sends, as a golfer sending a card would.
+class SendingDelegate : public ApplicationDelegate
+{
+public:
+    bool didFinishLaunching() override
+    {
+        QTimer::singleShot(0, [this] {
+            MailMessage mail;
+            mail.setSubject(QStringLiteral("Scorecard"));
+            mail.setMessageBody(QStringLiteral("My card from today."), false);
+            dialog = new MailComposeDialog(mail);
+            dialog->recipientsField()->setText(QStringLiteral("club@example.org"));
+            dialog->send();
+            // Modal, in an event loop of its own, as the app shows it.
+            dialog->exec();
+            delete dialog;
+        });
+        return true;
+    }
+    QPointer<MailComposeDialog> dialog;
+};
+
+} // namespace
+
+class QuitTest : public TestSandbox
+{
+};
+
+// A signal ends the program whatever is open: here a mail on its way to a
+// server that never answers, whose dialog refuses to close while it sends.
+// The send stops, and the mail waits in the outbox instead of being lost.
+TEST_F(QuitTest, ASignalQuitsWhileAMailIsSending)
+{
+    SilentServer smtp;
+    {
+        QSettings conf(Sandbox::library() + QStringLiteral("/pinlore.conf"), QSettings::IniFormat);
+        conf.setValue(QStringLiteral("mail/server"), smtp.url(QStringLiteral("smtp"), QString()));
+        conf.setValue(QStringLiteral("mail/from"), QStringLiteral("scores@pinlore.example"));
+    }
+    AppConfig::shared().reload();
+
+    for (const int signal : { SIGTERM, SIGINT }) {
+        QElapsedTimer sinceSignal;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (smtp.open() > 0 && !sinceSignal.isValid()) {
+                sinceSignal.start();
+                std::raise(signal);
+            }
+        });
+        poll.start();
+        // Only when the signal fails: end the loops, so that the test fails
+        // instead of hanging.
+        QTimer failSafe;
+        failSafe.setSingleShot(true);
+        QObject::connect(&failSafe, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        failSafe.start(20000);
+
+        const int status = Application::run(
+            *QCoreApplication::instance(), [] { return std::make_unique<SendingDelegate>(); });
+        poll.stop();
+        failSafe.stop();
+        ASSERT_TRUE(sinceSignal.isValid()) << "the mail never reached the server";
+        EXPECT_EQ(status, 0) << "signal " << signal;
+        // The time-outs of the send are 15 s and more.
+        EXPECT_LT(sinceSignal.elapsed(), 5000) << "signal " << signal;
+        EXPECT_EQ(Executor::shared().activeCount(), 0);
+        QApplication::processEvents(); // the dialog's loop ends and it goes
+        QElapsedTimer closing;
+        closing.start();
+        while (smtp.open() > 0 && closing.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(smtp.open(), 0);
+        Executor::resetForTests();
+        SingletonRegistry::resetAll(); // the main queue open again
+    }
+    EXPECT_EQ(QDir(MailComposer::outboxPath()).entryList({ "*.eml" }, QDir::Files).size(), 2);
+}
