@@ -1,13 +1,22 @@
 #include "TestSandbox.h"
 
 #include "AppConfig.h"
+#include "AppDelegate.h"
 #include "Application.h"
+#include "ArchiveSync.h"
 #include "Executor.h"
+#include "FavouritesSync.h"
 #include "MailComposeDialog.h"
 #include "MailComposer.h"
+#include "NotificationCenter.h"
+#include "ParseService.h"
+#include "SCClubFavoritesDC.h"
+#include "SCPlaceFavoritesDC.h"
+#include "SCRoundDC.h"
 #include "Sandbox.h"
 #include "SilentServer.h"
 #include "SingletonRegistry.h"
+#include "UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,7 +26,11 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
+#include <typeindex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -99,4 +112,46 @@ TEST_F(QuitTest, ASignalQuitsWhileAMailIsSending)
         SingletonRegistry::resetAll(); // the main queue open again
     }
     EXPECT_EQ(QDir(MailComposer::outboxPath()).entryList({ "*.eml" }, QDir::Files).size(), 2);
+}
+
+// At the end of a run, what the app made goes inside terminate, in one
+// order: the window first, the owners of work before the clients and stores
+// they hold, the platform last; nothing is left for the static destruction,
+// whose order is that of first use (an owner first used before its client
+// would outlive it).
+TEST_F(QuitTest, TerminateTearsDownInOneOrder)
+{
+    Application application([] { return std::make_unique<AppDelegate>(); });
+    ASSERT_TRUE(application.finishLaunching());
+    QPointer<Window> window = AppDelegate::sharedInstance()->window();
+    ASSERT_TRUE(window);
+    // Owners first, each making what it holds; a refresh on its way.
+    ArchiveSync::shared();
+    FavouritesSync::shared();
+    SCPlaceFavoritesDC::sharedInstanceOf().autoUpdateAll();
+    SCRoundDC::sharedInstanceOf();
+
+    SingletonRegistry::noteDestroyed();
+    application.terminate();
+    const std::vector<std::type_index> order = SingletonRegistry::takeDestroyed();
+    EXPECT_FALSE(window);
+    const auto at = [&order](std::type_index type) {
+        return size_t(std::find(order.begin(), order.end(), type) - order.begin());
+    };
+    const std::pair<std::type_index, std::type_index> ownerAndHeld[] {
+        { typeid(ArchiveSync), typeid(ParseService) },
+        { typeid(FavouritesSync), typeid(ParseService) },
+        { typeid(SCPlaceFavoritesDC), typeid(SCClubFavoritesDC) },
+        { typeid(SCRoundDC), typeid(UserDefaults) },
+        { typeid(ParseService), typeid(NotificationCenter) },
+    };
+    for (const auto &[owner, held] : ownerAndHeld) {
+        EXPECT_LT(at(owner), order.size()) << owner.name();
+        EXPECT_LT(at(held), order.size()) << held.name();
+        EXPECT_LT(at(owner), at(held)) << owner.name() << " went after " << held.name();
+    }
+
+    SingletonRegistry::noteDestroyed();
+    SingletonRegistry::destroyInstances();
+    EXPECT_TRUE(SingletonRegistry::takeDestroyed().empty());
 }
