@@ -16,6 +16,7 @@
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "ProgressOverlay.h"
+#include "QuitOnClose.h"
 #include "ResourceManager.h"
 #include "RulesYearManager.h"
 #include "SCPlaceFavoritesDC.h"
@@ -165,8 +166,10 @@ void AppDelegate::doneWithUserIdLogin(const QString &userId)
 
 void AppDelegate::showLaunchScreen()
 {
-    if (!m_window)
+    if (!m_window) {
         m_window = new Window;
+        QuitOnClose::install(m_window);
+    }
     m_window->setRootViewController(m_screens.launchScreen());
     m_window->makeKeyAndVisible();
 }

@@ -17,6 +17,8 @@
 #include "SilentServer.h"
 #include "SingletonRegistry.h"
 #include "UserDefaults.h"
+#include "WebView.h"
+#include "Window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -154,4 +156,65 @@ TEST_F(QuitTest, TerminateTearsDownInOneOrder)
     SingletonRegistry::noteDestroyed();
     SingletonRegistry::destroyInstances();
     EXPECT_TRUE(SingletonRegistry::takeDestroyed().empty());
+}
+
+// Closing the app's window ends the program whatever is open: the start
+// screen; a web page (its engine keeps processes and windows of its own);
+// a dialog still sending a mail, which refuses to close and would otherwise
+// keep the program alive as the last window.
+TEST_F(QuitTest, ClosingTheWindowEndsTheProgram)
+{
+    SilentServer smtp;
+    {
+        QSettings conf(Sandbox::library() + QStringLiteral("/pinlore.conf"), QSettings::IniFormat);
+        conf.setValue(QStringLiteral("mail/server"), smtp.url(QStringLiteral("smtp"), QString()));
+        conf.setValue(QStringLiteral("mail/from"), QStringLiteral("scores@pinlore.example"));
+    }
+    for (const QString state : { "start screen", "web page", "mail dialog" }) {
+        AppConfig::shared().reload();
+        QElapsedTimer sinceClose;
+        const auto closeWindow = [&sinceClose] {
+            sinceClose.start();
+            AppDelegate::sharedInstance()->window()->close();
+        };
+        QTimer::singleShot(0, [&] {
+            Window *window = AppDelegate::sharedInstance()->window();
+            if (state == "start screen") {
+                closeWindow();
+            } else if (state == "web page") {
+                auto *page = new WebView(window);
+                page->setGeometry(window->rect());
+                page->show();
+                QObject::connect(page, &WebView::loadFinished, closeWindow);
+                page->displayHtml(QStringLiteral("<html><body>Help</body></html>"));
+            } else {
+                auto *dialog = new MailComposeDialog(MailMessage(), window);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->recipientsField()->setText(QStringLiteral("club@example.org"));
+                dialog->send();
+                auto *poll = new QTimer(dialog);
+                QObject::connect(poll, &QTimer::timeout, [&smtp, poll, closeWindow] {
+                    if (smtp.open() > 0) {
+                        poll->stop();
+                        closeWindow();
+                    }
+                });
+                poll->start(10);
+                dialog->exec();
+            }
+        });
+        QTimer failSafe;
+        failSafe.setSingleShot(true);
+        QObject::connect(&failSafe, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        failSafe.start(30000);
+
+        const int status
+            = Application::run(*QCoreApplication::instance(), [] { return std::make_unique<AppDelegate>(); });
+        failSafe.stop();
+        ASSERT_TRUE(sinceClose.isValid()) << qPrintable(state);
+        EXPECT_EQ(status, 0) << qPrintable(state);
+        EXPECT_LT(sinceClose.elapsed(), 5000) << qPrintable(state);
+        Executor::resetForTests();
+        SingletonRegistry::resetAll();
+    }
 }
