@@ -39,4 +39,16 @@ fi
 export PINLORE_LOCATION_NMEA="${PINLORE_LOCATION_NMEA-sample-walk.nmea}"
 # PINLORE_RUN_PROGRAM replaces the app (bench/run_command_startup.sh times
 # the script alone with it).
-"${PINLORE_RUN_PROGRAM:-./build/Classes/pinlore}" "$@"
+# The app runs as a child this script waits for, so that a signal to the
+# script reaches the app (a shell waiting for a foreground child would hold
+# the signal until the child ends), and the loopback services stop (on
+# EXIT) once the app has ended, never before.
+"${PINLORE_RUN_PROGRAM:-./build/Classes/pinlore}" "$@" &
+app_pid=$!
+trap 'kill -TERM "$app_pid" 2>/dev/null || true' TERM INT HUP
+status=0
+while :; do
+  wait "$app_pid" && status=0 || status=$?
+  kill -0 "$app_pid" 2>/dev/null || break
+done
+exit "$status"

@@ -4,6 +4,7 @@
 #include "AppLaunch.h"
 #include "AppLifecycle.h"
 #include "AppTabs.h"
+#include "AppTearDown.h"
 #include "Application.h"
 #include "BackendSync.h"
 #include "BarButtonItem.h"
@@ -15,6 +16,7 @@
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "ProgressOverlay.h"
+#include "QuitOnClose.h"
 #include "ResourceManager.h"
 #include "RulesYearManager.h"
 #include "SCPlaceFavoritesDC.h"
@@ -50,10 +52,16 @@ AppDelegate::AppDelegate(ShellScreens screens)
 
 AppDelegate::~AppDelegate()
 {
+    releaseScreens();
+}
+
+void AppDelegate::releaseScreens()
+{
     m_launch.reset();
     ShellHooks::shared() = ShellHooks();
     AccountShell::setCurrent(nullptr);
     delete m_window;
+    m_keeper.reset();
 }
 
 void AppDelegate::connectModules()
@@ -128,6 +136,12 @@ void AppDelegate::willTerminate()
     ShellServices::shared().setWatch(nullptr);
 }
 
+void AppDelegate::tearDown()
+{
+    releaseScreens();
+    AppTearDown::run();
+}
+
 bool AppDelegate::openURL(const QString &address)
 {
     return AppLifecycle::openURL(address);
@@ -140,18 +154,22 @@ unsigned AppDelegate::supportedOrientations(QObject *window)
 
 void AppDelegate::doneWithUserId(const QString &userId)
 {
-    m_launch->doneWithUserId(userId);
+    if (m_launch) // none once the app is ending
+        m_launch->doneWithUserId(userId);
 }
 
 void AppDelegate::doneWithUserIdLogin(const QString &userId)
 {
-    m_launch->doneWithUserIdLogin(userId);
+    if (m_launch) // none once the app is ending
+        m_launch->doneWithUserIdLogin(userId);
 }
 
 void AppDelegate::showLaunchScreen()
 {
-    if (!m_window)
+    if (!m_window) {
         m_window = new Window;
+        QuitOnClose::install(m_window);
+    }
     m_window->setRootViewController(m_screens.launchScreen());
     m_window->makeKeyAndVisible();
 }

@@ -40,6 +40,7 @@ public:
     void willResignActive() override;
     void didEnterBackground() override;
     void willTerminate() override;
+    void tearDown() override;
     bool openURL(const QString &address) override;
     unsigned supportedOrientations(QObject *window) override;
 
@@ -81,6 +82,8 @@ private:
     // Wires the shell's screens, the account layer and the directory's
     // refresh to this delegate and the shared state.
     void connectModules();
+    // The launch, the window and the screens across roots go; again a no-op.
+    void releaseScreens();
 
     ShellScreens m_screens;
     // Parent of the screens that live across roots (the start navigation,

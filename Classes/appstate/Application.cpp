@@ -17,9 +17,8 @@ namespace {
 
 Application *s_shared = nullptr;
 
-// SIGINT and SIGTERM end the event loop like a normal quit, so that the
-// delegate hears willTerminate. The handler only writes to a pipe; the event
-// loop reads it.
+// SIGINT and SIGTERM end the event loop, so that the delegate hears
+// willTerminate. The handler only writes to a pipe; the event loop reads it.
 int s_quitPipe[2] = { -1, -1 };
 
 extern "C" void onQuitSignal(int)
@@ -38,7 +37,10 @@ void quitOnSignals(QCoreApplication &app)
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
             char byte = 0;
             while (::read(s_quitPipe[0], &byte, 1) > 0) { }
-            QCoreApplication::quit();
+            // exit(), not quit(): quit() first asks every window to close,
+            // and a window may refuse (a mail on its way); a signal must end
+            // the program whatever is open, nested event loops too.
+            QCoreApplication::exit(0);
         });
         struct sigaction action = {};
         action.sa_handler = onQuitSignal;
@@ -151,6 +153,10 @@ void Application::terminate()
         Console::log(QStringLiteral("Warning: %1 background tasks still running at exit")
                          .arg(Executor::shared().activeCount()));
     }
+    // Then the screens and the shared instances, in the delegate's order,
+    // while the Qt application still exists (and not at static destruction,
+    // whose order is that of first use).
+    m_delegate->tearDown();
 }
 
 bool Application::openURL(const QString &address)

@@ -20,6 +20,10 @@ public:
     virtual void didEnterBackground() { }
     virtual void willEnterForeground() { }
     virtual void willTerminate() { }
+    // After willTerminate and the executor's stop: destroy what the app
+    // made (its screens, then the shared instances) in an order where
+    // nothing goes before what holds it.
+    virtual void tearDown() { }
 
     // The address exactly as it was opened (schemes compare case-sensitively).
     virtual bool openURL(const QString &address) { return false; }

@@ -2,12 +2,16 @@
 
 #include "MainQueue.h"
 
+#include <system_error>
 #include <thread>
 #include <utility>
 
 namespace {
 
 thread_local const StopToken *t_current = nullptr;
+
+// A thread without work for this long ends; the next task makes a new one.
+constexpr std::chrono::seconds kIdleEnd { 10 };
 
 } // namespace
 
@@ -19,30 +23,70 @@ Executor &Executor::shared()
     return *instance;
 }
 
-bool Executor::run(Task task, const StopToken &owner)
+int Executor::threadLimit(Lane lane)
 {
-    StopToken token;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_stopping || !task)
-            return false;
-        ++m_active;
-        token = owner.joinedWith(m_stop);
+    switch (lane) {
+    case Lane::Work:
+        return kWorkThreads;
+    case Lane::Save:
+        return kSaveThreads;
+    case Lane::Stream:
+        return kStreamThreads;
     }
-    // One thread per task: the tasks are few (a handful of services) and
-    // mostly wait on the network, so a slow transfer never queues the rest.
-    std::thread([this, task = std::move(task), token]() mutable {
-        t_current = &token;
-        task(token);
+    return 1;
+}
+
+bool Executor::run(Task task, const StopToken &owner, Lane lane)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_stopping || !task)
+        return false;
+    LaneState &state = m_lanes[int(lane)];
+    ++m_active;
+    state.queue.push_back({ std::move(task), owner.joinedWith(m_stop) });
+    if (size_t(state.idle) >= state.queue.size()) {
+        state.wake.notify_one();
+        return true;
+    }
+    if (state.threads < threadLimit(lane)) {
+        try {
+            std::thread([this, lane] { work(lane); }).detach();
+            ++state.threads;
+        } catch (const std::system_error &) {
+            // No thread to be had now: the task waits in the queue, and the
+            // next run() tries again.
+        }
+    }
+    return true;
+}
+
+void Executor::work(Lane lane)
+{
+    LaneState &state = m_lanes[int(lane)];
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (state.queue.empty()) {
+            ++state.idle;
+            const bool woken = state.wake.wait_for(lock, kIdleEnd, [&state] { return !state.queue.empty(); });
+            --state.idle;
+            if (!woken) {
+                --state.threads;
+                return;
+            }
+        }
+        Entry entry = std::move(state.queue.front());
+        state.queue.pop_front();
+        lock.unlock();
+        t_current = &entry.token;
+        entry.task(entry.token);
         // What the task holds is released before it counts as ended, so
         // nothing of it outlives a stop() that saw it end.
-        task = nullptr;
+        entry.task = nullptr;
         t_current = nullptr;
-        std::lock_guard lock(m_mutex);
+        lock.lock();
         --m_active;
         m_idle.notify_all();
-    }).detach();
-    return true;
+    }
 }
 
 bool Executor::stop(std::chrono::milliseconds timeout)

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Console.h"
+#include "Executor.h"
 #include "MimeWriter.h"
 #include "Sandbox.h"
 
@@ -46,6 +47,13 @@ struct CurlDeleter
     void operator()(curl_slist *l) const { curl_slist_free_all(l); }
 };
 
+// Aborts the transfer once the task's token stops (curl asks several times
+// a second, also while it waits for the server).
+int onSmtpProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const StopToken *>(user)->stopRequested() ? 1 : 0;
+}
+
 MailComposer::Outcome failed(const QString &error)
 {
     Console::warning(lcPlatform, QStringLiteral("Mail not sent: ") + error);
@@ -88,7 +96,20 @@ MailComposer::Outcome MailComposer::send(const MailMessage &mail, const MailSett
     if (!MailMessage::isPlainAddress(settings.from))
         return failed(
             QStringLiteral("the sender in the settings is not an e-mail address: ") + settings.from);
-    return settings.server.isEmpty() ? saveToOutbox(mail, settings) : sendSmtp(mail, settings);
+    if (settings.server.isEmpty())
+        return saveToOutbox(mail, settings);
+    const StopToken stop = Executor::currentStop();
+    const Outcome outcome = sendSmtp(mail, settings, stop);
+    if (outcome.result == Result::Failed && stop.stopRequested()) {
+        // Quitting cut the send short: the mail waits in the outbox
+        // instead of being lost.
+        const Outcome saved = saveToOutbox(mail, settings);
+        if (saved.result == Result::Saved)
+            Console::warning(lcPlatform,
+                QStringLiteral("Mail not sent before the app quit; saved in the outbox: ") + saved.path);
+        return saved;
+    }
+    return outcome;
 }
 
 MailComposer::Outcome MailComposer::saveToOutbox(const MailMessage &mail, const MailSettings &settings)
@@ -105,7 +126,8 @@ MailComposer::Outcome MailComposer::saveToOutbox(const MailMessage &mail, const 
     return { Result::Saved, {}, path };
 }
 
-MailComposer::Outcome MailComposer::sendSmtp(const MailMessage &mail, const MailSettings &settings)
+MailComposer::Outcome MailComposer::sendSmtp(
+    const MailMessage &mail, const MailSettings &settings, const StopToken &stop)
 {
     if (mail.recipients().isEmpty())
         return failed(QStringLiteral("no recipient"));
@@ -179,8 +201,13 @@ MailComposer::Outcome MailComposer::sendSmtp(const MailMessage &mail, const Mail
         curl_mime_encoder(part, "base64");
     }
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onSmtpProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &stop);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode code = curl_easy_perform(c);
+    if (code == CURLE_ABORTED_BY_CALLBACK && stop.stopRequested())
+        return { Result::Failed, QStringLiteral("stopped"), {} };
     if (code != CURLE_OK) {
         const QString reason
             = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code));

@@ -2,13 +2,16 @@
 
 #include "MailMessage.h"
 #include "MailSettings.h"
+#include "StopToken.h"
 
 #include <QString>
 
 // Sends a composed mail: through the SMTP server of the settings (TLS
 // verified; plain text only to a server on this machine), or, without a
 // server, saves it as a standard .eml file in Documents/Outbox. Blocking:
-// call send() from a worker thread when a screen is waiting. Any thread.
+// call send() from an executor task when a screen is waiting; the task's
+// stop ends an SMTP transfer within a fraction of a second, and the mail is
+// then saved in the outbox. Any thread.
 class MailComposer
 {
 public:
@@ -33,6 +36,6 @@ public:
     static QString outboxPath();
 
 private:
-    static Outcome sendSmtp(const MailMessage &mail, const MailSettings &settings);
+    static Outcome sendSmtp(const MailMessage &mail, const MailSettings &settings, const StopToken &stop);
     static Outcome saveToOutbox(const MailMessage &mail, const MailSettings &settings);
 };

@@ -4,27 +4,33 @@
 
 #include <memory>
 #include <mutex>
+#include <typeindex>
 
 // A shared instance created on first use, thread-safely, and dropped by
-// SingletonRegistry::resetAll. Keep one as a function-local static:
+// SingletonRegistry (resetAll, destroy<T>, destroyInstances). Keep one as a
+// function-local static:
 //     static SharedInstance<Foo> shared;
 //     return shared.get([] { return std::make_unique<Foo>(); });
+// Shared instances that `make` uses are made (and registered) before this
+// one, so that a reset drops this one first.
 template <typename T> class SharedInstance
 {
 public:
     template <typename Make> T &get(Make make)
     {
         std::lock_guard lock(m_mutex);
-        if (!m_registered) {
-            m_registered = true;
-            SingletonRegistry::registerReset([this] { reset(); });
-        }
-        if (!m_instance)
+        if (!m_instance) {
             m_instance = make();
+            if (!m_registered) {
+                m_registered = true;
+                SingletonRegistry::registerInstance(std::type_index(typeid(T)), [this] { return reset(); });
+            }
+        }
         return *m_instance;
     }
 
-    void reset()
+    // True when there was an instance to drop.
+    bool reset()
     {
         std::unique_ptr<T> old;
         {
@@ -32,6 +38,7 @@ public:
             old = std::move(m_instance);
         }
         // Destroyed outside the lock: its destructor may use other instances.
+        return old != nullptr;
     }
 
 private:

@@ -291,7 +291,8 @@ void SCRoundDC::scheduleSave()
         m_saveRunning = true;
     }
     // The save ignores the stop flag: it is short, and quitting waits for it.
-    if (!Executor::shared().run([this](const StopToken &) { runPendingSaves(); }))
+    if (!Executor::shared().run(
+            [this](const StopToken &) { runPendingSaves(); }, StopToken(), Executor::Lane::Save))
         runPendingSaves(); // the executor no longer starts work: save here
 }
 

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "EventStreamParser.h"
+#include "Executor.h"
 #include "HttpClient.h"
 #include "MainQueue.h"
 
@@ -23,6 +24,8 @@ struct HttpRealtimeDatabase::Observer
     int timeout = 30;
     ValueHandler handler;
     std::atomic<bool> stopped { false };
+    // Stops the observer's task: its first read and its stream.
+    StopToken token;
     // Main thread only.
     bool delivered = false;
     QJsonValue last;
@@ -41,6 +44,7 @@ struct HttpRealtimeDatabase::Observer
     {
         std::lock_guard lock(waitMutex);
         stopped = true;
+        token.requestStop();
         wake.notify_all();
     }
 };
@@ -84,13 +88,15 @@ struct StreamState
 {
     HttpRealtimeDatabase::Observer *observer;
     std::shared_ptr<HttpRealtimeDatabase::Observer> shared;
+    // The task's token: the observer removed or the application quitting.
+    StopToken stop;
     EventStreamParser parser;
 };
 
 size_t onStreamBytes(char *data, size_t size, size_t count, void *user)
 {
     auto *state = static_cast<StreamState *>(user);
-    if (state->observer->stopped)
+    if (state->stop.stopRequested())
         return 0;
     for (const EventStreamParser::Event &event :
         state->parser.feed(QByteArray(data, qsizetype(size * count)))) {
@@ -105,16 +111,16 @@ size_t onStreamBytes(char *data, size_t size, size_t count, void *user)
 
 int onStreamProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return static_cast<StreamState *>(user)->observer->stopped ? 1 : 0;
+    return static_cast<StreamState *>(user)->stop.stopRequested() ? 1 : 0;
 }
 
 // One stream until it drops or the observer is removed.
-void stream(const std::shared_ptr<HttpRealtimeDatabase::Observer> &observer)
+void stream(const std::shared_ptr<HttpRealtimeDatabase::Observer> &observer, const StopToken &stop)
 {
     CURL *handle = curl_easy_init();
     if (!handle)
         return;
-    StreamState state { observer.get(), observer, {} };
+    StreamState state { observer.get(), observer, stop, {} };
     const QByteArray url = observer->url.toEncoded();
     curl_slist *headers = curl_slist_append(nullptr, "Accept: text/event-stream");
     curl_easy_setopt(handle, CURLOPT_URL, url.constData());
@@ -140,12 +146,15 @@ void stream(const std::shared_ptr<HttpRealtimeDatabase::Observer> &observer)
     curl_easy_cleanup(handle);
 }
 
-void run(const std::shared_ptr<HttpRealtimeDatabase::Observer> &observer)
+void run(const std::shared_ptr<HttpRealtimeDatabase::Observer> &observer, const StopToken &stop)
 {
     HttpRequest request;
     request.url = observer->url;
     request.timeoutSeconds = observer->timeout;
+    request.stop = stop;
     const HttpResponse response = HttpClient::request(request);
+    if (stop.stopRequested())
+        return;
     const QJsonValue first = response.isSuccess() ? HttpRealtimeDatabase::replyValue(response.body)
                                                   : QJsonValue(QJsonValue::Undefined);
     if (first.isUndefined())
@@ -154,11 +163,14 @@ void run(const std::shared_ptr<HttpRealtimeDatabase::Observer> &observer)
                 .arg(observer->path,
                     response.error.isEmpty() ? QString::number(response.status) : response.error));
     deliver(observer, first);
-    while (!observer->stopped) {
-        stream(observer);
+    while (!stop.stopRequested()) {
+        stream(observer, stop);
+        // In short steps: the application's stop does not ring this wake-up.
+        const auto reconnect = std::chrono::steady_clock::now()
+            + std::chrono::milliseconds(HttpRealtimeDatabase::kReconnectMs);
         std::unique_lock lock(observer->waitMutex);
-        observer->wake.wait_for(lock, std::chrono::milliseconds(HttpRealtimeDatabase::kReconnectMs),
-            [&] { return observer->stopped.load(); });
+        while (!stop.stopRequested() && std::chrono::steady_clock::now() < reconnect)
+            observer->wake.wait_for(lock, std::chrono::milliseconds(100));
     }
 }
 
@@ -171,12 +183,15 @@ HttpRealtimeDatabase::HttpRealtimeDatabase(const QUrl &baseUrl, int timeoutSecon
 
 HttpRealtimeDatabase::~HttpRealtimeDatabase()
 {
+    m_work.requestStop();
     {
         std::lock_guard lock(m_mutex);
         for (auto &[handle, observer] : m_observers)
             observer->stop();
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_timeout + 2);
+    // Every task reads a stopped token now and ends within a fraction of a
+    // second; the bound only guards against one that can't.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (m_workers->load() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
@@ -221,10 +236,14 @@ RealtimeDatabase::Handle HttpRealtimeDatabase::observe(const QString &path, Valu
         m_observers.emplace(handle, observer);
     }
     ++*m_workers;
-    std::thread([observer, workers = m_workers] {
-        run(observer);
-        --*workers;
-    }).detach();
+    const bool started = Executor::shared().run(
+        [observer, workers = m_workers](const StopToken &stop) {
+            run(observer, stop);
+            --*workers;
+        },
+        observer->token.joinedWith(m_work.token()), Executor::Lane::Stream);
+    if (!started)
+        --*m_workers; // the application is quitting
     return handle;
 }
 
@@ -233,13 +252,26 @@ void HttpRealtimeDatabase::getValue(const QString &path, ValueHandler handler)
     const QUrl url = urlFor(path);
     const int timeout = m_timeout;
     ++*m_workers;
-    std::thread([url, timeout, handler = std::move(handler), workers = m_workers] {
-        const HttpResponse response = HttpClient::get(url, timeout);
-        --*workers;
-        const QJsonValue value
-            = response.isSuccess() ? replyValue(response.body) : QJsonValue(QJsonValue::Undefined);
-        MainQueue::async([handler, value] { handler(value); });
-    }).detach();
+    const bool started = Executor::shared().run(
+        [url, timeout, handler = std::move(handler), workers = m_workers](const StopToken &stop) {
+            HttpRequest request;
+            request.url = url;
+            request.timeoutSeconds = timeout;
+            request.stop = stop;
+            const HttpResponse response = HttpClient::request(request);
+            const QJsonValue value
+                = response.isSuccess() ? replyValue(response.body) : QJsonValue(QJsonValue::Undefined);
+            if (!stop.stopRequested()) {
+                MainQueue::async([handler, value, stop] {
+                    if (!stop.stopRequested())
+                        handler(value);
+                });
+            }
+            --*workers;
+        },
+        m_work.token());
+    if (!started)
+        --*m_workers; // the application is quitting
 }
 
 void HttpRealtimeDatabase::removeObserver(Handle handle)

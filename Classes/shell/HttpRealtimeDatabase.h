@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RealtimeDatabase.h"
+#include "StopToken.h"
 
 #include <QUrl>
 
@@ -19,8 +20,11 @@
 // the main thread takes them replace each other: at most the newest one per
 // observer waits.
 //
-// Observe, remove and the value handlers: main thread. Each observer has a
-// worker thread of its own that ends soon after the observer is removed.
+// Observe, remove and the value handlers: main thread. Each observer's
+// first read and stream run as one task on the executor's stream lane, and
+// each getValue() as a task on its work lane; they end within a fraction of
+// a second of the observer's removal, the database's end or the
+// application's quit (the handlers are then not called).
 class HttpRealtimeDatabase : public RealtimeDatabase
 {
 public:
@@ -50,7 +54,9 @@ private:
     std::mutex m_mutex;
     Handle m_nextHandle = 0;
     std::map<Handle, std::shared_ptr<Observer>> m_observers;
-    // Worker threads still running; the destructor waits for them (each
-    // ends within about a second of being stopped, or its time-out).
+    // Stops the getValue() reads when the database goes.
+    StopSource m_work;
+    // Tasks not yet ended; the destructor waits for them (each ends within
+    // a fraction of a second of being stopped).
     std::shared_ptr<std::atomic<int>> m_workers = std::make_shared<std::atomic<int>>(0);
 };

@@ -2,12 +2,15 @@
 
 #include "Executor.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -117,4 +120,60 @@ TEST_F(ExecutorTest, StopWaitsNoLongerThanItsBound)
     EXPECT_LT(clock.elapsed(), 600);
     EXPECT_EQ(Executor::shared().activeCount(), 1);
     EXPECT_TRUE(Executor::shared().waitForIdle(2000ms));
+}
+
+// Work beyond the pool waits its turn instead of starting threads, and saves
+// have a thread of their own: they neither wait behind blocked work nor
+// overtake each other.
+TEST_F(ExecutorTest, TasksQueueForABoundedPoolAndSavesKeepTheirOrder)
+{
+    const auto threads
+        = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    const qsizetype before = threads();
+    std::atomic<int> running { 0 };
+    std::atomic<int> most { 0 };
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(Executor::shared().run([&running, &most](const StopToken &stop) {
+            const int now = ++running;
+            for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) { }
+            waitUntilStopped(stop);
+            --running;
+        }));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (running < Executor::kWorkThreads && clock.elapsed() < 10000)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(running, Executor::kWorkThreads);
+    EXPECT_LE(threads() - before, Executor::kWorkThreads + Executor::kSaveThreads);
+    EXPECT_EQ(Executor::shared().activeCount(), 200);
+
+    std::mutex mutex;
+    std::vector<int> saved;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(Executor::shared().run(
+            [&mutex, &saved, i](const StopToken &) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200 * (i % 3)));
+                std::lock_guard lock(mutex);
+                saved.push_back(i);
+            },
+            StopToken(), Executor::Lane::Save));
+    }
+    const auto allSaved = [&] {
+        std::lock_guard lock(mutex);
+        return saved.size() == 20;
+    };
+    while (!allSaved() && clock.elapsed() < 20000)
+        std::this_thread::sleep_for(1ms);
+    std::vector<int> expected(20);
+    for (int i = 0; i < 20; ++i)
+        expected[size_t(i)] = i;
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(saved, expected);
+    }
+    EXPECT_EQ(running, Executor::kWorkThreads); // the work still waits for the stop
+
+    EXPECT_TRUE(Executor::shared().stop(2000ms));
+    EXPECT_EQ(most, Executor::kWorkThreads);
 }

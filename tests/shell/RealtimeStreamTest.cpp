@@ -1,7 +1,11 @@
 #include "ShellTestSupport.h"
 
 #include "EventStreamParser.h"
+#include "Executor.h"
 #include "HttpRealtimeDatabase.h"
+#include "SilentServer.h"
+
+#include <QElapsedTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -171,4 +175,31 @@ TEST_F(RealtimeStreamTest, FloodOfUpdatesKeepsOnlyTheNewestForTheMainThread)
     EXPECT_EQ(delivered.last(), 39);
     database->removeObserver(handle);
     server.stop();
+}
+
+// A database that never answers holds neither the quit nor its owner's end
+// for its 30 s time-out: the first read of an observer and a one-shot read
+// stop with the application, or with the database, and call no handler.
+TEST_F(RealtimeStreamTest, ReadsOfASilentServerStopWithTheQuitAndWithTheDatabase)
+{
+    for (const bool quit : { true, false }) {
+        SilentServer server;
+        auto database = std::make_unique<HttpRealtimeDatabase>(QUrl(server.url("http", "/db/")), 30);
+        int handled = 0;
+        database->observe(QStringLiteral("locations"), [&](const QJsonValue &) { ++handled; });
+        database->getValue(QStringLiteral("combinations"), [&](const QJsonValue &) { ++handled; });
+        ASSERT_TRUE(waitFor([&] { return server.connections() == 2; }));
+
+        QElapsedTimer clock;
+        clock.start();
+        if (quit) {
+            EXPECT_TRUE(Executor::shared().stop(std::chrono::milliseconds(1000)));
+        }
+        database.reset();
+        EXPECT_LT(clock.elapsed(), 5000) << (quit ? "quit" : "database gone");
+        EXPECT_TRUE(waitFor([&] { return server.open() == 0; }));
+        settle(100);
+        EXPECT_EQ(handled, 0);
+        Executor::resetForTests();
+    }
 }

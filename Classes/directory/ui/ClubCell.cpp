@@ -69,15 +69,25 @@ void ClubCell::applyCellData(const ZRDataItem::Ptr &club)
 
     // Not cached: each filling fetches the logo again, and only the last
     // filling's logo is shown.
+    m_thumbnail = club ? club->objectProperty(DirectoryKeys::kThumbnail) : QVariant();
+    fetchLogo();
+}
+
+void ClubCell::fetchLogo()
+{
     const quint64 fill = ++m_fill;
     m_logoSet = false;
-    const QVariant thumbnail = club ? club->objectProperty(DirectoryKeys::kThumbnail) : QVariant();
+    // The previous fetch of this cell stops as its source goes.
+    m_fetch = std::make_unique<StopSource>();
+    const QVariant thumbnail = m_thumbnail;
     const QPointer<ClubCell> self(this);
     const bool started = Executor::shared().run(
         [self, fill, thumbnail](const StopToken &stop) {
             const QImage picture = thumbnail.typeId() == QMetaType::QByteArray
                 ? ClubPictures::decode(thumbnail.toByteArray())
                 : ClubPictures::decode(ClubPictures::fetch(thumbnail.toString(), stop));
+            if (stop.stopRequested())
+                return; // not "no logo": the row went before it came
             MainQueue::async([self, fill, picture] {
                 if (!self || self->m_fill != fill)
                     return;
@@ -87,7 +97,24 @@ void ClubCell::applyCellData(const ZRDataItem::Ptr &club)
                 self->m_logoSet = true;
             });
         },
-        m_stop.token());
+        m_fetch->token());
     if (!started)
         m_clubImageView->setImage(Image::named(QStringLiteral("thumbnail-default")));
+}
+
+void ClubCell::hideEvent(QHideEvent *event)
+{
+    TableViewCell::hideEvent(event);
+    // Scrolled away (the list keeps the cell for its row) or its screen
+    // covered: a logo still on its way is fetched for nobody, and a list of
+    // thousands of clubs would queue thousands of fetches.
+    if (!m_logoSet)
+        m_fetch.reset();
+}
+
+void ClubCell::showEvent(QShowEvent *event)
+{
+    TableViewCell::showEvent(event);
+    if (!m_logoSet && !m_fetch && m_fill > 0)
+        fetchLogo();
 }

@@ -4,11 +4,14 @@
 #include "TableViewCell.h"
 #include "ZRDataItem.h"
 
+#include <memory>
+
 class ImageView;
 class Label;
 
 // A row of the clubs-nearby list: the club's logo (fetched again each time
-// the row is filled, on a worker thread; "thumbnail-default" when there is
+// the row is filled, on the executor; a new filling or the row leaving the
+// screen stops a fetch on its way; "thumbnail-default" when there is
 // none), its name, its distance and its number of holes. Main thread only.
 class ClubCell : public TableViewCell
 {
@@ -31,8 +34,12 @@ public:
 
 protected:
     void layoutContent() override;
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void fetchLogo();
+
     QWidget *m_container = nullptr;
     ImageView *m_clubImageView = nullptr;
     QWidget *m_divider = nullptr;
@@ -40,7 +47,10 @@ private:
     Label *m_lblDistance = nullptr;
     Label *m_lblTotal = nullptr;
     ImageView *m_arrow = nullptr;
+    QVariant m_thumbnail;
     quint64 m_fill = 0;
     bool m_logoSet = false;
-    StopSource m_stop;
+    // The logo fetch of the current filling; a new filling (the row reused)
+    // or the cell's end stops it.
+    std::unique_ptr<StopSource> m_fetch;
 };

@@ -2,6 +2,7 @@
 
 #include "AlertController.h"
 #include "DesktopPalette.h"
+#include "Executor.h"
 #include "Localization.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextEdit>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace {
@@ -121,18 +121,22 @@ void MailComposeDialog::send()
     m_status->setText(orDefault(QStringLiteral("MailComposeSending"), QStringLiteral("Sending…")));
     QPointer<MailComposeDialog> self(this);
     const MailSettings settings = MailSettings::current();
-    // The global pool is waited for when the application ends, so no send
-    // outlives the application object it reports to.
-    QThreadPool::globalInstance()->start([self, mail, settings] {
-        const MailComposer::Outcome outcome = MailComposer::send(mail, settings);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, outcome] {
-                if (self)
-                    self->finish(outcome.result, outcome.error, outcome.path);
-            },
-            Qt::QueuedConnection);
-    });
+    // On the executor, so that quitting stops the transfer (the mail then
+    // waits in the outbox) instead of waiting out the server's time-out.
+    const bool started = Executor::shared().run(
+        [self, mail, settings](const StopToken &) {
+            const MailComposer::Outcome outcome = MailComposer::send(mail, settings);
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, outcome] {
+                    if (self)
+                        self->finish(outcome.result, outcome.error, outcome.path);
+                },
+                Qt::QueuedConnection);
+        },
+        m_work.token());
+    if (!started)
+        finish(MailComposer::Result::Failed, QStringLiteral("the application is quitting"));
 }
 
 void MailComposeDialog::cancel()

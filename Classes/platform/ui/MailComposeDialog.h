@@ -2,6 +2,7 @@
 
 #include "MailComposer.h"
 #include "MailMessage.h"
+#include "StopToken.h"
 
 #include <QDialog>
 
@@ -14,7 +15,7 @@ class QTextEdit;
 class QLabel;
 
 // The compose screen of a mail: recipients, subject, body and the list of
-// attachments, with Send and Cancel. Sending runs on a worker thread; the
+// attachments, with Send and Cancel. Sending runs on the executor; the
 // result callback runs on the main thread once, with Sent, Saved (outbox),
 // Failed or Cancelled. A failed attempt keeps the dialog open with the
 // reason; Cancel then reports Failed. A sent mail, or one saved in the
@@ -66,4 +67,6 @@ private:
     QLabel *m_status = nullptr;
     QPushButton *m_send = nullptr;
     QPushButton *m_cancel = nullptr;
+    // Stops a send on its way when the dialog goes.
+    StopSource m_work;
 };

@@ -5,6 +5,8 @@
 #include "ClubCell.h"
 #include "ClubVC.h"
 #include "DeviceInfo.h"
+#include "DirectoryKeys.h"
+#include "Executor.h"
 #include "DirectoryTestSupport.h"
 #include "HotelList.h"
 #include "Label.h"
@@ -15,11 +17,13 @@
 #include "RowButton.h"
 #include "SCPlaceVC.h"
 #include "ScreenShot.h"
+#include "SilentServer.h"
 #include "TableView.h"
 #include "Window.h"
 #include "ZRSettings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QUrlQuery>
 
@@ -258,4 +262,47 @@ TEST_F(SCNearestPlaceVCTest, WithoutAPositionTheOverlayEnds)
         delete m_window;
         QApplication::processEvents();
     }
+}
+
+// Each row fetches its club's logo. Scrolled through thousands of clubs
+// whose logos never come, the list starts no thread per row, and the rows
+// that went stop their fetches: covered, it leaves nothing running.
+TEST_F(SCNearestPlaceVCTest, ScrollingThousandsOfClubsKeepsTheThreadsBounded)
+{
+    SilentServer logos;
+    SCNearestPlaceVC *screen = openFromHub({ { 50, 44.4, 7, 6.0 } });
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(runEventsUntil([&] { return screen->nearbyClubs() != nullptr; }));
+    ASSERT_TRUE(Executor::shared().waitForIdle(std::chrono::seconds(20)));
+
+    const ZRDataItem::Ptr clubs = ZRDataItem::create();
+    for (int i = 0; i < 5000; ++i) {
+        const ZRDataItem::Ptr club = ZRDataItem::create();
+        club->addStringProperty(DirectoryKeys::kFullOfficialName, QStringLiteral("Club %1").arg(i));
+        club->addStringProperty(
+            DirectoryKeys::kThumbnail, logos.url("http", QStringLiteral("/logo/%1.png").arg(i)));
+        clubs->addChild(club);
+    }
+    screen->setNearbyClubs(clubs);
+    TableView *table = screen->tblView();
+    table->reloadData();
+    QApplication::processEvents();
+
+    const auto threads
+        = [] { return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); };
+    const int before = threads();
+    int most = before;
+    for (int row = 0; row < 5000; row += 4) {
+        table->scrollToRow(row);
+        QApplication::processEvents();
+        most = std::max(most, threads());
+    }
+    EXPECT_GT(logos.connections(), 0);
+    EXPECT_LE(most - before, Executor::kWorkThreads + 4) << most << " threads, " << before << " before";
+
+    // Another screen covers the list.
+    navigation()->pushViewController(new ViewController, false);
+    QApplication::processEvents();
+    EXPECT_TRUE(Executor::shared().waitForIdle(std::chrono::seconds(20))) << Executor::shared().activeCount();
+    EXPECT_TRUE(runEventsUntil([&] { return logos.open() == 0; }));
 }
