@@ -1,0 +1,76 @@
+#include "WorkShare.h"
+
+#include "Executor.h"
+#include "MainQueue.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace WorkShare {
+
+namespace {
+
+struct State
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::deque<std::function<void()>> jobs;
+    int running = 0;
+};
+
+// Runs one job from the list; false when none was left.
+bool runOne(State &state)
+{
+    std::function<void()> job;
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.jobs.empty())
+            return false;
+        job = std::move(state.jobs.front());
+        state.jobs.pop_front();
+        ++state.running;
+    }
+    job();
+    // What the job holds goes before it counts as ended.
+    job = nullptr;
+    std::lock_guard lock(state.mutex);
+    --state.running;
+    state.ended.notify_all();
+    return true;
+}
+
+} // namespace
+
+void run(std::vector<std::function<void()>> jobs, int width)
+{
+    if (jobs.empty())
+        return;
+    auto state = std::make_shared<State>();
+    const size_t helpers = std::min(jobs.size(), size_t(std::max(width, 1))) - 1;
+    for (std::function<void()> &job : jobs)
+        state->jobs.push_back(std::move(job));
+    const StopToken owner = Executor::currentStop();
+    for (size_t i = 0; i < helpers; ++i)
+        Executor::shared().run(
+            [state](const StopToken &) {
+                while (runOne(*state)) { }
+            },
+            owner);
+    while (runOne(*state)) { }
+
+    std::unique_lock lock(state->mutex);
+    const bool onMain = MainQueue::isMainThread();
+    while (!state->ended.wait_for(lock, std::chrono::milliseconds(onMain ? 5 : 100),
+        [&] { return state->running == 0; })) {
+        if (onMain) {
+            lock.unlock();
+            MainQueue::drain();
+            lock.lock();
+        }
+    }
+}
+
+} // namespace WorkShare
