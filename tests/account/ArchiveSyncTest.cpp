@@ -428,7 +428,7 @@ TEST_F(ArchiveSyncTest, AnAnswerThatCannotBeReadWholeChangesNothingHere)
         answerFinds(proxy, SyncObjects::kArchiveClass, body);
         EXPECT_FALSE(syncHere.downloadPass());
         EXPECT_FALSE(syncHere.uploadPass());
-        EXPECT_EQ(titles(), before);
+        ASSERT_EQ(titles(), before);
         EXPECT_TRUE(recordOf(links)->booleanProperty("isEdited"));
         EXPECT_EQ(fileOf(park, "csv"), "Park csv");
     }

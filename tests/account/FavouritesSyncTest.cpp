@@ -299,7 +299,7 @@ TEST_F(FavouritesSyncTest, AnAnswerThatCannotBeReadWholeChangesNothingHere)
         answerFinds(proxy, SyncObjects::kPlayersClass, body);
         EXPECT_FALSE(syncHere.playersDownloadPass());
         EXPECT_FALSE(syncHere.playersUploadPass());
-        EXPECT_EQ(names(), (QStringList { "Anna", "Ben", "Cleo" }));
+        ASSERT_EQ(names(), (QStringList { "Anna", "Ben", "Cleo" }));
         EXPECT_TRUE(storedPlayer("Ben")->booleanProperty("isEdited"));
     }
     EXPECT_EQ(syncHere.tally().recordsRemoved, 0);
