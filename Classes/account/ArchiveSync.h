@@ -83,7 +83,7 @@ private:
     bool createRound(SyncBackend &backend, const ZRDataItem::Ptr &record);
     // The rounds new here, kUploadWidth at a time.
     bool createRounds(SyncBackend &backend, const std::vector<ZRDataItem::Ptr> &records);
-    static constexpr int kUploadWidth = 4;
+    static constexpr int kUploadWidth = 6;
     bool pushEdit(SyncBackend &backend, const ZRDataItem::Ptr &record, bool markEdited);
     bool deleteRound(SyncBackend &backend, const QString &objectId);
     // Stores the round's local files, reusing its file objects of the same

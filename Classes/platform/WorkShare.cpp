@@ -59,17 +59,22 @@ void run(std::vector<std::function<void()>> jobs, int width)
                 while (runOne(*state)) { }
             },
             owner);
-    while (runOne(*state)) { }
-
+    if (!MainQueue::isMainThread()) {
+        while (runOne(*state)) { }
+        std::unique_lock lock(state->mutex);
+        state->ended.wait(lock, [&] { return state->running == 0; });
+        return;
+    }
+    // The main thread serves the jobs' hand-overs first: it takes a job
+    // only while no helper runs one, so the list always moves on.
     std::unique_lock lock(state->mutex);
-    const bool onMain = MainQueue::isMainThread();
-    while (!state->ended.wait_for(lock, std::chrono::milliseconds(onMain ? 5 : 100),
-        [&] { return state->running == 0; })) {
-        if (onMain) {
-            lock.unlock();
+    while (!state->jobs.empty() || state->running > 0) {
+        const bool idle = state->running == 0;
+        lock.unlock();
+        if (!idle || !runOne(*state))
             MainQueue::drain();
-            lock.lock();
-        }
+        lock.lock();
+        state->ended.wait_for(lock, std::chrono::milliseconds(2), [&] { return state->running == 0; });
     }
 }
 

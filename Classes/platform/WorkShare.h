@@ -11,7 +11,8 @@
 // whatever the caller holds. Helpers stop with the calling task's owner.
 //
 // Threads: any. On the main thread the wait keeps the main queue turning,
-// so jobs may hand work to the main thread.
+// so jobs may hand work to the main thread; it runs a job itself only while
+// no helper does.
 namespace WorkShare {
 
 void run(std::vector<std::function<void()>> jobs, int width);

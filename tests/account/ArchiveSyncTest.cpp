@@ -380,6 +380,28 @@ TEST_F(ArchiveSyncTest, AServerErrorMidSyncLosesNothing)
         EXPECT_FALSE(recordOf(id)->booleanProperty("isEdited"));
 }
 
+// A first synchronisation sends its rounds a few at a time, never all at
+// once and not one by one.
+TEST_F(ArchiveSyncTest, NewRoundsGoUpAFewAtATime)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    for (int day = 0; day < 8; ++day)
+        archiveRound(QStringLiteral("Round %1").arg(day), kMonday.addDays(day));
+    const auto client = clientFor(alice);
+    // Each request is held a while, so requests sent together overlap.
+    DelayingProxy proxy(backendPort(), std::chrono::milliseconds(100));
+    const auto proxied = sameSessionVia(*client, proxy.port());
+    ArchiveSync sync(*proxied);
+    ASSERT_TRUE(sync.uploadPass());
+    EXPECT_EQ(sync.tally().roundsCreated, 8);
+    EXPECT_EQ(sync.tally().filesUploaded, 8 * 4);
+    EXPECT_GE(proxy.mostAtOnce(), 2);
+    EXPECT_LE(proxy.mostAtOnce(), 6);
+    for (const ZRDataItem::Ptr &record : archive()->children())
+        EXPECT_TRUE(SyncObjects::isObjectId(record->stringProperty("ObjectId")));
+}
+
 TEST_F(ArchiveSyncTest, BackgroundSyncReportsOnTheMainThread)
 {
     const Account alice = newAccount("alice");

@@ -47,6 +47,8 @@ public:
     quint16 port() const { return m_port; }
     // Requests that have arrived (they may still be held).
     int arrived() const { return m_arrived; }
+    // The most requests held at one time.
+    int mostAtOnce() const { return m_mostAtOnce; }
 
     // Requests for which `fail` (given the request line and the request's
     // number from 1) holds are answered 503 and never reach the server.
@@ -115,7 +117,11 @@ private:
             LoopbackSocket::sendAll(client,
                 "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         } else if (number > 0) {
+            // Held together: sent before any of their answers arrived.
+            const int atOnce = ++m_held;
+            for (int most = m_mostAtOnce; atOnce > most && !m_mostAtOnce.compare_exchange_weak(most, atOnce);) { }
             std::this_thread::sleep_for(std::chrono::milliseconds(m_delay.load()));
+            --m_held;
             // The server closes after its answer, which ends the relay.
             request.insert(request.indexOf("\r\n") + 2, "Connection: close\r\n");
             const int upstream = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -152,6 +158,8 @@ private:
     quint16 m_port = 0;
     std::atomic<bool> m_stop { false };
     std::atomic<int> m_arrived { 0 };
+    std::atomic<int> m_held { 0 };
+    std::atomic<int> m_mostAtOnce { 0 };
     std::mutex m_failMutex;
     FailWhen m_fail;
     AnswerWith m_answer;
