@@ -14,8 +14,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <QSaveFile>
+#include <QUuid>
 
 #include <map>
 #include <set>

@@ -572,7 +572,8 @@ bool FavouritesSync::downloadClubs(const SyncAccount::User &user, bool withLocal
     const SyncBackend::Found found = backend.findMine(kClubsClass);
     if (!found.ok())
         return false;
-    const std::optional<std::vector<SyncObjects::ClubFavourite>> listed = SyncObjects::readClubs(found.objects);
+    const std::optional<std::vector<SyncObjects::ClubFavourite>> listed
+        = SyncObjects::readClubs(found.objects);
     if (!listed) {
         SyncBackend::warnUnreadable(kClubsClass);
         return false;

@@ -11,7 +11,9 @@ namespace {
 class Pending
 {
 public:
-    Pending(std::function<void()> done) : m_done(std::move(done)) { }
+    Pending(std::function<void()> done)
+        : m_done(std::move(done))
+    { }
     ~Pending() { m_done(); }
     Pending(const Pending &) = delete;
     Pending &operator=(const Pending &) = delete;

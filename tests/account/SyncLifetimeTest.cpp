@@ -58,7 +58,8 @@ TEST_F(SyncLifetimeTest, AnOwnerThatGoesStopsAndWaitsForItsTasks)
         { "directory readers",
             [&](Report report) {
                 auto readers = std::make_shared<ContentReaders>(*proxied, *proxied, *proxied);
-                readers->getClubDataListFor("Alder", [report](ZRDataItem::Ptr, const ParseError &) { report(); });
+                readers->getClubDataListFor(
+                    "Alder", [report](ZRDataItem::Ptr, const ParseError &) { report(); });
                 return std::shared_ptr<void>(readers);
             } },
     };
@@ -83,7 +84,9 @@ TEST_F(SyncLifetimeTest, TheLaunchSynchronisationEndsWithTheSharedInstances)
     // The app's account goes through the proxy.
     AppConfig::shared().setOverride(SyncSettings::kOnLaunch, "1");
     AppConfig::shared().setOverride(ParseSettings::kServerUrl,
-        QStringLiteral("http://127.0.0.1:%1%2").arg(proxy.port()).arg(QUrl(liveConfiguration().serverUrl).path()));
+        QStringLiteral("http://127.0.0.1:%1%2")
+            .arg(proxy.port())
+            .arg(QUrl(liveConfiguration().serverUrl).path()));
     ASSERT_TRUE(logIn(alice.address, alice.password).success);
 
     proxy.setDelay(kHeld);
