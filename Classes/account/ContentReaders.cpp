@@ -145,7 +145,8 @@ ContentReaders::Found ContentReaders::findAll(ParseClient &client, const QString
         if (!results.isArray()) {
             // An answer without its list says nothing about what exists.
             qCWarning(lcContent).noquote() << "Backend query of" << className << "gave no list";
-            return { {}, { ParseError::kConnectionFailed, QStringLiteral("The server's answer holds no list") } };
+            return { {},
+                { ParseError::kConnectionFailed, QStringLiteral("The server's answer holds no list") } };
         }
         const QJsonArray page = results.toArray();
         for (const QJsonValue &object : page)

@@ -456,7 +456,8 @@ TEST_F(ArchiveSyncTest, AnAnswerThatCannotBeReadWholeChangesNothingHere)
     }
     EXPECT_EQ(syncHere.tally().recordsRemoved, 0);
     // The same for the list of a round's stored files.
-    answerFinds(proxy, SyncObjects::kArchiveFilesClass, R"({"results":[{"objectId":"f1","file_type":"csv"}]})");
+    answerFinds(
+        proxy, SyncObjects::kArchiveFilesClass, R"({"results":[{"objectId":"f1","file_type":"csv"}]})");
     QTemporaryDir deviceC;
     useDevice(deviceC);
     EXPECT_FALSE(syncHere.downloadPass());
@@ -497,9 +498,11 @@ TEST_F(ArchiveSyncTest, ARoundFromTheBackendNeverWritesOverAnotherRoundsFiles)
         const ParseReply file = admin.uploadFile(name, "planted " + type.toUtf8(), "text/plain");
         ASSERT_TRUE(file.ok()) << file.error.message.toStdString();
         QJsonObject fields = owner;
-        fields.insert("archive_id", SyncObjects::pointer("User_Archive_Data", made.object.value("objectId").toString()));
+        fields.insert("archive_id",
+            SyncObjects::pointer("User_Archive_Data", made.object.value("objectId").toString()));
         fields.insert("file_type", type);
-        fields.insert("file_name", QJsonObject { { "__type", "File" }, { "name", file.object.value("name").toString() } });
+        fields.insert("file_name",
+            QJsonObject { { "__type", "File" }, { "name", file.object.value("name").toString() } });
         ASSERT_TRUE(admin.request("POST", "classes/User_Archive_Files", {}, fields, false).ok());
     }
 

@@ -156,7 +156,8 @@ struct Member
 Member signUp(const QString &stem)
 {
     const QString address = ParseBackend::uniqueAddress(stem);
-    const HttpResponse response = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "member-pass"));
+    const HttpResponse response
+        = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "member-pass"));
     EXPECT_EQ(response.status, 201) << response.body.toStdString();
     const QJsonObject object = QJsonDocument::fromJson(response.body).object();
     return { object.value(QStringLiteral("objectId")).toString(),
@@ -165,8 +166,8 @@ Member signUp(const QString &stem)
 
 QJsonObject userPointer(const QString &id)
 {
-    return { { QStringLiteral("__type"), QStringLiteral("Pointer") }, { QStringLiteral("className"), QStringLiteral("_User") },
-        { QStringLiteral("objectId"), id } };
+    return { { QStringLiteral("__type"), QStringLiteral("Pointer") },
+        { QStringLiteral("className"), QStringLiteral("_User") }, { QStringLiteral("objectId"), id } };
 }
 
 // An object as the server stores it (read with the master key).
@@ -174,7 +175,8 @@ QJsonObject storedObject(const QString &className, const QString &objectId)
 {
     const ParseBackend &backend = ParseBackend::shared();
     HttpRequest request;
-    request.url = QUrl(backend.serverUrl() + QStringLiteral("/classes/") + className + QLatin1Char('/') + objectId);
+    request.url
+        = QUrl(backend.serverUrl() + QStringLiteral("/classes/") + className + QLatin1Char('/') + objectId);
     request.headers = { { "X-Parse-Application-Id", backend.applicationId().toUtf8() },
         { "X-Parse-Master-Key", backend.masterKey().toUtf8() } };
     request.timeoutSeconds = 30;
@@ -190,7 +192,8 @@ TEST_F(BackendPolicyTest, AnAccountIsItsAddress)
     const QByteArray password = "member-pass";
     // No address, or someone else's address as the user name: refused.
     const HttpResponse noAddress = call(QStringLiteral("POST"), QStringLiteral("/users"),
-        json({ { QStringLiteral("username"), address }, { QStringLiteral("password"), QString::fromUtf8(password) } }));
+        json({ { QStringLiteral("username"), address },
+            { QStringLiteral("password"), QString::fromUtf8(password) } }));
     EXPECT_EQ(noAddress.status, 400) << noAddress.body.toStdString();
     const HttpResponse takenName = call(QStringLiteral("POST"), QStringLiteral("/users"),
         json({ { QStringLiteral("username"), other }, { QStringLiteral("email"), address },
@@ -199,20 +202,25 @@ TEST_F(BackendPolicyTest, AnAccountIsItsAddress)
     // The victim can still sign up with the address.
     EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(other, password)).status, 201);
 
-    const HttpResponse made = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, password));
+    const HttpResponse made
+        = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, password));
     ASSERT_EQ(made.status, 201) << made.body.toStdString();
     const QJsonObject user = QJsonDocument::fromJson(made.body).object();
     const QString path = QStringLiteral("/users/") + user.value(QStringLiteral("objectId")).toString();
     const QByteArray session = user.value(QStringLiteral("sessionToken")).toString().toUtf8();
     const QString moved = ParseBackend::uniqueAddress(QStringLiteral("moved"));
     // A change keeps the name and the address one.
-    EXPECT_EQ(call(QStringLiteral("PUT"), path, json({ { QStringLiteral("username"), moved } }), "application/json", session).status,
+    EXPECT_EQ(call(QStringLiteral("PUT"), path, json({ { QStringLiteral("username"), moved } }),
+                  "application/json", session)
+                  .status,
         400);
-    EXPECT_EQ(call(QStringLiteral("PUT"), path, json({ { QStringLiteral("email"), moved } }), "application/json", session).status,
+    EXPECT_EQ(call(QStringLiteral("PUT"), path, json({ { QStringLiteral("email"), moved } }),
+                  "application/json", session)
+                  .status,
         400);
     EXPECT_EQ(call(QStringLiteral("PUT"), path,
-                  json({ { QStringLiteral("username"), moved }, { QStringLiteral("email"), moved } }), "application/json",
-                  session)
+                  json({ { QStringLiteral("username"), moved }, { QStringLiteral("email"), moved } }),
+                  "application/json", session)
                   .status,
         200);
 }
@@ -224,7 +232,8 @@ TEST_F(BackendPolicyTest, RefusedRequestsAnswerAsClientErrors)
     const Member alice = signUp(QStringLiteral("alice"));
     const Member bob = signUp(QStringLiteral("bob"));
     const HttpResponse made = call(QStringLiteral("POST"), QStringLiteral("/classes/User_Favorites_Players"),
-        json({ { QStringLiteral("player_name"), QStringLiteral("Anna") } }), "application/json", alice.session);
+        json({ { QStringLiteral("player_name"), QStringLiteral("Anna") } }), "application/json",
+        alice.session);
     ASSERT_EQ(made.status, 201) << made.body.toStdString();
     const QString playerPath = QStringLiteral("/parse/classes/User_Favorites_Players/")
         + QJsonDocument::fromJson(made.body).object().value(QStringLiteral("objectId")).toString();
@@ -237,7 +246,8 @@ TEST_F(BackendPolicyTest, RefusedRequestsAnswerAsClientErrors)
         QByteArray body;
         QByteArray session;
     };
-    const QString nulAddress = QStringLiteral("nul") + QChar(0) + ParseBackend::uniqueAddress(QStringLiteral("x"));
+    const QString nulAddress
+        = QStringLiteral("nul") + QChar(0) + ParseBackend::uniqueAddress(QStringLiteral("x"));
     const Case cases[] = {
         { "authData on a user update", QStringLiteral("PUT"), QStringLiteral("/users/") + alice.id,
             R"({"authData":{"facebook":{"id":"1","access_token":"x"}}})", alice.session },
@@ -245,12 +255,15 @@ TEST_F(BackendPolicyTest, RefusedRequestsAnswerAsClientErrors)
             R"({"player_name":"An\u0000na"})", alice.session },
         { "a NUL in a user's field", QStringLiteral("PUT"), QStringLiteral("/users/") + alice.id,
             R"({"sCountryName":"D\u0000E"})", alice.session },
-        { "a NUL in a sign-up", QStringLiteral("POST"), QStringLiteral("/users"), userBody(nulAddress, "member-pass"), {} },
+        { "a NUL in a sign-up", QStringLiteral("POST"), QStringLiteral("/users"),
+            userBody(nulAddress, "member-pass"), {} },
         { "a NUL in a query", QStringLiteral("GET"),
-            QStringLiteral("/classes/User_Favorites_Players?where=%7B%22player_name%22%3A%22a%5Cu0000b%22%7D"), {},
-            alice.session },
+            QStringLiteral(
+                "/classes/User_Favorites_Players?where=%7B%22player_name%22%3A%22a%5Cu0000b%22%7D"),
+            {}, alice.session },
         // A file without its address made the save rules' answer end the server.
-        { "a file where a text belongs", QStringLiteral("POST"), QStringLiteral("/classes/User_Favorites_Players"),
+        { "a file where a text belongs", QStringLiteral("POST"),
+            QStringLiteral("/classes/User_Favorites_Players"),
             R"({"player_name":{"__type":"File","name":"x.txt"}})", alice.session },
         { "a file on a user", QStringLiteral("PUT"), QStringLiteral("/users/") + alice.id,
             R"({"sCountryName":{"__type":"File","name":"x.txt"}})", alice.session },
@@ -258,7 +271,8 @@ TEST_F(BackendPolicyTest, RefusedRequestsAnswerAsClientErrors)
             json({ { QStringLiteral("requests"),
                 QJsonArray { QJsonObject { { QStringLiteral("method"), QStringLiteral("PUT") },
                     { QStringLiteral("path"), playerPath },
-                    { QStringLiteral("body"), QJsonObject { { QStringLiteral("player_name"), QStringLiteral("Bob's") } } } } } } }),
+                    { QStringLiteral("body"),
+                        QJsonObject { { QStringLiteral("player_name"), QStringLiteral("Bob's") } } } } } } }),
             bob.session },
         { "a batch deleting it", QStringLiteral("POST"), QStringLiteral("/batch"),
             json({ { QStringLiteral("requests"),
@@ -291,22 +305,28 @@ TEST_F(BackendPolicyTest, TheServerSetsAndKeepsTheOwnerOfSynchronisedObjects)
 
     // Bob plants a favourite for Alice: refused; Alice sees nothing of his.
     const HttpResponse planted = call(QStringLiteral("POST"), players,
-        json({ { QStringLiteral("player_name"), QStringLiteral("Planted") }, { QStringLiteral("user_id"), userPointer(alice.id) } }),
+        json({ { QStringLiteral("player_name"), QStringLiteral("Planted") },
+            { QStringLiteral("user_id"), userPointer(alice.id) } }),
         "application/json", bob.session);
     EXPECT_EQ(planted.status, 400) << planted.body.toStdString();
     const HttpResponse seen = call(QStringLiteral("GET"), players, {}, "application/json", alice.session);
-    EXPECT_EQ(QJsonDocument::fromJson(seen.body).object().value(QStringLiteral("results")).toArray().size(), 0)
+    EXPECT_EQ(
+        QJsonDocument::fromJson(seen.body).object().value(QStringLiteral("results")).toArray().size(), 0)
         << seen.body.toStdString();
 
     // Without an owner and with an open ACL, the object still is Alice's alone.
     const HttpResponse made = call(QStringLiteral("POST"), players,
-        json({ { QStringLiteral("player_name"), QStringLiteral("Anna") }, { QStringLiteral("ACL"), openAcl } }),
+        json({ { QStringLiteral("player_name"), QStringLiteral("Anna") },
+            { QStringLiteral("ACL"), openAcl } }),
         "application/json", alice.session);
     ASSERT_EQ(made.status, 201) << made.body.toStdString();
-    const QString id = QJsonDocument::fromJson(made.body).object().value(QStringLiteral("objectId")).toString();
+    const QString id
+        = QJsonDocument::fromJson(made.body).object().value(QStringLiteral("objectId")).toString();
     const auto expectAlicesAlone = [&] {
         const QJsonObject stored = storedObject(QStringLiteral("User_Favorites_Players"), id);
-        EXPECT_EQ(stored.value(QStringLiteral("user_id")).toObject().value(QStringLiteral("objectId")).toString(), alice.id);
+        EXPECT_EQ(
+            stored.value(QStringLiteral("user_id")).toObject().value(QStringLiteral("objectId")).toString(),
+            alice.id);
         EXPECT_EQ(stored.value(QStringLiteral("ACL")).toObject().keys(), QStringList { alice.id });
     };
     expectAlicesAlone();
@@ -315,16 +335,20 @@ TEST_F(BackendPolicyTest, TheServerSetsAndKeepsTheOwnerOfSynchronisedObjects)
     const HttpResponse moved = call(QStringLiteral("PUT"), players + QLatin1Char('/') + id,
         json({ { QStringLiteral("user_id"), userPointer(bob.id) } }), "application/json", alice.session);
     EXPECT_EQ(moved.status, 400) << moved.body.toStdString();
-    call(QStringLiteral("PUT"), players + QLatin1Char('/') + id, json({ { QStringLiteral("ACL"), openAcl } }), "application/json",
-        alice.session);
+    call(QStringLiteral("PUT"), players + QLatin1Char('/') + id, json({ { QStringLiteral("ACL"), openAcl } }),
+        "application/json", alice.session);
     const HttpResponse bobs = call(QStringLiteral("PUT"), players + QLatin1Char('/') + id,
-        json({ { QStringLiteral("player_name"), QStringLiteral("Bob's") } }), "application/json", bob.session);
+        json({ { QStringLiteral("player_name"), QStringLiteral("Bob's") } }), "application/json",
+        bob.session);
     EXPECT_EQ(bobs.status, 404) << bobs.body.toStdString();
     expectAlicesAlone();
-    EXPECT_EQ(storedObject(QStringLiteral("User_Favorites_Players"), id).value(QStringLiteral("player_name")).toString(),
+    EXPECT_EQ(storedObject(QStringLiteral("User_Favorites_Players"), id)
+                  .value(QStringLiteral("player_name"))
+                  .toString(),
         QStringLiteral("Anna"));
     const HttpResponse bobSees = call(QStringLiteral("GET"), players, {}, "application/json", bob.session);
-    EXPECT_EQ(QJsonDocument::fromJson(bobSees.body).object().value(QStringLiteral("results")).toArray().size(), 0);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(bobSees.body).object().value(QStringLiteral("results")).toArray().size(), 0);
 }
 
 // Starts a backend of its own under strace, which records the arguments of

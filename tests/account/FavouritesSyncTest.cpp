@@ -1,7 +1,7 @@
 #include "SyncDevices.h"
 
-#include "DelayingProxy.h"
 #include "ContentReaders.h"
+#include "DelayingProxy.h"
 #include "FavouritesSync.h"
 #include "ParseBackend.h"
 #include "SCClubFavoritesDC.h"
@@ -277,7 +277,8 @@ TEST_F(FavouritesSyncTest, AnAnswerThatCannotBeReadWholeChangesNothingHere)
 {
     const Account alice = newAccount("alice");
     useDevice(m_deviceA);
-    const std::vector<std::pair<QString, double>> players { { "Anna", 12.4 }, { "Ben", 20.1 }, { "Cleo", 30.0 } };
+    const std::vector<std::pair<QString, double>> players { { "Anna", 12.4 }, { "Ben", 20.1 },
+        { "Cleo", 30.0 } };
     for (const auto &[name, handicap] : players)
         SCPlayerFavoritesDC::sharedInstanceOf().addRecord(player(name, handicap, 3));
     const auto client = clientFor(alice);
@@ -325,7 +326,8 @@ TEST_F(FavouritesSyncTest, SampleDirectoryClubsBringTheirCoursesToASecondDevice)
         ASSERT_TRUE(seed.waitForFinished(180000));
         ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();
     }
-    EXPECT_EQ(ContentReaders::findAll(administrator(), "golf_clubs", { { "webtool_club_id", "1042" } }).objects.size(),
+    EXPECT_EQ(ContentReaders::findAll(administrator(), "golf_clubs", { { "webtool_club_id", "1042" } })
+                  .objects.size(),
         1);
     QFile sampleFile(directory + "/clubs/1042.json");
     ASSERT_TRUE(sampleFile.open(QIODevice::ReadOnly));
@@ -336,7 +338,8 @@ TEST_F(FavouritesSyncTest, SampleDirectoryClubsBringTheirCoursesToASecondDevice)
     // As the directory downloaded them: the web service's ids.
     const std::vector<std::pair<QString, QString>> favourites {
         { sample.value("id").toString(), sample.value("full_official_name").toString() },
-        { "777777", "Nowhere Golf Club" } };
+        { "777777", "Nowhere Golf Club" }
+    };
     for (const auto &[id, name] : favourites) {
         auto club = ZRDataItem::create();
         club->addStringProperty("id", id);
@@ -347,7 +350,8 @@ TEST_F(FavouritesSyncTest, SampleDirectoryClubsBringTheirCoursesToASecondDevice)
     FavouritesSync syncA(*clientA);
     ConsoleCapture console;
     ASSERT_TRUE(syncA.clubsUploadPass());
-    EXPECT_TRUE(console.contains("\"Nowhere Golf Club\" (id 777777)")) << console.lines().join('\n').toStdString();
+    EXPECT_TRUE(console.contains("\"Nowhere Golf Club\" (id 777777)"))
+        << console.lines().join('\n').toStdString();
     EXPECT_EQ(syncA.tally().clubsLinked, 1);
 
     useDevice(m_deviceB);
@@ -367,7 +371,8 @@ TEST_F(FavouritesSyncTest, SampleDirectoryClubsBringTheirCoursesToASecondDevice)
         const ZRDataItem::Ptr place = places->childrenWithProperty("name", course.value("name").toString());
         ASSERT_TRUE(place);
         EXPECT_EQ(place->stringProperty("$clubid$"), club->stringProperty("id"));
-        const ZRDataItem::Ptr scorecard = ZRDataItem::load("scorecard-" + place->stringProperty("id"), "data");
+        const ZRDataItem::Ptr scorecard
+            = ZRDataItem::load("scorecard-" + place->stringProperty("id"), "data");
         ASSERT_TRUE(scorecard);
         const QJsonArray tees = course.value("tees").toArray();
         ASSERT_EQ(scorecard->numberOfChilds(), tees.size());

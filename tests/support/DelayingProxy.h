@@ -119,7 +119,8 @@ private:
         } else if (number > 0) {
             // Held together: sent before any of their answers arrived.
             const int atOnce = ++m_held;
-            for (int most = m_mostAtOnce; atOnce > most && !m_mostAtOnce.compare_exchange_weak(most, atOnce);) { }
+            for (int most = m_mostAtOnce;
+                 atOnce > most && !m_mostAtOnce.compare_exchange_weak(most, atOnce);) { }
             std::this_thread::sleep_for(std::chrono::milliseconds(m_delay.load()));
             --m_held;
             // The server closes after its answer, which ends the relay.
