@@ -2,7 +2,6 @@
 // synchronisation's backend objects: archived rounds, their stored files,
 // favourite players and clubs.
 #include "FuzzSupport.h"
-#include "SCArchiveFiles.h"
 #include "SyncObjects.h"
 
 #include <QJsonDocument>
@@ -19,26 +18,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                    .object()
                                    .value(QStringLiteral("results"))
                                    .toArray();
-    for (const SyncObjects::Archive &round : SyncObjects::readArchives(results)) {
-        if (!SyncObjects::isObjectId(round.id) || !round.updatedAt.isValid())
+    // A list is read whole or not at all.
+    if (const auto rounds = SyncObjects::readArchives(results)) {
+        if (rounds->size() != size_t(results.size()))
             __builtin_trap();
-    }
-    for (const SyncObjects::ArchiveFile &file : SyncObjects::readArchiveFiles(results)) {
-        // A stored name only ever gives a valid archive id and the object's
-        // own type, so the local path stays inside the archive folder.
-        if (const auto local = SyncObjects::localFileOf(file)) {
-            if (!SCArchiveFiles::isValidId(local->archiveId) || local->type != file.type
-                || !SyncObjects::archiveFileTypes().contains(local->type))
+        for (const SyncObjects::Archive &round : *rounds) {
+            if (!SyncObjects::isObjectId(round.id) || !round.updatedAt.isValid())
                 __builtin_trap();
         }
     }
-    for (const SyncObjects::Player &player : SyncObjects::readPlayers(results)) {
-        if (!SyncObjects::isObjectId(player.id) || !std::isfinite(player.handicap))
-            __builtin_trap();
+    if (const auto files = SyncObjects::readArchiveFiles(results)) {
+        for (const SyncObjects::ArchiveFile &file : *files) {
+            if (!file.archiveObjectId.isEmpty() && !SyncObjects::isObjectId(file.archiveObjectId))
+                __builtin_trap();
+        }
     }
-    for (const SyncObjects::ClubFavourite &club : SyncObjects::readClubs(results)) {
-        if (!club.clubId.isEmpty() && !SyncObjects::isObjectId(club.clubId))
-            __builtin_trap();
+    if (const auto players = SyncObjects::readPlayers(results)) {
+        for (const SyncObjects::Player &player : *players) {
+            if (!SyncObjects::isObjectId(player.id) || !std::isfinite(player.handicap))
+                __builtin_trap();
+        }
+    }
+    if (const auto clubs = SyncObjects::readClubs(results)) {
+        for (const SyncObjects::ClubFavourite &club : *clubs) {
+            if (!club.clubId.isEmpty() && !SyncObjects::isObjectId(club.clubId))
+                __builtin_trap();
+        }
     }
     return 0;
 }

@@ -41,6 +41,11 @@ case "${1:-}" in
       echo "backend.sh: starting the account backend (PostgreSQL and parse-server) in $dir; the first start takes up to a minute" >&2
       bash "$harness" start "$dir" "${PINLORE_BACKEND_PORT:-0}" >&2
     fi
+    # The clubs of the loopback directory, so that favourite clubs chosen
+    # there link to the backend and their courses reach a second device.
+    # Clubs already there are left alone.
+    node tools/parse-server/seed-directory.js "$dir/config.json" tools/loopback/data/directory >&2 ||
+      echo "backend.sh: the sample clubs could not be added; favourite clubs stay on this device" >&2
     print_env
     ;;
   stop) bash "$harness" stop "$dir" ;;

@@ -3,7 +3,6 @@
 #include "AtomicFile.h"
 #include "Console.h"
 #include "DirectoryKeys.h"
-#include "Executor.h"
 #include "MainQueue.h"
 #include "ParseService.h"
 #include "SCArchiveFiles.h"
@@ -11,9 +10,12 @@
 #include "SharedInstance.h"
 #include "SyncBackend.h"
 #include "SyncLists.h"
+#include "WorkShare.h"
 #include "ZRFileUtility.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QUuid>
 
 #include <map>
 #include <set>
@@ -80,9 +82,14 @@ ArchiveSync &ArchiveSync::shared()
     return shared.get([] { return std::make_unique<ArchiveSync>(ParseService::sharedInstance().client()); });
 }
 
+bool ArchiveSync::stopping() const
+{
+    return m_work.stopRequested() || Executor::currentStop().stopRequested();
+}
+
 void ArchiveSync::inBackground(std::function<void()> work)
 {
-    Executor::shared().run([work = std::move(work)](const StopToken &) { work(); }, m_work.token());
+    m_work.run([work = std::move(work)](const StopToken &) { work(); });
 }
 
 // --- single rounds
@@ -144,7 +151,7 @@ void ArchiveSync::syncUserArchiveData(const ZRDataItem::Ptr &list, Completion co
         const bool done = user.ok() && upload(user, withLocal);
         if (completion)
             MainQueue::async([completion, done] { completion(done); });
-        if (user.ok() && !m_work.stopRequested())
+        if (user.ok() && !stopping())
             download(user, true);
     });
 }
@@ -221,12 +228,13 @@ bool ArchiveSync::upload(const SyncAccount::User &user, bool withLocal)
     bool allSaved = settleDeleted(
         List::Archive, *onBackend, [&](const QString &objectId) { return deleteRound(backend, objectId); });
     QStringList gone;
+    std::vector<ZRDataItem::Ptr> created;
     for (const ZRDataItem::Ptr &record : local->children()) {
-        if (m_work.stopRequested())
+        if (stopping())
             return false;
         const QString objectId = record->stringProperty(kObjectId);
         if (objectId == kNotOnBackend) {
-            allSaved = createRound(backend, record) && allSaved;
+            created.push_back(record);
             continue;
         }
         if (!SyncObjects::isObjectId(objectId))
@@ -243,6 +251,23 @@ bool ArchiveSync::upload(const SyncAccount::User &user, bool withLocal)
             allSaved = deleteRound(backend, objectId) && allSaved;
     }
     removeLocal(gone);
+    return createRounds(backend, created) && allSaved;
+}
+
+bool ArchiveSync::createRounds(SyncBackend &backend, const std::vector<ZRDataItem::Ptr> &records)
+{
+    // A first synchronisation sends hundreds of rounds: a few go up at a
+    // time, as each mostly waits for the server.
+    std::atomic<bool> allSaved { true };
+    std::vector<std::function<void()>> jobs;
+    jobs.reserve(records.size());
+    for (const ZRDataItem::Ptr &record : records) {
+        jobs.push_back([this, &backend, &allSaved, record] {
+            if (stopping() || !createRound(backend, record))
+                allSaved = false;
+        });
+    }
+    WorkShare::run(std::move(jobs), kUploadWidth);
     return allSaved;
 }
 
@@ -256,7 +281,13 @@ bool ArchiveSync::download(const SyncAccount::User &user, bool withLocal)
     const SyncBackend::Found found = backend.findMine(kArchiveClass);
     if (!found.ok())
         return false;
-    const std::vector<SyncObjects::Archive> rounds = SyncObjects::readArchives(found.objects);
+    const std::optional<std::vector<SyncObjects::Archive>> listed = SyncObjects::readArchives(found.objects);
+    if (!listed) {
+        // Without the whole list nothing can be taken for deleted.
+        SyncBackend::warnUnreadable(kArchiveClass);
+        return false;
+    }
+    const std::vector<SyncObjects::Archive> &rounds = *listed;
     // Records whose round is gone from the backend; their files stay.
     removeLocal(goneFrom(local, SyncObjects::idsOf(rounds)));
 
@@ -264,7 +295,7 @@ bool ArchiveSync::download(const SyncAccount::User &user, bool withLocal)
     const QStringList deletedHere = SyncLists::deletedHere(List::Archive);
     bool allTaken = true;
     for (const SyncObjects::Archive &round : rounds) {
-        if (m_work.stopRequested())
+        if (stopping())
             return false;
         if (deletedHere.contains(round.id))
             continue;
@@ -334,10 +365,12 @@ bool ArchiveSync::pushEdit(SyncBackend &backend, const ZRDataItem::Ptr &record, 
 
 bool ArchiveSync::deleteRound(SyncBackend &backend, const QString &objectId)
 {
-    const SyncBackend::Found files = backend.findMine(kArchiveFilesClass, filesOf(objectId));
-    if (!files.ok())
+    const SyncBackend::Found found = backend.findMine(kArchiveFilesClass, filesOf(objectId));
+    const std::optional<std::vector<SyncObjects::ArchiveFile>> files
+        = found.ok() ? SyncObjects::readArchiveFiles(found.objects) : std::nullopt;
+    if (!files)
         return false;
-    for (const SyncObjects::ArchiveFile &file : SyncObjects::readArchiveFiles(files.objects)) {
+    for (const SyncObjects::ArchiveFile &file : *files) {
         if (!SyncBackend::isGone(backend.remove(kArchiveFilesClass, file.id)))
             return false;
     }
@@ -358,10 +391,12 @@ bool ArchiveSync::uploadFiles(
     // A round just made has no file objects yet.
     const SyncBackend::Found found
         = isNew ? SyncBackend::Found() : backend.findMine(kArchiveFilesClass, filesOf(objectId));
-    if (!found.ok())
+    const std::optional<std::vector<SyncObjects::ArchiveFile>> known
+        = found.ok() ? SyncObjects::readArchiveFiles(found.objects) : std::nullopt;
+    if (!known)
         return false;
     std::map<QString, QString> existing; // type -> file object
-    for (const SyncObjects::ArchiveFile &file : SyncObjects::readArchiveFiles(found.objects))
+    for (const SyncObjects::ArchiveFile &file : *known)
         existing.emplace(file.type, file.id);
 
     bool allStored = true;
@@ -406,17 +441,20 @@ bool ArchiveSync::takeRound(
     const SyncBackend::Found found = backend.findMine(kArchiveFilesClass, filesOf(round.id));
     if (!found.ok())
         return false;
-    // Every file is read before any local one is replaced; files naming
-    // another round than the first readable one are ignored.
-    QString archiveId;
+    const std::optional<std::vector<SyncObjects::ArchiveFile>> files
+        = SyncObjects::readArchiveFiles(found.objects);
+    if (!files) {
+        SyncBackend::warnUnreadable(kArchiveFilesClass);
+        return false;
+    }
+    // Every file is read before any local one is replaced. The stored
+    // names are not used: the files go under the local round's own id.
     std::map<QString, QByteArray> contents;
     bool allRead = true;
-    for (const SyncObjects::ArchiveFile &file : SyncObjects::readArchiveFiles(found.objects)) {
-        const std::optional<SyncObjects::LocalFile> target = SyncObjects::localFileOf(file);
-        if (!target || contents.count(target->type)
-            || (!archiveId.isEmpty() && target->archiveId != archiveId)) {
-            Console::warning(
-                lcAccount, QStringLiteral("A stored file of an archived round was ignored: unusable name"));
+    for (const SyncObjects::ArchiveFile &file : *files) {
+        if (!SyncObjects::archiveFileTypes().contains(file.type) || contents.count(file.type)) {
+            Console::warning(lcAccount,
+                QStringLiteral("A stored file of an archived round was ignored: unknown or repeated type"));
             continue;
         }
         const std::optional<QByteArray> bytes = SyncBackend::download(file.url);
@@ -424,8 +462,7 @@ bool ArchiveSync::takeRound(
             allRead = false;
             continue;
         }
-        archiveId = target->archiveId;
-        contents.emplace(target->type, *bytes);
+        contents.emplace(file.type, *bytes);
     }
     if (contents.empty()) {
         // Nothing arrived: the local round, if any, stays as it is.
@@ -434,13 +471,14 @@ bool ArchiveSync::takeRound(
                 "An archived round from the backend was skipped: none of its files could be read"));
         return false;
     }
+    const QString previousId = local ? local->stringProperty(SCRecordKeys::kScorecardImageId) : QString();
+    const QString archiveId = localIdFor(round.id, previousId);
     ZRFileUtility::createFolderInDocuments(SCArchiveFiles::kFolder);
     for (const auto &[type, bytes] : contents) {
         if (!writeAtomically(SCArchiveFiles::path(archiveId, QLatin1Char('.') + type), bytes))
             return false;
         ++m_tally.filesDownloaded;
     }
-    const QString previousId = local ? local->stringProperty(SCRecordKeys::kScorecardImageId) : QString();
     const bool saved = edit(List::Archive, [&](const ZRDataItem::Ptr &stored) {
         SyncLists::removeAll(stored, kObjectId, round.id);
         stored->addChild(recordOf(round, archiveId));
@@ -449,11 +487,33 @@ bool ArchiveSync::takeRound(
     });
     if (!saved)
         return false;
-    // The replaced round's own files give way once the new ones are in.
-    if (!previousId.isEmpty() && previousId != archiveId)
-        SCArchiveFiles::remove(previousId);
     ++m_tally.roundsDownloaded;
     return allRead;
+}
+
+QString ArchiveSync::localIdFor(const QString &objectId, const QString &previousId)
+{
+    const ZRDataItem::Ptr stored = read(List::Archive);
+    const auto usedByAnother = [&](const QString &archiveId) {
+        for (const ZRDataItem::Ptr &record : stored->children()) {
+            if (record->stringProperty(SCRecordKeys::kScorecardImageId) == archiveId
+                && record->stringProperty(kObjectId) != objectId)
+                return true;
+        }
+        return false;
+    };
+    // A round known here keeps its files' names.
+    if (SCArchiveFiles::isValidId(previousId) && !usedByAnother(previousId))
+        return previousId;
+    // A new one gets a name no record and no file has.
+    for (;;) {
+        const QString archiveId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        bool free = !usedByAnother(archiveId);
+        for (const QString &type : SyncObjects::archiveFileTypes())
+            free = free && !QFileInfo::exists(SCArchiveFiles::path(archiveId, QLatin1Char('.') + type));
+        if (free)
+            return archiveId;
+    }
 }
 
 void ArchiveSync::removeLocal(const QStringList &objectIds)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ParseClient.h"
-#include "StopToken.h"
+#include "TaskGroup.h"
 #include "SyncAccount.h"
 #include "SyncObjects.h"
 #include "ZRDataItem.h"
@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class SyncBackend;
 
@@ -22,12 +23,14 @@ class SyncBackend;
 // records whose backend copy is gone. The download pass drops those too,
 // then takes every new or changed round from the backend, which wins. Only
 // the server's own "not found" removes a local record; a failed request
-// leaves everything as it was. A replaced round keeps its local files until
-// the backend's have been read.
+// leaves everything as it was, and so does an answer that cannot be read
+// whole. A replaced round keeps its local files until the backend's have
+// been read; downloaded files take local names the app chooses.
 //
 // Threads: the waiting forms block on the network (worker threads; a test's
 // main thread). The others run on the application's executor and call back
-// on the main thread; destroying the object stops their work.
+// on the main thread; destroying the object stops their work and waits for
+// it to end.
 class ArchiveSync
 {
 public:
@@ -78,16 +81,26 @@ private:
     bool upload(const SyncAccount::User &user, bool withLocal);
     bool download(const SyncAccount::User &user, bool withLocal);
     bool createRound(SyncBackend &backend, const ZRDataItem::Ptr &record);
+    // The rounds new here, kUploadWidth at a time.
+    bool createRounds(SyncBackend &backend, const std::vector<ZRDataItem::Ptr> &records);
+    static constexpr int kUploadWidth = 6;
     bool pushEdit(SyncBackend &backend, const ZRDataItem::Ptr &record, bool markEdited);
     bool deleteRound(SyncBackend &backend, const QString &objectId);
     // Stores the round's local files, reusing its file objects of the same
     // type; false when one could not be stored.
     bool uploadFiles(SyncBackend &backend, const QString &objectId, const QString &archiveId, bool isNew);
     bool takeRound(SyncBackend &backend, const SyncObjects::Archive &round, const ZRDataItem::Ptr &local);
+    // The local id of a downloaded round's files: the one it has here
+    // (`previousId`) unless another record uses it, else a new one. Never
+    // taken from the backend, so a round never writes over another's files.
+    static QString localIdFor(const QString &objectId, const QString &previousId);
     void removeLocal(const QStringList &objectIds);
     void inBackground(std::function<void()> work);
+    // The owner goes, or the task it runs in is told to stop.
+    bool stopping() const;
 
     ParseClient &m_client;
     Tally m_tally;
-    StopSource m_work;
+    // Last: it goes first, waiting for the tasks that use the rest.
+    TaskGroup m_work;
 };

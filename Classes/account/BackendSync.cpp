@@ -2,12 +2,30 @@
 
 #include "ArchiveSync.h"
 #include "Console.h"
-#include "Executor.h"
 #include "FavouritesSync.h"
 #include "ParseService.h"
+#include "SharedInstance.h"
 #include "SyncBackend.h"
+#include "TaskGroup.h"
 
 #include <atomic>
+
+namespace {
+
+// The owner of the launch run.
+struct LaunchRun
+{
+    std::atomic<bool> running { false };
+    TaskGroup work;
+
+    static LaunchRun &shared()
+    {
+        static SharedInstance<LaunchRun> shared;
+        return shared.get([] { return std::make_unique<LaunchRun>(); });
+    }
+};
+
+} // namespace
 
 BackendSync::BackendSync(ParseClient &client)
     : m_archive(client)
@@ -16,24 +34,35 @@ BackendSync::BackendSync(ParseClient &client)
 
 bool BackendSync::run()
 {
+    // A run told to stop (its owner goes, the app quits) starts no further pass.
+    const StopToken stop = Executor::currentStop();
     bool done = m_archive.uploadPass();
+    if (stop.stopRequested())
+        return false;
     done = m_archive.downloadPass() && done;
+    if (stop.stopRequested())
+        return false;
     done = m_favourites.playersUploadPass() && done;
+    if (stop.stopRequested())
+        return false;
     // No favourite players on the backend is no failure here.
     m_favourites.playersDownloadPass();
+    if (stop.stopRequested())
+        return false;
     return m_favourites.clubsUploadPass() && done;
 }
 
 void BackendSync::runAtLaunch()
 {
-    static std::atomic<bool> running { false };
     if (AppConfig::shared().value(SyncSettings::kOnLaunch) != QLatin1String("1"))
         return;
-    ParseClient &client = ParseService::sharedInstance().client();
-    if (!client.isAuthenticated() || running.exchange(true))
+    const std::shared_ptr<ParseClient> client = ParseService::sharedInstance().sharedClient();
+    LaunchRun &launch = LaunchRun::shared();
+    if (!client->isAuthenticated() || launch.running.exchange(true))
         return;
-    const bool started = Executor::shared().run([&client](const StopToken &) {
-        if (!BackendSync(client).run())
+    std::atomic<bool> &running = launch.running;
+    const bool started = launch.work.run([client, &running](const StopToken &stop) {
+        if (!BackendSync(*client).run() && !stop.stopRequested())
             Console::warning(lcAccount,
                 QStringLiteral(
                     "Synchronisation with the backend did not finish; it is tried again at the next launch"));

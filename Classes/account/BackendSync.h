@@ -9,7 +9,9 @@
 // its upload and download pass. The app runs it once after a launch of a
 // logged-in user when the setting "sync/on_launch" is on.
 // Threads: run() blocks on the network (worker threads); runAtLaunch() on
-// the main thread, returning at once.
+// the main thread, returning at once. The launch run belongs to a shared
+// instance of its own, which stops it and waits for it when it goes; the
+// run holds the account's client, never a reference to the service.
 class BackendSync
 {
 public:

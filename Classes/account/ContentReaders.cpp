@@ -1,7 +1,6 @@
 #include "ContentReaders.h"
 
 #include "Bundle.h"
-#include "Executor.h"
 #include "MainQueue.h"
 #include "NumberText.h"
 #include "ParseService.h"
@@ -142,7 +141,14 @@ ContentReaders::Found ContentReaders::findAll(ParseClient &client, const QString
             qCWarning(lcContent).noquote() << "Backend query of" << className << "failed:" << reply.error.message;
             return { {}, reply.error };
         }
-        const QJsonArray page = reply.object.value(QStringLiteral("results")).toArray();
+        const QJsonValue results = reply.object.value(QStringLiteral("results"));
+        if (!results.isArray()) {
+            // An answer without its list says nothing about what exists.
+            qCWarning(lcContent).noquote() << "Backend query of" << className << "gave no list";
+            return { {},
+                { ParseError::kConnectionFailed, QStringLiteral("The server's answer holds no list") } };
+        }
+        const QJsonArray page = results.toArray();
         for (const QJsonValue &object : page)
             found.objects.append(object);
         if (page.size() < kPageSize)
@@ -152,7 +158,7 @@ ContentReaders::Found ContentReaders::findAll(ParseClient &client, const QString
 
 template <typename Work, typename Done> void ContentReaders::inBackground(Work work, Done done)
 {
-    Executor::shared().run([work, done](const StopToken &) {
+    m_work.run([work, done](const StopToken &) {
         auto result = work();
         MainQueue::async([done, result] { std::apply(done, result); });
     });

@@ -2,6 +2,7 @@
 
 #include "ParseClient.h"
 #include "ParseError.h"
+#include "TaskGroup.h"
 #include "ZRDataItem.h"
 
 #include <QJsonArray>
@@ -26,7 +27,7 @@
 //
 // Threads: the waiting operations block on the network: worker threads only.
 // The others start work on the application's executor and call back on the
-// main thread.
+// main thread; destroying the readers stops that work and waits for it.
 class ContentReaders
 {
 public:
@@ -109,4 +110,6 @@ private:
     ParseClient &m_directory;
     ParseClient &m_helpTexts;
     ParseClient &m_administration;
+    // Last: it goes first, waiting for the tasks that use the rest.
+    TaskGroup m_work;
 };

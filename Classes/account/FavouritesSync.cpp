@@ -4,7 +4,6 @@
 #include "Console.h"
 #include "DirectoryKeys.h"
 #include "DirectoryRecords.h"
-#include "Executor.h"
 #include "MainQueue.h"
 #include "ParseService.h"
 #include "SCRecordKeys.h"
@@ -110,9 +109,14 @@ FavouritesSync &FavouritesSync::shared()
         [] { return std::make_unique<FavouritesSync>(ParseService::sharedInstance().client()); });
 }
 
+bool FavouritesSync::stopping() const
+{
+    return m_work.stopRequested() || Executor::currentStop().stopRequested();
+}
+
 void FavouritesSync::inBackground(std::function<void()> work)
 {
-    Executor::shared().run([work = std::move(work)](const StopToken &) { work(); }, m_work.token());
+    m_work.run([work = std::move(work)](const StopToken &) { work(); });
 }
 
 // --- players
@@ -124,11 +128,12 @@ bool FavouritesSync::savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &pla
     if (objectId.isEmpty()) {
         // One backend favourite per name: another device may have made it.
         const SyncBackend::Found found = backend.findMine(kPlayersClass, { { kPlayerName, name } });
-        if (!found.ok())
+        const std::optional<std::vector<SyncObjects::Player>> same
+            = found.ok() ? SyncObjects::readPlayers(found.objects) : std::nullopt;
+        if (!same)
             return false;
-        const std::vector<SyncObjects::Player> same = SyncObjects::readPlayers(found.objects);
-        if (!same.empty())
-            objectId = same.front().id;
+        if (!same->empty())
+            objectId = same->front().id;
     }
     QDateTime updatedAt;
     if (objectId.isEmpty()) {
@@ -176,15 +181,17 @@ void FavouritesSync::updatePlayerName(const ZRDataItem::Ptr &player, const QStri
     SyncBackend backend(m_client, user.id);
     const SyncBackend::Found found
         = backend.findMine(kPlayersClass, { { kPlayerName, player->stringProperty(SCRecordKeys::kName) } });
-    const std::vector<SyncObjects::Player> same = SyncObjects::readPlayers(found.objects);
-    if (same.empty())
+    const std::optional<std::vector<SyncObjects::Player>> same
+        = found.ok() ? SyncObjects::readPlayers(found.objects) : std::nullopt;
+    if (!same || same->empty())
         return;
-    const ParseReply saved = backend.update(kPlayersClass, same.front().id, { { kPlayerName, name } });
+    const QString objectId = same->front().id;
+    const ParseReply saved = backend.update(kPlayersClass, objectId, { { kPlayerName, name } });
     if (!saved.ok())
         return;
     const QDateTime updatedAt = SyncObjects::dateOf(saved.object.value(QStringLiteral("updatedAt")));
     edit(List::Players, [&](const ZRDataItem::Ptr &stored) {
-        const ZRDataItem::Ptr mine = SyncLists::find(stored, kObjectId, same.front().id);
+        const ZRDataItem::Ptr mine = SyncLists::find(stored, kObjectId, objectId);
         if (!mine)
             return false;
         mine->addDateProperty(kUpdateDate, updatedAt);
@@ -235,7 +242,7 @@ bool FavouritesSync::uploadPlayers(const SyncAccount::User &user, bool withLocal
     });
     QStringList gone;
     for (const ZRDataItem::Ptr &record : local->children()) {
-        if (m_work.stopRequested())
+        if (stopping())
             return false;
         const QString objectId = record->stringProperty(kObjectId);
         if (objectId == kNotOnBackend) {
@@ -266,7 +273,13 @@ bool FavouritesSync::downloadPlayers(const SyncAccount::User &user, bool withLoc
     const SyncBackend::Found found = backend.findMine(kPlayersClass);
     if (!found.ok())
         return false;
-    const std::vector<SyncObjects::Player> players = SyncObjects::readPlayers(found.objects);
+    const std::optional<std::vector<SyncObjects::Player>> listed = SyncObjects::readPlayers(found.objects);
+    if (!listed) {
+        // Without the whole list nothing can be taken for deleted.
+        SyncBackend::warnUnreadable(kPlayersClass);
+        return false;
+    }
+    const std::vector<SyncObjects::Player> &players = *listed;
     removePlayers(goneFrom(local, SyncObjects::idsOf(players)));
     if (players.empty())
         return false;
@@ -321,7 +334,7 @@ void FavouritesSync::syncFavoritesPlayer(const ZRDataItem::Ptr &list, Completion
         const SyncAccount::User user = SyncAccount::lookUp(m_client);
         const bool done = user.ok() && uploadPlayers(user, withLocal);
         callBack(completion, done);
-        if (user.ok() && withLocal && !m_work.stopRequested())
+        if (user.ok() && withLocal && !stopping())
             downloadPlayers(user, true);
     });
 }
@@ -335,13 +348,15 @@ void FavouritesSync::syncFavoritePlayerFromParse(const ZRDataItem::Ptr &list, Co
 
 // --- clubs
 
-QJsonObject FavouritesSync::backendClub(const QString &id, bool isBackendId)
+std::optional<QJsonObject> FavouritesSync::backendClub(const QString &id, bool isBackendId)
 {
     if (id.isEmpty())
-        return {};
+        return QJsonObject();
     const QJsonObject where = isBackendId ? QJsonObject { { QStringLiteral("objectId"), id } }
                                           : QJsonObject { { kWebtoolClubId, id } };
     const ContentReaders::Found found = ContentReaders::findAll(m_client, kClubsTable, where);
+    if (found.error.isError())
+        return std::nullopt;
     return found.objects.isEmpty() ? QJsonObject() : found.objects.first().toObject();
 }
 
@@ -349,11 +364,21 @@ bool FavouritesSync::linkClub(SyncBackend &backend, const ZRDataItem::Ptr &club)
 {
     // A linked club carries the backend id; a club from the directory the
     // web service's, which the backend club keeps as "webtool_club_id".
-    const QJsonObject backendClub
+    const std::optional<QJsonObject> found
         = this->backendClub(club->stringProperty(DirectoryKeys::kId), club->hasProperty(kWebtoolClubId));
+    if (!found)
+        return false; // the directory could not be asked: tried again next time
+    const QJsonObject &backendClub = *found;
     const QString clubId = backendClub.value(QStringLiteral("objectId")).toString();
-    if (!SyncObjects::isObjectId(clubId))
-        return true; // no such club on the backend: the record stays as it is
+    if (!SyncObjects::isObjectId(clubId)) {
+        // The record stays as it is, on this device only.
+        Console::warning(lcAccount,
+            QStringLiteral("The favourite club \"%1\" (id %2) is not in the backend's directory; it is not "
+                           "synchronised")
+                .arg(club->stringProperty(DirectoryKeys::kFullOfficialName),
+                    club->stringProperty(DirectoryKeys::kId)));
+        return true;
+    }
     const ParseReply created = backend.create(
         kClubsClass, { { QStringLiteral("club_id"), SyncObjects::pointer(kClubsTable, clubId) } });
     const QString favouriteId = created.object.value(QStringLiteral("objectId")).toString();
@@ -519,7 +544,7 @@ bool FavouritesSync::uploadClubs(const SyncAccount::User &user, bool withLocal)
     bool allSaved = settleDeleted(List::Clubs, *onBackend,
         [&](const QString &objectId) { return SyncBackend::isGone(backend.remove(kClubsClass, objectId)); });
     for (const ZRDataItem::Ptr &record : local->children()) {
-        if (m_work.stopRequested())
+        if (stopping())
             return false;
         const QString objectId = record->stringProperty(kObjectId);
         const bool listed = SyncObjects::isObjectId(objectId) && onBackend->count(objectId);
@@ -543,20 +568,33 @@ bool FavouritesSync::downloadClubs(const SyncAccount::User &user, bool withLocal
     const SyncBackend::Found found = backend.findMine(kClubsClass);
     if (!found.ok())
         return false;
-    const std::vector<SyncObjects::ClubFavourite> favourites = SyncObjects::readClubs(found.objects);
+    const std::optional<std::vector<SyncObjects::ClubFavourite>> listed
+        = SyncObjects::readClubs(found.objects);
+    if (!listed) {
+        SyncBackend::warnUnreadable(kClubsClass);
+        return false;
+    }
+    const std::vector<SyncObjects::ClubFavourite> &favourites = *listed;
     if (favourites.empty())
         return false;
     const ZRDataItem::Ptr local = withLocal ? read(List::Clubs) : ZRDataItem::create();
     const QStringList deletedHere = SyncLists::deletedHere(List::Clubs);
     for (const SyncObjects::ClubFavourite &favourite : favourites) {
-        if (m_work.stopRequested())
+        if (stopping())
             return false;
         if (SyncLists::find(local, kObjectId, favourite.id) || deletedHere.contains(favourite.id)
             || !SyncObjects::isObjectId(favourite.clubId))
             continue;
-        const QJsonObject club = backendClub(favourite.clubId, true);
-        if (club.isEmpty())
-            continue; // the club is gone from the directory
+        const std::optional<QJsonObject> found = backendClub(favourite.clubId, true);
+        if (!found)
+            return false;
+        const QJsonObject &club = *found;
+        if (club.isEmpty()) {
+            Console::warning(lcAccount,
+                QStringLiteral("A favourite club is not in the backend's directory (id %1); it was skipped")
+                    .arg(favourite.clubId));
+            continue;
+        }
         const ZRDataItem::Ptr record = writeClubFiles(
             favourite.clubId, favourite.id, ContentReaders::textOf(club.value(kWebtoolClubId)));
         if (!record)

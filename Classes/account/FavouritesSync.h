@@ -2,12 +2,13 @@
 
 #include "ContentReaders.h"
 #include "ParseClient.h"
-#include "StopToken.h"
+#include "TaskGroup.h"
 #include "SyncAccount.h"
 #include "ZRDataItem.h"
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class SyncBackend;
 
@@ -76,8 +77,9 @@ private:
     bool savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &player, const QString &knownId);
     void removePlayers(const QStringList &objectIds);
     // The "golf_clubs" object with that backend id, or with that web
-    // service id; an empty object when there is none.
-    QJsonObject backendClub(const QString &id, bool isBackendId);
+    // service id; an empty object when there is none, none when the
+    // directory could not be asked.
+    std::optional<QJsonObject> backendClub(const QString &id, bool isBackendId);
     bool linkClub(SyncBackend &backend, const ZRDataItem::Ptr &club);
     // Writes the club's files and courses; its record, or none when the
     // club could not be read.
@@ -85,11 +87,14 @@ private:
         const QString &clubId, const QString &favouriteId, const QString &webtoolId);
     void removeClubLocally(const QString &favouriteId);
     void inBackground(std::function<void()> work);
+    // The owner goes, or the task it runs in is told to stop.
+    bool stopping() const;
 
     ParseClient &m_client;
     // Directory readers only: no help texts, no import.
     ParseClient m_unused;
     ContentReaders m_readers;
     Tally m_tally;
-    StopSource m_work;
+    // Last: it goes first, waiting for the tasks that use the rest.
+    TaskGroup m_work;
 };

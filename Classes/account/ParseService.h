@@ -70,6 +70,8 @@ public:
 
     // The live account's client (every account operation).
     ParseClient &client() { return *m_live; }
+    // The same, for work that may outlive the service.
+    std::shared_ptr<ParseClient> sharedClient() const { return m_live; }
     // The second account's client (help texts).
     ParseClient &contentClient() { return *m_content; }
     // The client of the account selected last.

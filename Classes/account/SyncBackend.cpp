@@ -48,10 +48,22 @@ std::optional<std::set<QString>> SyncBackend::idsOfMine(const QString &className
     std::set<QString> ids;
     for (const QJsonValue &object : found.objects) {
         const QString id = object.toObject().value(QStringLiteral("objectId")).toString();
-        if (SyncObjects::isObjectId(id))
-            ids.insert(id);
+        // One unreadable entry and the list says nothing about what is gone.
+        if (!SyncObjects::isObjectId(id)
+            || !SyncObjects::dateOf(object.toObject().value(QStringLiteral("updatedAt"))).isValid()) {
+            warnUnreadable(className);
+            return std::nullopt;
+        }
+        ids.insert(id);
     }
     return ids;
+}
+
+void SyncBackend::warnUnreadable(const QString &className)
+{
+    Console::warning(lcAccount,
+        QStringLiteral("The backend's list of %1 objects could not be read whole; nothing here was changed")
+            .arg(className));
 }
 
 ParseReply SyncBackend::create(const QString &className, QJsonObject fields)

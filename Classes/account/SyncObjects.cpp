@@ -1,8 +1,5 @@
 #include "SyncObjects.h"
 
-#include "SCArchiveFiles.h"
-#include "SafeFileName.h"
-
 #include <QRegularExpression>
 
 #include <cmath>
@@ -41,18 +38,22 @@ double decimalOf(const QJsonObject &object, const QString &key)
     return std::isfinite(value) ? value : 0;
 }
 
-// Objects with a usable id and update time, in the order given.
+// Every object, in the order given; none when one of them is not an
+// object with a usable id and update time.
 template <typename Read> auto readEach(const QJsonArray &objects, Read read)
 {
-    std::vector<decltype(read(QJsonObject(), QString(), QDateTime()))> out;
+    using Object = decltype(read(QJsonObject(), QString(), QDateTime()));
+    std::vector<Object> out;
+    out.reserve(size_t(objects.size()));
     for (const QJsonValue &value : objects) {
         const QJsonObject object = value.toObject();
         const QString id = object.value(kObjectId).toString();
         const QDateTime updatedAt = dateOf(object.value(kUpdatedAt));
-        if (isObjectId(id) && updatedAt.isValid())
-            out.push_back(read(object, id, updatedAt));
+        if (!value.isObject() || !isObjectId(id) || !updatedAt.isValid())
+            return std::optional<std::vector<Object>>();
+        out.push_back(read(object, id, updatedAt));
     }
-    return out;
+    return std::optional<std::vector<Object>>(std::move(out));
 }
 
 } // namespace
@@ -107,7 +108,7 @@ QDateTime dateOf(const QJsonValue &value)
     return moment.isValid() ? moment.toUTC() : QDateTime();
 }
 
-std::vector<Archive> readArchives(const QJsonArray &objects)
+std::optional<std::vector<Archive>> readArchives(const QJsonArray &objects)
 {
     return readEach(objects, [](const QJsonObject &object, const QString &id, const QDateTime &updatedAt) {
         return Archive { id, updatedAt, textOf(object, QStringLiteral("title")),
@@ -116,7 +117,7 @@ std::vector<Archive> readArchives(const QJsonArray &objects)
     });
 }
 
-std::vector<ArchiveFile> readArchiveFiles(const QJsonArray &objects)
+std::optional<std::vector<ArchiveFile>> readArchiveFiles(const QJsonArray &objects)
 {
     return readEach(objects, [](const QJsonObject &object, const QString &id, const QDateTime &) {
         const QJsonObject file = object.value(QStringLiteral("file_name")).toObject();
@@ -126,7 +127,7 @@ std::vector<ArchiveFile> readArchiveFiles(const QJsonArray &objects)
     });
 }
 
-std::vector<Player> readPlayers(const QJsonArray &objects)
+std::optional<std::vector<Player>> readPlayers(const QJsonArray &objects)
 {
     return readEach(objects, [](const QJsonObject &object, const QString &id, const QDateTime &updatedAt) {
         return Player { id, updatedAt, textOf(object, QStringLiteral("player_name")),
@@ -139,33 +140,11 @@ std::vector<Player> readPlayers(const QJsonArray &objects)
     });
 }
 
-std::vector<ClubFavourite> readClubs(const QJsonArray &objects)
+std::optional<std::vector<ClubFavourite>> readClubs(const QJsonArray &objects)
 {
     return readEach(objects, [](const QJsonObject &object, const QString &id, const QDateTime &updatedAt) {
         return ClubFavourite { id, updatedAt, pointerIdOf(object, QStringLiteral("club_id")) };
     });
-}
-
-std::optional<LocalFile> localFileOf(const ArchiveFile &file)
-{
-    if (!archiveFileTypes().contains(file.type))
-        return std::nullopt;
-    // The store puts a prefix of its own before the name it was given.
-    static const QRegularExpression prefix(
-        QStringLiteral("^(?:[0-9a-f]{32}_|tfss-[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-["
-                       "0-9a-fA-F]{12}-)"));
-    QString name = file.storedName;
-    name.remove(prefix);
-    name = SafeFileName::make(name, QString());
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    if (dot <= 0)
-        return std::nullopt;
-    const QString archiveId = name.left(dot);
-    const QString ending = name.mid(dot + 1);
-    if (!SCArchiveFiles::isValidId(archiveId)
-        || (ending != file.type && ending != file.type + QStringLiteral(".txt")))
-        return std::nullopt;
-    return LocalFile { archiveId, file.type };
 }
 
 QString storedNameFor(const QString &archiveId, const QString &type)

@@ -11,10 +11,11 @@
 
 // The backend objects of the user's synchronised data (archived rounds,
 // their files, favourite players and clubs) as the synchronisation reads
-// and writes them. Reading never trusts the reply: an object without a
-// usable id or update time is left out, a field of the wrong type reads as
-// missing, and a stored file's name only ever yields a checked archive id
-// and one of the four known types.
+// and writes them. Reading never trusts the reply: a list is read whole or
+// not at all (any entry without a usable id or update time makes the whole
+// answer unreadable, so nothing is taken for deleted), and a field of the
+// wrong type reads as missing. A stored file's name names nothing local:
+// the app chooses its own file names.
 // Stateless; any thread.
 namespace SyncObjects {
 
@@ -77,10 +78,11 @@ struct ClubFavourite
     QString clubId;
 };
 
-std::vector<Archive> readArchives(const QJsonArray &objects);
-std::vector<ArchiveFile> readArchiveFiles(const QJsonArray &objects);
-std::vector<Player> readPlayers(const QJsonArray &objects);
-std::vector<ClubFavourite> readClubs(const QJsonArray &objects);
+// None when the answer cannot be read whole.
+std::optional<std::vector<Archive>> readArchives(const QJsonArray &objects);
+std::optional<std::vector<ArchiveFile>> readArchiveFiles(const QJsonArray &objects);
+std::optional<std::vector<Player>> readPlayers(const QJsonArray &objects);
+std::optional<std::vector<ClubFavourite>> readClubs(const QJsonArray &objects);
 
 // The ids of objects read above.
 template <typename Objects> std::set<QString> idsOf(const Objects &objects)
@@ -90,18 +92,6 @@ template <typename Objects> std::set<QString> idsOf(const Objects &objects)
         ids.insert(object.id);
     return ids;
 }
-
-// Where a stored file of a round goes: the archive id and the type, taken
-// from the stored name without the store's prefix ("<32 hex>_" here,
-// "tfss-<uuid>-" on hosted stores) and reduced to a safe base name. None
-// when the name carries no valid archive id or its ending is not the
-// object's type.
-struct LocalFile
-{
-    QString archiveId;
-    QString type;
-};
-std::optional<LocalFile> localFileOf(const ArchiveFile &file);
 
 // The name a round's file is stored under: "<archive id>.<type>"; the HTML
 // document gets ".txt" after it, so the store never serves it as a page.

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QUuid>
 
 namespace {
@@ -62,6 +63,14 @@ protected:
     static ZRDataItem::Ptr recordOf(const QString &id)
     {
         return archive()->childrenWithProperty("$scorecardImageId$", id);
+    }
+
+    // The local id of the round with that title on this device: each device
+    // names a round's files itself.
+    static QString idHere(const QString &title)
+    {
+        const ZRDataItem::Ptr record = archive()->childrenWithProperty("title", title);
+        return record ? record->stringProperty("$scorecardImageId$") : QString();
     }
 
     // Changes the stored record of the round as a screen would.
@@ -135,13 +144,16 @@ TEST_F(ArchiveSyncTest, RoundsReachAnotherDeviceOfTheSameUserAndEachFileGoesUpOn
     const auto clientB = clientFor(alice);
     ArchiveSync syncB(*clientB);
     ASSERT_TRUE(syncB.downloadPass());
-    // Newest first, with the same backend ids and every file as it was.
+    // Newest first, with the same backend ids and every file as it was,
+    // under names of this device's own.
     EXPECT_EQ(titles(), (QStringList { "New Course", "Old Course" }));
-    for (const QString &id : { older, newer }) {
-        ASSERT_TRUE(recordOf(id)) << id.toStdString();
+    for (const QString title : { "Old Course", "New Course" }) {
+        const QString id = idHere(title);
+        ASSERT_TRUE(recordOf(id)) << title.toStdString();
+        EXPECT_FALSE(id == older || id == newer);
         EXPECT_TRUE(objectIds.contains(recordOf(id)->stringProperty("ObjectId")));
         for (const QString &type : kTypes)
-            EXPECT_EQ(fileOf(id, type), (recordOf(id)->stringProperty("title") + " " + type).toUtf8());
+            EXPECT_EQ(fileOf(id, type), (title + " " + type).toUtf8());
         EXPECT_FALSE(QFileInfo::exists(pathOf(id, "print")));
     }
     EXPECT_EQ(SCRoundArchiveDC::sharedInstanceOf().numberOfRecords(), 2);
@@ -154,7 +166,7 @@ TEST_F(ArchiveSyncTest, EditsAndDeletionsReachTheOtherDevice)
     useDevice(m_deviceA);
     const QString edited = archiveRound("Links", kMonday);
     const QString deleted = archiveRound("Heath", kMonday.addDays(1));
-    const QString kept = archiveRound("Park", kMonday.addDays(2));
+    archiveRound("Park", kMonday.addDays(2));
     const QString removed = archiveRound("Moor", kMonday.addDays(3));
     const auto clientA = clientFor(alice);
     ArchiveSync syncA(*clientA);
@@ -187,17 +199,21 @@ TEST_F(ArchiveSyncTest, EditsAndDeletionsReachTheOtherDevice)
     EXPECT_EQ(visible(*clientA, SyncObjects::kArchiveFilesClass).size(), 8);
 
     useDevice(m_deviceB);
-    const QDateTime keptStamp = recordOf(kept)->dateProperty("UpdateDate");
+    const QString editedHere = idHere("Links");
+    const QString deletedHere = idHere("Heath");
+    const QDateTime keptStamp = recordOf(idHere("Park"))->dateProperty("UpdateDate");
     ASSERT_TRUE(syncB.downloadPass());
     EXPECT_EQ(titles(), (QStringList { "Park", "Links (corrected)" }));
-    EXPECT_EQ(fileOf(edited, "csv"), "Links csv, corrected");
-    EXPECT_EQ(fileOf(edited, "png"), "Links png");
+    // The changed round keeps its local name.
+    EXPECT_EQ(idHere("Links (corrected)"), editedHere);
+    EXPECT_EQ(fileOf(editedHere, "csv"), "Links csv, corrected");
+    EXPECT_EQ(fileOf(editedHere, "png"), "Links png");
     // The round deleted elsewhere leaves the list; its files stay.
-    EXPECT_EQ(fileOf(deleted, "png"), "Heath png");
+    EXPECT_EQ(fileOf(deletedHere, "png"), "Heath png");
     // The unchanged round was not downloaded again.
-    EXPECT_EQ(recordOf(kept)->dateProperty("UpdateDate"), keptStamp);
+    EXPECT_EQ(recordOf(idHere("Park"))->dateProperty("UpdateDate"), keptStamp);
     EXPECT_EQ(syncB.tally().roundsDownloaded, 4 + 1);
-    EXPECT_FALSE(recordOf(removed));
+    EXPECT_EQ(archive()->numberOfChilds(), 2);
 }
 
 TEST_F(ArchiveSyncTest, AnotherUserSeesAndReachesNothing)
@@ -270,7 +286,7 @@ TEST_F(ArchiveSyncTest, AServerErrorMidSyncLosesNothing)
     const Account alice = newAccount("alice");
     useDevice(m_deviceA);
     const QString links = archiveRound("Links", kMonday);
-    const QString park = archiveRound("Park", kMonday.addDays(1));
+    archiveRound("Park", kMonday.addDays(1));
     const auto clientA = clientFor(alice);
     ArchiveSync syncA(*clientA);
     ASSERT_TRUE(sync(syncA));
@@ -290,10 +306,12 @@ TEST_F(ArchiveSyncTest, AServerErrorMidSyncLosesNothing)
         record->addStringProperty("title", "Links (corrected)");
         record->addBooleanProperty("isEdited", true);
     });
-    const QString heath = archiveRound("Heath", kMonday.addDays(2));
+    archiveRound("Heath", kMonday.addDays(2));
     ASSERT_TRUE(sync(syncA));
 
     useDevice(m_deviceB);
+    const QString linksHere = idHere("Links");
+    const QString parkHere = idHere("Park");
     struct Case
     {
         const char *label;
@@ -310,9 +328,8 @@ TEST_F(ArchiveSyncTest, AServerErrorMidSyncLosesNothing)
         // The old version of the changed round, with its files, and the
         // other round are all still there; the new round is not yet.
         EXPECT_EQ(titles(), (QStringList { "Park", "Links" }));
-        EXPECT_EQ(fileOf(links, "csv"), "Links csv");
-        EXPECT_EQ(fileOf(park, "png"), "Park png");
-        EXPECT_FALSE(recordOf(heath));
+        EXPECT_EQ(fileOf(linksHere, "csv"), "Links csv");
+        EXPECT_EQ(fileOf(parkHere, "png"), "Park png");
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -333,17 +350,18 @@ TEST_F(ArchiveSyncTest, AServerErrorMidSyncLosesNothing)
     proxy.setFailWhen({});
     ASSERT_TRUE(syncB.downloadPass());
     EXPECT_EQ(titles(), (QStringList { "Heath", "Park", "Links (corrected)" }));
-    EXPECT_EQ(fileOf(links, "csv"), "Links csv, corrected");
+    EXPECT_EQ(fileOf(linksHere, "csv"), "Links csv, corrected");
 
     // Uploads that fail halfway: the created round keeps its backend id at
     // once, the rest stay marked new, and the next pass finishes the job
-    // without making anything twice.
+    // without making anything twice. (Rounds go up side by side: only the
+    // first creation succeeds, and no file gets through.)
     const QString first = archiveRound("First", kMonday.addDays(3));
     const QString second = archiveRound("Second", kMonday.addDays(4));
     std::atomic<int> creations = 0;
     proxy.setFailWhen([&](const QByteArray &line, int) {
         if (line.startsWith("POST") && line.contains("/files/"))
-            return creations == 1; // the files of the first round made
+            return true;
         if (line.startsWith("POST") && line.contains("classes/User_Archive_Data"))
             return ++creations > 1;
         return false;
@@ -360,6 +378,28 @@ TEST_F(ArchiveSyncTest, AServerErrorMidSyncLosesNothing)
     EXPECT_EQ(visible(*clientB, SyncObjects::kArchiveFilesClass).size(), 5 * 4);
     for (const QString &id : { first, second })
         EXPECT_FALSE(recordOf(id)->booleanProperty("isEdited"));
+}
+
+// A first synchronisation sends its rounds a few at a time, never all at
+// once and not one by one.
+TEST_F(ArchiveSyncTest, NewRoundsGoUpAFewAtATime)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    for (int day = 0; day < 8; ++day)
+        archiveRound(QStringLiteral("Round %1").arg(day), kMonday.addDays(day));
+    const auto client = clientFor(alice);
+    // Each request is held a while, so requests sent together overlap.
+    DelayingProxy proxy(backendPort(), std::chrono::milliseconds(100));
+    const auto proxied = sameSessionVia(*client, proxy.port());
+    ArchiveSync sync(*proxied);
+    ASSERT_TRUE(sync.uploadPass());
+    EXPECT_EQ(sync.tally().roundsCreated, 8);
+    EXPECT_EQ(sync.tally().filesUploaded, 8 * 4);
+    EXPECT_GE(proxy.mostAtOnce(), 2);
+    EXPECT_LE(proxy.mostAtOnce(), 6);
+    for (const ZRDataItem::Ptr &record : archive()->children())
+        EXPECT_TRUE(SyncObjects::isObjectId(record->stringProperty("ObjectId")));
 }
 
 TEST_F(ArchiveSyncTest, BackgroundSyncReportsOnTheMainThread)
@@ -381,35 +421,102 @@ TEST_F(ArchiveSyncTest, BackgroundSyncReportsOnTheMainThread)
     EXPECT_TRUE(waitUntil([] { return Executor::shared().activeCount() == 0; }));
 }
 
-TEST(SyncObjectsTest, StoredNamesOnlyEverNameARoundsOwnFiles)
+// A hostile or broken answer to the list of rounds: nothing here changes,
+// not even a change waiting to be sent; the next readable answer goes on.
+TEST_F(ArchiveSyncTest, AnAnswerThatCannotBeReadWholeChangesNothingHere)
 {
-    const QString id = "0F3C2A9E-1B2C-4D5E-8F90-123456789ABC";
-    struct Case
-    {
-        QString stored;
-        QString type;
-        QString archiveId; // empty: unusable
-    };
-    const Case cases[] = {
-        { "a1b2c3d4e5f60718293a4b5c6d7e8f90_" + id + ".csv", "csv", id }, // this server's prefix
-        { "tfss-12345678-9abc-def0-1234-56789abcdef0-" + id + ".png", "png", id }, // a hosted store's
-        { id + ".html.txt", "html", id },
-        { id + ".data", "data", id },
-        { id + ".csv", "png", "" }, // not the object's type
-        { id + ".exe", "exe", "" },
-        { id + ".csv.exe", "csv", "" },
-        // Reduced to a base name inside the archive folder.
-        { "../" + id + ".csv", "csv", id },
-        { "../../etc/passwd.csv", "csv", "etcpasswd" },
-        { ".csv", "csv", "" },
-        { "-x.csv", "csv", "" }, // not an archive id
-        { QString(70, 'A') + ".csv", "csv", "" },
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.stored.toStdString());
-        const auto local = SyncObjects::localFileOf({ "f1", "r1", c.type, c.stored, "" });
-        EXPECT_EQ(local ? local->archiveId : QString(), c.archiveId);
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    const QString links = archiveRound("Links", kMonday);
+    const QString park = archiveRound("Park", kMonday.addDays(1));
+    archiveRound("Heath", kMonday.addDays(2));
+    const auto client = clientFor(alice);
+    ArchiveSync direct(*client);
+    ASSERT_TRUE(sync(direct));
+    changeRecord(links, [](const ZRDataItem::Ptr &record) {
+        record->addStringProperty("title", "Links (corrected)");
+        record->addBooleanProperty("isEdited", true);
+    });
+    QStringList ids;
+    for (const ZRDataItem::Ptr &record : archive()->children())
+        ids << record->stringProperty("ObjectId");
+
+    DelayingProxy proxy(backendPort(), std::chrono::milliseconds(0));
+    const auto proxied = sameSessionVia(*client, proxy.port());
+    ArchiveSync syncHere(*proxied);
+    const QStringList before { "Heath", "Park", "Links (corrected)" };
+    for (const auto &[label, body] : unreadableLists(ids)) {
+        SCOPED_TRACE(label);
+        answerFinds(proxy, SyncObjects::kArchiveClass, body);
+        EXPECT_FALSE(syncHere.downloadPass());
+        EXPECT_FALSE(syncHere.uploadPass());
+        ASSERT_EQ(titles(), before);
+        EXPECT_TRUE(recordOf(links)->booleanProperty("isEdited"));
+        EXPECT_EQ(fileOf(park, "csv"), "Park csv");
     }
+    EXPECT_EQ(syncHere.tally().recordsRemoved, 0);
+    // The same for the list of a round's stored files.
+    answerFinds(
+        proxy, SyncObjects::kArchiveFilesClass, R"({"results":[{"objectId":"f1","file_type":"csv"}]})");
+    QTemporaryDir deviceC;
+    useDevice(deviceC);
+    EXPECT_FALSE(syncHere.downloadPass());
+    EXPECT_EQ(archive()->numberOfChilds(), 0);
+
+    useDevice(m_deviceA);
+    proxy.setAnswer({});
+    ASSERT_TRUE(sync(syncHere));
+    EXPECT_EQ(titles(), before);
+    EXPECT_FALSE(recordOf(links)->booleanProperty("isEdited"));
+}
+
+// A round on the backend whose stored file is named after another round
+// (planted there, or made by a faulty client): it gets a local name of its
+// own, and every round here keeps its files.
+TEST_F(ArchiveSyncTest, ARoundFromTheBackendNeverWritesOverAnotherRoundsFiles)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    const QString links = archiveRound("Links", kMonday);
+    const QString park = archiveRound("Park", kMonday.addDays(1));
+    const auto client = clientFor(alice);
+    ArchiveSync syncA(*client);
+    ASSERT_TRUE(sync(syncA));
+
+    // Written past every rule of the server, with its master key.
+    ParseClient &admin = administrator();
+    const QString aliceId = client->currentUser()->objectId;
+    const QJsonObject owner { { "user_id", SyncObjects::userPointer(aliceId) },
+        { "ACL", SyncObjects::ownerOnly(aliceId) } };
+    QJsonObject round = owner;
+    round.insert("title", "Planted");
+    round.insert("isEdited", false);
+    const ParseReply made = admin.request("POST", "classes/User_Archive_Data", {}, round, false);
+    ASSERT_TRUE(made.ok()) << made.error.message.toStdString();
+    for (const QString &name : { links + ".csv", park + ".png" }) {
+        const QString type = name.section('.', -1);
+        const ParseReply file = admin.uploadFile(name, "planted " + type.toUtf8(), "text/plain");
+        ASSERT_TRUE(file.ok()) << file.error.message.toStdString();
+        QJsonObject fields = owner;
+        fields.insert("archive_id",
+            SyncObjects::pointer("User_Archive_Data", made.object.value("objectId").toString()));
+        fields.insert("file_type", type);
+        fields.insert("file_name",
+            QJsonObject { { "__type", "File" }, { "name", file.object.value("name").toString() } });
+        ASSERT_TRUE(admin.request("POST", "classes/User_Archive_Files", {}, fields, false).ok());
+    }
+
+    ASSERT_TRUE(syncA.downloadPass());
+    for (const QString &id : { links, park }) {
+        for (const QString &type : kTypes)
+            EXPECT_EQ(fileOf(id, type), (recordOf(id)->stringProperty("title") + " " + type).toUtf8())
+                << type.toStdString();
+    }
+    const QString planted = idHere("Planted");
+    EXPECT_TRUE(SCArchiveFiles::isValidId(planted));
+    EXPECT_FALSE(planted == links || planted == park);
+    EXPECT_EQ(fileOf(planted, "csv"), "planted csv");
+    EXPECT_EQ(fileOf(planted, "png"), "planted png");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -139,6 +140,215 @@ TEST_F(BackendPolicyTest, ClientsCannotMakeAnonymousUsersRolesInstallationsOrPag
     // Files (an archived round's documents) only with a session.
     EXPECT_GE(call(QStringLiteral("POST"), QStringLiteral("/files/note.txt"), "hello", "text/plain").status, 400);
     EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/files/note.txt"), "hello", "text/plain", session).status, 201);
+}
+
+QByteArray json(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// A new account: its id and session.
+struct Member
+{
+    QString id;
+    QByteArray session;
+};
+Member signUp(const QString &stem)
+{
+    const QString address = ParseBackend::uniqueAddress(stem);
+    const HttpResponse response
+        = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "member-pass"));
+    EXPECT_EQ(response.status, 201) << response.body.toStdString();
+    const QJsonObject object = QJsonDocument::fromJson(response.body).object();
+    return { object.value(QStringLiteral("objectId")).toString(),
+        object.value(QStringLiteral("sessionToken")).toString().toUtf8() };
+}
+
+QJsonObject userPointer(const QString &id)
+{
+    return { { QStringLiteral("__type"), QStringLiteral("Pointer") },
+        { QStringLiteral("className"), QStringLiteral("_User") }, { QStringLiteral("objectId"), id } };
+}
+
+// An object as the server stores it (read with the master key).
+QJsonObject storedObject(const QString &className, const QString &objectId)
+{
+    const ParseBackend &backend = ParseBackend::shared();
+    HttpRequest request;
+    request.url
+        = QUrl(backend.serverUrl() + QStringLiteral("/classes/") + className + QLatin1Char('/') + objectId);
+    request.headers = { { "X-Parse-Application-Id", backend.applicationId().toUtf8() },
+        { "X-Parse-Master-Key", backend.masterKey().toUtf8() } };
+    request.timeoutSeconds = 30;
+    const HttpResponse response
+        = std::async(std::launch::async, [request] { return HttpClient::request(request); }).get();
+    return QJsonDocument::fromJson(response.body).object();
+}
+
+TEST_F(BackendPolicyTest, AnAccountIsItsAddress)
+{
+    const QString address = ParseBackend::uniqueAddress(QStringLiteral("owner"));
+    const QString other = ParseBackend::uniqueAddress(QStringLiteral("victim"));
+    const QByteArray password = "member-pass";
+    // No address, or someone else's address as the user name: refused.
+    const HttpResponse noAddress = call(QStringLiteral("POST"), QStringLiteral("/users"),
+        json({ { QStringLiteral("username"), address },
+            { QStringLiteral("password"), QString::fromUtf8(password) } }));
+    EXPECT_EQ(noAddress.status, 400) << noAddress.body.toStdString();
+    const HttpResponse takenName = call(QStringLiteral("POST"), QStringLiteral("/users"),
+        json({ { QStringLiteral("username"), other }, { QStringLiteral("email"), address },
+            { QStringLiteral("password"), QString::fromUtf8(password) } }));
+    EXPECT_EQ(takenName.status, 400) << takenName.body.toStdString();
+    // The victim can still sign up with the address.
+    EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(other, password)).status, 201);
+
+    const HttpResponse made
+        = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, password));
+    ASSERT_EQ(made.status, 201) << made.body.toStdString();
+    const QJsonObject user = QJsonDocument::fromJson(made.body).object();
+    const QString path = QStringLiteral("/users/") + user.value(QStringLiteral("objectId")).toString();
+    const QByteArray session = user.value(QStringLiteral("sessionToken")).toString().toUtf8();
+    const QString moved = ParseBackend::uniqueAddress(QStringLiteral("moved"));
+    // A change keeps the name and the address one.
+    EXPECT_EQ(call(QStringLiteral("PUT"), path, json({ { QStringLiteral("username"), moved } }),
+                  "application/json", session)
+                  .status,
+        400);
+    EXPECT_EQ(call(QStringLiteral("PUT"), path, json({ { QStringLiteral("email"), moved } }),
+                  "application/json", session)
+                  .status,
+        400);
+    EXPECT_EQ(call(QStringLiteral("PUT"), path,
+                  json({ { QStringLiteral("username"), moved }, { QStringLiteral("email"), moved } }),
+                  "application/json", session)
+                  .status,
+        200);
+}
+
+// Requests the server refuses are the client's fault (4xx) with a Parse
+// error code, never an internal error.
+TEST_F(BackendPolicyTest, RefusedRequestsAnswerAsClientErrors)
+{
+    const Member alice = signUp(QStringLiteral("alice"));
+    const Member bob = signUp(QStringLiteral("bob"));
+    const HttpResponse made = call(QStringLiteral("POST"), QStringLiteral("/classes/User_Favorites_Players"),
+        json({ { QStringLiteral("player_name"), QStringLiteral("Anna") } }), "application/json",
+        alice.session);
+    ASSERT_EQ(made.status, 201) << made.body.toStdString();
+    const QString playerPath = QStringLiteral("/parse/classes/User_Favorites_Players/")
+        + QJsonDocument::fromJson(made.body).object().value(QStringLiteral("objectId")).toString();
+
+    struct Case
+    {
+        const char *name;
+        QString method;
+        QString path;
+        QByteArray body;
+        QByteArray session;
+    };
+    const QString nulAddress
+        = QStringLiteral("nul") + QChar(0) + ParseBackend::uniqueAddress(QStringLiteral("x"));
+    const Case cases[] = {
+        { "authData on a user update", QStringLiteral("PUT"), QStringLiteral("/users/") + alice.id,
+            R"({"authData":{"facebook":{"id":"1","access_token":"x"}}})", alice.session },
+        { "a NUL in a saved text", QStringLiteral("POST"), QStringLiteral("/classes/User_Favorites_Players"),
+            R"({"player_name":"An\u0000na"})", alice.session },
+        { "a NUL in a user's field", QStringLiteral("PUT"), QStringLiteral("/users/") + alice.id,
+            R"({"sCountryName":"D\u0000E"})", alice.session },
+        { "a NUL in a sign-up", QStringLiteral("POST"), QStringLiteral("/users"),
+            userBody(nulAddress, "member-pass"), {} },
+        { "a NUL in a query", QStringLiteral("GET"),
+            QStringLiteral(
+                "/classes/User_Favorites_Players?where=%7B%22player_name%22%3A%22a%5Cu0000b%22%7D"),
+            {}, alice.session },
+        // A file without its address made the save rules' answer end the server.
+        { "a file where a text belongs", QStringLiteral("POST"),
+            QStringLiteral("/classes/User_Favorites_Players"),
+            R"({"player_name":{"__type":"File","name":"x.txt"}})", alice.session },
+        { "a file on a user", QStringLiteral("PUT"), QStringLiteral("/users/") + alice.id,
+            R"({"sCountryName":{"__type":"File","name":"x.txt"}})", alice.session },
+        { "a batch on another user's object", QStringLiteral("POST"), QStringLiteral("/batch"),
+            json({ { QStringLiteral("requests"),
+                QJsonArray { QJsonObject { { QStringLiteral("method"), QStringLiteral("PUT") },
+                    { QStringLiteral("path"), playerPath },
+                    { QStringLiteral("body"),
+                        QJsonObject { { QStringLiteral("player_name"), QStringLiteral("Bob's") } } } } } } }),
+            bob.session },
+        { "a batch deleting it", QStringLiteral("POST"), QStringLiteral("/batch"),
+            json({ { QStringLiteral("requests"),
+                QJsonArray { QJsonObject { { QStringLiteral("method"), QStringLiteral("DELETE") },
+                    { QStringLiteral("path"), playerPath } } } } }),
+            bob.session },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpResponse response = call(c.method, c.path, c.body, "application/json", c.session);
+        EXPECT_GE(response.status, 400) << response.body.toStdString();
+        EXPECT_LT(response.status, 500) << response.body.toStdString();
+        EXPECT_NE(errorCode(response), 0) << response.body.toStdString();
+    }
+    // Alice's favourite is as it was.
+    EXPECT_EQ(storedObject(QStringLiteral("User_Favorites_Players"), playerPath.section(QLatin1Char('/'), -1))
+                  .value(QStringLiteral("player_name"))
+                  .toString(),
+        QStringLiteral("Anna"));
+}
+
+// The owner of a synchronised object is whoever saves it, and stays so.
+TEST_F(BackendPolicyTest, TheServerSetsAndKeepsTheOwnerOfSynchronisedObjects)
+{
+    const Member alice = signUp(QStringLiteral("alice"));
+    const Member bob = signUp(QStringLiteral("bob"));
+    const QString players = QStringLiteral("/classes/User_Favorites_Players");
+    const QJsonObject openAcl { { QStringLiteral("*"),
+        QJsonObject { { QStringLiteral("read"), true }, { QStringLiteral("write"), true } } } };
+
+    // Bob plants a favourite for Alice: refused; Alice sees nothing of his.
+    const HttpResponse planted = call(QStringLiteral("POST"), players,
+        json({ { QStringLiteral("player_name"), QStringLiteral("Planted") },
+            { QStringLiteral("user_id"), userPointer(alice.id) } }),
+        "application/json", bob.session);
+    EXPECT_EQ(planted.status, 400) << planted.body.toStdString();
+    const HttpResponse seen = call(QStringLiteral("GET"), players, {}, "application/json", alice.session);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(seen.body).object().value(QStringLiteral("results")).toArray().size(), 0)
+        << seen.body.toStdString();
+
+    // Without an owner and with an open ACL, the object still is Alice's alone.
+    const HttpResponse made = call(QStringLiteral("POST"), players,
+        json({ { QStringLiteral("player_name"), QStringLiteral("Anna") },
+            { QStringLiteral("ACL"), openAcl } }),
+        "application/json", alice.session);
+    ASSERT_EQ(made.status, 201) << made.body.toStdString();
+    const QString id
+        = QJsonDocument::fromJson(made.body).object().value(QStringLiteral("objectId")).toString();
+    const auto expectAlicesAlone = [&] {
+        const QJsonObject stored = storedObject(QStringLiteral("User_Favorites_Players"), id);
+        EXPECT_EQ(
+            stored.value(QStringLiteral("user_id")).toObject().value(QStringLiteral("objectId")).toString(),
+            alice.id);
+        EXPECT_EQ(stored.value(QStringLiteral("ACL")).toObject().keys(), QStringList { alice.id });
+    };
+    expectAlicesAlone();
+
+    // Moving it to Bob or opening it up does not work; nor do Bob's changes.
+    const HttpResponse moved = call(QStringLiteral("PUT"), players + QLatin1Char('/') + id,
+        json({ { QStringLiteral("user_id"), userPointer(bob.id) } }), "application/json", alice.session);
+    EXPECT_EQ(moved.status, 400) << moved.body.toStdString();
+    call(QStringLiteral("PUT"), players + QLatin1Char('/') + id, json({ { QStringLiteral("ACL"), openAcl } }),
+        "application/json", alice.session);
+    const HttpResponse bobs = call(QStringLiteral("PUT"), players + QLatin1Char('/') + id,
+        json({ { QStringLiteral("player_name"), QStringLiteral("Bob's") } }), "application/json",
+        bob.session);
+    EXPECT_EQ(bobs.status, 404) << bobs.body.toStdString();
+    expectAlicesAlone();
+    EXPECT_EQ(storedObject(QStringLiteral("User_Favorites_Players"), id)
+                  .value(QStringLiteral("player_name"))
+                  .toString(),
+        QStringLiteral("Anna"));
+    const HttpResponse bobSees = call(QStringLiteral("GET"), players, {}, "application/json", bob.session);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(bobSees.body).object().value(QStringLiteral("results")).toArray().size(), 0);
 }
 
 // Starts a backend of its own under strace, which records the arguments of

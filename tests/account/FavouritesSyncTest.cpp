@@ -1,7 +1,9 @@
 #include "SyncDevices.h"
 
+#include "ContentReaders.h"
 #include "DelayingProxy.h"
 #include "FavouritesSync.h"
+#include "ParseBackend.h"
 #include "SCClubFavoritesDC.h"
 #include "SCPlaceFavoritesDC.h"
 #include "SCPlayerFavoritesDC.h"
@@ -10,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QRandomGenerator>
 
 namespace {
@@ -265,6 +269,116 @@ TEST_F(FavouritesSyncTest, ClubsAreLinkedToTheBackendAndBringTheirFilesToTheOthe
     const auto bobClient = clientFor(bob);
     EXPECT_TRUE(visible(*bobClient, SyncObjects::kClubsClass).isEmpty());
     EXPECT_TRUE(visible(*bobClient, SyncObjects::kPlayersClass).isEmpty());
+}
+
+// A hostile or broken answer to the list of favourite players: nothing
+// here changes, not even a change waiting to be sent.
+TEST_F(FavouritesSyncTest, AnAnswerThatCannotBeReadWholeChangesNothingHere)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    const std::vector<std::pair<QString, double>> players { { "Anna", 12.4 }, { "Ben", 20.1 },
+        { "Cleo", 30.0 } };
+    for (const auto &[name, handicap] : players)
+        SCPlayerFavoritesDC::sharedInstanceOf().addRecord(player(name, handicap, 3));
+    const auto client = clientFor(alice);
+    FavouritesSync direct(*client);
+    ASSERT_TRUE(direct.playersUploadPass());
+    changePlayer("Ben", [](const ZRDataItem::Ptr &record) {
+        record->addDoubleProperty("$handicap$", 18.5);
+        record->addBooleanProperty("isEdited", true);
+    });
+    QStringList ids;
+    for (const QString name : { "Anna", "Ben", "Cleo" })
+        ids << storedPlayer(name)->stringProperty("ObjectId");
+
+    DelayingProxy proxy(backendPort(), std::chrono::milliseconds(0));
+    const auto proxied = sameSessionVia(*client, proxy.port());
+    FavouritesSync syncHere(*proxied);
+    for (const auto &[label, body] : unreadableLists(ids)) {
+        SCOPED_TRACE(label);
+        answerFinds(proxy, SyncObjects::kPlayersClass, body);
+        EXPECT_FALSE(syncHere.playersDownloadPass());
+        EXPECT_FALSE(syncHere.playersUploadPass());
+        ASSERT_EQ(names(), (QStringList { "Anna", "Ben", "Cleo" }));
+        EXPECT_TRUE(storedPlayer("Ben")->booleanProperty("isEdited"));
+    }
+    EXPECT_EQ(syncHere.tally().recordsRemoved, 0);
+    proxy.setAnswer({});
+    ASSERT_TRUE(syncHere.playersUploadPass());
+    EXPECT_EQ(names(), (QStringList { "Anna", "Ben", "Cleo" }));
+    EXPECT_FALSE(storedPlayer("Ben")->booleanProperty("isEdited"));
+}
+
+// The run command's backend holds the clubs of the loopback directory
+// (scripts/backend.sh seeds them), so a favourite club chosen there brings
+// its courses to a second device; a club the backend lacks is named in the
+// log.
+TEST_F(FavouritesSyncTest, SampleDirectoryClubsBringTheirCoursesToASecondDevice)
+{
+    const QString directory = QStringLiteral(PINLORE_TOOLS_DIR "/loopback/data/directory");
+    // Seeding twice adds each club once.
+    for (int run = 0; run < 2; ++run) {
+        QProcess seed;
+        seed.start("node",
+            { QStringLiteral(PINLORE_TOOLS_DIR "/parse-server/seed-directory.js"),
+                ParseBackend::shared().configPath(), directory });
+        ASSERT_TRUE(seed.waitForFinished(180000));
+        ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(ContentReaders::findAll(administrator(), "golf_clubs", { { "webtool_club_id", "1042" } })
+                  .objects.size(),
+        1);
+    QFile sampleFile(directory + "/clubs/1042.json");
+    ASSERT_TRUE(sampleFile.open(QIODevice::ReadOnly));
+    const QJsonObject sample = QJsonDocument::fromJson(sampleFile.readAll()).object();
+
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    // As the directory downloaded them: the web service's ids.
+    const std::vector<std::pair<QString, QString>> favourites {
+        { sample.value("id").toString(), sample.value("full_official_name").toString() },
+        { "777777", "Nowhere Golf Club" }
+    };
+    for (const auto &[id, name] : favourites) {
+        auto club = ZRDataItem::create();
+        club->addStringProperty("id", id);
+        club->addStringProperty("full_official_name", name);
+        ASSERT_TRUE(SCClubFavoritesDC::sharedInstanceOf().addRecord(club));
+    }
+    const auto clientA = clientFor(alice);
+    FavouritesSync syncA(*clientA);
+    ConsoleCapture console;
+    ASSERT_TRUE(syncA.clubsUploadPass());
+    EXPECT_TRUE(console.contains("\"Nowhere Golf Club\" (id 777777)"))
+        << console.lines().join('\n').toStdString();
+    EXPECT_EQ(syncA.tally().clubsLinked, 1);
+
+    useDevice(m_deviceB);
+    const auto clientB = clientFor(alice);
+    FavouritesSync syncB(*clientB);
+    ASSERT_TRUE(syncB.clubsDownloadPass());
+    const ZRDataItem::Ptr club = stored("favoredClubs")->childrenAtIndex(0);
+    ASSERT_TRUE(club);
+    EXPECT_EQ(club->stringProperty("full_official_name"), sample.value("full_official_name").toString());
+    EXPECT_EQ(club->stringProperty("webtool_club_id"), sample.value("id").toString());
+    const ZRDataItem::Ptr places = stored("favoredPlaces");
+    const QJsonArray courses = sample.value("courses").toArray();
+    EXPECT_EQ(places->numberOfChilds(), courses.size());
+    for (const QJsonValue &value : courses) {
+        const QJsonObject course = value.toObject();
+        SCOPED_TRACE(course.value("name").toString().toStdString());
+        const ZRDataItem::Ptr place = places->childrenWithProperty("name", course.value("name").toString());
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->stringProperty("$clubid$"), club->stringProperty("id"));
+        const ZRDataItem::Ptr scorecard
+            = ZRDataItem::load("scorecard-" + place->stringProperty("id"), "data");
+        ASSERT_TRUE(scorecard);
+        const QJsonArray tees = course.value("tees").toArray();
+        ASSERT_EQ(scorecard->numberOfChilds(), tees.size());
+        for (const ZRDataItem::Ptr &tee : scorecard->children())
+            EXPECT_EQ(tee->numberOfChilds(), tees.first().toObject().value("lengths").toArray().size());
+    }
 }
 
 } // namespace

@@ -3,15 +3,21 @@
 #include "AccountBackendTest.h"
 
 #include "ContentReaders.h"
+#include "DelayingProxy.h"
 #include "Executor.h"
 #include "ParseClient.h"
 #include "Sandbox.h"
 #include "SingletonRegistry.h"
 #include "ZRDataItem.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 // Base of the synchronisation tests: accounts on the real backend and "two
 // devices" - two sandboxes the test switches between, each with its own
@@ -77,6 +83,58 @@ protected:
         client.configure(liveConfiguration());
         client.setAdministrativeKey(ParseBackend::shared().masterKey());
         return client;
+    }
+
+    // A client of the same session as `client` that talks through a proxy
+    // on `proxyPort` in front of the test backend.
+    static std::unique_ptr<ParseClient> sameSessionVia(const ParseClient &client, quint16 proxyPort)
+    {
+        auto proxied = std::make_unique<ParseClient>();
+        ParseConfiguration configuration = liveConfiguration();
+        const QUrl backend(configuration.serverUrl);
+        configuration.serverUrl = QStringLiteral("http://127.0.0.1:%1%2").arg(proxyPort).arg(backend.path());
+        proxied->configure(configuration);
+        proxied->setCurrentUser(*client.currentUser());
+        return proxied;
+    }
+
+    static quint16 backendPort() { return quint16(QUrl(liveConfiguration().serverUrl).port()); }
+
+    // Answers to a find of the user's objects that cannot be read whole,
+    // around the ids of objects that do exist (all but the last listed
+    // properly, so a reader that drops the broken entries takes the last
+    // for deleted).
+    static std::vector<std::pair<const char *, QByteArray>> unreadableLists(const QStringList &ids)
+    {
+        const QString when = QStringLiteral("2026-05-04T09:00:00.000Z");
+        const auto list = [&](const QJsonValue &last) {
+            QJsonArray results;
+            for (const QString &id : ids.mid(0, ids.size() - 1))
+                results.append(QJsonObject { { "objectId", id }, { "updatedAt", when } });
+            results.append(last);
+            return QJsonDocument(QJsonObject { { "results", results } }).toJson(QJsonDocument::Compact);
+        };
+        return {
+            { "no list", R"({"results":{"objectId":"x"}})" },
+            { "no results at all", "{}" },
+            { "an entry without an update time", list(QJsonObject { { "objectId", ids.last() } }) },
+            { "an update time of the wrong type",
+                list(QJsonObject { { "objectId", ids.last() }, { "updatedAt", 12 } }) },
+            { "an entry that is no object", list(QStringLiteral("text")) },
+            { "an entry without an id", list(QJsonObject { { "updatedAt", when } }) },
+            { "an id of the wrong type", list(QJsonObject { { "objectId", 5 }, { "updatedAt", when } }) },
+        };
+    }
+
+    // Makes the proxy answer every find of `className` with `body`.
+    static void answerFinds(DelayingProxy &proxy, const QString &className, const QByteArray &body)
+    {
+        proxy.setAnswer([path = ("classes/" + className).toUtf8(), body](
+                            const QByteArray &line) -> std::optional<QByteArray> {
+            if (line.startsWith("GET") && line.contains(path))
+                return body;
+            return std::nullopt;
+        });
     }
 
     static ZRDataItem::Ptr stored(const QString &list)

@@ -9,13 +9,15 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 // A plain-http forwarder on 127.0.0.1 to a server on this machine that holds
 // each request for a while before passing it on: a real server's answer
 // that arrives late. It can also fail chosen requests with a 503 of its own
-// (a server error in the middle of a conversation). One exchange per
+// (a server error in the middle of a conversation), or answer chosen
+// requests itself (a hostile or broken server). One exchange per
 // connection.
 // Threads: construct, read and destroy on one thread; it serves on its own.
 class DelayingProxy
@@ -23,7 +25,7 @@ class DelayingProxy
 public:
     DelayingProxy(quint16 upstreamPort, std::chrono::milliseconds delay)
         : m_upstreamPort(upstreamPort)
-        , m_delay(delay)
+        , m_delay(delay.count())
     {
         m_listener = LoopbackSocket::listenOnFreePort(m_port);
         if (m_listener >= 0)
@@ -45,6 +47,8 @@ public:
     quint16 port() const { return m_port; }
     // Requests that have arrived (they may still be held).
     int arrived() const { return m_arrived; }
+    // The most requests held at one time.
+    int mostAtOnce() const { return m_mostAtOnce; }
 
     // Requests for which `fail` (given the request line and the request's
     // number from 1) holds are answered 503 and never reach the server.
@@ -54,6 +58,18 @@ public:
         std::lock_guard lock(m_failMutex);
         m_fail = std::move(fail);
     }
+
+    // Requests for which `answer` gives a body are answered 200 with it (as
+    // JSON) and never reach the server.
+    using AnswerWith = std::function<std::optional<QByteArray>(const QByteArray &requestLine)>;
+    void setAnswer(AnswerWith answer)
+    {
+        std::lock_guard lock(m_failMutex);
+        m_answer = std::move(answer);
+    }
+
+    // The hold of requests that arrive from now on.
+    void setDelay(std::chrono::milliseconds delay) { m_delay = delay.count(); }
 
 private:
     // The whole request: its head, then as many body bytes as it announces.
@@ -85,15 +101,28 @@ private:
         QByteArray request = readRequest(client);
         const int number = request.isEmpty() ? 0 : ++m_arrived;
         bool fail = false;
+        std::optional<QByteArray> answer;
         if (number > 0) {
             std::lock_guard lock(m_failMutex);
-            fail = m_fail && m_fail(request.left(request.indexOf("\r\n")), number);
+            const QByteArray line = request.left(request.indexOf("\r\n"));
+            fail = m_fail && m_fail(line, number);
+            if (!fail && m_answer)
+                answer = m_answer(line);
         }
-        if (fail) {
+        if (answer) {
+            LoopbackSocket::sendAll(client,
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                    + QByteArray::number(answer->size()) + "\r\nConnection: close\r\n\r\n" + *answer);
+        } else if (fail) {
             LoopbackSocket::sendAll(client,
                 "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         } else if (number > 0) {
-            std::this_thread::sleep_for(m_delay);
+            // Held together: sent before any of their answers arrived.
+            const int atOnce = ++m_held;
+            for (int most = m_mostAtOnce;
+                 atOnce > most && !m_mostAtOnce.compare_exchange_weak(most, atOnce);) { }
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_delay.load()));
+            --m_held;
             // The server closes after its answer, which ends the relay.
             request.insert(request.indexOf("\r\n") + 2, "Connection: close\r\n");
             const int upstream = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -125,13 +154,16 @@ private:
     }
 
     const quint16 m_upstreamPort;
-    const std::chrono::milliseconds m_delay;
+    std::atomic<long long> m_delay;
     int m_listener = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stop { false };
     std::atomic<int> m_arrived { 0 };
+    std::atomic<int> m_held { 0 };
+    std::atomic<int> m_mostAtOnce { 0 };
     std::mutex m_failMutex;
     FailWhen m_fail;
+    AnswerWith m_answer;
     std::thread m_thread;
     std::vector<std::thread> m_exchanges;
 };

@@ -26,6 +26,9 @@ public:
     // The server's master key, from its private configuration file: for
     // tests that seed content no user may write.
     QString masterKey() const;
+    // That private configuration file (port, ids, master key), for the
+    // backend's own tools.
+    QString configPath() const { return m_dir + QStringLiteral("/config.json"); }
 
     // The mails the server would have sent, oldest first (the mail sink's
     // JSON lines: "kind", "to", "link", ...).

@@ -66,7 +66,8 @@ const content = {
 // The user's own synchronised data (archived rounds with their files,
 // favourite players and clubs). Pointer permissions on "user_id" let a
 // session find, get, change and delete only objects that point to its own
-// user; the app also gives every object an owner-only ACL.
+// user; the server's save rules (cloud.js) set "user_id" and an owner-only
+// ACL to the saving session on every save and refuse a change of owner.
 const ownObjects = {
   find: nobody,
   count: nobody,
@@ -140,4 +141,4 @@ const definitions = [
   })),
 ];
 
-module.exports = { definitions };
+module.exports = { definitions, userDataClasses: Object.keys(userData) };

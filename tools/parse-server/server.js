@@ -6,6 +6,7 @@ const fs = require('fs');
 const path = require('path');
 const { createMailSink } = require('./mail-sink');
 const { definitions } = require('./schema');
+const { createGuard } = require('./guard');
 
 async function main() {
   const configFile = process.argv[2];
@@ -35,6 +36,10 @@ async function main() {
     host: '127.0.0.1',
     port: config.port,
     mountPath: '/parse',
+    // Requests the server would answer with an internal error are refused first.
+    middleware: createGuard('/parse'),
+    // The owner of synchronised objects and the account policy.
+    cloud: path.join(__dirname, 'cloud.js'),
     filesAdapter: new FSFilesAdapter({ filesSubDirectory: 'pinlore' }),
     emailAdapter: createMailSink(path.join(stateDir, 'mail.jsonl')),
     // E-mail addresses are not verified: the app lets a new account log in
