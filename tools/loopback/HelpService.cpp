@@ -3,6 +3,7 @@
 // the English one.
 //   GET /help/<language>/            the page
 //   GET /help/<language>/index.html  the same
+//   GET /help/style.css              the pages' style sheet
 // Failures come from the shared fault switches with the prefix "/help/".
 
 #include "LoopbackService.h"
@@ -17,6 +18,9 @@ static void registerHelp(httplib::Server &server, const LoopbackContext &context
         if (!QFile::exists(page))
             page = folder + QStringLiteral("/en/index.html");
         Loopback::sendFile(response, page, "text/html; charset=utf-8");
+    });
+    server.Get("/help/style.css", [folder](const httplib::Request &, httplib::Response &response) {
+        Loopback::sendFile(response, folder + QStringLiteral("/style.css"), "text/css; charset=utf-8");
     });
 }
 

@@ -309,7 +309,7 @@ TEST_F(ShellScreensTest, HelpOpensTheServedPageInTheAppsLanguage)
         while (browser->webView()->title() != QLatin1String(run.title) && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(browser->webView()->title(), QLatin1String(run.title));
-        EXPECT_EQ(server.requestedPaths(QStringLiteral("/help/")).size(), run.language == std::string("en") ? 1 : 2);
+        EXPECT_EQ(server.requestedPaths(QStringLiteral("/help/%1/").arg(QLatin1String(run.language))).size(), 1);
         ScreenShot::save(window.get(), QStringLiteral("HelpPage-%1").arg(QLatin1String(run.language)));
         browser->closeController();
         QCoreApplication::processEvents();
