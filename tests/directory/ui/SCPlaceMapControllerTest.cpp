@@ -304,7 +304,7 @@ TEST_F(SCPlaceMapControllerTest, OneClubGeocodedWithItsRoute)
     QApplication::processEvents();
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->objectName(), "linkNotOpenedAlert");
-    EXPECT_TRUE(alert()->message().contains("https://www.openstreetmap.org/directions?")) << alert()->message();
+    EXPECT_TRUE(alert()->message().contains("https://www.openstreetmap.org/directions?")) << alert()->message().toStdString();
 }
 
 TEST_F(SCPlaceMapControllerTest, AddressNotFoundGivesNoPinAndSays)

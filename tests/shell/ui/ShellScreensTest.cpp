@@ -305,10 +305,11 @@ TEST_F(ShellScreensTest, HelpOpensTheServedPageInTheAppsLanguage)
         ASSERT_NE(browser, nullptr);
         EXPECT_EQ(browser->request(),
             QUrl(server.baseUrl() + QStringLiteral("/help/%1/").arg(QLatin1String(run.language))));
-        const QDeadlineTimer deadline(60000);
+        // A page refused (an untrusted certificate) never gets its title.
+        const QDeadlineTimer deadline(40000);
         while (browser->webView()->title() != QLatin1String(run.title) && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_EQ(browser->webView()->title(), QLatin1String(run.title));
+        ASSERT_EQ(browser->webView()->title(), QLatin1String(run.title));
         EXPECT_EQ(server.requestedPaths(QStringLiteral("/help/%1/").arg(QLatin1String(run.language))).size(), 1);
         ScreenShot::save(window.get(), QStringLiteral("HelpPage-%1").arg(QLatin1String(run.language)));
         browser->closeController();
