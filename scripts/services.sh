@@ -44,6 +44,9 @@ services_start() {
   export PINLORE_DIRECTORY_BASE_URL="$base/directory/"
   export PINLORE_HOTELS_URL="$base/hotels/test/hotels3.json"
   export PINLORE_GEOCODING_BASE_URL="$base/geocoding/"
+  # Help opens the page in the app's language ("{language}" is the app's).
+  local help="$base/help/{language}/"
+  export PINLORE_HELP_URL="${PINLORE_HELP_URL:-$help}"
   export PINLORE_MAP_TILE_URL="$base/tiles/map/{z}/{x}/{y}.png"
   export PINLORE_MAP_SATELLITE_TILE_URL="$base/tiles/satellite/{z}/{x}/{y}.png"
   export PINLORE_MAP_ATTRIBUTION="Sample tiles of the loopback services"

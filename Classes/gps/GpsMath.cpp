@@ -1,5 +1,6 @@
 #include "GpsMath.h"
 
+#include "Localization.h"
 #include "NumberText.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ int accuracyLevel(double accuracy)
 
 QString accuracyText(double accuracy)
 {
-    return QStringLiteral("Accuracy: %1m")
+    return Localization::text(kAccuracyTextKey)
         .arg(std::isnan(accuracy) ? QStringLiteral("---") : distanceText(accuracy));
 }
 

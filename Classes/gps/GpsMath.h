@@ -38,7 +38,9 @@ QString measuredDistanceText(double metres, const QString &unitSetting);
 // Level 5 (best) to 1 from the horizontal accuracy in metres; bounds 10,
 // 20, 30 and 50 m belong to the better level. No accuracy (NaN) is level 1.
 int accuracyLevel(double accuracy);
-// "Accuracy: %.0fm": always metres, never localised.
+// The accuracy in whole metres (always metres) in the app's language:
+// "Accuracy: 31m" in English, from the text "GpsAccuracy".
+inline const QString kAccuracyTextKey = QStringLiteral("GpsAccuracy");
 QString accuracyText(double accuracy);
 
 // The bold font size of a distance label by the length of its text.

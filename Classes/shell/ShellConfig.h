@@ -24,7 +24,12 @@ inline const ConfigKey kTranslationsMaxBytes { "translations", "max_body_bytes",
 inline const ConfigKey kFileStoreMaxBytes { "file_store", "max_body_bytes", "1048576" };
 // Largest file (a picture archive) the file store may hand over.
 inline const ConfigKey kFileStoreMaxDownloadBytes { "file_store", "max_download_bytes", "134217728" };
-// The app store's web address; the app's product page is
-// <address>/app/id<AppstoreApplicationID>?mt=8.
+// The app store's web address and the app's id there; the app's product
+// page is <address>/app/id<id>?mt=8. Without an id (here or in the package's
+// "AppstoreApplicationID") the app has no store page, and nothing links one.
 inline const ConfigKey kStoreAddress { "store", "address", "https://apps.apple.com" };
+inline const ConfigKey kStoreAppId { "store", "app_id", "" };
+// The help page; "{language}" becomes the app's language. Empty: the
+// address in the localised texts.
+inline const ConfigKey kHelpUrl { "help", "url", "" };
 } // namespace ShellConfig

@@ -36,11 +36,19 @@ QUrl StoreLinks::productPage(const QString &appId)
     return url;
 }
 
+QString StoreLinks::appId()
+{
+    const QString configured = AppConfig::shared().value(ShellConfig::kStoreAppId).trimmed();
+    return configured.isEmpty() ? Bundle::appstoreApplicationID().trimmed() : configured;
+}
+
 QString StoreLinks::recommendationText()
 {
-    return QStringLiteral("%1-%2 %3")
-        .arg(Localization::text(QStringLiteral("57-AppName")), Localization::text(QStringLiteral("62-RulesModule")),
-            productPage(Bundle::appstoreApplicationID()).toString());
+    const QString names = QStringLiteral("%1-%2").arg(
+        Localization::text(QStringLiteral("57-AppName")), Localization::text(QStringLiteral("62-RulesModule")));
+    // No store page is better than a link to a page that does not exist.
+    const QString id = appId();
+    return id.isEmpty() ? names : names + QLatin1Char(' ') + productPage(id).toString();
 }
 
 bool StoreLinks::openAppstoreLinkWithAppId(const QString &appId)
@@ -54,7 +62,8 @@ bool StoreLinks::openAppstoreLinkWithAppId(const QString &appId)
 
 bool StoreLinks::openAppstoreTarnwickLink()
 {
-    return openAppstoreLinkWithAppId(Bundle::appstoreApplicationID());
+    const QString id = appId();
+    return !id.isEmpty() && openAppstoreLinkWithAppId(id);
 }
 
 bool StoreLinks::openCustomURLScheme(const QString &text)

@@ -14,12 +14,16 @@ class StoreLinks
 public:
     // <store address>/app/id<id>?mt=8.
     static QUrl productPage(const QString &appId);
-    // The share text: "<57-AppName>-<62-RulesModule> <product page>".
+    // The app's id in the store: the setting "store/app_id", else the
+    // package's "AppstoreApplicationID"; empty when neither names one.
+    static QString appId();
+    // The share text: "<57-AppName>-<62-RulesModule> <product page>", or
+    // without the page when the app has no store id.
     static QString recommendationText();
 
     // Opens the store page of the id; whether the desktop could open it.
     static bool openAppstoreLinkWithAppId(const QString &appId);
-    // The same with the package's "AppstoreApplicationID".
+    // The same with appId(); false without one.
     static bool openAppstoreTarnwickLink();
     // Opens an address of another app by its scheme; false when the text
     // is no address or nothing opens it.

@@ -34,7 +34,9 @@ TEST_F(BundleTest, ShippedPackageInfo)
 {
     EXPECT_FALSE(Bundle::bundleIdentifier().isEmpty());
     EXPECT_FALSE(Bundle::bundleVersion().isEmpty());
-    EXPECT_FALSE(Bundle::appstoreApplicationID().isEmpty());
+    // No store id is shipped: a made-up one would link a page that does
+    // not exist (an installation sets its own).
+    EXPECT_TRUE(Bundle::appstoreApplicationID().isEmpty());
     // The diagnostic log is off in the shipped package.
     EXPECT_FALSE(Bundle::loggingEnabled());
     EXPECT_FALSE(Bundle::pathForResource("countrylist", "plist").isEmpty());

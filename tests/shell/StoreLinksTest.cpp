@@ -28,16 +28,20 @@ protected:
     QList<QUrl> opened;
 };
 
-TEST_F(StoreLinksTest, TheProductPageAndTheRecommendationCarryTheAppsId)
+TEST_F(StoreLinksTest, TheRecommendationLinksTheStorePageOnlyWithARealId)
 {
-    AppConfig::shared().setOverride(ShellConfig::kStoreAddress, QStringLiteral("https://store.example/"));
-    EXPECT_EQ(StoreLinks::productPage(QStringLiteral("123456")), QUrl(QStringLiteral("https://store.example/app/id123456?mt=8")));
-    const QString id = Bundle::appstoreApplicationID();
-    ASSERT_FALSE(id.isEmpty());
     Localization::shared().setOverlay({ { QStringLiteral("57-AppName"), QStringLiteral("Pinlore") },
         { QStringLiteral("62-RulesModule"), QStringLiteral("Rules") } });
-    EXPECT_EQ(StoreLinks::recommendationText(),
-        QStringLiteral("Pinlore-Rules https://store.example/app/id%1?mt=8").arg(id));
+    // As shipped the app has no store id: no link, never a made-up one.
+    EXPECT_EQ(StoreLinks::appId(), QString());
+    EXPECT_EQ(StoreLinks::recommendationText(), QStringLiteral("Pinlore-Rules"));
+    EXPECT_FALSE(StoreLinks::openAppstoreTarnwickLink());
+    EXPECT_TRUE(opened.isEmpty());
+
+    AppConfig::shared().setOverride(ShellConfig::kStoreAddress, QStringLiteral("https://store.example/"));
+    AppConfig::shared().setOverride(ShellConfig::kStoreAppId, QStringLiteral("123456"));
+    EXPECT_EQ(StoreLinks::productPage(QStringLiteral("123456")), QUrl(QStringLiteral("https://store.example/app/id123456?mt=8")));
+    EXPECT_EQ(StoreLinks::recommendationText(), QStringLiteral("Pinlore-Rules https://store.example/app/id123456?mt=8"));
     // An empty app name leaves the dash first.
     Localization::shared().setOverlay({ { QStringLiteral("57-AppName"), QString() },
         { QStringLiteral("62-RulesModule"), QStringLiteral("Rules") } });
@@ -46,10 +50,11 @@ TEST_F(StoreLinksTest, TheProductPageAndTheRecommendationCarryTheAppsId)
 
 TEST_F(StoreLinksTest, OpeningGoesToTheDesktopAndRefusesWhatIsNoAddress)
 {
+    AppConfig::shared().setOverride(ShellConfig::kStoreAppId, QStringLiteral("987"));
     EXPECT_TRUE(StoreLinks::openAppstoreTarnwickLink());
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].host(), QStringLiteral("apps.apple.com"));
-    EXPECT_EQ(opened[0].path(), QStringLiteral("/app/id") + Bundle::appstoreApplicationID());
+    EXPECT_EQ(opened[0].path(), QStringLiteral("/app/id987"));
 
     // A store address that is not a web page is never opened.
     AppConfig::shared().setOverride(ShellConfig::kStoreAddress, QStringLiteral("file:///etc"));

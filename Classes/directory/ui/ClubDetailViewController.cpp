@@ -228,8 +228,8 @@ void ClubDetailViewController::openMapWithIndex(int index)
 
 void ClubDetailViewController::phoneCall()
 {
-    ClubLinks::openUrl(
-        ClubContact::telephoneUrl(data() ? data()->stringProperty(ClubContact::kPhone) : QString()));
+    const QString phone = data() ? data()->stringProperty(ClubContact::kPhone) : QString();
+    ClubLinks::openOrOffer(this, ClubContact::telephoneUrl(phone), phone);
 }
 
 void ClubDetailViewController::openEmail()
@@ -246,7 +246,7 @@ void ClubDetailViewController::openWeb()
     const QPointer<ClubDetailViewController> screen(this);
     alert->addAction(Localization::text(QStringLiteral("275-OK")), AlertAction::Style::Default, [screen] {
         if (screen)
-            ClubLinks::openUrl(screen->m_safariURL);
+            ClubLinks::openOrOffer(screen, screen->m_safariURL, screen->m_safariURL.toDisplayString());
     });
     alert->addAction(Localization::text(QStringLiteral("131-ButtonCANCEL")), AlertAction::Style::Cancel);
     if (!alert->presentOnTop(true))

@@ -1,5 +1,6 @@
 #include "ClubLinks.h"
 
+#include "AlertController.h"
 #include "JQWebBrowserViewController.h"
 #include "Localization.h"
 #include "MailComposeDialog.h"
@@ -9,7 +10,9 @@
 #include "NavigationController.h"
 #include "ViewControllerAlerts.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 
 namespace {
 
@@ -31,6 +34,26 @@ bool ClubLinks::openUrl(const QUrl &url)
     if (!url.isValid())
         return false;
     return urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+}
+
+bool ClubLinks::openOrOffer(ViewController *from, const QUrl &url, const QString &shown)
+{
+    if (openUrl(url))
+        return true;
+    // A desktop often has no dialler, and may have no browser or maps:
+    // the user learns so and can take the number or address elsewhere.
+    const QString what = shown.isEmpty() ? url.toDisplayString() : shown;
+    if (!from || what.isEmpty())
+        return false;
+    auto *alert = new AlertController(
+        QString(), Localization::text(QStringLiteral("ClubLinkNotOpened")).arg(what));
+    alert->setObjectName(QStringLiteral("linkNotOpenedAlert"));
+    alert->addAction(Localization::text(QStringLiteral("ClubLinkCopy")), AlertAction::Style::Default,
+        [what] { QGuiApplication::clipboard()->setText(what); });
+    alert->addAction(Localization::text(QStringLiteral("275-OK")), AlertAction::Style::Cancel);
+    if (!alert->presentOnTop(true))
+        delete alert;
+    return false;
 }
 
 void ClubLinks::composeMail(ViewController *from, const QString &address)

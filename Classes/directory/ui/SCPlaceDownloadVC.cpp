@@ -276,7 +276,8 @@ void SCPlaceDownloadVC::gotoChoosePlace(const ZRDataItem::Ptr &courses)
 
 void SCPlaceDownloadVC::phoneCall()
 {
-    ClubLinks::openUrl(ClubContact::telephoneUrl(data()->stringProperty(ClubContact::kPhone)));
+    const QString phone = data()->stringProperty(ClubContact::kPhone);
+    ClubLinks::openOrOffer(this, ClubContact::telephoneUrl(phone), phone);
 }
 
 void SCPlaceDownloadVC::openEmail()

@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "BarButtonItem.h"
 #include "Bundle.h"
+#include "ClubLinks.h"
 #include "ClubMapBridge.h"
 #include "ClubMapResources.h"
 #include "Console.h"
@@ -331,7 +332,7 @@ void SCPlaceMapController::openDefaultMapAppWithRoute()
         Console::log(QStringLiteral("The route address (setting map/route_url) is not an https address"));
         return;
     }
-    QDesktopServices::openUrl(url);
+    ClubLinks::openOrOffer(this, url, url.toDisplayString());
 }
 
 void SCPlaceMapController::countryRegionList()

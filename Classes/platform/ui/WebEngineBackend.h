@@ -100,6 +100,11 @@ public:
     // are served by the backend; they load nothing from elsewhere but
     // data: addresses). Must run once, before the first view.
     virtual void setPageOrigin(const QByteArray &scheme, const QString &host) = 0;
+    // Certificate authorities (PEM) that pages on this machine (loopback
+    // addresses only) may be served under besides the system's: the test
+    // certificate of the loopback services, as the app's own requests trust
+    // it. A chain is accepted only when it verifies against them.
+    virtual void trustLoopbackAuthorities(const QByteArray &pem) = 0;
     // Whether the engine can start here; the reason when it cannot.
     virtual bool canStart(QString *reason) = 0;
     virtual WebEngineBackend *createView(WebEngineHost *host, QWidget *parent) = 0;

@@ -1,11 +1,13 @@
 #include "WebView.h"
 
 #include "Console.h"
+#include "HttpClient.h"
 #include "Localization.h"
 #include "PlatformPlugin.h"
 #include "WebEngineBackend.h"
 #include "WebEngineEnvironment.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -44,6 +46,16 @@ WebEngineFactory *engineFactory(QString *reason)
         factory = PlatformPlugin::load<WebEngineFactory>(QStringLiteral("pinlore_webengine"), &failure);
         if (factory) {
             factory->setPageOrigin(WebView::kPageScheme, QString::fromLatin1(WebView::kPageHost));
+            // Pages of the loopback services come under the same test
+            // certificate the app's own requests trust.
+            if (const QString caFile = HttpClient::caFile(); !caFile.isEmpty()) {
+                QFile ca(caFile);
+                if (ca.open(QIODevice::ReadOnly) && ca.size() < 1024 * 1024)
+                    factory->trustLoopbackAuthorities(ca.readAll());
+                else
+                    Console::warning(lcPlatform,
+                        QStringLiteral("The CA file %1 can't be read: %2").arg(caFile, ca.errorString()));
+            }
             if (!factory->canStart(&failure))
                 factory = nullptr;
         }

@@ -6,10 +6,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -17,20 +18,81 @@
 
 namespace {
 
+// The controls float over the video's frames, bright or dark: light
+// symbols on a dark plate stay readable over any of them (the style's own
+// symbols are drawn dark, for light window backgrounds).
+const QColor kSymbol(255, 255, 255);
+const QColor kSymbolDisabled(150, 150, 150);
+constexpr int kSymbolSize = 22;
+
+enum class Symbol { Play, Pause, Backward, Forward, Aspect };
+
+QPixmap drawSymbol(Symbol symbol, const QColor &colour)
+{
+    constexpr qreal ratio = 2;
+    QPixmap pixmap(QSize(kSymbolSize, kSymbolSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const qreal s = kSymbolSize;
+    const auto triangle = [&](qreal left, qreal right) {
+        // Pointing from left to right (right < left points back).
+        painter.drawPolygon(QPolygonF { QPointF(left, s * 0.2), QPointF(right, s * 0.5), QPointF(left, s * 0.8) });
+    };
+    switch (symbol) {
+    case Symbol::Play:
+        triangle(s * 0.25, s * 0.8);
+        break;
+    case Symbol::Pause:
+        painter.drawRect(QRectF(s * 0.25, s * 0.2, s * 0.18, s * 0.6));
+        painter.drawRect(QRectF(s * 0.57, s * 0.2, s * 0.18, s * 0.6));
+        break;
+    case Symbol::Backward:
+        triangle(s * 0.5, s * 0.1);
+        triangle(s * 0.9, s * 0.5);
+        break;
+    case Symbol::Forward:
+        triangle(s * 0.1, s * 0.5);
+        triangle(s * 0.5, s * 0.9);
+        break;
+    case Symbol::Aspect:
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(colour, 2));
+        painter.drawRect(QRectF(s * 0.15, s * 0.25, s * 0.7, s * 0.5));
+        break;
+    }
+    return pixmap;
+}
+
+QIcon symbolIcon(Symbol symbol)
+{
+    QIcon icon;
+    icon.addPixmap(drawSymbol(symbol, kSymbol), QIcon::Normal);
+    icon.addPixmap(drawSymbol(symbol, kSymbolDisabled), QIcon::Disabled);
+    return icon;
+}
+
 QPushButton *barButton(QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     button->setFlat(true);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; padding: 4px 8px; }"
-                                         "QPushButton:disabled { color: gray; }"));
+    button->setIconSize(QSize(kSymbolSize, kSymbolSize));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; "
+                                         "padding: 4px 8px; }"
+                                         "QPushButton:disabled { color: rgb(150, 150, 150); }"));
     return button;
 }
 
 QWidget *bar(QWidget *parent)
 {
     auto *widget = new QWidget(parent);
-    widget->setAutoFillBackground(true);
-    widget->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 160); color: white;"));
+    // The plate: dark enough that the light symbols stand out over a white
+    // frame too (white on it is better than 7:1).
+    widget->setAttribute(Qt::WA_StyledBackground);
+    widget->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 180); color: white;"));
     return widget;
 }
 
@@ -47,7 +109,7 @@ AVPlayerControll::AVPlayerControll(QWidget *parent)
     auto *top = new QHBoxLayout(m_topBar);
     m_btnDone = barButton(m_topBar);
     m_btnAspectStyle = barButton(m_topBar);
-    m_btnAspectStyle->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+    m_btnAspectStyle->setIcon(symbolIcon(Symbol::Aspect));
     m_lblCurrentTime = new QLabel(m_topBar);
     m_slider = new QSlider(Qt::Horizontal, m_topBar);
     m_lblRemainingTime = new QLabel(m_topBar);
@@ -63,10 +125,10 @@ AVPlayerControll::AVPlayerControll(QWidget *parent)
     m_bottomBar->setFixedHeight(40);
     auto *bottom = new QHBoxLayout(m_bottomBar);
     m_btnBackward = barButton(m_bottomBar);
-    m_btnBackward->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
+    m_btnBackward->setIcon(symbolIcon(Symbol::Backward));
     m_btnPlay = barButton(m_bottomBar);
     m_btnForward = barButton(m_bottomBar);
-    m_btnForward->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
+    m_btnForward->setIcon(symbolIcon(Symbol::Forward));
     m_sliderVolume = new QSlider(Qt::Horizontal, m_bottomBar);
     m_sliderVolume->setRange(0, 100);
     m_sliderVolume->setMaximumWidth(120);
@@ -117,7 +179,7 @@ bool AVPlayerControll::isTicking() const
 
 void AVPlayerControll::setPlayPicture(bool playing)
 {
-    m_btnPlay->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    m_btnPlay->setIcon(symbolIcon(playing ? Symbol::Pause : Symbol::Play));
     m_btnPlay->setObjectName(playing ? QStringLiteral("pause") : QStringLiteral("play"));
 }
 

@@ -1,7 +1,7 @@
 #include "AppTabsDelegate.h"
 
 #include "Application.h"
-#include "Localization.h"
+#include "HelpPage.h"
 #include "ModuleScreens.h"
 #include "NavigationBar.h"
 #include "NavigationItem.h"
@@ -39,7 +39,7 @@ void AppTabsDelegate::navigationControllerWillShow(
     lightStatusBar();
     const QPointer<AppTabsDelegate> self(this);
     ModuleScreens::perform(QStringLiteral("HelpWebSheet"), screen,
-        { { QStringLiteral("url"), Localization::text(QStringLiteral("3985-HelpWebScreenUrl")) } }, [self] {
+        { { QStringLiteral("url"), HelpPage::address().toString() } }, [self] {
             if (self)
                 self->helpPageFinished();
         });

@@ -32,6 +32,12 @@ void ShareSheet::setSaveFolder(const QString &folder)
     saveFolder() = folder;
 }
 
+QString ShareSheet::saveFolderPath()
+{
+    const QString folder = saveFolder();
+    return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : folder;
+}
+
 ShareSheet::ShareSheet(const QString &text, const QPixmap &picture, const QString &subject, QWidget *parent)
     : QDialog(parent)
     , m_text(text)
@@ -83,18 +89,21 @@ void ShareSheet::shareByMail()
 
 QString ShareSheet::saveToDocuments()
 {
-    QString folder = saveFolder();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    m_savedPath.clear();
+    const QString folder = saveFolderPath();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        FileFailure::saveFailed(folder, QStringLiteral("the folder cannot be made"));
         return QString();
+    }
     // A fresh name: an earlier recommendation is never overwritten.
     QString path = QDir(folder).filePath(QStringLiteral("Pinlore.txt"));
     for (int n = 2; QFile::exists(path); ++n)
         path = QDir(folder).filePath(QStringLiteral("Pinlore-%1.txt").arg(n));
     AtomicFile file(path, AtomicFile::Replace::Never);
-    const bool saved = file.open() && file.write(m_text.toUtf8() + '\n') && file.commit();
-    return saved ? path : QString(); // a failure is reported by the file
+    if (!(file.open() && file.write(m_text.toUtf8() + '\n') && file.commit()))
+        return QString(); // a failure is reported by the file
+    m_savedPath = path;
+    return path;
 }
 
 void ShareSheet::reject()

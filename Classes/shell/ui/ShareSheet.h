@@ -34,9 +34,12 @@ public:
     void shareByMail();
     // The file written, or empty when it could not be written.
     QString saveToDocuments();
+    // The file the last save wrote (empty before one, or when it failed).
+    QString savedPath() const { return m_savedPath; }
     // Where saved texts go: the user's documents folder (a setting-free
     // desktop default); tests point it elsewhere.
     static void setSaveFolder(const QString &folder);
+    static QString saveFolderPath();
 
 protected:
     void reject() override;
@@ -48,6 +51,7 @@ private:
     QPixmap m_picture;
     QString m_subject;
     Completion m_completion;
+    QString m_savedPath;
     bool m_finished = false;
     QPushButton *m_mail = nullptr;
     QPushButton *m_save = nullptr;

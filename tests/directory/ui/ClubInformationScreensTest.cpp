@@ -22,11 +22,13 @@
 #include "SCPlaceChooseVC.h"
 #include "SCPlaceDownloadVC.h"
 #include "ScreenShot.h"
+#include "ShownTexts.h"
 #include "SegmentedControl.h"
 #include "ServerRequest.h"
 #include "Window.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPointer>
 
 #include <cmath>
@@ -353,7 +355,61 @@ TEST_F(ClubInformationScreensTest, ClubDetailsRowsOpenMapDiallerMailAndBrowser)
     ASSERT_TRUE(runEventsUntil([german] {
         return !german->isLoadingLogo() && german->footerSegmentedControl()->numberOfSegments() == 2;
     }));
+    EXPECT_EQ(ShownTexts::untranslated(ShownTexts::of(m_window), "de"), QStringList());
     EXPECT_FALSE(ScreenShot::save(m_window, "ClubDetailViewController-de").isEmpty());
+}
+
+// A desktop without a dialler (or browser) takes no tel: (or web) address:
+// the user is told, and can copy the number or address as shown.
+TEST_F(ClubInformationScreensTest, LinksNothingOpensAreOfferedToCopy)
+{
+    ClubLinks::setUrlOpener([this](const QUrl &url) {
+        m_opened << url.toString();
+        return false;
+    });
+    const auto offered = [this](const QString &shown) {
+        QApplication::processEvents();
+        auto *alert = qobject_cast<AlertController *>(m_window->topMostViewController());
+        if (!alert || alert->objectName() != "linkNotOpenedAlert")
+            return QString("no alert");
+        EXPECT_EQ(alert->message(), Localization::text("ClubLinkNotOpened").arg(shown));
+        const int copy = int(alert->buttonTitles().indexOf(Localization::text("ClubLinkCopy")));
+        EXPECT_GE(copy, 0);
+        QApplication::clipboard()->clear();
+        alert->tapButton(copy, false);
+        QApplication::processEvents();
+        return QApplication::clipboard()->text();
+    };
+    for (const char *language : { "en", "de" }) {
+        SCOPED_TRACE(language);
+        Localization::shared().setLanguage(language);
+        m_opened.clear();
+        ClubVC *club = showClub("1042");
+        ClubDetailViewController *details = club->clubDetailVC();
+        ASSERT_TRUE(details);
+        details->selectRow(2);
+        EXPECT_EQ(m_opened, QStringList({ "tel:+49511123456" }));
+        QApplication::processEvents();
+        EXPECT_FALSE(
+            ScreenShot::save(m_window, QStringLiteral("ClubLinkNotOpened-%1").arg(language)).isEmpty());
+        EXPECT_EQ(offered("+49 511 123 456"), "+49 511 123 456");
+        details->selectRow(4);
+        QApplication::processEvents();
+        auto *confirm = qobject_cast<AlertController *>(m_window->topMostViewController());
+        ASSERT_TRUE(confirm);
+        confirm->tapButton(confirm->buttonTitles().indexOf(Localization::text("275-OK")), false);
+        EXPECT_EQ(offered("http://www.alder.example"), "http://www.alder.example");
+        delete m_window;
+        QApplication::processEvents();
+    }
+
+    // The club preview's telephone likewise.
+    auto *preview = new SCPlaceDownloadVC;
+    preview->setData(sampleClub("1043"));
+    preview->setCallingModule(1);
+    show(preview);
+    preview->placeTel()->click();
+    EXPECT_EQ(offered("+41 44 555 01 01"), "+41 44 555 01 01");
 }
 
 TEST_F(ClubInformationScreensTest, ClubDetailsWithOnlyAnAddressAndNoMail)

@@ -3,6 +3,7 @@
 #include "AlertController.h"
 #include "Animations.h"
 #include "BarButtonItem.h"
+#include "ClubLinks.h"
 #include "ClubVC.h"
 #include "DirectoryTestSupport.h"
 #include "HotelList.h"
@@ -73,6 +74,7 @@ protected:
     void TearDown() override
     {
         QDesktopServices::unsetUrlHandler("https");
+        ClubLinks::setUrlOpener({});
         delete m_window;
         QApplication::processEvents();
         Localization::shared().setLanguage("en");
@@ -292,6 +294,17 @@ TEST_F(SCPlaceMapControllerTest, OneClubGeocodedWithItsRoute)
     ASSERT_EQ(m_catcher.opened.size(), 1);
     EXPECT_EQ(m_catcher.opened[0].toString(QUrl::FullyEncoded),
         "https://www.openstreetmap.org/directions?engine=fossgis_osrm_car&route=%3B47.3182%2C8.584");
+
+    // No browser takes it: the user is told and can copy the address.
+    ClubLinks::setUrlOpener([](const QUrl &) { return false; });
+    route->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(alert());
+    alert()->tapButton(0); // yes
+    QApplication::processEvents();
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(alert()->objectName(), "linkNotOpenedAlert");
+    EXPECT_TRUE(alert()->message().contains("https://www.openstreetmap.org/directions?")) << alert()->message().toStdString();
 }
 
 TEST_F(SCPlaceMapControllerTest, AddressNotFoundGivesNoPinAndSays)

@@ -16,6 +16,7 @@
 #include "NavigationController.h"
 #include "PrivateBus.h"
 #include "ScreenShot.h"
+#include "ShownTexts.h"
 #include "TestSandbox.h"
 #include "Window.h"
 #include "ZRLocationController.h"
@@ -134,13 +135,14 @@ TEST_F(GpsScreenTest, FollowsAnNmeaWalk)
     {
         const char *language;
         const char *unit;
+        const char *accuracy;
         QList<QStringList> expected;
     };
     const Run runs[] {
-        { "en", "Meter",
+        { "en", "Meter", "Accuracy: 60m",
             { { "87", "100", "113" }, { "272", "285", "299" }, { "36", "43", "52" },
                 { "134", "124", "116" } } },
-        { "de", "Yard",
+        { "de", "Yard", "Genauigkeit: 60 m",
             { { "95", "109", "124" }, { "298", "312", "327" }, { "40", "47", "57" },
                 { "146", "136", "126" } } },
     };
@@ -160,7 +162,8 @@ TEST_F(GpsScreenTest, FollowsAnNmeaWalk)
                 << texts.join(' ').toStdString() << " shown: " << shownDistances().join(' ').toStdString();
         // HDOP 6 is 60 m: level 1.
         EXPECT_TRUE(waitUntil([&] { return m_screen->accuracyControl()->level() == 1; }));
-        EXPECT_EQ(label("gpsError")->text(), QStringLiteral("Accuracy: 60m"));
+        EXPECT_EQ(label("gpsError")->text(), QString::fromUtf8(run.accuracy));
+        EXPECT_EQ(ShownTexts::untranslated(ShownTexts::of(m_window), QLatin1String(run.language)), QStringList());
         // 1 on appearing, then 8 m, 15 m, 25 m and 60 m.
         EXPECT_EQ(accuracySent(), (QList<qint64> { 1, 5, 4, 3, 1 }));
         EXPECT_EQ(watch->names().count("holeInfo"), 1);
@@ -321,6 +324,7 @@ TEST_F(GpsScreenTest, MeasuresAShot)
         m_screen->location(at(22.5810));
         EXPECT_EQ(measuring->distanceText(), QLatin1String(run.shot));
         EXPECT_EQ(shownDistances(page), run.greens);
+        EXPECT_EQ(ShownTexts::untranslated(ShownTexts::of(page), QLatin1String(run.language)), QStringList());
         stop->click();
         EXPECT_FALSE(AppState::shared().isGPSMeasurementStarted);
         EXPECT_TRUE(measuring->isHoldPending());

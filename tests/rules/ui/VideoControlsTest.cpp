@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPushButton>
 #include <QSlider>
 #include <QThread>
@@ -47,6 +48,53 @@ TEST(VideoControlsTest, TimesShowMinutesModuloAnHourAndNeverANegativeRest)
     for (const auto &c : cases) {
         EXPECT_EQ(AVPlayerControll::elapsedText(c.elapsed), QLatin1String(c.shown)) << c.elapsed;
         EXPECT_EQ(AVPlayerControll::remainingText(c.duration, c.elapsed), QLatin1String(c.left)) << c.elapsed;
+    }
+}
+
+// The brightest and the darkest grey where the button's symbol sits, as the
+// host shows it.
+std::pair<int, int> symbolInk(QWidget *host, const QPushButton *button)
+{
+    const QImage shown = host->grab().toImage();
+    const QPoint centre = button->mapTo(host, button->rect().center());
+    int brightest = 0;
+    int darkest = 255;
+    for (int y = centre.y() - 11; y <= centre.y() + 11; ++y) {
+        for (int x = centre.x() - 11; x <= centre.x() + 11; ++x) {
+            if (!shown.rect().contains(x, y))
+                continue;
+            const int grey = qGray(shown.pixel(x, y));
+            brightest = std::max(brightest, grey);
+            darkest = std::min(darkest, grey);
+        }
+    }
+    return { brightest, darkest };
+}
+
+// Over a white frame and over a black one the play and +-10 s symbols are
+// light on a dark plate.
+TEST(VideoControlsTest, SymbolsAreLightOnADarkPlateOverAnyFrame)
+{
+    for (const QColor frame : { QColor(Qt::white), QColor(Qt::black), QColor(128, 128, 128) }) {
+        SCOPED_TRACE(frame.name().toStdString());
+        QWidget host;
+        host.setAutoFillBackground(true);
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::Window, frame);
+        host.setPalette(palette);
+        host.resize(390, 300);
+        auto *panel = new AVPlayerControll(&host);
+        panel->setGeometry(host.rect());
+        panel->setPlayerControllItems();
+        host.show();
+        QApplication::processEvents();
+        for (const QPushButton *button : { panel->playButton(), panel->backwardButton(), panel->forwardButton() }) {
+            const auto [brightest, darkest] = symbolInk(&host, button);
+            EXPECT_GE(brightest, 230) << button->objectName().toStdString();
+            EXPECT_LE(darkest, 90) << button->objectName().toStdString();
+        }
+        if (frame == QColor(Qt::white))
+            ScreenShot::save(&host, QStringLiteral("VideoControlsOverWhite"));
     }
 }
 
@@ -86,6 +134,10 @@ TEST_F(PlayerViewTest, ThePackagedVideoPlaysPausesJumpsAndRewindsAtItsEnd)
     panel->monitorVideoPlayback();
     EXPECT_EQ(panel->slider()->maximum(), 6);
     ScreenShot::save(view.get(), QStringLiteral("PlayerView"));
+    // The pause symbol reads over the playing video's frame.
+    const auto [brightest, darkest] = symbolInk(view.get(), panel->playButton());
+    EXPECT_GE(brightest, 230);
+    EXPECT_LE(darkest, 90);
 
     // Pause: forward stops reacting, backward goes on; the tick stops.
     panel->playButton()->click();

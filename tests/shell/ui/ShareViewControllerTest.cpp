@@ -1,5 +1,6 @@
 #include "TestSandbox.h"
 
+#include "AlertController.h"
 #include "Localization.h"
 #include "MailComposeDialog.h"
 #include "NavigationController.h"
@@ -70,9 +71,59 @@ TEST_F(ShareViewControllerTest, ShowingTheTabOpensOneSheetWithTheRecommendation)
     sheet->saveButton()->click();
     EXPECT_FALSE(share->controlOpened());
     EXPECT_EQ(navigation->topViewController(), list);
-    QFile saved(root() + QStringLiteral("/Documents-of-the-user/Pinlore.txt"));
+    const QString path = root() + QStringLiteral("/Documents-of-the-user/Pinlore.txt");
+    QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()).trimmed(), StoreLinks::recommendationText());
+}
+
+// Behind the sheet the tab shows the app's background, not a black view;
+// saving says where the file went, or that it could not be written.
+TEST_F(ShareViewControllerTest, TheSheetSitsOnTheAppsBackgroundAndTheSaveSaysWhere)
+{
+    for (const char *language : { "en", "de" }) {
+        SCOPED_TRACE(language);
+        Localization::shared().setLanguage(QLatin1String(language));
+        ShareViewController *share = showShareTab();
+        ShareSheet *sheet = share->sheet();
+        ASSERT_NE(sheet, nullptr);
+        QApplication::processEvents();
+        // The middle of the tab, where the sheet's own window stands over it.
+        const QImage behind = share->view()->grab().toImage();
+        ASSERT_FALSE(behind.isNull());
+        const QColor middle = behind.pixelColor(behind.width() / 2, behind.height() / 2);
+        EXPECT_GT(middle.lightness(), 60) << middle.name().toStdString();
+        ScreenShot::save(window.get(), QStringLiteral("ShareTab-%1").arg(QLatin1String(language)));
+        ScreenShot::save(sheet, QStringLiteral("ShareSheet-%1").arg(QLatin1String(language)));
+
+        sheet->saveButton()->click();
+        QApplication::processEvents();
+        auto *alert = qobject_cast<AlertController *>(window->topMostViewController());
+        ASSERT_NE(alert, nullptr);
+        const QString written = QDir(root() + QStringLiteral("/Documents-of-the-user"))
+                                    .filePath(QLatin1String(language) == QLatin1String("en")
+                                            ? QStringLiteral("Pinlore.txt")
+                                            : QStringLiteral("Pinlore-2.txt"));
+        EXPECT_TRUE(QFile::exists(written));
+        EXPECT_EQ(alert->message(), Localization::text(QStringLiteral("ShareSheet-Saved")).arg(written));
+        ScreenShot::save(window.get(), QStringLiteral("ShareSaved-%1").arg(QLatin1String(language)));
+        alert->tapButton(0, false);
+        QApplication::processEvents();
+    }
+
+    // A folder that cannot be made: the user is told the save failed.
+    QFile blocker(root() + QStringLiteral("/not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ShareSheet::setSaveFolder(blocker.fileName() + QStringLiteral("/inside"));
+    ShareViewController *share = showShareTab();
+    ASSERT_NE(share->sheet(), nullptr);
+    share->sheet()->saveButton()->click();
+    QApplication::processEvents();
+    auto *alert = qobject_cast<AlertController *>(window->topMostViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(),
+        Localization::text(QStringLiteral("ShareSheet-SaveFailed")).arg(blocker.fileName() + QStringLiteral("/inside")));
 }
 
 TEST_F(ShareViewControllerTest, CancelAndMailEndTheSheetToo)

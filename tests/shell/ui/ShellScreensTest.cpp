@@ -1,4 +1,5 @@
 #include "AlertController.h"
+#include "AppConfig.h"
 #include "AnalyticsLog.h"
 #include "AppTabBarController.h"
 #include "AppTableViewController.h"
@@ -8,8 +9,10 @@
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "FAQViewController.h"
+#include "HelpPage.h"
 #include "ImageView.h"
 #include "LaunchViewController.h"
+#include "LoopbackServer.h"
 #include "JQWebBrowserViewController.h"
 #include "Localization.h"
 #include "ModuleScreens.h"
@@ -22,6 +25,7 @@
 #include "ProgramEntry.h"
 #include "RulesYearManager.h"
 #include "ScreenShot.h"
+#include "ShellConfig.h"
 #include "ShellHooks.h"
 #include "SingletonRegistry.h"
 #include "StartViewController.h"
@@ -29,10 +33,12 @@
 #include "TestSandbox.h"
 #include "UserDefaults.h"
 #include "ViewTag.h"
+#include "WebView.h"
 #include "Window.h"
 #include "ZRSettings.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
@@ -272,6 +278,49 @@ TEST_F(ShellScreensTest, NineTabsWithFiveUnderMoreAndTheHelpPage)
     browser->closeController();
     EXPECT_EQ(window->rootViewController()->presentedViewController(), nullptr);
     EXPECT_EQ(tabs->moreNavigationController()->topViewController(), tabs->moreListViewController());
+}
+
+// Help out of the box: the run command's loopback services serve the help
+// page, the setting points Help at it in the app's language, and the page
+// loads under the services' test certificate, in English and German.
+TEST_F(ShellScreensTest, HelpOpensTheServedPageInTheAppsLanguage)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.start());
+    AppConfig::shared().setOverride(ShellConfig::kHelpUrl, server.baseUrl() + QStringLiteral("/help/{language}/"));
+    showStart();
+    AppTabs::showModule(window.get(), tabs, 0);
+    const struct
+    {
+        const char *language, *title;
+    } runs[] { { "en", "Pinlore help" }, { "de", "Pinlore-Hilfe" } };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.language);
+        Localization::shared().setLanguage(QLatin1String(run.language));
+        tabs->tapTab(4);
+        tabs->tapMoreEntry(2);
+        ViewController *page = window->rootViewController()->presentedViewController();
+        ASSERT_NE(page, nullptr);
+        auto *browser = qobject_cast<JQWebBrowserViewController *>(
+            qobject_cast<NavigationController *>(page)->topViewController());
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(browser->request(),
+            QUrl(server.baseUrl() + QStringLiteral("/help/%1/").arg(QLatin1String(run.language))));
+        // A page refused (an untrusted certificate) never gets its title.
+        const QDeadlineTimer deadline(40000);
+        while (browser->webView()->title() != QLatin1String(run.title) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(browser->webView()->title(), QLatin1String(run.title));
+        EXPECT_EQ(server.requestedPaths(QStringLiteral("/help/%1/").arg(QLatin1String(run.language))).size(), 1);
+        ScreenShot::save(window.get(), QStringLiteral("HelpPage-%1").arg(QLatin1String(run.language)));
+        browser->closeController();
+        QCoreApplication::processEvents();
+    }
+    Localization::shared().setLanguage(QStringLiteral("en"));
+
+    // Without the setting the address comes from the texts, as before.
+    AppConfig::shared().clearOverrides();
+    EXPECT_EQ(HelpPage::address(), QUrl(Localization::text("3985-HelpWebScreenUrl")));
 }
 
 TEST_F(ShellScreensTest, RulesTabSelectsTheEditionAsTheRulesRootDoes)

@@ -11,7 +11,11 @@
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QFile>
+#include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QWebChannel>
+#include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
@@ -158,6 +162,31 @@ PageSchemeHandler *pageHandler()
 // caused it; anything later is the page's own doing.
 constexpr qint64 kClickWindowMs = 1000;
 
+// The extra authorities of trustLoopbackAuthorities.
+QList<QSslCertificate> g_loopbackAuthorities;
+
+bool isLoopback(const QUrl &url)
+{
+    const QString host = url.host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// A page on this machine under a certificate of one of the extra
+// authorities: its chain must verify (signatures, dates, host name)
+// against them; anything else stays refused, as the engine decided.
+bool trustedOnLoopback(const QWebEngineCertificateError &error)
+{
+    if (g_loopbackAuthorities.isEmpty() || !error.isOverridable() || !isLoopback(error.url()))
+        return false;
+    const QList<QSslCertificate> chain = error.certificateChain();
+    if (chain.isEmpty())
+        return false;
+    return QSslCertificate::verify(chain, error.url().host()).isEmpty();
+}
+
 class EnginePage : public QWebEnginePage
 {
 public:
@@ -165,6 +194,13 @@ public:
         : QWebEnginePage(appProfile(), parent)
         , m_host(host)
     {
+        connect(this, &QWebEnginePage::certificateError, this, [](const QWebEngineCertificateError &error) {
+            QWebEngineCertificateError answer = error;
+            if (trustedOnLoopback(error))
+                answer.acceptCertificate();
+            else
+                answer.rejectCertificate();
+        });
         connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
             m_host->newWindowRequested(request.requestedUrl(),
                 request.isUserInitiated() && userActedRecently() ? WebEngineHost::Origin::UserClick
@@ -356,6 +392,19 @@ void WebEnginePlugin::setPageOrigin(const QByteArray &scheme, const QString &hos
     pageScheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     pageScheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::NoAccessAllowed);
     QWebEngineUrlScheme::registerScheme(pageScheme);
+}
+
+void WebEnginePlugin::trustLoopbackAuthorities(const QByteArray &pem)
+{
+    const QList<QSslCertificate> authorities = QSslCertificate::fromData(pem, QSsl::Pem);
+    if (authorities.isEmpty())
+        return;
+    g_loopbackAuthorities = authorities;
+    // QSslCertificate::verify checks against the default configuration's
+    // authorities; the app's own requests go through libcurl, not Qt.
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
 bool WebEnginePlugin::canStart(QString *reason)

@@ -14,6 +14,7 @@ class WebEnginePlugin : public QObject, public WebEngineFactory
 
 public:
     void setPageOrigin(const QByteArray &scheme, const QString &host) override;
+    void trustLoopbackAuthorities(const QByteArray &pem) override;
     bool canStart(QString *reason) override;
     WebEngineBackend *createView(WebEngineHost *host, QWidget *parent) override;
 };
