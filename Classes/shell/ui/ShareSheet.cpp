@@ -1,6 +1,7 @@
 #include "ShareSheet.h"
 
 #include "AtomicFile.h"
+#include "FileFailure.h"
 #include "Localization.h"
 #include "MailComposeDialog.h"
 
