@@ -1,3 +1,5 @@
+// Archiving a 4-player round and opening a 500-round archive list, warm process; goals < 200 ms and < 100 ms.
+//
 // Archiving a finished four-player 18-hole round (the sheet's picture, the
 // screen, print and CSV documents, the round's copy and the record), and
 // opening the archive list when it holds 500 rounds. Aims: archiving under

@@ -1,3 +1,5 @@
+// Synchronising 500 rounds and 200 favourites with the loopback backend, first (cold) and with nothing changed (warm); goal: nothing changed < 1 s.
+//
 // Synchronising a round archive of 500 rounds (four files each) and 200
 // favourites (180 players, 20 clubs of the backend's directory) with the
 // account backend on loopback (parse-server on PostgreSQL): the first

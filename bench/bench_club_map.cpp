@@ -1,3 +1,5 @@
+// Club map with 5,000 markers from data to drawn map, and the nearby list of 5,000, warm process; goals < 1 s and < 10 ms.
+//
 // The club map and the clubs-nearby list with 5,000 clubs.
 //
 // Map: a result list of 5,000 clubs spread over Europe, from pushing the
@@ -6,7 +8,7 @@
 // frames), next to the same screen with an empty list. Every pin is drawn
 // on its own with its number of holes, as the screen asks; no clustering.
 // Tiles come from a server that answers nothing, so the network is not
-// measured. Aim: under 2 s.
+// measured. Aim: under 1 s.
 //
 // Nearby: a reply of 5,000 clubs, nearest first, bound to the list: the
 // table reloaded and its visible rows filled and painted. Aim: under 10 ms.
@@ -159,7 +161,7 @@ int main(int argc, char **argv)
     AppConfig::shared().setOverride(MapSettings::kTileUrl, "http://127.0.0.1:9/{z}/{x}/{y}.png");
     const int result = benchsummary::run(argc, argv,
         { { "club map: 5,000 markers, data to drawn map", { "BM_MapWith5000Markers" },
-              { "BM_MapWithoutMarkers" }, "the map without markers", 2000, 0 },
+              { "BM_MapWithoutMarkers" }, "the map without markers", 1000, 0 },
             { "clubs nearby: list of 5,000 bound and painted", { "BM_NearbyListOf5000" }, {}, {}, 10, 0 } });
     g_mapWindow.reset();
     QApplication::processEvents();

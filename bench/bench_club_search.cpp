@@ -1,3 +1,5 @@
+// Keyword search screen with a 5,000-club reply, warm process; goals: list pass <= 3x the parse, scrolling < 16 ms a row (medians).
+//
 // The keyword search screen with a reply of 5,000 clubs: from the reply's
 // bytes to a filled list on screen, next to parsing the same reply alone.
 // The list pass reports its time as a multiple of the parse ("x_parse");
@@ -7,6 +9,7 @@
 // row ("ms_per_row"; aim: under a frame, 16 ms).
 
 #include "BenchClubReply.h"
+#include "BenchSummary.h"
 #include "ClubPictures.h"
 #include "Executor.h"
 #include "NavigationController.h"
@@ -110,6 +113,9 @@ void BM_ScrollWhileThumbnailsArrive(benchmark::State &state)
     for (auto _ : state) {
         bar->setValue(0);
         QApplication::processEvents();
+        // The iteration's time is its mean time per row, for the median.
+        const double before = total;
+        const int rowsBefore = rows;
         for (int row = 0; row < 150; ++row) {
             QElapsedTimer timer;
             timer.start();
@@ -122,11 +128,12 @@ void BM_ScrollWhileThumbnailsArrive(benchmark::State &state)
             total += ms;
             ++rows;
         }
+        state.SetIterationTime((total - before) / std::max(rows - rowsBefore, 1) / 1e3);
     }
     state.counters["ms_per_row"] = total / std::max(rows, 1);
     state.counters["worst_row_ms"] = worst;
 }
-BENCHMARK(BM_ScrollWhileThumbnailsArrive)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScrollWhileThumbnailsArrive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 } // namespace
 
@@ -138,9 +145,13 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     Sandbox::setRoot(home.path());
     Sandbox::createStandardFolders();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    // Medians of five repetitions: the list pass against the parse alone,
+    // and the mean time per scrolled row.
+    const int result = benchsummary::run(argc, argv,
+        { { "keyword search: 5,000 clubs to a filled list", { "BM_ReplyToFilledList" },
+              { "BM_ParseReplyAlone" }, "parsing the reply alone", 0, 3.0 },
+            { "keyword search: scrolling while thumbnails arrive, per row",
+                { "BM_ScrollWhileThumbnailsArrive" }, {}, {}, 16.0 } });
     Executor::shared().stop(std::chrono::seconds(2));
-    return 0;
+    return result;
 }

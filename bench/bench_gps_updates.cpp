@@ -1,3 +1,5 @@
+// GPS position updates through the screen model and the shown screen, warm; goal < 16 ms an update.
+//
 // Position updates on the GPS tab: 10,000 fixes of a walk fed through the GPS
 // screen's model (distances to the green in the user's unit, texts and the
 // watch feed), through the shown screen itself (labels and fonts too), and

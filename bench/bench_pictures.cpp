@@ -1,3 +1,5 @@
+// Downloading and unpacking the rule-picture archives from the loopback store, warm process; reported beside a plain copy, no goal.
+//
 // The rule-picture archives from the loopback file store: downloading and
 // unpacking both (as the picture queue does after the content arrived),
 // beside a plain copy of the same bytes on the same disk.

@@ -1,3 +1,5 @@
+// Keyed-archive encode, decode and save+load of ~2,000 records, warm; goal <= 1.0x libplist each.
+//
 // Saving and loading a record tree of about 2,000 records (a big club with
 // its courses, tees and holes) as a keyed archive, next to libplist's own
 // binary encode and decode of the same tree as a plain property list (numbers
@@ -287,9 +289,10 @@ int main(int argc, char **argv)
     Sandbox::createStandardFolders();
 
     const std::string libplist = "libplist binary plist of the same tree";
+    // Goal: no slower than libplist, each way.
     return benchsummary::run(argc, argv,
-        { { "keyed archive encode", { "BM_ArchiveEncode" }, { "BM_LibplistToBin" }, libplist },
-            { "keyed archive decode", { "BM_ArchiveDecode" }, { "BM_LibplistFromBin" }, libplist },
+        { { "keyed archive encode", { "BM_ArchiveEncode" }, { "BM_LibplistToBin" }, libplist, 0, 1.0 },
+            { "keyed archive decode", { "BM_ArchiveDecode" }, { "BM_LibplistFromBin" }, libplist, 0, 1.0 },
             { "record save+load (file I/O on both sides)", { "BM_RecordSave", "BM_RecordLoad" },
-                { "BM_LibplistSave", "BM_LibplistLoad" }, libplist + ", written and read alike" } });
+                { "BM_LibplistSave", "BM_LibplistLoad" }, libplist + ", written and read alike", 0, 1.0 } });
 }

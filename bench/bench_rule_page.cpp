@@ -1,3 +1,5 @@
+// Building the HTML of the rule with the most pictures, first build (cold pictures) and again (warm); goal < 16 ms each.
+//
 // Building the HTML of the sample rule with the most pictures (rule 3 of the
 // 2023 sample: two small and three big pictures) at a phone's width, beside
 // a plain read of a file holding the same bytes. Every page turn builds a

@@ -1,3 +1,5 @@
+// Score entry through the round screen cards, warm; goal < 2 ms a press.
+//
 // Score entry through the round screen's cards: from the press of a card's
 // button to the card and the player's totals showing the new score, beside
 // the engine's own entry time. Target: under 2 ms a press (the save may

@@ -1,3 +1,5 @@
+// Typing a score on the round screen, warm; goal < 2 ms for the part the user waits for.
+//
 // Typing a score on the round screen: each entry recomputes the player's
 // points and totals in memory and hands the write of the whole round file to
 // the executor. Goal: the call the user waits for stays under 2 ms. Also

@@ -1,3 +1,5 @@
+// Scorecard documents of a 4-player round and the 8-player sheet PNG, warm; goals < 100 ms and < 50 ms.
+//
 // The documents of a finished four-player 18-hole round: CSV, screen HTML,
 // print HTML and the sheet's PNG, each beside the arithmetic alone. Aims: all
 // four documents under 100 ms together (BM_AllFourDocuments), the sheet's

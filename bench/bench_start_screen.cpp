@@ -1,3 +1,5 @@
+// Start screen versus a bare Qt window, each a fresh (cold) process; goals: memory <= 1.5x, no web engine or optional library at first paint.
+//
 // The start screen beside a bare Qt window, in one run: the resident memory
 // of a process that shows it and the time from the process's first step to
 // its first paint. Each sample runs in a fresh process of its own: this

@@ -1,3 +1,5 @@
+// Whole processes from exec to first paint, app versus a separate bare Qt window binary, cold, medians; goals: <= bare + 150 ms, memory <= 1.5x, no optional library mapped.
+//
 // Start-up of whole processes: the app from exec to its first painted window
 // (it prints the moment with --quit-after-first-paint and quits), beside the
 // baseline, a bare Qt Widgets window built by the project with the same

@@ -1,3 +1,5 @@
+// Video start on a rule page, press to first frame, first (cold plugin) and later (warm); goal <= 1.5x QMediaPlayer alone.
+//
 // Video start on a rule page: from the press (the page's player view asked
 // to play a packaged video) to the first frame shown, beside QMediaPlayer
 // alone on the same file in a plain video widget (the baseline). Goal: at
@@ -46,17 +48,16 @@ void BM_RulePagePlayer(benchmark::State &state)
         PlayerView view;
         view.resize(390, 300);
         view.show();
-        // The same signal as the baseline: the first frame the widget gets.
-        auto *widget = view.findChild<QVideoWidget *>();
+        // The app paints the frames in a view of its own (a QVideoWidget's
+        // native window would cover the controls): the first frame it
+        // painted, a little later than the baseline's first frame received.
+        auto *widget = view.findChild<QWidget *>(QStringLiteral("videoFrame"));
         if (!widget) {
-            state.SkipWithError("no video widget (multimedia plugin missing?)");
+            state.SkipWithError("no video view (multimedia plugin missing?)");
             return;
         }
-        bool frame = false;
-        QObject::connect(widget->videoSink(), &QVideoSink::videoFrameChanged,
-            [&](const QVideoFrame &f) { frame = frame || f.isValid(); });
         view.playFile(videoFile());
-        if (!waitUntil([&] { return frame; }))
+        if (!waitUntil([&] { return widget->property("framesPainted").toInt() > 0; }))
             state.SkipWithError("no frame");
     }
 }

@@ -1,3 +1,5 @@
+// Loading a 3 KB rule page into a new web view, warm engine; reported beside a plain QWebEngineView, no goal.
+//
 // Loading a small rule page (a 3 KB page of the test fixtures) into a new
 // web view, shown at a phone's size, from the call to the finished load. The
 // baseline is a plain QWebEngineView given the same page with setHtml; the

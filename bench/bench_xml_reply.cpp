@@ -1,3 +1,5 @@
+// Records from club search replies of 500 to 50,000 clubs, warm; goal <= 3x a bare XML pass.
+//
 // Building records from club search replies of 500, 5,000 and 50,000 clubs
 // (up to some 33 MB of XML) next to a bare QXmlStreamReader pass over the
 // same bytes, which only reads every token (the baseline). The replies are

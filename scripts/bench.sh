@@ -5,8 +5,10 @@
 # Each program ends its output with one line per goal:
 #   BENCH_SUMMARY<TAB>what<TAB>project ms<TAB>baseline<TAB>baseline ms<TAB>ratio<TAB>goal<TAB>met
 # (bench/BenchSummary.h prints them; a program that measures otherwise prints
-# the same line itself). A program that prints none still gets a row, so a
-# missing summary shows. Extra arguments go to every program, e.g.
+# the same line itself). A program without such lines shows its benchmarks'
+# medians instead; a program that fails shows its exit status and the last
+# lines it printed. Exits 1 when a program failed or a goal was missed.
+# Extra arguments go to every program, e.g.
 #   scripts/bench.sh build --benchmark_repetitions=3
 # Not part of the test command: the numbers depend on the machine's load.
 set -u
@@ -23,6 +25,7 @@ export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox}"
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 failed=0
+errors=""
 for program in "$folder"/bench_*; do
   [ -x "$program" ] && [ -f "$program" ] || continue
   name=$(basename "$program")
@@ -35,10 +38,22 @@ for program in "$folder"/bench_*; do
     printf '%s\n' "$lines" | sed "s/^/$name\t/" >> "$rows"
   fi
   if [ "$status" -ne 0 ]; then
-    printf '%s\t%s\t-\t-\t-\t-\t-\t-\tfailed (exit %s)\n' "$name" "(program)" "$status" >> "$rows"
+    printf '%s\t%s\t-\t-\t-\t-\t-\tfailed (exit %s)\n' "$name" "(program)" "$status" >> "$rows"
+    errors+="== $name (exit $status)"$'\n'"$(printf '%s\n' "$output" | grep -v BENCH_SUMMARY | tail -n 15)"$'\n'
     failed=1
   elif [ -z "$lines" ]; then
-    printf '%s\t%s\t-\t-\t-\t-\t-\t-\tno summary\n' "$name" "(program)" >> "$rows"
+    # No goals of its own: its medians (or every row, without repetitions).
+    medians=$(printf '%s\n' "$output" | sed 's/\x1b\[[0-9;]*m//g' | awk '
+      /^BM_/ { if ($1 ~ /_(mean|stddev|cv)$/) next; if ($1 ~ /_median$/) m = 1;
+               rows[++n] = $1 "\t" $2 " " $3 } END {
+      for (i = 1; i <= n; ++i) if (!m || rows[i] ~ /_median\t/) print rows[i] }')
+    if [ -n "$medians" ]; then
+      printf '%s\n' "$medians" | awk -F'\t' -v p="$name" '{ printf "%s\t%s\t%s\t-\t-\t-\t-\t-\n", p, $1, $2 }' >> "$rows"
+    else
+      printf '%s\t%s\t-\t-\t-\t-\t-\tno result\n' "$name" "(program)" >> "$rows"
+      errors+="== $name (no result)"$'\n'"$(printf '%s\n' "$output" | tail -n 15)"$'\n'
+      failed=1
+    fi
   fi
 done
 
@@ -46,4 +61,12 @@ done
   printf 'program\twhat\tproject ms\tbaseline\tbaseline ms\tratio\tgoal\tmet\n'
   cat "$rows"
 } | column -t -s $'\t'
+missed=$(awk -F'\t' '$NF == "no"' "$rows" | wc -l)
+if [ -n "$errors" ]; then
+  printf '\nErrors:\n%s' "$errors"
+fi
+if [ "$missed" -gt 0 ]; then
+  echo "$missed goal(s) missed" >&2
+  failed=1
+fi
 exit "$failed"

@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "ContentRows.h"
 #include "NumberText.h"
+#include "RuleSearchIndexBuilder.h"
 #include "ZRLogging.h"
 
 #include <QHash>
@@ -523,20 +524,26 @@ std::vector<rules::BookItemSummary> summariesAt(
 
 } // namespace
 
-std::shared_ptr<RuleSearchIndex> DatabaseDAO::searchIndex()
+std::shared_ptr<RuleSearchIndex> DatabaseDAO::searchIndex(
+    const std::function<QString(const QString &)> &translate, const QByteArray &translationStamp)
 {
     const qint64 stamp = m_context->changeStamp();
+    const quint64 generation = RuleSearchIndexBuilder::generation();
     std::shared_ptr<RuleSearchIndex> index = m_context->searchIndex();
-    if (m_context->searchIndexStamp() == stamp)
+    if (m_context->searchIndexStamp() == stamp && m_context->searchIndexGeneration() == generation)
         return index;
-    // The stamp moved: another write, or only another connection's read
-    // transaction. The file tells which.
-    if (!index || !index->isCurrentFor(*m_context)) {
+    // The stamp moved (another write, or only another connection's read
+    // transaction: the file tells which), or a builder finished a newer
+    // index file.
+    if (!index || m_context->searchIndexGeneration() != generation || !index->isCurrentFor(*m_context)) {
         index.reset();
-        m_context->setSearchIndex(nullptr, -1);
-        index = RuleSearchIndex::open(*m_context, RuleSearchIndex::pathForStore(m_context->path()));
+        m_context->setSearchIndex(nullptr, -1, 0);
+        index = RuleSearchIndex::openExisting(*m_context, RuleSearchIndex::pathForStore(m_context->path()));
+        // Never built here: a key press must not wait for it.
+        if (!index)
+            RuleSearchIndexBuilder::prepare(m_context->path(), translate, translationStamp);
     }
-    m_context->setSearchIndex(index, stamp);
+    m_context->setSearchIndex(index, stamp, generation);
     return index;
 }
 
@@ -548,6 +555,12 @@ std::vector<rules::BookItemSummary> DatabaseDAO::summariesOfHits(
     // store's rules) and keep them for the next key press.
     const qint64 stamp = m_context->changeStamp();
     std::shared_ptr<BookItemTextIndex> list = m_context->textIndex(stamp);
+    if (!list) {
+        // The rows the builder read ahead, once.
+        list = RuleSearchIndexBuilder::takeRows(index.path(), index.identity());
+        if (list)
+            m_context->setTextIndex(list, stamp);
+    }
     if (!list && qint64(hits.size()) * 4 < index.ruleCount()) {
         if (auto rows = index.summaries(hits))
             return std::move(*rows);
@@ -594,10 +607,13 @@ std::vector<rules::BookItemSummary> DatabaseDAO::searchTranslatedBookItems(const
         unsigned fields = 0;
         for (SearchField field : order)
             fields |= unsigned(field);
-        if (const auto index = searchIndex()) {
-            if (const auto hits
-                = index->searchTranslated(*m_context, text, fields, translate, translationStamp))
+        if (const auto index = searchIndex(translate, translationStamp)) {
+            if (const auto hits = index->searchTranslated(text, fields, translationStamp))
                 return summariesOfHits(*index, *hits);
+            // Another translation: indexed on a worker, read from every
+            // rule meanwhile.
+            if (!text.isEmpty() && index->translationStamp() != translationStamp)
+                RuleSearchIndexBuilder::prepare(m_context->path(), translate, translationStamp);
         }
     }
     const auto list = textIndex();

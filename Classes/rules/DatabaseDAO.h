@@ -76,7 +76,9 @@ public:
     // (case-sensitive). Empty translations and an empty text never match.
     // translationStamp names the translation's texts (Localization's
     // fingerprint): with one, the search answers from the search index
-    // kept under Caches; without one, it reads every rule.
+    // kept under Caches once a worker indexed those texts (it is asked to
+    // here, and then calls `translate` on its thread); until then, and
+    // without a stamp, it reads every rule.
     std::vector<rules::BookItemSummary> searchTranslatedBookItems(const QString &text,
         const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate,
         const QByteArray &translationStamp = {});
@@ -114,9 +116,12 @@ private:
     std::optional<std::vector<rules::Combination>> loadCombinations(
         const char *sql, const std::function<void(RulesStore::Statement &)> &bind);
     std::shared_ptr<BookItemTextIndex> textIndex();
-    // The store's search index file, opened (and built) on first use; none
-    // when it cannot be used, and the search then reads every rule.
-    std::shared_ptr<RuleSearchIndex> searchIndex();
+    // The store's search index file when one is ready for the store's
+    // content; otherwise none, a worker is asked to build it, and the
+    // search reads every rule meanwhile. The worker indexes the
+    // translations under translationStamp when one is given.
+    std::shared_ptr<RuleSearchIndex> searchIndex(
+        const std::function<QString(const QString &)> &translate = {}, const QByteArray &translationStamp = {});
     std::vector<rules::BookItemSummary> summariesOfHits(RuleSearchIndex &index, const std::vector<qint64> &hits);
     // The whole items at these index positions, in that order; nothing when
     // a read failed.

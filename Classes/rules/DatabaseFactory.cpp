@@ -4,6 +4,7 @@
 #include "DataImporter.h"
 
 #include "Console.h"
+#include "RuleSearchAhead.h"
 #include "RulesYearManager.h"
 #include "Sandbox.h"
 #include "SharedInstance.h"
@@ -301,6 +302,8 @@ void DatabaseFactory::changeDBForModule(int module, DatabaseFactoryMessageProtoc
             starter(module, language, persistentStoreCoordinatorForModule(module)->path(), delegate);
     }
     checkIfNeedToInitForModule(module);
+    // Another file or language: its search index is made ready before anyone types.
+    RuleSearchAhead::prepareModule(module);
 }
 
 void DatabaseFactory::initStoreForModule(int module)

@@ -13,6 +13,7 @@
 #include <QHash>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
@@ -308,7 +309,11 @@ bool indexable(const QString &text)
 RuleSearchIndex::RuleSearchIndex(sqlite3 *db, QString path)
     : m_db(db)
     , m_path(std::move(path))
-{ }
+{
+    struct stat file {};
+    if (::stat(QFile::encodeName(m_path).constData(), &file) == 0)
+        m_inode = file.st_ino;
+}
 
 RuleSearchIndex::~RuleSearchIndex()
 {
@@ -345,33 +350,38 @@ QByteArray RuleSearchIndex::storeIdentity(RulesStore &store)
         + '|' + header.mid(24, 4).toHex() + header.mid(92, 4).toHex() + '|' + qVersion();
 }
 
-std::unique_ptr<RuleSearchIndex> RuleSearchIndex::open(RulesStore &store, const QString &indexPath)
+std::unique_ptr<RuleSearchIndex> RuleSearchIndex::openExisting(RulesStore &store, const QString &indexPath)
 {
-    if (store.inTransaction())
+    if (store.inTransaction() || !QFileInfo::exists(indexPath))
         return nullptr;
     const QByteArray identity = storeIdentity(store);
     if (identity.isEmpty())
         return nullptr;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (QFileInfo::exists(indexPath)) {
-            sqlite3 *db = nullptr;
-            sqlite3_open_v2(
-                indexPath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-            std::unique_ptr<RuleSearchIndex> index(new RuleSearchIndex(db, indexPath));
-            if (db && index->load(identity))
-                return index;
-            index->discard();
-        }
-        if (attempt == 0 && !build(store, indexPath, identity))
-            return nullptr;
-    }
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(indexPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::unique_ptr<RuleSearchIndex> index(new RuleSearchIndex(db, indexPath));
+    if (db && index->load(identity))
+        return index;
+    // Stale or unreadable: left for the builder to replace.
     return nullptr;
+}
+
+std::unique_ptr<RuleSearchIndex> RuleSearchIndex::open(
+    RulesStore &store, const QString &indexPath, const std::function<bool()> &stop)
+{
+    if (auto index = openExisting(store, indexPath))
+        return index;
+    if (store.inTransaction())
+        return nullptr;
+    const QByteArray identity = storeIdentity(store);
+    if (identity.isEmpty() || !build(store, indexPath, identity, stop))
+        return nullptr;
+    return openExisting(store, indexPath);
 }
 
 bool RuleSearchIndex::load(const QByteArray &identity)
 {
     sqlite3_extended_result_codes(m_db, 1);
-    exec(m_db, "PRAGMA synchronous = OFF");
     const auto stored = readMeta(m_db, "store");
     const auto pks = readMeta(m_db, "pks");
     if (!stored || *stored != identity || !pks || pks->size() % sizeof(qint64))
@@ -393,7 +403,8 @@ bool RuleSearchIndex::isCurrentFor(RulesStore &store) const
 
 // Built into a file of its own and moved over the old one at the end, so
 // that the index is always either the old one or the whole new one.
-bool RuleSearchIndex::build(RulesStore &store, const QString &path, const QByteArray &identity)
+bool RuleSearchIndex::build(
+    RulesStore &store, const QString &path, const QByteArray &identity, const std::function<bool()> &stop)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QString building = path + QStringLiteral(".new");
@@ -415,6 +426,10 @@ bool RuleSearchIndex::build(RulesStore &store, const QString &path, const QByteA
             RulesStore::Statement st = store.prepare(kRuleTexts);
             done = st.isValid() && folded.isValid() && summaries.isValid();
             while (done && st.next()) {
+                if (stop && pks.size() % 256 == 0 && stop()) {
+                    done = false;
+                    break;
+                }
                 std::array<QString, kFields> texts;
                 for (int field = 0; field < kFields; ++field) {
                     if (!st.isNull(field + 1))
@@ -444,13 +459,50 @@ bool RuleSearchIndex::build(RulesStore &store, const QString &path, const QByteA
     }
     if (!done) {
         QFile::remove(building);
-        FileFailure::saveFailed(path, failure);
+        if (!(stop && stop()))
+            FileFailure::saveFailed(path, failure);
     }
     return done;
 }
 
-bool RuleSearchIndex::indexTranslations(
-    RulesStore &store, const Translator &translate, const QByteArray &stamp)
+bool RuleSearchIndex::indexTranslations(RulesStore &store, const QString &indexPath, const Translator &translate,
+    const QByteArray &translationStamp, const std::function<bool()> &stop)
+{
+    const auto current = openExisting(store, indexPath);
+    if (!current)
+        return false;
+    const QString building = indexPath + QStringLiteral(".new");
+    QFile::remove(building);
+    QString failure;
+    bool done = QFile::copy(indexPath, building);
+    if (done) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(building.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        RuleSearchIndex copy(db, building);
+        done = db && copy.load(current->identity()) && exec(db, "PRAGMA journal_mode = OFF")
+            && exec(db, "PRAGMA synchronous = OFF")
+            && copy.writeTranslations(store, translate, translationStamp, stop);
+        if (!done)
+            failure = errorOf(db);
+    } else {
+        failure = QStringLiteral("cannot copy the index");
+    }
+    if (done
+        && std::rename(QFile::encodeName(building).constData(), QFile::encodeName(indexPath).constData())
+            != 0) {
+        done = false;
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!done) {
+        QFile::remove(building);
+        if (!(stop && stop()))
+            FileFailure::saveFailed(indexPath, failure);
+    }
+    return done;
+}
+
+bool RuleSearchIndex::writeTranslations(
+    RulesStore &store, const Translator &translate, const QByteArray &stamp, const std::function<bool()> &stop)
 {
     bool done = exec(m_db, "BEGIN") && exec(m_db, "INSERT INTO translated (translated) VALUES ('delete-all')")
         && exec(m_db, "DELETE FROM translated_short");
@@ -460,7 +512,7 @@ bool RuleSearchIndex::indexTranslations(
     size_t ordinal = 0;
     while (done && st.next()) {
         // The rows must be the ones the index was built from.
-        if (ordinal >= m_pks.size() || st.int64(0) != m_pks[ordinal]) {
+        if (ordinal >= m_pks.size() || st.int64(0) != m_pks[ordinal] || (stop && ordinal % 256 == 0 && stop())) {
             done = false;
             break;
         }
@@ -477,13 +529,9 @@ bool RuleSearchIndex::indexTranslations(
     }
     done = done && !st.failed() && ordinal == m_pks.size() && writer.finish(qsizetype(ordinal))
         && writeMeta(m_db, "translation", stamp.constData(), stamp.size()) && exec(m_db, "COMMIT");
-    if (!done) {
-        FileFailure::saveFailed(m_path, errorOf(m_db));
-        exec(m_db, "ROLLBACK");
-        return false;
-    }
-    m_translationStamp = stamp;
-    return true;
+    if (done)
+        m_translationStamp = stamp;
+    return done;
 }
 
 std::optional<std::vector<qint64>> RuleSearchIndex::query(
@@ -549,14 +597,12 @@ std::optional<std::vector<qint64>> RuleSearchIndex::search(const QString &text, 
     return hits;
 }
 
-std::optional<std::vector<qint64>> RuleSearchIndex::searchTranslated(RulesStore &store, const QString &text,
-    unsigned fields, const Translator &translate, const QByteArray &translationStamp)
+std::optional<std::vector<qint64>> RuleSearchIndex::searchTranslated(
+    const QString &text, unsigned fields, const QByteArray &translationStamp)
 {
     if (text.isEmpty())
         return std::vector<qint64> {};
-    if (!indexable(text) || translationStamp.isEmpty())
-        return std::nullopt;
-    if (m_translationStamp != translationStamp && !indexTranslations(store, translate, translationStamp))
+    if (!indexable(text) || translationStamp.isEmpty() || m_translationStamp != translationStamp)
         return std::nullopt;
     auto hits = query("translated", text, fields);
     if (!hits)
@@ -644,11 +690,14 @@ std::optional<std::vector<rules::BookItemSummary>> RuleSearchIndex::summaries(
     return rows;
 }
 
-// A cache that failed to read is thrown away; the next open builds it anew.
+// A cache that failed to read is thrown away, unless a builder has put
+// another file in its place meanwhile; the next build writes it anew.
 void RuleSearchIndex::discard()
 {
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_identity.clear();
-    QFile::remove(m_path);
+    struct stat now {};
+    if (::stat(QFile::encodeName(m_path).constData(), &now) == 0 && now.st_ino == m_inode)
+        QFile::remove(m_path);
 }

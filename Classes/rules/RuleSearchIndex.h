@@ -30,7 +30,13 @@ class RulesStore;
 // change. It is a cache: a file that cannot be read or written is thrown
 // away and the caller falls back to reading the store.
 //
-// Used on the thread that owns its store.
+// Building takes seconds for a large store, so only workers build
+// (RuleSearchIndexBuilder); a key press opens what is there. A file is never
+// written in place once built: a new one is written beside it and moved
+// over it, so that a reader sees the old file or the whole new one.
+//
+// An object is used on the thread that owns its store; the static
+// functions may be called on any thread with a store of that thread.
 class RuleSearchIndex
 {
 public:
@@ -49,11 +55,27 @@ public:
     // Opens the index of the store at indexPath, building it (from one read
     // of the store) when it is missing, unreadable or was built from other
     // content. Nothing when the store has no file, is inside a transaction,
-    // or the index cannot be written.
-    static std::unique_ptr<RuleSearchIndex> open(RulesStore &store, const QString &indexPath);
+    // the index cannot be written, or `stop` turned true while building.
+    static std::unique_ptr<RuleSearchIndex> open(
+        RulesStore &store, const QString &indexPath, const std::function<bool()> &stop = {});
+    // Opens the index only when it is there and was built from the store's
+    // content as it is now; never builds.
+    static std::unique_ptr<RuleSearchIndex> openExisting(RulesStore &store, const QString &indexPath);
+
+    // Indexes the translations of the stored keys under translationStamp,
+    // into a copy of the index that then replaces it. False when the index
+    // is not current for the store, the copy could not be written (reported)
+    // or `stop` turned true.
+    static bool indexTranslations(RulesStore &store, const QString &indexPath, const Translator &translate,
+        const QByteArray &translationStamp, const std::function<bool()> &stop = {});
 
     // True while the store file is the one the index was built from.
     bool isCurrentFor(RulesStore &store) const;
+    // Names the store content the index was built from.
+    const QByteArray &identity() const { return m_identity; }
+    const QString &path() const { return m_path; }
+    // The stamp the translations were indexed under; empty when none were.
+    const QByteArray &translationStamp() const { return m_translationStamp; }
 
     // The rules are numbered in ascending id order from 0 (their ordinals).
     qint64 ruleCount() const { return qint64(m_pks.size()); }
@@ -69,10 +91,10 @@ public:
     // The ordinals, ascending, of the rules where the translation of one of
     // the fields contains the text exactly. Fields with an empty key
     // or an empty translation never match; an empty text matches nothing.
-    // The translations are indexed again when translationStamp differs from
-    // the one they were indexed under.
-    std::optional<std::vector<qint64>> searchTranslated(RulesStore &store, const QString &text,
-        unsigned fields, const Translator &translate, const QByteArray &translationStamp);
+    // Nothing when the translations were indexed under another stamp than
+    // translationStamp (indexTranslations brings them up to date).
+    std::optional<std::vector<qint64>> searchTranslated(
+        const QString &text, unsigned fields, const QByteArray &translationStamp);
 
     // The list rows of the rules at these ordinals (ascending), as the store
     // held them when the index was built; nothing when they could not be
@@ -82,9 +104,11 @@ public:
 private:
     explicit RuleSearchIndex(sqlite3 *db, QString path);
     static QByteArray storeIdentity(RulesStore &store);
-    static bool build(RulesStore &store, const QString &path, const QByteArray &identity);
+    static bool build(RulesStore &store, const QString &path, const QByteArray &identity,
+        const std::function<bool()> &stop);
     bool load(const QByteArray &identity);
-    bool indexTranslations(RulesStore &store, const Translator &translate, const QByteArray &stamp);
+    bool writeTranslations(RulesStore &store, const Translator &translate, const QByteArray &stamp,
+        const std::function<bool()> &stop);
     std::optional<std::vector<qint64>> query(const char *table, const QString &needle, unsigned fields);
     void discard();
 
@@ -92,5 +116,6 @@ private:
     QString m_path;
     QByteArray m_identity;
     QByteArray m_translationStamp;
+    quint64 m_inode = 0; // of the file opened, to tell it from a newer one
     std::vector<qint64> m_pks; // by ordinal (ascending id order)
 };

@@ -310,10 +310,11 @@ bool RulesStore::inTransaction() const
     return m_db && !sqlite3_get_autocommit(m_db);
 }
 
-void RulesStore::setSearchIndex(std::shared_ptr<RuleSearchIndex> index, qint64 stamp)
+void RulesStore::setSearchIndex(std::shared_ptr<RuleSearchIndex> index, qint64 stamp, quint64 generation)
 {
     m_searchIndex = std::move(index);
     m_searchIndexStamp = stamp;
+    m_searchIndexGeneration = generation;
 }
 
 std::shared_ptr<BookItemTextIndex> RulesStore::textIndex(qint64 stamp) const

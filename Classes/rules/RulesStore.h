@@ -132,12 +132,13 @@ public:
     // changeStamp().
     std::shared_ptr<BookItemTextIndex> textIndex(qint64 stamp) const;
     void setTextIndex(std::shared_ptr<BookItemTextIndex> index, qint64 stamp);
-    // The search index file opened for this store (none: it could not be
-    // opened) at a changeStamp(); checked against the store again whenever
-    // the stamp moves.
+    // The search index file opened for this store (none: there was none
+    // ready) at a changeStamp() and a RuleSearchIndexBuilder generation;
+    // checked again whenever either moves.
     std::shared_ptr<RuleSearchIndex> searchIndex() const { return m_searchIndex; }
     qint64 searchIndexStamp() const { return m_searchIndexStamp; }
-    void setSearchIndex(std::shared_ptr<RuleSearchIndex> index, qint64 stamp);
+    quint64 searchIndexGeneration() const { return m_searchIndexGeneration; }
+    void setSearchIndex(std::shared_ptr<RuleSearchIndex> index, qint64 stamp, quint64 generation);
 
 private:
     explicit RulesStore(const QString &path);
@@ -155,4 +156,5 @@ private:
     qint64 m_textIndexStamp = -1;
     std::shared_ptr<RuleSearchIndex> m_searchIndex;
     qint64 m_searchIndexStamp = -1;
+    quint64 m_searchIndexGeneration = 0;
 };

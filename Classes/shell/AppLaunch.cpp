@@ -20,6 +20,7 @@
 #include "NotificationPermission.h"
 #include "RatingPrompt.h"
 #include "ResourceManager.h"
+#include "RuleSearchAhead.h"
 #include "RulesYearManager.h"
 #include "SCRoundArchiveDC.h"
 #include "ShellConfig.h"
@@ -59,6 +60,12 @@ void AppLaunch::applicationDidFinishLaunching()
     m_screens.createStartScreen();
     NotificationCenter::defaultCenter().addObserver(static_cast<const void *>(this),
         kModulesReadyNotification, [this](const Notification &) { m_screens.moduleLoaded(); });
+    // New content or translations: the rule search's index is prepared
+    // again on a worker. The notifications may come on any thread.
+    for (const QString &name :
+        { FirebaseManager::kUpdateContentNotification, LokaliseManager::kUpdateLokalisationNotification })
+        NotificationCenter::defaultCenter().addObserver(static_cast<const void *>(this), name,
+            [](const Notification &) { MainQueue::async([] { RuleSearchAhead::prepareStores(); }); });
     if (Application *application = Application::shared())
         application->setStatusBarHidden(false);
     if (!m_tabBarMade) {
@@ -180,6 +187,8 @@ void AppLaunch::finishApplicationLaunch()
     }
     NotificationCenter::defaultCenter().post(kModulesReadyNotification);
     m_screens.hideLoadingView();
+    // The first key press in the rule search finds its index ready.
+    RuleSearchAhead::prepareStores();
     if (!AppState::isSuiteAvailableInCountry()) {
         state.isFirstLaunch = true;
         m_screens.setGameTypeViewControllerToRootView();

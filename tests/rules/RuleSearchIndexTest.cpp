@@ -3,7 +3,9 @@
 #include "BookItemTextIndex.h"
 #include "DatabaseDAO.h"
 #include "Localization.h"
+#include "Executor.h"
 #include "RuleSearchIndex.h"
+#include "RuleSearchIndexBuilder.h"
 #include "RulesStore.h"
 #include "RulesTestSupport.h"
 #include "Sandbox.h"
@@ -11,6 +13,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <future>
 
 using namespace rulestest;
 
@@ -77,6 +84,12 @@ QStringList storedTexts(RulesStore &store)
     return texts;
 }
 
+// The builder's worker is done.
+void waitForBuilder()
+{
+    ASSERT_TRUE(Executor::shared().waitForIdle(std::chrono::minutes(2)));
+}
+
 } // namespace
 
 class RuleSearchIndexTest : public TestSandbox
@@ -86,6 +99,8 @@ protected:
     // every rule, for each field set.
     void expectSameAsScan(const QString &storePath, const QString &what)
     {
+        RuleSearchIndexBuilder::prepare(storePath);
+        waitForBuilder();
         auto store = RulesStore::open(storePath);
         ASSERT_TRUE(store->isOpen()) << what.toStdString();
         DatabaseDAO dao(store);
@@ -111,7 +126,7 @@ protected:
         }
         EXPECT_GT(found, needles.size()); // the texts were cut from the store, so most find something
         // ... and the answers came from the index, not from the scan it falls back to.
-        const auto index = RuleSearchIndex::open(*store, RuleSearchIndex::pathForStore(storePath));
+        const auto index = RuleSearchIndex::openExisting(*store, RuleSearchIndex::pathForStore(storePath));
         ASSERT_TRUE(index) << what.toStdString();
         EXPECT_TRUE(index->search("e", kAll).has_value());
         EXPECT_TRUE(index->search("the", kAll).has_value());
@@ -121,10 +136,12 @@ protected:
     // language's tables.
     void expectSameTranslatedAsScan(const QString &storePath, const QString &language)
     {
-        auto store = RulesStore::open(storePath);
-        DatabaseDAO dao(store);
         Localization texts(language);
         const auto translate = [&](const QString &key) { return texts.localizedString(key); };
+        RuleSearchIndexBuilder::prepare(storePath, translate, texts.fingerprint());
+        waitForBuilder();
+        auto store = RulesStore::open(storePath);
+        DatabaseDAO dao(store);
         QStringList translated;
         for (const QString &key : storedTexts(*store))
             translated << translate(key);
@@ -142,9 +159,9 @@ protected:
             }
         }
         EXPECT_GT(found, 0u);
-        const auto index = RuleSearchIndex::open(*store, RuleSearchIndex::pathForStore(storePath));
+        const auto index = RuleSearchIndex::openExisting(*store, RuleSearchIndex::pathForStore(storePath));
         ASSERT_TRUE(index);
-        EXPECT_TRUE(index->searchTranslated(*store, "e", kAll, translate, texts.fingerprint()).has_value());
+        EXPECT_TRUE(index->searchTranslated("e", kAll, texts.fingerprint()).has_value());
     }
 
     QString generatedStore(int rules)
@@ -207,29 +224,41 @@ TEST_F(RuleSearchIndexTest, IsBuiltOnceAndRebuiltWhenTheStoreChanges)
         auto store = RulesStore::open(path);
         return DatabaseDAO(store).searchBookItems(text, DatabaseDAO::TitleStroke).size();
     };
+    const auto ready = [&] {
+        auto store = RulesStore::open(path);
+        return RuleSearchIndex::openExisting(*store, indexPath) != nullptr;
+    };
+    // The first search reads the store and has the index built on a worker.
     const size_t balls = count("ball");
     ASSERT_GT(balls, 0u);
-    const QFileInfo built(indexPath);
-    ASSERT_TRUE(built.exists());
+    waitForBuilder();
+    ASSERT_TRUE(ready());
     const auto modified = [](const QString &file) { return QFileInfo(file).lastModified(); };
     const QDateTime first = modified(indexPath);
 
     // A store opened again uses the file as it is.
     EXPECT_EQ(count("ball"), balls);
+    waitForBuilder();
     EXPECT_EQ(modified(indexPath), first);
 
-    // Another write to the store: the index follows it.
+    // Another write to the store: the index follows it, the search at once.
     {
         auto store = RulesStore::open(path);
         DatabaseDAO dao(store);
         ASSERT_TRUE(dao.createLocation(
             object(R"({"name": "N", "bookitems": [{"id": 999, "title_stroke": "one more BALL"}]})")));
     }
+    EXPECT_FALSE(ready());
+    EXPECT_EQ(count("ball"), balls + 1);
+    waitForBuilder();
+    EXPECT_TRUE(ready());
     EXPECT_EQ(count("ball"), balls + 1);
 
-    // A damaged index file is thrown away and built again.
+    // A damaged index file is replaced.
     writeFile(indexPath, QByteArray(4096, 'x'));
     EXPECT_EQ(count("ball"), balls + 1);
+    waitForBuilder();
+    EXPECT_TRUE(ready());
     EXPECT_EQ(count("ba"), count("bal"));
 }
 
@@ -242,13 +271,23 @@ TEST_F(RuleSearchIndexTest, TranslationsAreIndexedAgainWhenTheyChange)
     QHash<QString, QString> table { { "K1", "Ball at rest" }, { "K3", "Club" } };
     const auto translate = [&](const QString &key) { return table.value(key, key); };
     const std::vector<DatabaseDAO::SearchField> order { DatabaseDAO::TitleStroke, DatabaseDAO::TextStroke };
+    const auto stampOfIndex = [&] {
+        const auto index = RuleSearchIndex::openExisting(*store, RuleSearchIndex::pathForStore(store->path()));
+        return index ? index->translationStamp() : QByteArray("none");
+    };
     EXPECT_EQ(pksOf(dao.searchTranslatedBookItems("Ball", order, translate, "one")).size(), 1u);
+    waitForBuilder();
+    EXPECT_EQ(stampOfIndex(), "one");
     EXPECT_TRUE(dao.searchTranslatedBookItems("Club", order, translate, "one").size() == 1u);
     table["K3"] = "Ball marker";
-    // The same stamp keeps what was indexed; a new one reads the texts again.
+    // The same stamp keeps what was indexed; a new one reads the texts
+    // again at once and has them indexed on a worker.
     EXPECT_EQ(dao.searchTranslatedBookItems("Ball", order, translate, "one").size(), 1u);
     EXPECT_EQ(dao.searchTranslatedBookItems("Ball", order, translate, "two").size(), 2u);
+    waitForBuilder();
+    EXPECT_EQ(stampOfIndex(), "two");
     EXPECT_EQ(dao.searchTranslatedBookItems("Ba", order, translate, "two").size(), 2u);
+    EXPECT_EQ(dao.searchTranslatedBookItems("Ball", order, translate, "two").size(), 2u);
     EXPECT_TRUE(dao.searchTranslatedBookItems("Club", order, translate, "two").empty());
 
     // Localization's fingerprint moves with the language and the overlay.
@@ -276,5 +315,94 @@ TEST_F(RuleSearchIndexTest, SearchStillAnswersWhenTheIndexCannotBeWritten)
     ConsoleCapture console;
     EXPECT_EQ(
         DatabaseDAO(store).searchBookItems("ball", DatabaseDAO::SearchFields(int(kStroke))).size(), expected);
+    waitForBuilder();
     EXPECT_TRUE(console.contains(RuleSearchIndex::pathForStore(path)));
+    // Not tried again on every key press while nothing changed.
+    EXPECT_EQ(
+        DatabaseDAO(store).searchBookItems("bal", DatabaseDAO::SearchFields(int(kStroke))).size(), expected);
+    EXPECT_FALSE(RuleSearchIndexBuilder::isPreparing(path));
+}
+
+// A large store: the index is built on a worker (the translations it
+// indexes are asked for there, never on this thread), the search answers
+// from the store meanwhile, and those answers are the rows the finished
+// index gives.
+TEST_F(RuleSearchIndexTest, IsBuiltOnAWorkerWhileSearchesGiveTheSameRows)
+{
+    QHash<QString, QString> table;
+    QJsonArray locations;
+    QRandomGenerator random(15000);
+    static const char *const words[] = { "ball", "Ball", "stroke", "Grün", "penalty", "drop", "tee", "Straße" };
+    const auto sentence = [&](int count) {
+        QStringList parts;
+        for (int i = 0; i < count; ++i)
+            parts << QString::fromUtf8(words[random.bounded(int(std::size(words)))]);
+        return parts.join(' ');
+    };
+    const QString path = documents() + "/large.sqlite";
+    {
+        auto store = RulesStore::open(path);
+        DatabaseDAO dao(store);
+        int id = 0;
+        for (int l = 0; l < 30; ++l) {
+            QJsonArray items;
+            for (int r = 0; r < 500; ++r, ++id) {
+                const QString title = QStringLiteral("T%1").arg(id), text = QStringLiteral("X%1").arg(id);
+                table.insert(title, sentence(3));
+                table.insert(text, sentence(12));
+                items.append(QJsonObject { { "id", id }, { "title_stroke", title }, { "text_stroke", text } });
+            }
+            ASSERT_TRUE(dao.createLocation(QJsonObject { { "name", QString::number(l) }, { "bookitems", items } }));
+        }
+    }
+    const QByteArray stamp = "large";
+    std::atomic<int> onMain { 0 }, onWorker { 0 };
+    QThread *const main = QThread::currentThread();
+    // The worker waits at its first translation until the searches below
+    // are done, so they surely run before the translations are indexed.
+    std::promise<void> searched;
+    std::shared_future<void> searchesDone = searched.get_future().share();
+    RuleSearchIndexBuilder::prepare(
+        path,
+        [&, searchesDone](const QString &key) {
+            if ((QThread::currentThread() == main ? onMain : onWorker)++ == 0)
+                searchesDone.wait_for(std::chrono::minutes(1));
+            return table.value(key, key);
+        },
+        stamp);
+    ASSERT_TRUE(RuleSearchIndexBuilder::isPreparing(path));
+
+    auto store = RulesStore::open(path);
+    DatabaseDAO dao(store);
+    const auto translate = [&](const QString &key) { return table.value(key, key); };
+    const std::vector<DatabaseDAO::SearchField> order { DatabaseDAO::TitleStroke, DatabaseDAO::TextStroke };
+    const QStringList needles { "b", "Ba", "ball", "Grün", "Straße drop", "zzz" };
+    const auto searchAll = [&] {
+        QStringList rows;
+        for (const QString &needle : needles) {
+            QStringList translated, folded;
+            for (const auto &row : dao.searchTranslatedBookItems(needle, order, translate, stamp))
+                translated << rowText(row);
+            for (const auto &row : dao.searchBookItems(needle, DatabaseDAO::SearchFields(int(kStroke))))
+                folded << rowText(row);
+            rows << needle + ": " + translated.join(',') + " / " + folded.join(',');
+        }
+        return rows;
+    };
+    // Searches while the worker builds: the index is not there yet.
+    ASSERT_FALSE(RuleSearchIndex::openExisting(*store, RuleSearchIndex::pathForStore(path)));
+    const QStringList meanwhile = searchAll();
+    // No search indexed the translations itself.
+    if (const auto early = RuleSearchIndex::openExisting(*store, RuleSearchIndex::pathForStore(path))) {
+        EXPECT_NE(early->translationStamp(), stamp);
+    }
+    searched.set_value();
+    waitForBuilder();
+    const auto index = RuleSearchIndex::openExisting(*store, RuleSearchIndex::pathForStore(path));
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->ruleCount(), 15000);
+    EXPECT_EQ(index->translationStamp(), stamp);
+    EXPECT_EQ(searchAll(), meanwhile);
+    EXPECT_GE(onWorker.load(), 30000);
+    EXPECT_EQ(onMain.load(), 0);
 }

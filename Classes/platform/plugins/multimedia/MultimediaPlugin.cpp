@@ -22,6 +22,9 @@ public:
     FrameView(QVideoSink *sink, QWidget *parent)
         : QWidget(parent)
     {
+        // Named, and counting the frames it painted, so that a measurement
+        // of the video start can see the first one on screen.
+        setObjectName(QStringLiteral("videoFrame"));
         setAttribute(Qt::WA_OpaquePaintEvent);
         QObject::connect(sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
             m_frame = frame.toImage();
@@ -49,6 +52,7 @@ protected:
         target.moveCenter(rect().center());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, m_frame);
+        setProperty("framesPainted", property("framesPainted").toInt() + 1);
     }
 
 private:
