@@ -18,7 +18,8 @@ public:
     virtual int numberOfRows(TableView *table) = 0;
     // A cell for the row, usually from table->dequeueReusableCell.
     virtual TableViewCell *cellForRow(TableView *table, int row) = 0;
-    virtual bool canEditRow(TableView *table, int row) { return true; }
+    // Rows the user may delete (none unless a list says so).
+    virtual bool canEditRow(TableView *table, int row) { return false; }
     // The user confirmed deleting the row.
     virtual void commitDelete(TableView *table, int row) { }
     // Rows the user may drag to another place while the table edits.

@@ -144,7 +144,8 @@ void TableViewCell::layoutContent()
     } else if (m_accessory != Accessory::None) {
         right -= kAccessoryWidth;
     }
-    if (m_editing && m_reorder)
+    // A revealed Delete button takes the grip's place, as on a phone.
+    if (m_editing && m_reorder && !m_revealed)
         right -= kGripWidth;
     m_content->setGeometry(contentLeft, 0, std::max(0, right - contentLeft), height());
     const int h = height();
@@ -193,7 +194,7 @@ void TableViewCell::paintEvent(QPaintEvent *)
                 QPolygon({ QPoint(cx - 6, cy), QPoint(cx - 2, cy + 5), QPoint(cx + 6, cy - 6) }));
         }
     }
-    if (m_editing && m_reorder) {
+    if (m_editing && m_reorder && !m_revealed) {
         // Three short lines: the row can be dragged.
         const int gripX = m_content->geometry().right() + 1 + kGripWidth / 2;
         painter.setPen(QPen(QColor(199, 199, 204), 2));

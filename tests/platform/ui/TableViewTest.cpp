@@ -22,6 +22,7 @@ class Rows : public TableViewDataSource, public TableViewDelegate
 {
 public:
     int numberOfRows(TableView *) override { return int(items.size()); }
+    bool canEditRow(TableView *, int) override { return true; }
     TableViewCell *cellForRow(TableView *table, int row) override
     {
         asked.append(row);

@@ -49,6 +49,7 @@ class Rows : public TableViewDataSource
 {
 public:
     int numberOfRows(TableView *) override { return 3; }
+    bool canEditRow(TableView *, int) override { return true; }
     TableViewCell *cellForRow(TableView *table, int) override
     {
         TableViewCell *cell = table->dequeueReusableCell("Row");
@@ -105,6 +106,18 @@ TEST(WindowTest, EscapeGoesBackOnEveryPushedScreen)
     pressEscape(window);
     EXPECT_EQ(table->revealedDeleteRow(), -1);
     EXPECT_EQ(navigation->topViewController(), list) << "the list took the key";
+    pressEscape(window);
+    EXPECT_EQ(navigation->topViewController(), root);
+
+    // A long title below ends in "…" on the back item.
+    navigation->pushViewController(screen("Golfclub Schloss Hohenfreudenberg-Wittelsbach am Ammersee"), false);
+    navigation->pushViewController(screen("Map"), false);
+    QApplication::processEvents();
+    back = qobject_cast<QAbstractButton *>(navigation->navigationBar()->backButton());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->text().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(back->text().contains("Golfclub"));
+    pressEscape(window);
     pressEscape(window);
     EXPECT_EQ(navigation->topViewController(), root);
 
