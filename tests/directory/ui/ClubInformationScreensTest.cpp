@@ -26,6 +26,7 @@
 #include "ServerRequest.h"
 #include "Window.h"
 
+#include <QLayout>
 #include <QPushButton>
 #include <QApplication>
 #include <QPointer>
@@ -127,6 +128,9 @@ static void expectDrawnSelection(SegmentedControl *strip, int shown)
 {
     const QList<QPushButton *> segments = strip->findChildren<QPushButton *>();
     ASSERT_EQ(segments.size(), strip->numberOfSegments());
+    // A segment just added gets its place when the strip's layout runs,
+    // before the strip is painted.
+    strip->layout()->activate();
     const QImage drawn = strip->grab().toImage();
     for (QPushButton *segment : segments) {
         const bool chosen = segment->text() == strip->titleForSegment(shown);
