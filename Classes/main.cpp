@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "AppModules.h"
+#include "AppState.h"
 #include "Application.h"
 #include "DeviceInfo.h"
 #include "FirstPaintReport.h"
@@ -7,6 +8,7 @@
 #include "Relaunch.h"
 #include "RulesYearManager.h"
 #include "Sandbox.h"
+#include "SystemSettingsDialog.h"
 #include "UserDefaults.h"
 #include "ZRSettings.h"
 
@@ -60,7 +62,8 @@ int main(int argc, char *argv[])
     });
     AppModules::registerScreens();
     // The app's page of the system settings: the unit follows at once, a
-    // new language with a new start.
+    // new language or region with a new start.
+    SystemSettingsDialog::setRegionCountries(AppState::suiteCountries());
     ProgramEntry::followSystemSettings(&app, &Relaunch::request);
     const int status = Application::run(app, [] { return std::make_unique<AppDelegate>(); });
     if (Relaunch::requested())

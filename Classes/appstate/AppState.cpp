@@ -144,18 +144,20 @@ bool AppState::isSuiteAvailableInCountry()
     return isSuiteAvailableInCountry(DeviceInfo::current().countryCode);
 }
 
+const QStringList &AppState::suiteCountries()
+{
+    static const QStringList countries
+        = QStringLiteral("AE AL AM AO AT AZ BE BF BG BH BJ BW BY CD CH CV CY CZ DE DK DZ EE EG ES FI FR "
+                         "GH GM GR GW HR HU IE IL IS IT JO KE KW KZ LB LI LR LT LU LV MA MD MG MK ML MR "
+                         "MT MU MW MZ NA NE NG NL NO NZ OM PL PT QA RO RU SA SC SE SI SK SL SN ST SZ TD "
+                         "TM TN TR TZ UA UG UZ VN YE ZA ZW")
+              .split(QLatin1Char(' '));
+    return countries;
+}
+
 bool AppState::isSuiteAvailableInCountry(const QString &countryCode)
 {
-    static const QSet<QString> countries = [] {
-        const char *codes = "AE AL AM AO AT AZ BE BF BG BH BJ BW BY CD CH CV CY CZ DE DK DZ EE EG ES FI FR "
-                            "GH GM GR GW HR HU IE IL IS IT JO KE KW KZ LB LI LR LT LU LV MA MD MG MK ML MR "
-                            "MT MU MW MZ NA NE NG NL NO NZ OM PL PT QA RO RU SA SC SE SI SK SL SN ST SZ TD "
-                            "TM TN TR TZ UA UG UZ VN YE ZA ZW";
-        QSet<QString> set;
-        for (const QString &code : QString::fromLatin1(codes).split(QLatin1Char(' ')))
-            set.insert(code);
-        return set;
-    }();
+    static const QSet<QString> countries(suiteCountries().cbegin(), suiteCountries().cend());
     return countries.contains(countryCode);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // What the modules share through the application delegate: the flags of
 // start-up and of the screens, the interface language index, the country
@@ -59,6 +60,9 @@ public:
     static void setApplicationVersion();
 
     // YES when the device's country is one where the whole suite is offered.
+    // The countries where the full app is offered (two-letter codes, in
+    // code order); elsewhere only the rules module runs.
+    static const QStringList &suiteCountries();
     static bool isSuiteAvailableInCountry();
     static bool isSuiteAvailableInCountry(const QString &countryCode);
 

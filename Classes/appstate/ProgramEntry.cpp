@@ -122,9 +122,15 @@ bool ProgramEntry::follow(UserDefaults &defaults, const DeviceFacts &device, con
 void ProgramEntry::followSystemSettings(QObject *owner, std::function<void()> relaunch)
 {
     NotificationCenter::defaultCenter().addObserver(
-        owner, SystemSettings::kChangedNotification, [relaunch = std::move(relaunch)](const Notification &) {
-            if (follow(UserDefaults::standard(), DeviceInfo::current(), &ZRSettings::sharedInstanceOf)
-                && relaunch)
+        owner, SystemSettings::kChangedNotification, [relaunch = std::move(relaunch)](const Notification &note) {
+            // The region decides at start which modules are built: a new
+            // one takes a new start, as a new language does.
+            const bool region = note.userInfo.value(QStringLiteral("keys"))
+                                    .toStringList()
+                                    .contains(SystemSettings::kRegionKey);
+            const bool language
+                = follow(UserDefaults::standard(), DeviceInfo::current(), &ZRSettings::sharedInstanceOf);
+            if ((language || region) && relaunch)
                 relaunch();
         });
 }

@@ -46,6 +46,11 @@ qint64 holeLengthInUserUnit(const QString &length, const QString &measuredIn, co
     return value;
 }
 
+QString unitTitleKey(const QString &unitSetting)
+{
+    return isYard(unitSetting) ? QStringLiteral("3158-ScorecardYards") : QStringLiteral("97-ScorecardMeter");
+}
+
 QString measuredDistanceText(double metres, const QString &unitSetting)
 {
     return distanceText(isYard(unitSetting) ? metres * kMeasureYardsPerMetre : metres);

@@ -25,6 +25,9 @@ double distanceMetres(double latitude1, double longitude1, double latitude2, dou
 
 // True when the user's "unitSetting" asks for yards; anything else is metres.
 bool isYard(const QString &unitSetting);
+// The resource key of the unit's name shown beside distances: yards for
+// "Yard", metres otherwise (no setting included).
+QString unitTitleKey(const QString &unitSetting);
 // A GPS distance in the user's unit.
 double toUserUnit(double metres, const QString &unitSetting);
 // "%.0f" as C rounds it (ties to even), the same under every locale.

@@ -1,9 +1,13 @@
 #include "AppConfig.h"
 
+#include "FileFailure.h"
 #include "NumberText.h"
 #include "Sandbox.h"
 #include "SharedInstance.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -99,4 +103,40 @@ void AppConfig::clearOverrides()
 {
     std::lock_guard lock(m_mutex);
     m_overrides.clear();
+}
+
+bool AppConfig::setFileValue(const ConfigKey &key, const QString &value)
+{
+    const QString path = filePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        // QSettings saves through a temporary file and a rename, so a failed
+        // write leaves the old file whole.
+        QSettings settings(path, QSettings::IniFormat);
+        if (value.isEmpty())
+            settings.remove(fullName(key));
+        else
+            settings.setValue(fullName(key), value);
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            FileFailure::saveFailed(path,
+                settings.status() == QSettings::AccessError ? QStringLiteral("not writable")
+                                                            : QStringLiteral("not readable as settings"));
+            reload();
+            return false;
+        }
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    reload();
+    return true;
+}
+
+bool AppConfig::isSetOutsideFile(const ConfigKey &key) const
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_overrides.contains(fullName(key)))
+            return true;
+    }
+    return !qgetenv(key.environmentName().toUtf8().constData()).isNull();
 }

@@ -43,6 +43,14 @@ public:
     void setOverride(const ConfigKey &key, const QString &value);
     void clearOverrides();
 
+    // Writes the key into pinlore.conf (an empty value removes it), keeping
+    // its other keys, and reads the file again; the file stays private to
+    // its user. False, with the failure reported, when it could not be saved.
+    bool setFileValue(const ConfigKey &key, const QString &value);
+    // Whether the environment or an override decides the key (the file's
+    // value then does not count).
+    bool isSetOutsideFile(const ConfigKey &key) const;
+
     // Reads the file again (after the sandbox root changed).
     void reload();
 

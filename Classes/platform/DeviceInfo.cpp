@@ -124,6 +124,14 @@ void DeviceInfo::setCurrent(const DeviceFacts &facts)
     state().injected = facts;
 }
 
+QString DeviceInfo::localeCountryCode()
+{
+    const QLocale region = regionLocale();
+    if (region.language() == QLocale::C || region.territory() == QLocale::AnyTerritory)
+        return {};
+    return QLocale::territoryToCode(region.territory()).toUpper();
+}
+
 DeviceFacts DeviceInfo::system()
 {
     DeviceFacts facts;

@@ -53,6 +53,9 @@ public:
     // GUI application exists, uname's machine name, and the interface named
     // by $PINLORE_DEVICE_INTERFACE (empty when unset).
     static DeviceFacts system();
+    // The country of the environment's locale alone, without the region
+    // setting ("US" under en_US.UTF-8); empty for a locale without one.
+    static QString localeCountryCode();
 
     // The six-byte hardware address of the facts' interface (or of the first
     // non-loopback interface with one); empty when there is none.

@@ -74,6 +74,14 @@ QString location()
     return chosen.isEmpty() ? defaultLocation() : chosen;
 }
 
+QString dialogStart()
+{
+    const QFileInfo chosen(location());
+    if (!chosen.filePath().isEmpty() && chosen.exists())
+        return chosen.isDir() ? chosen.absoluteFilePath() : chosen.absolutePath();
+    return QDir::homePath();
+}
+
 void setLocation(const QString &path)
 {
     UserDefaults::standard().setObject(path, kSettingKey);

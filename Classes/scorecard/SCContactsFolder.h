@@ -34,6 +34,10 @@ QString location();
 void setLocation(const QString &path);
 // The XDG contacts folder when it exists, else an empty text.
 QString defaultLocation();
+// Where a dialog to choose the contacts opens: the folder chosen before
+// (or the folder of the file chosen before), else the XDG contacts folder,
+// else the user's home, never the program's working folder.
+QString dialogStart();
 
 // Every contact with a name, sorted by display name (case-insensitive).
 QList<Contact> contactsIn(const QString &path);

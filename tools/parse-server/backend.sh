@@ -28,6 +28,12 @@ die() {
   exit 1
 }
 
+# What the start is doing, on stderr (stdout stays for the settings), so
+# that a first start, which takes half a minute, never looks stuck.
+step() {
+  echo "backend.sh: $*" >&2
+}
+
 usage() {
   echo "usage: backend.sh start|fresh <dir> <port> | stop|destroy|status <dir>" >&2
   exit 2
@@ -110,6 +116,7 @@ start() {
   local pgroot="$dir/pg" admin_password db_password
   local secrets="$dir/secrets.json"
   if [ ! -f "$pgroot/data/PG_VERSION" ]; then
+    step "creating the database cluster (first start only)"
     rm -rf "$pgroot"
     mkdir -p "$pgroot"
     [ -z "$pg_user" ] || chown "$pg_user" "$pgroot"
@@ -140,6 +147,7 @@ start() {
 
   local pg_port
   pg_port="$(free_port)"
+  step "starting PostgreSQL"
   rm -f "$pgroot/postgres.log"
   [ -z "$pg_user" ] || { touch "$pgroot/postgres.log"; chown "$pg_user" "$pgroot/postgres.log"; }
   # The socket lives in the cluster's own 0700 folder; TCP only on loopback.
@@ -150,6 +158,7 @@ start() {
   head -n1 "$pgroot/data/postmaster.pid" >"$dir/postgres.pid"
 
   if [ -f "$dir/.new-cluster" ]; then
+    step "creating the account database (first start only)"
     # Both passwords travel in psql's environment; the script reads the new one
     # from there.
     if ! PGPASSWORD="$admin_password" PINLORE_SECRET_DB="$db_password" "$pg_bin/psql" -q -v ON_ERROR_STOP=1 \
@@ -176,6 +185,11 @@ SQL
     require("fs").writeFileSync(file, JSON.stringify(config), { mode: 0o600 });' \
     "$dir/config.json" "$app_id" "$client_key" "$port" "$pg_port"
 
+  if [ -f "$dir/.schema-ready" ]; then
+    step "starting parse-server"
+  else
+    step "starting parse-server; its first start sets up its tables, which takes a while"
+  fi
   rm -f "$dir/ready"
   (cd "$here" && exec setsid node server.js "$dir/config.json" >"$dir/parse-server.log" 2>&1 </dev/null) &
   local pid=$!
@@ -190,12 +204,17 @@ SQL
       stop "$dir"
       die "parse-server exited while starting; see $dir/parse-server.log"
     fi
+    if [ "$i" -gt 0 ] && [ $((i % 100)) -eq 0 ]; then
+      step "still waiting for parse-server ($((i / 10)) s)"
+    fi
     sleep 0.1
   done
   if [ ! -f "$dir/ready" ]; then
     stop "$dir"
     die "parse-server did not start within ${wait_seconds}s; see $dir/parse-server.log"
   fi
+  touch "$dir/.schema-ready"
+  step "account backend ready after ${SECONDS}s"
 
   cat >"$dir/client.env" <<EOF
 PINLORE_BACKEND_APPLICATION_ID=$app_id

@@ -19,6 +19,8 @@ void SegmentedControl::insertSegment(const QString &title, int index)
     index = std::clamp(index, 0, numberOfSegments());
     auto *button = new QPushButton(title, this);
     button->setFlat(true);
+    // Checked is the selected segment, for assistive tools and tests alike.
+    button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(32);
     connect(
@@ -74,14 +76,19 @@ void SegmentedControl::restyle()
         m_row->setContentsMargins(0, 0, 0, 0);
         const QFont normal = Fonts::named(QStringLiteral("HelveticaNeue-Bold"), 17);
         const QFont selected = Fonts::named(QStringLiteral("HelveticaNeue"), 17);
+        // The segment colours are the strip's own; on a desktop a grey plate
+        // with bold blue reads as the chosen one, so the chosen segment also
+        // carries the blue bar a desktop tab shows under its title.
         for (int i = 0; i < numberOfSegments(); ++i) {
             QPushButton *button = m_buttons.at(i);
             const bool isSelected = i == m_selected;
+            button->setChecked(isSelected);
             button->setFont(isSelected ? selected : normal);
             button->setStyleSheet(isSelected
-                    ? QStringLiteral("QPushButton { background: white; color: #555555; border: none; }")
+                    ? QStringLiteral("QPushButton { background: white; color: #555555; border: none; "
+                                     "border-bottom: 3px solid rgb(0,122,255); }")
                     : QStringLiteral("QPushButton { background: rgb(223,223,223); color: rgb(0,122,255); "
-                                     "border: none; }"));
+                                     "border: none; border-bottom: 3px solid rgb(223,223,223); }"));
         }
         return;
     }
@@ -100,6 +107,7 @@ void SegmentedControl::restyle()
     for (int i = 0; i < numberOfSegments(); ++i) {
         QPushButton *button = m_buttons.at(i);
         const bool isSelected = i == m_selected;
+        button->setChecked(isSelected);
         button->setFont(isSelected ? selected : normal);
         button->setStyleSheet(isSelected
                 ? QStringLiteral(

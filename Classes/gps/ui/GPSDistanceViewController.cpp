@@ -7,6 +7,7 @@
 #include "Fonts.h"
 #include "GoogleAnalytics.h"
 #include "GpsLabel.h"
+#include "GpsMath.h"
 #include "GpsScreenModel.h"
 #include "IdleTimer.h"
 #include "Image.h"
@@ -98,6 +99,11 @@ void GPSDistanceViewController::viewDidLoad()
         Fonts::named(QStringLiteral("Helvetica-Bold"), kDistanceFontSize), m_plate);
     m_distance->setText(QStringLiteral("0"));
     plate->addWidget(m_distance);
+    // The measured figure is in metres or yards as the unit setting says;
+    // its unit stands under it, as on the GPS screen.
+    m_unit = gpsLabel(QStringLiteral("distanceUnit"), Fonts::named(QStringLiteral("HelveticaNeue"), 18), m_plate);
+    m_unit->setText(text(GpsMath::unitTitleKey(GpsScreenModel::unitSetting())));
+    plate->addWidget(m_unit);
     m_spinner = new ActivityIndicator(ActivityIndicator::Style::White, m_plate);
     m_spinner->setObjectName(QStringLiteral("activity"));
     m_spinner->setHidesWhenStopped(true);
@@ -254,7 +260,9 @@ QString GPSDistanceViewController::distanceText() const
 
 void GPSDistanceViewController::showDistance()
 {
-    m_distance->setText(m_measure.distanceText(GpsScreenModel::unitSetting()));
+    const QString unit = GpsScreenModel::unitSetting();
+    m_distance->setText(m_measure.distanceText(unit));
+    m_unit->setText(text(GpsMath::unitTitleKey(unit)));
 }
 
 void GPSDistanceViewController::applyTitle()

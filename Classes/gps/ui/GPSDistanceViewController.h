@@ -67,6 +67,7 @@ private:
     QTimer m_alertTimer;
     QWidget *m_plate = nullptr;
     Label *m_distance = nullptr;
+    Label *m_unit = nullptr;
     Label *m_distanceFront = nullptr;
     Label *m_distanceCenter = nullptr;
     Label *m_distanceBack = nullptr;

@@ -302,9 +302,7 @@ void GPSViewController::applyValues()
     if (!SCRoundDC::sharedInstanceOf().hasActiveRound() && !GpsScreenModel::hasCourse())
         return;
     m_par->setText(m_model.parText());
-    m_captions.last()->setText(
-        text(GpsMath::isYard(GpsScreenModel::unitSetting()) ? QStringLiteral("3158-ScorecardYards")
-                                                            : QStringLiteral("97-ScorecardMeter")));
+    m_captions.last()->setText(text(GpsMath::unitTitleKey(GpsScreenModel::unitSetting())));
     int i = 0;
     for (const GpsScreenModel::TeeLabel &tee : m_model.teeLabels()) {
         Label *label = new Label(m_mainView);

@@ -48,6 +48,8 @@ public:
 
     int numberOfRows(TableView *table) override;
     TableViewCell *cellForRow(TableView *table, int row) override;
+    // Every record of the store can be deleted, as the store allows.
+    bool canEditRow(TableView *, int) override { return true; }
     void commitDelete(TableView *table, int row) override;
     void didSelectRow(TableView *table, int row) override;
 

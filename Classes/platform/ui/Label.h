@@ -5,7 +5,10 @@
 
 // A text label as screens use it: clear background, text colour and a
 // highlighted text colour, a number of lines (0 = as many as needed, 1 = one
-// elided line) and a minimum scale factor for shrinking. Main thread only.
+// line that ends in "…" where it does not fit) and a minimum scale factor
+// for shrinking. A one-line label never asks a layout for the width of its
+// whole text: a long name must not push a screen's buttons out of sight.
+// Main thread only.
 class Label : public QLabel
 {
     Q_OBJECT
@@ -25,7 +28,19 @@ public:
     void setMinimumScaleFactor(double factor) { m_minimumScale = factor; }
     void setBackgroundColor(const QColor &color);
 
+    // The text as drawn now: elided on a one-line label that is too narrow.
+    QString shownText() const;
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    // The rectangle the text is drawn in (inside frame, margin and indent).
+    QRect textRect() const;
+    bool elides() const;
+
     void applyColor();
 
     QColor m_textColor { Qt::black };

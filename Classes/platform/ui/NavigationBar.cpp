@@ -103,8 +103,13 @@ void NavigationBar::rebuild()
                 : (m_back->title().isEmpty() ? Localization::text(QStringLiteral("Back")) : m_back->title());
             auto *button = new QToolButton(m_left);
             button->setAutoRaise(true);
-            button->setText(QStringLiteral("\u2039 ") + backTitle);
             button->setFont(Fonts::system(17));
+            // A long title of the screen below (a club's name) ends in "…"
+            // within a third of the bar, leaving room for this screen's title.
+            const int room = std::max(width(), 320) / 3;
+            button->setText(QStringLiteral("\u2039 ")
+                + QFontMetrics(button->font()).elidedText(backTitle, Qt::ElideRight, room));
+            button->setToolTip(backTitle);
             button->setStyleSheet(
                 QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
                     .arg(m_tint.name()));

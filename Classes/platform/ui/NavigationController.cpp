@@ -5,7 +5,6 @@
 #include "NavigationItem.h"
 #include "Transition.h"
 
-#include <QShortcut>
 #include <QVBoxLayout>
 
 NavigationController::NavigationController(ViewController *root, QObject *parent)
@@ -30,14 +29,6 @@ void NavigationController::loadView()
     m_content = new ContainerView(view);
     layout->addWidget(m_bar);
     layout->addWidget(m_content, 1);
-    // Escape goes back, as the bar's back button does, while the focus is
-    // in this navigation's screens.
-    auto *escape
-        = new QShortcut(QKeySequence(Qt::Key_Escape), view, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (m_bar && m_bar->isVisible() && m_bar->backButton() && m_bar->backButton()->isVisible())
-            Q_EMIT m_bar->backRequested();
-    });
     setView(view);
     for (const auto &screen : m_stack) {
         if (screen && screen->isViewLoaded())
@@ -55,6 +46,19 @@ NavigationController::~NavigationController()
     // Still ours while the view was never made.
     if (m_bar && !m_bar->parent())
         delete m_bar.data();
+}
+
+bool NavigationController::goBack()
+{
+    if (viewControllers().size() < 2)
+        return false;
+    // As the bar's back button does, where it shows; a screen that hides
+    // the bar is popped all the same.
+    if (m_bar && m_bar->isVisible() && m_bar->backButton() && m_bar->backButton()->isVisible())
+        Q_EMIT m_bar->backRequested();
+    else
+        popViewController(true);
+    return true;
 }
 
 NavigationBar *NavigationController::navigationBar()

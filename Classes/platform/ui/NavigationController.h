@@ -44,6 +44,9 @@ public:
     // The screen presented by the top one, else the top one.
     ViewController *visibleViewController() const;
 
+    // Goes back one screen, as Escape does; false when only the root shows.
+    bool goBack();
+
     // Exists from the start; styling it does not load the view.
     NavigationBar *navigationBar();
     bool isNavigationBarHidden() const { return m_barHidden; }

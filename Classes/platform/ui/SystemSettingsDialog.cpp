@@ -1,6 +1,8 @@
 #include "SystemSettingsDialog.h"
 
+#include "AppConfig.h"
 #include "Bundle.h"
+#include "DeviceInfo.h"
 #include "DesktopPalette.h"
 #include "Localization.h"
 #include "NotificationCenter.h"
@@ -10,6 +12,7 @@
 #include "ViewController.h"
 #include "Window.h"
 
+#include <QCollator>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -41,7 +44,35 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a.toString() == b.toString();
 }
 
+QStringList &regionCountries()
+{
+    static QStringList codes;
+    return codes;
+}
+
+// A country's name in the app's language; the locale's English name for a
+// country the tables do not name.
+QString countryName(const QString &code)
+{
+    const QString key = QStringLiteral("Region-") + code;
+    const QString name = Localization::text(key);
+    if (name != key)
+        return name;
+    const QLocale::Territory territory = QLocale::codeToTerritory(code);
+    return territory == QLocale::AnyTerritory ? code : QLocale::territoryToString(territory);
+}
+
 } // namespace
+
+QString SystemSettingsDialog::regionKey()
+{
+    return SystemSettings::kRegionKey;
+}
+
+void SystemSettingsDialog::setRegionCountries(const QStringList &codes)
+{
+    regionCountries() = codes;
+}
 
 SystemSettingsDialog::SystemSettingsDialog(QWidget *parent)
     : QDialog(parent)
@@ -113,6 +144,7 @@ void SystemSettingsDialog::build()
         form->addRow(title, row.choice);
         m_entries.append(row);
     }
+    buildRegion(layout);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(Localization::text(QStringLiteral("OK")));
     buttons->button(QDialogButtonBox::Cancel)->setText(Localization::text(QStringLiteral("Cancel")));
@@ -122,16 +154,62 @@ void SystemSettingsDialog::build()
     layout->addWidget(buttons);
 }
 
+void SystemSettingsDialog::buildRegion(QVBoxLayout *layout)
+{
+    if (regionCountries().isEmpty())
+        return;
+    auto *heading = new QLabel(Localization::text(QStringLiteral("Settings-Region")), this);
+    QFont font = heading->font();
+    font.setBold(true);
+    heading->setFont(font);
+    layout->addWidget(heading);
+    m_region = new QComboBox(this);
+    m_region->setObjectName(regionKey());
+    m_region->setAccessibleName(heading->text());
+    const QString locale = DeviceInfo::localeCountryCode();
+    m_region->addItem(Localization::text(QStringLiteral("Settings-RegionSystem"))
+                          .replace(QStringLiteral("%1"),
+                              locale.isEmpty() ? Localization::text(QStringLiteral("Settings-RegionNone"))
+                                               : countryName(locale)),
+        QString());
+    QList<QPair<QString, QString>> countries;
+    for (const QString &code : std::as_const(regionCountries()))
+        countries.append({ countryName(code), code });
+    m_storedRegion = AppConfig::shared().value(kRegionCountry).trimmed().toUpper();
+    // A country set by hand that the list lacks still shows as it is.
+    if (!m_storedRegion.isEmpty() && !regionCountries().contains(m_storedRegion))
+        countries.append({ countryName(m_storedRegion), m_storedRegion });
+    QCollator collator { QLocale(Localization::shared().language()) };
+    std::sort(countries.begin(), countries.end(),
+        [&collator](const auto &a, const auto &b) { return collator.compare(a.first, b.first) < 0; });
+    for (const auto &[name, code] : std::as_const(countries))
+        m_region->addItem(name, code);
+    m_region->setCurrentIndex(std::max(0, m_region->findData(m_storedRegion)));
+    layout->addWidget(m_region);
+    auto *note = new QLabel(Localization::text(QStringLiteral("Settings-RegionNote")), this);
+    note->setObjectName(QStringLiteral("regionNote"));
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    // The environment (PINLORE_REGION_COUNTRY) decides over the file: the
+    // choice would not take effect, so it is shown but not offered.
+    if (AppConfig::shared().isSetOutsideFile(kRegionCountry))
+        m_region->setEnabled(false);
+}
+
 QStringList SystemSettingsDialog::keys() const
 {
     QStringList list;
     for (const Entry &entry : m_entries)
         list.append(entry.key);
+    if (m_region)
+        list.append(regionKey());
     return list;
 }
 
 QVariant SystemSettingsDialog::selectedValue(const QString &key) const
 {
+    if (m_region && key == regionKey())
+        return m_region->currentData();
     for (const Entry &entry : m_entries) {
         if (entry.key == key)
             return entry.values.value(entry.choice->currentIndex());
@@ -141,6 +219,12 @@ QVariant SystemSettingsDialog::selectedValue(const QString &key) const
 
 bool SystemSettingsDialog::selectValue(const QString &key, const QVariant &value)
 {
+    if (m_region && key == regionKey()) {
+        const int index = m_region->findData(value.toString().trimmed().toUpper());
+        if (index >= 0)
+            m_region->setCurrentIndex(index);
+        return index >= 0;
+    }
     for (const Entry &entry : m_entries) {
         if (entry.key != key)
             continue;
@@ -167,6 +251,11 @@ QStringList SystemSettingsDialog::apply()
             continue;
         defaults.setObject(value, entry.key);
         changed.append(entry.key);
+    }
+    if (m_region && m_region->isEnabled()) {
+        const QString region = m_region->currentData().toString();
+        if (region != m_storedRegion && AppConfig::shared().setFileValue(kRegionCountry, region))
+            changed.append(regionKey());
     }
     if (!changed.isEmpty()) {
         defaults.synchronize();

@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 class QComboBox;
+class QVBoxLayout;
 
 // The phone's settings page of the app, as a desktop preferences dialog:
 // drawn from the package's settings bundle (Settings.bundle/Root.plist),
@@ -12,6 +13,11 @@ class QComboBox;
 // user defaults under the entry's key (else its default). OK writes the
 // changed keys and synchronises the user defaults, then posts
 // SystemSettings::kChangedNotification with the changed keys as "keys" in the user info.
+//
+// Below them, the region a phone keeps in its system settings: the locale's
+// country ("System setting") or one of the countries the app offers in
+// full, named in the app's language. It is the setting region/country of
+// pinlore.conf; a change is reported as the key "region/country".
 // Main thread only.
 class SystemSettingsDialog : public QDialog
 {
@@ -20,6 +26,12 @@ class SystemSettingsDialog : public QDialog
 public:
     explicit SystemSettingsDialog(QWidget *parent = nullptr);
 
+    // The key the notification uses for a changed region.
+    static QString regionKey();
+    // The countries the region choice offers (two-letter codes), set once by
+    // the app before a dialog is made.
+    static void setRegionCountries(const QStringList &codes);
+
     // Opens the dialog over the key window (one at a time) and returns it.
     static SystemSettingsDialog *open(QWidget *parent = nullptr);
 
@@ -27,6 +39,8 @@ public:
     QStringList keys() const;
     // The choice shown for a key; selectValue picks the entry whose value it
     // is (false when the key or the value is not offered).
+    // The region appears under regionKey(): "" for the system setting, else
+    // the country code.
     QVariant selectedValue(const QString &key) const;
     bool selectValue(const QString &key, const QVariant &value);
 
@@ -45,6 +59,9 @@ private:
     };
 
     void build();
+    void buildRegion(QVBoxLayout *layout);
 
+    QComboBox *m_region = nullptr;
+    QString m_storedRegion;
     QList<Entry> m_entries;
 };

@@ -2,18 +2,32 @@
 
 #include "TableViewCell.h"
 
+#include "Localization.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+namespace {
+// How far the pointer must travel sideways, and how much more sideways than
+// up or down, before a press on a row counts as a swipe.
+constexpr int kSwipeDistance = 30;
+} // namespace
 
 TableView::TableView(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setSingleStep(20);
@@ -56,6 +70,9 @@ void TableView::reloadData()
         recycle(cell);
     if (m_selectedRow >= m_rowCount)
         m_selectedRow = -1;
+    if (m_currentRow >= m_rowCount)
+        m_currentRow = -1;
+    m_revealedRow = -1;
     updateScrollRange();
     layoutCells();
 }
@@ -82,6 +99,13 @@ void TableView::deleteRows(const QList<int> &rows)
         --m_rowCount;
     }
     m_selectedRow = -1;
+    m_revealedRow = -1;
+    if (m_currentRow >= m_rowCount)
+        m_currentRow = m_rowCount - 1;
+    for (const auto &cell : m_visible) {
+        if (cell)
+            cell->setDeleteRevealed(false);
+    }
     updateScrollRange();
     layoutCells();
 }
@@ -95,6 +119,7 @@ void TableView::insertRows(const QList<int> &rows)
 void TableView::setEditing(bool editing, bool animated)
 {
     m_editing = editing;
+    revealDelete(-1);
     for (auto it = m_visible.begin(); it != m_visible.end(); ++it) {
         if (it.value()) {
             it.value()->setEditing(editing, m_dataSource && m_dataSource->canEditRow(this, it.key()));
@@ -136,6 +161,37 @@ void TableView::deselectRow(int row, bool animated)
         cell->setHighlighted(false);
 }
 
+void TableView::setCurrentRow(int row)
+{
+    m_currentRow = row >= 0 && row < m_rowCount ? row : -1;
+    if (m_currentRow >= 0)
+    {
+        const int top = m_currentRow * m_rowHeight;
+        const int offset = verticalScrollBar()->value();
+        if (top < offset)
+            verticalScrollBar()->setValue(top);
+        else if (top + m_rowHeight > offset + viewport()->height())
+            verticalScrollBar()->setValue(top + m_rowHeight - viewport()->height());
+    }
+}
+
+bool TableView::canDelete(int row) const
+{
+    return m_dataSource && row >= 0 && row < m_rowCount && m_dataSource->canEditRow(
+               const_cast<TableView *>(this), row);
+}
+
+void TableView::revealDelete(int row)
+{
+    if (!canDelete(row))
+        row = -1;
+    m_revealedRow = row;
+    for (auto it = m_visible.begin(); it != m_visible.end(); ++it) {
+        if (it.value())
+            it.value()->setDeleteRevealed(it.key() == row);
+    }
+}
+
 void TableView::tapRow(int row)
 {
     if (row < 0 || row >= m_rowCount || m_editing)
@@ -163,10 +219,113 @@ void TableView::moveRow(int from, int to)
     reloadData();
 }
 
+bool TableView::filterRowEvent(TableViewCell *cell, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ContextMenu) {
+        const int row = cell->row();
+        if (!canDelete(row))
+            return false;
+        m_currentRow = row;
+        QMenu menu(this);
+        QAction *remove = menu.addAction(Localization::text(QStringLiteral("Delete")));
+        remove->setObjectName(QStringLiteral("deleteAction"));
+        // The menu only reveals the row's button; that button deletes.
+        connect(remove, &QAction::triggered, this, [this, row] { revealDelete(row); });
+        menu.exec(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (type == QEvent::MouseButtonPress) {
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        m_currentRow = cell->row();
+        // A click while a Delete button shows only hides it, as on a phone.
+        if (m_revealedRow >= 0) {
+            revealDelete(-1);
+            m_swipeRow = -1;
+            return true;
+        }
+        m_swipeRow = cell->row();
+        m_swipeStart = mouse->globalPosition().toPoint();
+        m_swiped = false;
+        return false;
+    }
+    if (m_swipeRow < 0 || cell->row() != m_swipeRow)
+        return false;
+    if (type == QEvent::MouseMove) {
+        if (m_swiped)
+            return true;
+        const QPoint moved = mouse->globalPosition().toPoint() - m_swipeStart;
+        if (std::abs(moved.x()) < kSwipeDistance || std::abs(moved.x()) < 2 * std::abs(moved.y()))
+            return false;
+        m_swiped = true;
+        cell->setHighlighted(false);
+        revealDelete(moved.x() < 0 ? m_swipeRow : -1);
+        return true;
+    }
+    const bool swiped = m_swiped;
+    m_swipeRow = -1;
+    m_swiped = false;
+    if (!swiped)
+        return false;
+    // The swipe was not a tap: the cell forgets its press.
+    QMouseEvent outside(QEvent::MouseButtonRelease, QPointF(-1, -1), QPointF(-1, -1), Qt::LeftButton,
+        Qt::NoButton, mouse->modifiers());
+    QCoreApplication::sendEvent(cell, &outside);
+    return true;
+}
+
+void TableView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        if (canDelete(m_currentRow)) {
+            revealDelete(m_currentRow);
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (m_revealedRow >= 0) {
+            revealDelete(-1);
+            return;
+        }
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (m_rowCount > 0) {
+            const int step = event->key() == Qt::Key_Up ? -1 : 1;
+            setCurrentRow(std::clamp(m_currentRow < 0 ? 0 : m_currentRow + step, 0, m_rowCount - 1));
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_currentRow >= 0 && m_revealedRow < 0) {
+            tapRow(m_currentRow);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
 bool TableView::eventFilter(QObject *watched, QEvent *event)
 {
     auto *cell = qobject_cast<TableViewCell *>(watched);
     const QEvent::Type type = event->type();
+    // Moving a row while editing comes first; every other press may start
+    // a swipe.
+    if (cell && !(m_editing && m_dataSource && (m_dragRow >= 0 || (type == QEvent::MouseButtonPress
+                      && m_dataSource->canMoveRow(this, cell->row()) && m_revealedRow < 0)))) {
+        if (filterRowEvent(cell, event))
+            return true;
+    }
     const bool mouse
         = type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
     if (!cell || !mouse || !m_editing || !m_dataSource)
@@ -262,12 +421,16 @@ TableViewCell *TableView::makeCell(int row)
         connect(cell, &TableViewCell::tapped, this, [this](TableViewCell *tapped) { tapRow(tapped->row()); });
         connect(cell, &TableViewCell::deleteRequested, this,
             [this](TableViewCell *tapped) { commitDelete(tapped->row()); });
+        connect(cell, &TableViewCell::deleteControlClicked, this, [this](TableViewCell *clicked) {
+            revealDelete(m_revealedRow == clicked->row() ? -1 : clicked->row());
+        });
         cell->installEventFilter(this);
     }
     cell->setRow(row);
     cell->setSeparatorVisible(m_separators);
     cell->setEditing(m_editing, m_dataSource && m_dataSource->canEditRow(this, row));
     cell->setShowsReorderControl(m_dataSource && m_dataSource->canMoveRow(this, row));
+    cell->setDeleteRevealed(row == m_revealedRow);
     cell->setHighlighted(row == m_selectedRow);
     return cell;
 }

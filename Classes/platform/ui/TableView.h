@@ -18,7 +18,8 @@ public:
     virtual int numberOfRows(TableView *table) = 0;
     // A cell for the row, usually from table->dequeueReusableCell.
     virtual TableViewCell *cellForRow(TableView *table, int row) = 0;
-    virtual bool canEditRow(TableView *table, int row) { return true; }
+    // Rows the user may delete (none unless a list says so).
+    virtual bool canEditRow(TableView *table, int row) { return false; }
     // The user confirmed deleting the row.
     virtual void commitDelete(TableView *table, int row) { }
     // Rows the user may drag to another place while the table edits.
@@ -41,7 +42,13 @@ public:
 // store whose list shrank in the meantime never gets asked for a row that is
 // gone: the row shows an empty cell until the next reload. Data source and
 // delegate are not owned. While editing, rows the data source lets move
-// are dragged to their new place. Main thread only.
+// are dragged to their new place.
+//
+// Deleting takes two steps, as on a phone: first a row's Delete button is
+// revealed (a horizontal drag to the left over the row, the round control
+// of an editing row, the row's context menu, or Delete/Backspace on the
+// current row), then that button deletes. Any other click, a drag to the
+// right or Escape hides it again. Main thread only.
 class TableView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -75,6 +82,15 @@ public:
     void scrollToRow(int row);
 
     int selectedRow() const { return m_selectedRow; }
+    // The row the keyboard acts on: the last row pressed, moved with the
+    // arrow keys; -1 for none.
+    int currentRow() const { return m_currentRow; }
+    void setCurrentRow(int row);
+
+    // Shows the Delete button of a row the data source lets delete (and
+    // hides any other); -1 hides it. The row whose button shows, or -1.
+    void revealDelete(int row);
+    int revealedDeleteRow() const { return m_revealedRow; }
     void deselectRow(int row, bool animated = false);
 
     // What a tap, a confirmed delete and a finished drag do; tests call
@@ -88,6 +104,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     // While editing, a row that can move follows the pointer and is put
     // where it is let go.
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -99,6 +116,9 @@ private:
     void recycle(TableViewCell *cell);
     TableViewCell *makeCell(int row);
     void updateScrollRange();
+    // Swipes, context menus and the click that hides a revealed button.
+    bool filterRowEvent(TableViewCell *cell, QEvent *event);
+    bool canDelete(int row) const;
 
     TableViewDataSource *m_dataSource = nullptr;
     TableViewDelegate *m_delegate = nullptr;
@@ -108,6 +128,12 @@ private:
     int m_dragRow = -1;
     int m_dragStartY = 0;
     int m_dragOffset = 0;
+    int m_currentRow = -1;
+    int m_revealedRow = -1;
+    // A press on a row that may turn into a swipe; the swipe eats the click.
+    int m_swipeRow = -1;
+    QPoint m_swipeStart;
+    bool m_swiped = false;
     bool m_editing = false;
     bool m_separators = true;
     QColor m_background { Qt::white };

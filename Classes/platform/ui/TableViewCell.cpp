@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "ImageView.h"
+#include "Label.h"
 #include "Localization.h"
 
 #include <QLabel>
@@ -14,6 +15,7 @@ namespace {
 constexpr int kAccessoryWidth = 34;
 constexpr int kDeleteWidth = 74;
 constexpr int kGripWidth = 40;
+constexpr int kDeleteControlWidth = 38;
 } // namespace
 
 TableViewCell::TableViewCell(Style style, const QString &reuseIdentifier, QWidget *parent)
@@ -24,11 +26,12 @@ TableViewCell::TableViewCell(Style style, const QString &reuseIdentifier, QWidge
     m_content = new QWidget(this);
     m_image = new ImageView(m_content);
     m_image->hide();
-    // Rows show names from outside (clubs, players): never as markup.
-    m_text = new QLabel(m_content);
+    // Rows show names from outside (clubs, players): never as markup, and
+    // ending in "…" where the row is too narrow.
+    m_text = new Label(m_content);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setFont(Fonts::system(17));
-    m_detail = new QLabel(m_content);
+    m_detail = new Label(m_content);
     m_detail->setTextFormat(Qt::PlainText);
     m_detail->setFont(Fonts::system(style == Style::Subtitle ? 12 : 17));
     QPalette detailPalette = m_detail->palette();
@@ -44,6 +47,15 @@ TableViewCell::TableViewCell(Style style, const QString &reuseIdentifier, QWidge
         QStringLiteral("QPushButton { background: rgb(255,59,48); color: white; border: none; }"));
     m_delete->hide();
     connect(m_delete, &QPushButton::clicked, this, [this] { Q_EMIT deleteRequested(this); });
+    // A red disc with a white bar, as a phone draws it while a list edits.
+    m_deleteControl = new QPushButton(QStringLiteral("\u2212"), this);
+    m_deleteControl->setObjectName(QStringLiteral("deleteControl"));
+    m_deleteControl->setAccessibleName(Localization::text(QStringLiteral("Delete")));
+    m_deleteControl->setFocusPolicy(Qt::NoFocus);
+    m_deleteControl->setStyleSheet(QStringLiteral("QPushButton { background: rgb(255,59,48); color: white; "
+                                                  "border: none; border-radius: 11px; font-weight: bold; }"));
+    m_deleteControl->hide();
+    connect(m_deleteControl, &QPushButton::clicked, this, [this] { Q_EMIT deleteControlClicked(this); });
 }
 
 void TableViewCell::setAccessoryType(Accessory accessory)
@@ -68,7 +80,22 @@ void TableViewCell::setHighlighted(bool highlighted)
 void TableViewCell::setEditing(bool editing, bool canDelete)
 {
     m_editing = editing;
-    m_delete->setVisible(editing && canDelete);
+    m_canDelete = canDelete;
+    m_deleteControl->setVisible(editing && canDelete);
+    if (!canDelete)
+        m_revealed = false;
+    m_delete->setVisible(m_revealed);
+    layoutContent();
+    update();
+}
+
+void TableViewCell::setDeleteRevealed(bool revealed)
+{
+    revealed = revealed && m_canDelete;
+    if (revealed == m_revealed)
+        return;
+    m_revealed = revealed;
+    m_delete->setVisible(revealed);
     layoutContent();
     update();
 }
@@ -90,6 +117,8 @@ void TableViewCell::prepareForReuse()
 {
     m_highlighted = false;
     m_pressed = false;
+    m_revealed = false;
+    m_delete->hide();
 }
 
 void TableViewCell::resizeEvent(QResizeEvent *event)
@@ -101,17 +130,24 @@ void TableViewCell::resizeEvent(QResizeEvent *event)
 void TableViewCell::layoutContent()
 {
     int right = width();
+    int contentLeft = 0;
     // isHidden, not isVisible: a cell told to edit before it is on screen
     // must place its delete control all the same.
+    if (!m_deleteControl->isHidden()) {
+        constexpr int side = 22;
+        m_deleteControl->setGeometry((kDeleteControlWidth - side) / 2 + 4, (height() - side) / 2, side, side);
+        contentLeft = kDeleteControlWidth;
+    }
     if (!m_delete->isHidden()) {
         m_delete->setGeometry(width() - kDeleteWidth, 0, kDeleteWidth, height());
         right -= kDeleteWidth;
     } else if (m_accessory != Accessory::None) {
         right -= kAccessoryWidth;
     }
-    if (m_editing && m_reorder)
+    // A revealed Delete button takes the grip's place, as on a phone.
+    if (m_editing && m_reorder && !m_revealed)
         right -= kGripWidth;
-    m_content->setGeometry(0, 0, std::max(0, right), height());
+    m_content->setGeometry(contentLeft, 0, std::max(0, right - contentLeft), height());
     const int h = height();
     int left = 15;
     if (!m_image->image().isNull()) {
@@ -158,7 +194,7 @@ void TableViewCell::paintEvent(QPaintEvent *)
                 QPolygon({ QPoint(cx - 6, cy), QPoint(cx - 2, cy + 5), QPoint(cx + 6, cy - 6) }));
         }
     }
-    if (m_editing && m_reorder) {
+    if (m_editing && m_reorder && !m_revealed) {
         // Three short lines: the row can be dragged.
         const int gripX = m_content->geometry().right() + 1 + kGripWidth / 2;
         painter.setPen(QPen(QColor(199, 199, 204), 2));

@@ -11,8 +11,11 @@ class QPushButton;
 // One row of a TableView: a content view that subclasses fill with their
 // own views at fixed frames, or the standard text, detail text and picture
 // of the default, subtitle and value styles; an accessory drawn at the right
-// (disclosure arrow or check mark) and, while the table edits, a delete
-// button and, for a row that can move, its grip. Main thread only.
+// (disclosure arrow or check mark) and, while the table edits, the round
+// delete control at the left and, for a row that can move, its grip. The
+// Delete button itself shows only once the table reveals it for this row
+// (after a swipe, the delete control, the context menu or the Delete key):
+// a single click never removes a row. Main thread only.
 class TableViewCell : public QWidget
 {
     Q_OBJECT
@@ -42,6 +45,10 @@ public:
     virtual void setHighlighted(bool highlighted);
     bool isEditing() const { return m_editing; }
     void setEditing(bool editing, bool canDelete);
+    // The Delete button at the row's right end; the table shows it for one
+    // row at a time.
+    bool isDeleteRevealed() const { return m_revealed; }
+    void setDeleteRevealed(bool revealed);
     // The grip of a row that can be dragged, shown while editing.
     void setShowsReorderControl(bool shows);
     void setSeparatorVisible(bool visible);
@@ -58,6 +65,8 @@ public:
 Q_SIGNALS:
     void tapped(TableViewCell *cell);
     void deleteRequested(TableViewCell *cell);
+    // The round delete control was clicked (editing only).
+    void deleteControlClicked(TableViewCell *cell);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -76,11 +85,14 @@ private:
     QLabel *m_detail = nullptr;
     ImageView *m_image = nullptr;
     QPushButton *m_delete = nullptr;
+    QPushButton *m_deleteControl = nullptr;
     Accessory m_accessory = Accessory::None;
     SelectionStyle m_selectionStyle = SelectionStyle::Default;
     QColor m_background { Qt::white };
     bool m_highlighted = false;
     bool m_editing = false;
+    bool m_canDelete = false;
+    bool m_revealed = false;
     bool m_reorder = false;
     bool m_separator = true;
     bool m_pressed = false;

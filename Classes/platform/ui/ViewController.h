@@ -70,6 +70,11 @@ public:
         return m_appearance == Appearance::Appeared || m_appearance == Appearance::Appearing;
     }
 
+    // Escape was pressed while this screen shows: true when the screen went
+    // back its own way (a screen with its own back button); false lets its
+    // navigation go back.
+    virtual bool goBackByKey() { return false; }
+
     // For containers: add or remove a child (no appearance calls).
     void addChildViewController(ViewController *child);
     void removeChildViewController(ViewController *child);

@@ -1,9 +1,14 @@
 #include "Window.h"
 
+#include "NavigationController.h"
 #include "SystemSettingsDialog.h"
+#include "TabBarController.h"
 #include "Transition.h"
 #include "ViewController.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QOpenGLWidget>
 #include <QResizeEvent>
 #include <QShortcut>
 
@@ -27,12 +32,31 @@ Window::Window(QWidget *parent)
     palette.setColor(QPalette::Window, Qt::black);
     setPalette(palette);
     m_owner = new QObject(this);
+    prepareSurfaceForWebPages();
     // The desktop's way to the app's settings, which a phone keeps in its
     // system settings.
     auto *preferences = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
     connect(preferences, &QShortcut::activated, this, [this] { SystemSettingsDialog::open(this); });
     if (!key())
         key() = this;
+}
+
+void Window::prepareSurfaceForWebPages()
+{
+    // Web pages draw through the GPU into the window. A window made for
+    // plain widgets must be destroyed and made again when the first page
+    // arrives: it gets a new native id and the desktop may place it
+    // elsewhere. A hidden GL widget, there before the window is first made,
+    // gives it the right kind of surface from the start; it loads GL, not
+    // the web engine. Platforms without GL (offscreen, minimal) need none.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    auto *surface = new QOpenGLWidget(this);
+    surface->setObjectName(QStringLiteral("webSurface"));
+    surface->setAttribute(Qt::WA_TransparentForMouseEvents);
+    surface->setGeometry(0, 0, 1, 1);
+    surface->hide();
 }
 
 Window::~Window()
@@ -96,6 +120,38 @@ ViewController *Window::topMostViewController() const
     while (top && top->presentedViewController())
         top = top->presentedViewController();
     return top;
+}
+
+bool Window::goBackByKey()
+{
+    // The screens in front, outermost first: the presented chain's end, then
+    // down through the containers to the screen the user sees.
+    QList<ViewController *> chain;
+    for (ViewController *screen = topMostViewController(); screen;) {
+        chain.prepend(screen);
+        if (auto *navigation = qobject_cast<NavigationController *>(screen))
+            screen = navigation->topViewController();
+        else if (auto *tabs = qobject_cast<TabBarController *>(screen))
+            screen = tabs->selectedViewController();
+        else
+            screen = nullptr;
+    }
+    for (ViewController *screen : std::as_const(chain)) {
+        if (screen->goBackByKey())
+            return true;
+        if (auto *navigation = qobject_cast<NavigationController *>(screen); navigation && navigation->goBack())
+            return true;
+    }
+    return false;
+}
+
+void Window::keyPressEvent(QKeyEvent *event)
+{
+    // Escape reaches the window when no widget in it used the key (an
+    // alert, a list hiding its Delete button, a field): it goes back.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && goBackByKey())
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 void Window::resizeEvent(QResizeEvent *event)

@@ -31,11 +31,18 @@ public:
     void setRootViewController(ViewController *root);
     // The end of the chain of screens presented from the root, or the root.
     ViewController *topMostViewController() const;
+    // What Escape does: the screen in front goes back its own way, else the
+    // nearest navigation with a screen pushed pops it. False when nothing
+    // could go back.
+    bool goBackByKey();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void prepareSurfaceForWebPages();
+
     QPointer<ViewController> m_root;
     QObject *m_owner = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "Localization.h"
 
 #include <QMouseEvent>
+
+#include <algorithm>
 #include <QPainter>
 
 namespace {
@@ -94,6 +96,14 @@ AppToolbar::AppToolbar(QWidget *parent)
     m_nextButton = arrowButton(QStringLiteral("arrow_Next"), this);
     m_prevButton = arrowButton(QStringLiteral("arrow_Prev"), this);
     m_backButton = arrowButton(QStringLiteral("arrow_left_blue"), this);
+    // The arrow alone reads as "previous rule": the back button names where
+    // it goes, as the screen's back title does.
+    const QString back = Localization::text(QStringLiteral("253-ButtonBack"));
+    m_backButton->setObjectName(QStringLiteral("backButton"));
+    m_backButton->setTitle(back);
+    m_backButton->setTitleColor(QColor(0, 122, 255));
+    m_backButton->setAccessibleName(back);
+    m_backButton->setToolTip(back);
     connect(m_nextButton, &QAbstractButton::clicked, this, &AppToolbar::nextAction);
     connect(m_prevButton, &QAbstractButton::clicked, this, &AppToolbar::prevAction);
     connect(m_backButton, &QAbstractButton::clicked, this, &AppToolbar::backAction);
@@ -181,6 +191,15 @@ void AppToolbar::place()
     const int buttonY = centreY + m_nextOffset - kButtonSize / 2;
     m_nextButton->move(width() - m_nextInset - kButtonSize, buttonY);
     m_prevButton->move(m_nextButton->x() - 8 - kButtonSize, buttonY);
+    // As wide as arrow and title need, up to the first thing beside it: the
+    // segment where it stands on the same height (in portrait it sits lower),
+    // else the arrows (the title elides beyond that).
+    const QRect segment = m_segment->geometry();
+    const bool besideSegment
+        = !m_segment->isHidden() && buttonY < segment.bottom() && buttonY + kButtonSize > segment.top();
+    const int limit = besideSegment ? segment.left() : m_prevButton->x();
+    m_backButton->setFixedWidth(std::clamp(
+        m_backButton->sizeHint().width(), kButtonSize, std::max(kButtonSize, limit - m_backInset - 8)));
     m_backButton->move(m_backInset, buttonY);
 }
 

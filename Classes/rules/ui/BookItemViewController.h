@@ -54,6 +54,12 @@ public:
     void nextItem() override;
     void prevItem() override;
     void goBack() override;
+    // Escape leaves the page as its back button does.
+    bool goBackByKey() override
+    {
+        goBack();
+        return true;
+    }
     void showRule(const QString &id) override;
     void showSection(const QString &name) override;
     void playVideo(const QString &id) override;

@@ -12,11 +12,11 @@
 #include "SCRecordKeys.h"
 #include "SCRoundDC.h"
 #include "ScorecardScreens.h"
+#include "TableViewCell.h"
 #include "ViewControllerAlerts.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QVBoxLayout>
 
 SCContactPickerVC::SCContactPickerVC(QList<SCContactsFolder::Contact> contacts, QObject *parent)
@@ -27,23 +27,55 @@ SCContactPickerVC::SCContactPickerVC(QList<SCContactsFolder::Contact> contacts, 
 void SCContactPickerVC::viewDidLoad()
 {
     QWidget *root = view();
-    root->setObjectName(QStringLiteral("SCContactPicker"));
-    root->setAutoFillBackground(true);
+    // The contacts screen's colours and title, so that the picker reads as
+    // the next step of that screen.
+    ScorecardScreens::styleScreen(root, QStringLiteral("SCContactPicker"));
     auto *layout = new QVBoxLayout(root);
+    layout->setContentsMargins(12, 12, 12, 12);
     auto *cancel = ScorecardScreens::makeButton(
         Localization::text(QStringLiteral("131-ButtonCANCEL")), QStringLiteral("cancelButton"));
     layout->addWidget(cancel, 0, Qt::AlignLeft);
-    m_list = new QListWidget(root);
+    m_title = new Label(Localization::text(QStringLiteral("233-SelectTeamMates")), root);
+    m_title->setObjectName(QStringLiteral("pickerTitle"));
+    m_title->setNumberOfLines(0);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setTextColor(Qt::white);
+    m_title->setFont(Fonts::named(QStringLiteral("HelveticaNeue-Medium"), 17));
+    layout->addWidget(m_title);
+    m_list = new TableView(root);
     m_list->setObjectName(QStringLiteral("contacts"));
-    m_list->setFont(Fonts::named(QStringLiteral("HelveticaNeue"), 17));
-    for (const SCContactsFolder::Contact &contact : m_contacts)
-        m_list->addItem(contact.displayName());
+    m_list->setBackgroundColor(Qt::transparent);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setRowHeight(50);
+    m_list->setDataSource(this);
+    m_list->setDelegate(this);
     layout->addWidget(m_list, 1);
+    m_list->reloadData();
     connect(cancel, &Button::clicked, this, &SCContactPickerVC::cancel);
-    connect(m_list, &QListWidget::itemActivated, this,
-        [this](QListWidgetItem *item) { choose(m_list->row(item)); });
-    connect(m_list, &QListWidget::itemClicked, this,
-        [this](QListWidgetItem *item) { choose(m_list->row(item)); });
+}
+
+int SCContactPickerVC::numberOfRows(TableView *)
+{
+    return int(m_contacts.size());
+}
+
+TableViewCell *SCContactPickerVC::cellForRow(TableView *table, int row)
+{
+    TableViewCell *cell = table->dequeueReusableCell(QStringLiteral("Contact"));
+    if (!cell) {
+        cell = new TableViewCell(TableViewCell::Style::Default, QStringLiteral("Contact"));
+        // The rows of the app's lists: white at 0.9 over the screen.
+        cell->setBackgroundColor(QColor(255, 255, 255, 230));
+        cell->textLabel()->setFont(Fonts::named(QStringLiteral("HelveticaNeue"), 17));
+    }
+    cell->textLabel()->setText(m_contacts.value(row).displayName());
+    return cell;
+}
+
+void SCContactPickerVC::didSelectRow(TableView *table, int row)
+{
+    table->deselectRow(row, false);
+    choose(row);
 }
 
 void SCContactPickerVC::choose(int row)
@@ -169,7 +201,7 @@ void SCAdressBookVC::contactPickerDidCancel()
 
 void SCAdressBookVC::chooseContactsFolder()
 {
-    const QString start = SCContactsFolder::location();
+    const QString start = SCContactsFolder::dialogStart();
     const QString file
         = QFileDialog::getOpenFileName(view(), Localization::text(QStringLiteral("ChooseContactsFolder")),
             start, QStringLiteral("vCard (*.vcf *.vcard)"));

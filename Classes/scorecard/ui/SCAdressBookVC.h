@@ -3,26 +3,33 @@
 #include "AppViewController.h"
 #include "SCContactsFolder.h"
 #include "StopToken.h"
+#include "TableView.h"
 
 #include <QPointer>
 
 class Button;
 class Label;
-class QListWidget;
 
-// The contact picker over the contacts of the vCard folder: one row per
-// contact, a tap chooses it, Cancel closes it. Main thread only.
-class SCContactPickerVC : public ViewController
+// The contact picker over the contacts of the vCard folder: under the
+// contacts screen's title, one row per contact in the look of the app's
+// lists, a tap chooses it, Cancel closes it. Main thread only.
+class SCContactPickerVC : public ViewController, public TableViewDataSource, public TableViewDelegate
 {
     Q_OBJECT
 
 public:
     explicit SCContactPickerVC(QList<SCContactsFolder::Contact> contacts, QObject *parent = nullptr);
 
-    QListWidget *list() const { return m_list; }
+    TableView *list() const { return m_list; }
+    Label *titleLabel() const { return m_title; }
     const QList<SCContactsFolder::Contact> &contacts() const { return m_contacts; }
     void choose(int row);
     void cancel();
+
+    int numberOfRows(TableView *table) override;
+    TableViewCell *cellForRow(TableView *table, int row) override;
+    bool canEditRow(TableView *, int) override { return false; }
+    void didSelectRow(TableView *table, int row) override;
 
 Q_SIGNALS:
     void didSelectContact(int row);
@@ -33,7 +40,8 @@ protected:
 
 private:
     QList<SCContactsFolder::Contact> m_contacts;
-    QListWidget *m_list = nullptr;
+    TableView *m_list = nullptr;
+    Label *m_title = nullptr;
 };
 
 // Choosing a player from the address book. The desktop's address book is

@@ -5,6 +5,7 @@
 #include "Label.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 
 SCPlayerCollectionViewCell::SCPlayerCollectionViewCell(QWidget *parent)
     : QWidget(parent)
@@ -40,6 +41,24 @@ Label *SCPlayerCollectionViewCell::makeNameLabel(QWidget *parent, const QString 
                        "border-radius: 3px; padding: 2px 6px;")
             .arg(borderColour));
     return name;
+}
+
+QVBoxLayout *SCPlayerCollectionViewCell::makeContentLayout()
+{
+    // As high as a card of three or four players.
+    constexpr int kDesignHeight = 210;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *block = new QWidget(this);
+    block->setObjectName(QStringLiteral("cardContent"));
+    block->setMaximumHeight(kDesignHeight);
+    outer->addWidget(block, 1);
+    outer->addStretch(0);
+    auto *layout = new QVBoxLayout(block);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(4);
+    return layout;
 }
 
 void SCPlayerCollectionViewCell::paintEvent(QPaintEvent *)

@@ -5,6 +5,7 @@
 
 class Button;
 class Label;
+class QVBoxLayout;
 
 // A player's card on a hole page: the score card or the statistics card.
 // Both show the player's name and tee colour; `cardIndex` is the card's
@@ -29,6 +30,11 @@ protected:
     static Button *makeStepButton(QWidget *parent, const QString &name);
     // The framed name at the top of a card.
     static Label *makeNameLabel(QWidget *parent, const QString &borderColour);
+    // The layout the card's content goes in: a block of the height the
+    // cards are designed for (the card of three or four players), at the
+    // card's top. A taller card (one or two players) keeps that block as it
+    // is instead of spreading its buttons over the page.
+    QVBoxLayout *makeContentLayout();
     void paintEvent(QPaintEvent *event) override;
 
     QColor m_color { Qt::white };

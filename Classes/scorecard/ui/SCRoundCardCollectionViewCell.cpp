@@ -30,9 +30,7 @@ SCRoundCardCollectionViewCell::SCRoundCardCollectionViewCell(QWidget *parent)
     : SCPlayerCollectionViewCell(parent)
 {
     setObjectName(QStringLiteral("SCRoundCardCollectionViewCell"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 8, 10, 8);
-    layout->setSpacing(4);
+    QVBoxLayout *layout = makeContentLayout();
 
     m_name = makeNameLabel(this, QStringLiteral("#555"));
     m_name->setFixedHeight(30);

@@ -21,9 +21,7 @@ SCStatCardCollectionViewCell::SCStatCardCollectionViewCell(QWidget *parent)
     : SCPlayerCollectionViewCell(parent)
 {
     setObjectName(QStringLiteral("SCStatCardCollectionViewCell"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 8, 10, 8);
-    layout->setSpacing(4);
+    QVBoxLayout *layout = makeContentLayout();
     m_name = makeNameLabel(this, QStringLiteral("black"));
     m_name->setFixedHeight(30);
     layout->addWidget(m_name);

@@ -27,6 +27,8 @@
 #include "ServerRequest.h"
 #include "Window.h"
 
+#include <QLayout>
+#include <QPushButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QPointer>
@@ -122,18 +124,41 @@ protected:
     QVariantMap m_mapOptions;
 };
 
+// The segment drawn as chosen (checked, with the blue bar under it) is the
+// tab that shows, and no other one.
+static void expectDrawnSelection(SegmentedControl *strip, int shown)
+{
+    const QList<QPushButton *> segments = strip->findChildren<QPushButton *>();
+    ASSERT_EQ(segments.size(), strip->numberOfSegments());
+    // A segment just added gets its place when the strip's layout runs,
+    // before the strip is painted.
+    strip->layout()->activate();
+    const QImage drawn = strip->grab().toImage();
+    for (QPushButton *segment : segments) {
+        const bool chosen = segment->text() == strip->titleForSegment(shown);
+        EXPECT_EQ(segment->isChecked(), chosen) << segment->text().toStdString();
+        const QPoint bottom(segment->geometry().center().x(), segment->geometry().bottom() - 1);
+        EXPECT_EQ(QColor(drawn.pixel(bottom)) == QColor(0, 122, 255), chosen) << segment->text().toStdString();
+    }
+}
+
 TEST_F(ClubInformationScreensTest, HotelsTabListsTheClubsHotelsInOrder)
 {
     ClubVC *club = showClub("1042");
     SegmentedControl *strip = club->footerSegmentedControl();
+    expectDrawnSelection(strip, 0);
     ASSERT_TRUE(runEventsUntil([strip] { return strip->numberOfSegments() == 2; }));
     EXPECT_EQ(strip->titleForSegment(1), Localization::text("3984-HotelsTitle"));
+    // The hotels' segment arrives; the club information still shows.
+    EXPECT_TRUE(club->clubDetailVC()->view()->isVisible());
+    expectDrawnSelection(strip, 0);
     strip->tapSegment(1);
     ClubHotelsVC *hotels = club->clubHotelsVC();
     ASSERT_TRUE(hotels);
     // One tab's view in the container at a time.
     EXPECT_TRUE(hotels->view()->isVisible());
     EXPECT_FALSE(club->clubDetailVC()->view()->isVisible());
+    expectDrawnSelection(strip, 1);
     ASSERT_TRUE(runEventsUntil([hotels] { return !hotels->isLoading(); }));
     ASSERT_EQ(hotels->hotelsTableView()->rowCount(), 4);
     QStringList names;
@@ -158,6 +183,10 @@ TEST_F(ClubInformationScreensTest, HotelsTabListsTheClubsHotelsInOrder)
     EXPECT_TRUE(samePicture(noLogo->logoImageView()->image(), fallback));
     EXPECT_FALSE(samePicture(first->logoImageView()->image(), fallback));
     EXPECT_FALSE(ScreenShot::save(m_window, "ClubHotelsVC").isEmpty());
+    strip->tapSegment(0);
+    EXPECT_TRUE(club->clubDetailVC()->view()->isVisible());
+    expectDrawnSelection(strip, 0);
+    strip->tapSegment(1);
 
     // A tap opens the hotel's page in the in-app browser; an address
     // without a scheme gets "http://".

@@ -31,6 +31,7 @@
 #include "ZRTableView.h"
 #include "ZoomView.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsPixmapItem>
@@ -489,6 +490,61 @@ TEST_F(ScorecardArchiveScreensTest, SheetScreenMailsTheChosenAttachmentOnly)
     expectMessage(sheet, QStringLiteral("3005-TwitterSharingCancelled"));
 }
 
+// One click never loses a round: its Delete button shows only after the
+// row's swipe (or edit mode's control, its context menu, the Delete key),
+// and the names a row can't show whole end in "…", also while editing.
+TEST_F(ScorecardArchiveScreensTest, DeletingARoundTakesTheRevealedDeleteButton)
+{
+    playEighteenHoleRound();
+    const QString first = archiveRound();
+    const QString second = archiveRound();
+    SCRoundArchiveVC *list = openList();
+    // As narrow as the window goes: the club's name no longer fits a row.
+    m_window->resize(240, 844);
+    settle();
+    TableView *table = list->tableView();
+    ASSERT_EQ(table->rowCount(), 2);
+    const auto shownDelete = [table](int row) {
+        QWidget *button = table->cellForRow(row)->findChild<QWidget *>(QStringLiteral("deleteButton"));
+        return button && button->isVisible() ? button : nullptr;
+    };
+    for (const bool editing : { false, true }) {
+        table->setEditing(editing);
+        settle();
+        EXPECT_FALSE(shownDelete(0) || shownDelete(1)) << editing;
+        if (!editing)
+            continue;
+        auto *cell = qobject_cast<SCRoundArchiveCell *>(table->cellForRow(0));
+        ASSERT_TRUE(cell);
+        const QString title = cell->record()->stringProperty(SCRecordKeys::kTitle);
+        ASSERT_GT(title.size(), 8);
+        EXPECT_TRUE(cell->titleLabel()->shownText().endsWith(QChar(0x2026))) << editing;
+        EXPECT_TRUE(cell->titleLabel()->shownText().startsWith(title.left(3))) << editing;
+    }
+    table->setEditing(false);
+    // The swipe: a drag to the left over the second row.
+    TableViewCell *row = table->cellForRow(1);
+    const auto send = [row](QEvent::Type type, QPoint at) {
+        QMouseEvent event(type, QPointF(at), QPointF(row->mapToGlobal(at)), Qt::LeftButton,
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row, &event);
+    };
+    send(QEvent::MouseButtonPress, { 300, 30 });
+    for (int x = 270; x >= 150; x -= 40)
+        send(QEvent::MouseMove, { x, 32 });
+    send(QEvent::MouseButtonRelease, { 150, 32 });
+    settle();
+    EXPECT_EQ(m_navigation->presentedViewController(), nullptr) << "a swipe opens nothing";
+    QWidget *button = shownDelete(1);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(SCArchiveFiles::endings().size(), filesOf(first).size());
+    static_cast<QAbstractButton *>(button)->click();
+    settle();
+    ASSERT_EQ(archive().numberOfRecords(), 1);
+    EXPECT_TRUE(filesOf(first).isEmpty());
+    EXPECT_EQ(filesOf(second), SCArchiveFiles::endings());
+}
+
 TEST_F(ScorecardArchiveScreensTest, ScreenshotsInEnglishAndGerman)
 {
     playEighteenHoleRound();
@@ -498,7 +554,11 @@ TEST_F(ScorecardArchiveScreensTest, ScreenshotsInEnglishAndGerman)
         SCRoundArchiveVC *list = openList();
         EXPECT_FALSE(ScreenShot::save(m_window, "SCRoundArchive_" + language).isEmpty());
         list->tableView()->setEditing(true);
+        settle();
         EXPECT_FALSE(ScreenShot::save(m_window, "SCRoundArchive_Edit_" + language).isEmpty());
+        list->tableView()->revealDelete(0);
+        settle();
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCRoundArchive_DeleteRevealed_" + language).isEmpty());
         list->tableView()->setEditing(false);
         list->didSelectRow(list->tableView(), 0);
         settle();

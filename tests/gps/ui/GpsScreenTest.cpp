@@ -21,6 +21,7 @@
 #include "Window.h"
 #include "ZRLocationController.h"
 
+#include <QLabel>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMouseEvent>
@@ -283,9 +284,10 @@ TEST_F(GpsScreenTest, MeasuresAShot)
         const char *unit;
         const char *shot;
         QStringList greens;
+        const char *shotUnit;
     };
-    const Run runs[] { { "en", "Meter", "150", { "63", "50", "37" } },
-        { "de", "Yard", "164", { "69", "55", "40" } } };
+    const Run runs[] { { "en", "Meter", "150", { "63", "50", "37" }, "Metres" },
+        { "de", "Yard", "164", { "69", "55", "40" }, "Yards" } };
     // The display stays on from Start to the end of the hold after Stop.
     PrivateBus bus;
     ASSERT_FALSE(bus.address().isEmpty()) << qPrintable(bus.error());
@@ -323,6 +325,10 @@ TEST_F(GpsScreenTest, MeasuresAShot)
         m_screen->location(at(22.5400));
         m_screen->location(at(22.5810));
         EXPECT_EQ(measuring->distanceText(), QLatin1String(run.shot));
+        // The figure says what it counts.
+        QLabel *shotUnit = page->findChild<QLabel *>("distanceUnit");
+        ASSERT_TRUE(shotUnit && shotUnit->isVisible());
+        EXPECT_EQ(shotUnit->text(), QLatin1String(run.shotUnit));
         EXPECT_EQ(shownDistances(page), run.greens);
         EXPECT_EQ(ShownTexts::untranslated(ShownTexts::of(page), QLatin1String(run.language)), QStringList());
         stop->click();

@@ -5,7 +5,14 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -15,6 +22,7 @@ class Rows : public TableViewDataSource, public TableViewDelegate
 {
 public:
     int numberOfRows(TableView *) override { return int(items.size()); }
+    bool canEditRow(TableView *, int) override { return true; }
     TableViewCell *cellForRow(TableView *table, int row) override
     {
         asked.append(row);
@@ -112,6 +120,7 @@ TEST(TableViewTest, TapsSelectAndDeletesRemoveTheRowTheyShow)
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->textLabel()->text(), "b");
     EXPECT_EQ(b->row(), 0);
+    table.revealDelete(0);
     auto *button = b->findChild<QAbstractButton *>(QStringLiteral("deleteButton"));
     ASSERT_NE(button, nullptr);
     button->click();
@@ -128,33 +137,168 @@ TEST(TableViewTest, TapsSelectAndDeletesRemoveTheRowTheyShow)
     EXPECT_EQ(rows.selected, QList<int> { 1 });
 }
 
-// A shown list that switches to editing: every row's delete control sits at
-// the row's right end, also on cells that were not yet on screen when they
-// were told to edit (reused cells, rows added later).
-TEST(TableViewTest, DeleteControlsSitAtTheRightEndOfEveryRow)
+// Sends a press, moves and a release to a row, as a mouse would.
+void drag(QWidget *cell, QPoint from, QPoint to)
 {
-    Rows rows;
-    rows.items = { "a", "b" };
+    auto send = [cell](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(cell->mapToGlobal(at)), Qt::LeftButton, buttons,
+            Qt::NoModifier);
+        QApplication::sendEvent(cell, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+void click(QWidget *cell, QPoint at)
+{
+    drag(cell, at, at);
+}
+
+void key(QWidget *table, int code)
+{
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(table, &press);
+}
+
+QWidget *deleteButton(TableView &table, int row)
+{
+    TableViewCell *cell = table.cellForRow(row);
+    return cell ? cell->findChild<QWidget *>(QStringLiteral("deleteButton")) : nullptr;
+}
+
+// Rows whose Delete button shows.
+QList<int> revealed(TableView &table)
+{
+    QList<int> rows;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (QWidget *button = deleteButton(table, row); button && button->isVisible())
+            rows.append(row);
+    }
+    return rows;
+}
+
+// Deleting takes two steps on every list: each way of asking for it only
+// reveals the row's Delete button, at the row's right end; that button
+// deletes the row, and nothing else does.
+TEST(TableViewTest, EveryWayToDeleteFirstRevealsTheRowsDeleteButton)
+{
+    const struct
+    {
+        const char *way;
+        bool editing;
+        std::function<void(TableView &, TableViewCell *)> ask;
+    } ways[] = {
+        { "swipe to the left", false,
+            [](TableView &, TableViewCell *cell) { drag(cell, { 250, 20 }, { 150, 24 }); } },
+        { "round control while editing", true,
+            [](TableView &, TableViewCell *cell) {
+                auto *control = cell->findChild<QAbstractButton *>(QStringLiteral("deleteControl"));
+                ASSERT_TRUE(control && control->isVisible());
+                control->click();
+            } },
+        { "context menu", false,
+            [](TableView &, TableViewCell *cell) {
+                QTimer::singleShot(0, [] {
+                    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                    ASSERT_NE(menu, nullptr);
+                    QAction *action = menu->findChild<QAction *>(QStringLiteral("deleteAction"));
+                    ASSERT_NE(action, nullptr);
+                    EXPECT_EQ(action->text(), QString("Delete"));
+                    action->trigger();
+                    menu->close();
+                });
+                QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), cell->mapToGlobal(QPoint(20, 20)));
+                QApplication::sendEvent(cell, &event);
+            } },
+        { "Delete key on the current row", false,
+            [](TableView &table, TableViewCell *) {
+                key(&table, Qt::Key_Down);
+                key(&table, Qt::Key_Down);
+                key(&table, Qt::Key_Delete);
+            } },
+        { "Backspace on the row pressed last", false,
+            [](TableView &table, TableViewCell *cell) {
+                // A tap on a row makes it the current one (and opens it).
+                click(cell, { 20, 20 });
+                key(&table, Qt::Key_Backspace);
+            } },
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        Rows rows;
+        rows.items = { "a", "b", "c" };
+        TableView table;
+        table.setRowHeight(44);
+        table.resize(320, 300);
+        table.setDataSource(&rows);
+        table.setDelegate(&rows);
+        table.show();
+        table.reloadData();
+        table.setEditing(way.editing);
+        QApplication::processEvents();
+        // Never shown before it is asked for, also not while editing.
+        EXPECT_TRUE(revealed(table).isEmpty());
+
+        way.ask(table, table.cellForRow(1));
+        QApplication::processEvents();
+        EXPECT_EQ(revealed(table), QList<int> { 1 });
+        EXPECT_EQ(table.revealedDeleteRow(), 1);
+        EXPECT_EQ(rows.items, (QStringList { "a", "b", "c" }));
+        QWidget *button = deleteButton(table, 1);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->geometry().right(), table.cellForRow(1)->width() - 1);
+        EXPECT_EQ(button->height(), table.cellForRow(1)->height());
+
+        static_cast<QAbstractButton *>(button)->click();
+        EXPECT_EQ(rows.items, (QStringList { "a", "c" }));
+        EXPECT_TRUE(revealed(table).isEmpty());
+    }
+}
+
+// A revealed Delete button goes away again without deleting: a click on any
+// row (which then opens nothing), a swipe to the right, Escape. A vertical
+// drag is no swipe, and a row the data source keeps can't reveal one.
+TEST(TableViewTest, ARevealedDeleteButtonHidesWithoutDeleting)
+{
+    class Kept : public Rows
+    {
+    public:
+        bool canEditRow(TableView *, int row) override { return row != 2; }
+    } rows;
+    rows.items = { "a", "b", "c" };
     TableView table;
-    table.setRowHeight(35);
     table.resize(320, 300);
     table.setDataSource(&rows);
+    table.setDelegate(&rows);
     table.show();
-    QApplication::processEvents();
-    table.setEditing(true);
-    table.reloadData();
-    rows.items << "c";
     table.reloadData();
     QApplication::processEvents();
-    for (int row = 0; row < 3; ++row) {
-        TableViewCell *cell = table.cellForRow(row);
-        ASSERT_NE(cell, nullptr) << row;
-        auto *button = cell->findChild<QWidget *>(QStringLiteral("deleteButton"));
-        ASSERT_NE(button, nullptr);
-        EXPECT_TRUE(button->isVisible()) << row;
-        EXPECT_EQ(button->geometry().right(), cell->width() - 1) << row;
-        EXPECT_EQ(button->height(), cell->height()) << row;
-    }
+
+    drag(table.cellForRow(0), { 250, 20 }, { 150, 20 });
+    ASSERT_EQ(revealed(table), QList<int> { 0 });
+    click(table.cellForRow(1), { 20, 20 });
+    EXPECT_TRUE(revealed(table).isEmpty());
+    EXPECT_TRUE(rows.selected.isEmpty());
+
+    drag(table.cellForRow(0), { 250, 20 }, { 150, 20 });
+    drag(table.cellForRow(0), { 150, 20 }, { 250, 20 });
+    EXPECT_TRUE(revealed(table).isEmpty());
+
+    table.revealDelete(1);
+    ASSERT_EQ(revealed(table), QList<int> { 1 });
+    key(&table, Qt::Key_Escape);
+    EXPECT_TRUE(revealed(table).isEmpty());
+
+    drag(table.cellForRow(2), { 250, 20 }, { 150, 20 });
+    table.revealDelete(2);
+    EXPECT_TRUE(revealed(table).isEmpty());
+    EXPECT_TRUE(rows.selected.isEmpty());
+    // Mostly downwards: a tap that wandered, not a swipe.
+    drag(table.cellForRow(0), { 200, 5 }, { 160, 40 });
+    EXPECT_TRUE(revealed(table).isEmpty());
+    EXPECT_EQ(rows.items, (QStringList { "a", "b", "c" }));
 }
 
 } // namespace

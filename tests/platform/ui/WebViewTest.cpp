@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -279,7 +281,7 @@ struct Probe
 // Runs the web view probe program (a window with one page) in its own
 // process, with the engine's own settings taken out of the environment and
 // the changes given.
-Probe runProbe(const QList<QPair<QString, QString>> &changes)
+Probe runProbe(const QList<QPair<QString, QString>> &changes, const QStringList &arguments = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("QTWEBENGINE_CHROMIUM_FLAGS");
@@ -289,7 +291,7 @@ Probe runProbe(const QList<QPair<QString, QString>> &changes)
         environment.insert(name, value);
     QProcess probe;
     probe.setProcessEnvironment(environment);
-    probe.start(QStringLiteral(PINLORE_BUILD_DIR "/tests/pinlore_webview_probe"), {});
+    probe.start(QStringLiteral(PINLORE_BUILD_DIR "/tests/pinlore_webview_probe"), arguments);
     Probe result;
     if (!probe.waitForFinished(60000)) {
         probe.kill();
@@ -302,7 +304,86 @@ Probe runProbe(const QList<QPair<QString, QString>> &changes)
     return result;
 }
 
+// A private X server for one test; stopped by its process id when done.
+class PrivateDisplay
+{
+public:
+    PrivateDisplay()
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (program.isEmpty())
+            return;
+        // -displayfd: the server picks a free display and writes its number.
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        m_server.setProgram(program);
+        m_server.setArguments({ QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
+            QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+        m_server.setChildProcessModifier([fd = fds[0]] { ::close(fd); });
+        m_server.start();
+        ::close(fds[1]);
+        QByteArray number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number.append(c);
+        ::close(fds[0]);
+        if (!number.isEmpty())
+            m_name = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~PrivateDisplay()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(5000))
+                m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+    QString name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// "before id=1 x=2 y=3 w=4 h=5" -> the five numbers, keyed by name.
+QMap<QString, qulonglong> windowLine(const QString &output, const QString &when)
+{
+    QMap<QString, qulonglong> values;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(when + QLatin1Char(' ')))
+            continue;
+        for (const QString &pair : line.mid(when.size() + 1).split(QLatin1Char(' ')))
+            values.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1).toULongLong());
+    }
+    return values;
+}
+
 } // namespace
+
+// The first web page in the app's window (the club map, a rule page) leaves
+// the window as it was: the same native window, at the same place and size.
+// Only a real X server shows it (the offscreen platform has no GPU surface).
+TEST(WebEngineStartTest, TheWindowKeepsItsNativeIdAndPlaceAcrossTheFirstPage)
+{
+    PrivateDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const Probe probe
+        = runProbe({ { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", display.name() } }, { "--window" });
+    ASSERT_EQ(probe.exitCode, 0) << probe.errors.toStdString();
+    const auto before = windowLine(probe.output, "before");
+    const auto after = windowLine(probe.output, "after");
+    ASSERT_EQ(before.size(), 5) << probe.output.toStdString();
+    ASSERT_EQ(after.size(), 5) << probe.output.toStdString();
+    EXPECT_NE(before.value("id"), 0u);
+    EXPECT_EQ(after.value("id"), before.value("id"));
+    EXPECT_EQ(after.value("x"), before.value("x"));
+    EXPECT_EQ(after.value("y"), before.value("y"));
+    EXPECT_EQ(after.value("w"), before.value("w"));
+    EXPECT_EQ(after.value("h"), before.value("h"));
+}
 
 // The app decides how the engine runs: as root it turns the sandbox off
 // itself (one line says so), so a page opens without any flag from outside.

@@ -36,6 +36,7 @@
 #include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLabel>
 
 using namespace rulestest;
@@ -116,6 +117,16 @@ QString en(const char *key)
 }
 
 } // namespace
+
+// Escape as the keyboard gives it: to the widget with the focus, else to
+// the window.
+void pressEscape(Window &window)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *target = focus && focus->window() == &window ? focus : &window;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
 
 class RulesWalkTest : public TestSandbox
 {
@@ -256,7 +267,19 @@ TEST_F(RulesWalkTest, HomeStrokePlayLocationRulePagingAndMatchPlay)
     EXPECT_EQ(toolbar->backInset(), 48);
     m_window->resize(390, 844);
 
-    pager->goBack();
+    // The back item names where it goes; Escape does what it does, wherever
+    // the focus is (here in the page).
+    auto *back = toolbar->findChild<Button *>("backButton");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->title(), en("253-ButtonBack"));
+    EXPECT_EQ(back->shownTitle(), en("253-ButtonBack"));
+    for (QWidget *other : toolbar->findChildren<QWidget *>()) {
+        if (other != back && other->parentWidget() == toolbar && other->isVisible()) {
+            EXPECT_FALSE(back->geometry().intersects(other->geometry())) << other->metaObject()->className();
+        }
+    }
+    pressEscape(*m_window);
+    ASSERT_TRUE(webtest::waitUntil([&] { return top<DetailViewController>(*m_window) == list; }));
     EXPECT_EQ(top<DetailViewController>(*m_window), list);
     EXPECT_EQ(m_shell.supportedOrientationMask(), 2);
 }
@@ -304,7 +327,9 @@ TEST_F(RulesWalkTest, EveryKindOfInPageLink)
     EXPECT_EQ(linked->currentNumber(), 1); // 12, 13, 14, 15 by id
     EXPECT_TRUE(linked->bookItemView()->toolbar()->isPrevVisible());
     EXPECT_TRUE(pageText(linked, "document.body.innerHTML").contains("<li"));
-    linked->goBack();
+    // A pushed rule page hides the navigation bar: Escape goes back all the same.
+    pressEscape(*m_window);
+    ASSERT_TRUE(webtest::waitUntil([&] { return navigation->topViewController() == pager; }));
     EXPECT_EQ(navigation->topViewController(), pager);
     // Back on the page: the same rule again, without a slide.
     const int slides = pager->bookItemView()->webView()->slideCount();

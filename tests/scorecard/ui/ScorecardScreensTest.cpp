@@ -13,6 +13,7 @@
 #include "NotificationCenter.h"
 #include "ProgramEntry.h"
 #include "SCAdressBookVC.h"
+#include "TableViewCell.h"
 #include "SCContactsFolder.h"
 #include "SCExactHandicapSettings.h"
 #include "SCNotifications.h"
@@ -36,6 +37,8 @@
 #include "WatchLink.h"
 #include "ZRSettings.h"
 
+#include <QFileDialog>
+#include <QTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QFile>
@@ -441,6 +444,30 @@ TEST_F(ScorecardScreensTest, ContactsMissingOrPickerCancelled)
     settle(int(SCAdressBookVC::kPickerDelay * 1000) + 300);
     EXPECT_EQ(book->peoplePicker(), nullptr);
     EXPECT_EQ(book->titleLabel()->text(), Localization::text("233-SelectTeamMates"));
+
+    // The dialog to choose contacts opens in the user's home (never in the
+    // program's working folder), then where the user chose before.
+    const QString home = root() + "/home";
+    const QString chosen = root() + "/cards";
+    QDir().mkpath(home);
+    QDir().mkpath(chosen);
+    const ScopedEnvironment homeEnvironment("HOME", home.toUtf8().constData());
+    const auto dialogFolder = [&] {
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        book->view()->findChild<Button *>("folderButton")->click();
+        return shown;
+    };
+    EXPECT_EQ(dialogFolder(), home);
+    SCContactsFolder::setLocation(chosen);
+    EXPECT_EQ(dialogFolder(), chosen);
+    SCContactsFolder::setLocation(QString());
     m_navigation->popViewController(false);
     settle();
 
@@ -455,7 +482,16 @@ TEST_F(ScorecardScreensTest, ContactsMissingOrPickerCancelled)
     m_navigation->pushViewController(book, false);
     ASSERT_TRUE(waitUntil([&] { return book->peoplePicker() != nullptr; }, 5000));
     EXPECT_EQ(book->peoplePicker()->contacts().first().displayName(), "Solo");
-    book->peoplePicker()->cancel();
+    // The picker continues the contacts screen: its title, its colours, the
+    // rows of the app's lists.
+    SCContactPickerVC *picker = book->peoplePicker();
+    EXPECT_EQ(picker->titleLabel()->text(), Localization::text("233-SelectTeamMates"));
+    EXPECT_EQ(picker->view()->palette().color(QPalette::Window), book->view()->palette().color(QPalette::Window));
+    ASSERT_EQ(picker->list()->rowCount(), 1);
+    ASSERT_TRUE(picker->list()->cellForRow(0));
+    EXPECT_EQ(picker->list()->cellForRow(0)->textLabel()->text(), "Solo");
+    ScreenShot::save(m_window, "SCContactPicker");
+    picker->cancel();
     settle(200);
     EXPECT_EQ(m_navigation->topViewController(), m_start.data());
 }
@@ -528,4 +564,127 @@ TEST_F(ScorecardScreensTest, DeletingTheLastFavouriteClosesTheList)
     m_start->addPlayer();
     settle();
     EXPECT_EQ(m_start->addPlayerSheet()->buttonCount(), 3);
+}
+
+namespace {
+
+// A name as long as asked, of words as a contacts file may hold them.
+QString longName(int length)
+{
+    QString name;
+    while (name.size() < length)
+        name += QStringLiteral("Maximiliane ");
+    return name.left(length);
+}
+
+// Where a widget sits in the window.
+QRect inWindow(const QWidget *widget, const QWidget *window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+struct NameCase
+{
+    int length;
+    const char *language;
+};
+
+class LongNameTest : public ScorecardScreensTest, public ::testing::WithParamInterface<NameCase>
+{ };
+
+} // namespace
+
+// A name of any length (a contacts file may give 32,767 characters) leaves
+// every card's buttons inside the window, on the score card and on the
+// statistics card, and ends in "…" where it does not fit: on the cards and
+// in the start screen's list.
+TEST_P(LongNameTest, EveryCardsButtonsStayInsideTheWindow)
+{
+    const NameCase c = GetParam();
+    Localization::shared().setLanguage(QString::fromLatin1(c.language));
+    const QString name = longName(c.length);
+    chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(18, 1, 18)) });
+    SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+    round.addPlayer(CourseFixture::player(name, 0, 12.4));
+    round.addPlayer(CourseFixture::player("Ben Kramer", 0, 5.0));
+    openTab();
+    settle(300);
+    const bool fits = c.length <= 10;
+    for (int row = 0; row < 2; ++row) {
+        auto *label = qobject_cast<Label *>(m_start->playerList()->cellForRow(row)->textLabel());
+        ASSERT_TRUE(label);
+        // 40 characters may fit the row; 200 never do.
+        if (row == 1 || fits || c.length >= 200) {
+            EXPECT_EQ(label->shownText().endsWith(QChar(0x2026)), row == 0 && !fits) << row;
+        }
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->shownText()), label->width()) << row;
+    }
+    closeTab();
+
+    SCRoundViewController *screen = playOnTheRoundScreen();
+    ASSERT_TRUE(screen);
+    settle(100);
+    const QRect window = m_window->rect();
+    for (int i = 0; i < 2; ++i) {
+        auto *card = qobject_cast<SCRoundCardCollectionViewCell *>(screen->dataSource()->card(i));
+        ASSERT_TRUE(card) << i;
+        for (Button *button : { card->leftButton(), card->sliderButton(), card->rightButton() })
+            EXPECT_TRUE(window.contains(inWindow(button, m_window))) << i << " " << button->objectName().toStdString();
+        EXPECT_TRUE(window.contains(inWindow(card, m_window))) << i;
+        EXPECT_EQ(card->nameLabel()->shownText().endsWith(QChar(0x2026)), i == 0 && !fits) << i;
+    }
+    // The buttons work: a score goes in for the long-named player.
+    auto *first = qobject_cast<SCRoundCardCollectionViewCell *>(screen->dataSource()->card(0));
+    first->rightButton()->click();
+    settle();
+    EXPECT_GT(round.pointsForPlayerAtIndex(round.playerAtIndex(0)->integerProperty(SCRecordKeys::kIndex), 0)
+                  .bruttoschlag,
+        0);
+    if (c.length == 32767) {
+        EXPECT_FALSE(
+            ScreenShot::save(m_window, QStringLiteral("SCRoundViewController_LongestName_") + c.language).isEmpty());
+    }
+    // The statistics card of that player too.
+    screen->dataSource()->card(0)->findChild<Button *>("sliderButton")->click();
+    settle();
+    QWidget *stats = screen->dataSource()->card(0);
+    ASSERT_TRUE(stats && stats->objectName() == "SCStatCardCollectionViewCell");
+    for (Button *button : stats->findChildren<Button *>())
+        EXPECT_TRUE(window.contains(inWindow(button, m_window))) << button->objectName().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongNameTest,
+    ::testing::Values(NameCase { 10, "en" }, NameCase { 40, "en" }, NameCase { 200, "en" },
+        NameCase { 32767, "en" }, NameCase { 32767, "de" }),
+    [](const ::testing::TestParamInfo<NameCase> &info) {
+        return std::to_string(info.param.length) + "_" + info.param.language;
+    });
+
+// One player: the card is as large as the page, as for the phone, but its
+// content keeps the arrangement of the cards of three or four players
+// instead of spreading the buttons over the page.
+TEST_F(ScorecardScreensTest, TheOnePlayerCardKeepsItsContentTogether)
+{
+    chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(18, 1, 18)) });
+    SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+    round.addPlayer(CourseFixture::player("Anna Berg", 0, 12.4));
+    for (const QString language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        SCRoundViewController *screen = playOnTheRoundScreen();
+        ASSERT_TRUE(screen);
+        settle(100);
+        auto *pages = screen->view()->findChild<QScrollArea *>("roundCollectionView");
+        auto *card = qobject_cast<SCRoundCardCollectionViewCell *>(screen->dataSource()->card(0));
+        ASSERT_TRUE(pages && card);
+        EXPECT_EQ(card->height(), pages->viewport()->height());
+        // Laid out as in a card of 210 points: the buttons 210 - 8 - 56 - 4 -
+        // results below them from the name's top at most.
+        const int nameTop = card->nameLabel()->mapTo(card, QPoint(0, 0)).y();
+        const int buttonsBottom = inWindow(card->rightButton(), card).bottom();
+        EXPECT_LT(buttonsBottom - nameTop, 210);
+        EXPECT_EQ(card->leftButton()->height(), card->leftButton()->minimumHeight());
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCRoundViewController_OnePlayer_" + language).isEmpty());
+        closeTab();
+        round.load();
+    }
 }

@@ -1,3 +1,6 @@
+#include "AppConfig.h"
+#include "AppState.h"
+#include "DeviceInfo.h"
 #include "Localization.h"
 #include "ProgramEntry.h"
 #include "ScreenShot.h"
@@ -13,6 +16,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QSettings>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -152,6 +157,75 @@ TEST_F(SystemSettingsTest, CancelAndUnchangedChoicesWriteNothing)
     EXPECT_FALSE(defaults.objectForKey("language_preference").isValid());
     EXPECT_EQ(m_relaunches, 0);
     EXPECT_EQ(ZRSettings::sharedInstanceOf()->stringProperty("unitSetting"), QString("Meter"));
+}
+
+// The region a phone keeps in its system settings: offered in the same
+// dialog, as the countries of the full app in the app's language, written to
+// pinlore.conf, and followed with a new start. Under en_US the full app is
+// not offered until a listed country is chosen.
+TEST_F(SystemSettingsTest, RegionOffersTheFullAppsCountriesAndRestarts)
+{
+    const ScopedEnvironment locale("LC_ALL", "en_US.UTF-8");
+    const ScopedEnvironment unset("PINLORE_REGION_COUNTRY", nullptr);
+    SystemSettingsDialog::setRegionCountries(AppState::suiteCountries());
+    EXPECT_FALSE(AppState::isSuiteAvailableInCountry(DeviceInfo::system().countryCode));
+
+    SystemSettingsDialog *dialog = SystemSettingsDialog::open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->keys().last(), QString("region/country"));
+    auto *region = dialog->findChild<QComboBox *>("region/country");
+    ASSERT_NE(region, nullptr);
+    ASSERT_TRUE(region->isEnabled());
+    // The locale decides until a country is chosen; then the listed
+    // countries by name: 89 of them, Albania first, Zimbabwe last.
+    EXPECT_EQ(region->count(), 1 + 89);
+    EXPECT_EQ(region->currentText(), QString("System setting (United States)"));
+    EXPECT_EQ(region->itemText(1), QString("Albania"));
+    EXPECT_EQ(region->itemText(region->count() - 1), QString("Zimbabwe"));
+    EXPECT_EQ(region->findData("US"), -1);
+    EXPECT_TRUE(dialog->findChild<QLabel *>("regionNote")->text().contains("full app"));
+    ScreenShot::save(dialog, "SystemSettingsDialog_Region");
+
+    ASSERT_TRUE(dialog->selectValue("region/country", "de"));
+    EXPECT_EQ(region->currentText(), QString("Germany"));
+    button(dialog, QDialogButtonBox::Ok)->click();
+    QApplication::processEvents();
+    // Written where the app reads it, private to the user, and followed
+    // with a new start; the gate now opens.
+    QSettings file(AppConfig::filePath(), QSettings::IniFormat);
+    EXPECT_EQ(file.value("region/country").toString(), QString("DE"));
+    EXPECT_EQ(QFile::permissions(AppConfig::filePath()),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(DeviceInfo::system().countryCode, QString("DE"));
+    EXPECT_TRUE(AppState::isSuiteAvailableInCountry(DeviceInfo::system().countryCode));
+    EXPECT_EQ(m_relaunches, 1);
+
+    // In German, the names are German and sorted as German sorts them.
+    Localization::shared().setLanguage("de");
+    dialog = SystemSettingsDialog::open();
+    region = dialog->findChild<QComboBox *>("region/country");
+    EXPECT_EQ(region->currentText(), QString("Deutschland"));
+    EXPECT_EQ(region->itemText(0), QString("Systemeinstellung (Vereinigte Staaten)"));
+    EXPECT_LT(region->findText("Österreich"), region->findText("Polen"));
+    EXPECT_GT(region->findText("Österreich"), region->findText("Oman"));
+    ScreenShot::save(dialog, "SystemSettingsDialog_Region_de");
+    // Back to the locale's country: the setting goes from the file.
+    ASSERT_TRUE(dialog->selectValue("region/country", ""));
+    EXPECT_EQ(dialog->apply(), QStringList { "region/country" });
+    QSettings again(AppConfig::filePath(), QSettings::IniFormat);
+    EXPECT_FALSE(again.contains("region/country"));
+    EXPECT_EQ(DeviceInfo::system().countryCode, QString("US"));
+    EXPECT_EQ(m_relaunches, 2);
+    Localization::shared().setLanguage("en");
+
+    // The environment decides over the file: shown, not offered.
+    const ScopedEnvironment forced("PINLORE_REGION_COUNTRY", "CH");
+    dialog = SystemSettingsDialog::open();
+    region = dialog->findChild<QComboBox *>("region/country");
+    EXPECT_FALSE(region->isEnabled());
+    EXPECT_EQ(region->currentText(), QString("Switzerland"));
+    EXPECT_TRUE(dialog->apply().isEmpty());
+    EXPECT_EQ(m_relaunches, 2);
 }
 
 } // namespace
