@@ -143,7 +143,7 @@ TEST_F(RulePageBuilderTest, ServedPicturesShowWhatTheEmbeddedOnesShow)
             html.replace(it.key(), RulePageBuilder::dataAddress(it.value()));
         }
         EXPECT_EQ(html, embedded);
-        EXPECT_TRUE(html.contains("img-src data: 'self';"));
+        EXPECT_TRUE(html.contains("img-src data: pinlore-page://playvideo;"));
     }
 }
 
