@@ -1,4 +1,4 @@
-// Building the HTML of the rule with the most pictures, first build (cold pictures) and again (warm); goal < 16 ms each.
+// Building the HTML of the rule with the most pictures as the rule page does (drawn pictures served, not embedded), first build (cold pictures) and again (warm); goal < 16 ms each.
 //
 // Building the HTML of the sample rule with the most pictures (rule 3 of the
 // 2023 sample: two small and three big pictures) at a phone's width, beside
@@ -61,7 +61,7 @@ struct Fixture
         env.translate = [](const QString &key) { return english.localizedString(key); };
         env.edition = 2;
 
-        const QByteArray page = RulePageBuilder::build(item, { 2, 0, false, 390 }, env).toUtf8();
+        const QByteArray page = RulePageBuilder::build(item, { 2, 0, false, 390, {} }, env).toUtf8();
         pageBytes = page.size();
         pagePath = dir.path() + "/page.html";
         QFile out(pagePath);
@@ -81,25 +81,33 @@ void BM_BuildRulePage(benchmark::State &state)
     Fixture &f = fixture();
     const bool landscape = state.range(0) != 0;
     const bool first = state.range(1) != 0;
+    // The rule page serves the drawn pictures from its own origin; the
+    // embedded form (each drawn picture encoded into the page) for comparison.
+    const bool embedded = state.range(2) != 0;
+    RulePageBuilder::Layout layout { 2, 0, landscape, landscape ? 844.0 : 390.0, {} };
+    if (!embedded)
+        layout.picturePath = QStringLiteral("/rulepage-1/");
     for (auto _ : state) {
         if (first) {
             state.PauseTiming();
             RulePageBuilder::forgetDrawnPictures();
             state.ResumeTiming();
         }
-        benchmark::DoNotOptimize(
-            RulePageBuilder::build(f.item, { 2, 0, landscape, landscape ? 844.0 : 390.0 }, f.env).size());
+        RulePageBuilder::Pictures served;
+        benchmark::DoNotOptimize(RulePageBuilder::build(f.item, layout, f.env, &served).size());
     }
     state.SetLabel(std::string(landscape ? "rule 3, landscape 844 px" : "rule 3, portrait 390 px")
-        + (first ? ", first build" : ", built again"));
+        + (first ? ", first build" : ", built again") + (embedded ? ", pictures embedded" : ""));
     state.counters["page_bytes"] = double(f.pageBytes);
 }
 // Wall-clock time: the big pictures are drawn on worker threads.
 BENCHMARK(BM_BuildRulePage)
-    ->Args({ 0, 1 })
-    ->Args({ 1, 1 })
-    ->Args({ 0, 0 })
-    ->Args({ 1, 0 })
+    ->Args({ 0, 1, 0 })
+    ->Args({ 1, 1, 0 })
+    ->Args({ 0, 0, 0 })
+    ->Args({ 1, 0, 0 })
+    ->Args({ 0, 1, 1 })
+    ->Args({ 1, 1, 1 })
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -123,13 +131,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const std::string baseline = "reading the finished page from a file";
     return benchsummary::run(argc, argv,
-        { { "rule page build, portrait, first", { "BM_BuildRulePage/0/1" }, { "BM_ReadPageFile" }, baseline,
+        { { "rule page build, portrait, first", { "BM_BuildRulePage/0/1/0" }, { "BM_ReadPageFile" }, baseline,
               16.0 },
-            { "rule page build, landscape, first", { "BM_BuildRulePage/1/1" }, { "BM_ReadPageFile" },
+            { "rule page build, landscape, first", { "BM_BuildRulePage/1/1/0" }, { "BM_ReadPageFile" },
                 baseline, 16.0 },
-            { "rule page build, portrait, again", { "BM_BuildRulePage/0/0" }, { "BM_ReadPageFile" }, baseline,
+            { "rule page build, portrait, again", { "BM_BuildRulePage/0/0/0" }, { "BM_ReadPageFile" }, baseline,
                 16.0 },
-            { "rule page build, landscape, again", { "BM_BuildRulePage/1/0" }, { "BM_ReadPageFile" },
+            { "rule page build, landscape, again", { "BM_BuildRulePage/1/0/0" }, { "BM_ReadPageFile" },
                 baseline, 16.0 } },
         3);
 }

@@ -154,7 +154,7 @@ QString fileDataAddress(const QByteArray &bytes)
 
 struct BigPicture
 {
-    QString source; // empty when the bytes are no picture
+    QImage image; // at the page's width; null when the bytes are no picture
     double height = 0; // at the page's width
 };
 
@@ -167,10 +167,8 @@ BigPicture drawBigPicture(QByteArray bytes, double width)
         return {};
     BigPicture big;
     big.height = picture.height() * (width / picture.width());
-    const QImage scaled = picture.scaled(qMax(1, int(std::lround(width))),
-        qMax(1, int(std::lround(big.height))), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    picture = QImage();
-    big.source = RulePageBuilder::dataAddress(scaled);
+    big.image = picture.scaled(qMax(1, int(std::lround(width))), qMax(1, int(std::lround(big.height))),
+        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return big;
 }
 
@@ -203,7 +201,7 @@ public:
     void insert(const QByteArray &key, const BigPicture &picture)
     {
         std::lock_guard lock(m_mutex);
-        m_cache.insert(key, new BigPicture(picture), qMax<qsizetype>(1, picture.source.size() * 2));
+        m_cache.insert(key, new BigPicture(picture), qMax<qsizetype>(1, picture.image.sizeInBytes()));
     }
 
     void clear()
@@ -214,7 +212,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    QCache<QByteArray, BigPicture> m_cache { 16 * 1024 * 1024 }; // bytes of the data addresses
+    QCache<QByteArray, BigPicture> m_cache { 16 * 1024 * 1024 }; // bytes of the pictures
 };
 
 // The pixel size of a picture file without decoding it.
@@ -294,8 +292,10 @@ RulePageBuilder::Environment RulePageBuilder::Environment::app()
     return env;
 }
 
-QString RulePageBuilder::build(const rules::BookItem &item, const Layout &layout, const Environment &env)
+QString RulePageBuilder::build(
+    const rules::BookItem &item, const Layout &layout, const Environment &env, Pictures *served)
 {
+    const bool serving = served && !layout.picturePath.isEmpty();
     const bool landscape = layout.landscape;
     const bool stroke = layout.gameType == kStrokePlay;
     const bool tips = layout.module == kTipsModule;
@@ -392,6 +392,7 @@ QString RulePageBuilder::build(const rules::BookItem &item, const Layout &layout
     // big pictures at once, each task holding only its own picture.
     std::vector<std::future<BigPicture>> drawn;
     std::vector<QByteArray> keys; // empty where the picture was drawn before
+    std::vector<QByteArray> names; // each picture's key
     for (const rules::Image &image : bigImages) {
         QByteArray bytes;
         if (tips) {
@@ -404,6 +405,7 @@ QString RulePageBuilder::build(const rules::BookItem &item, const Layout &layout
                 bytes = cachedPicture(env, name);
         }
         QByteArray key = DrawnPictures::key(bytes, bigWidth);
+        names.push_back(key);
         if (auto known = DrawnPictures::shared().find(key)) {
             std::promise<BigPicture> done;
             done.set_value(std::move(*known));
@@ -420,9 +422,20 @@ QString RulePageBuilder::build(const rules::BookItem &item, const Layout &layout
         if (!keys[i].isEmpty())
             DrawnPictures::shared().insert(keys[i], picture);
         const double height = picture.height;
-        if (i == 0 && !picture.source.isEmpty())
+        if (i == 0 && !picture.image.isNull())
             bigStyle = sizeStyle(bigWidth, height);
-        const QString &source = picture.source;
+        QString source;
+        if (picture.image.isNull()) {
+            source = QLatin1String("");
+        } else if (serving) {
+            // Named by the drawn picture's key: the same picture keeps its
+            // address from page to page.
+            const QByteArray name = QByteArray(names[i]).replace(':', '-');
+            source = layout.picturePath + QString::fromLatin1(name) + QLatin1String(".png");
+            served->insert(source, picture.image);
+        } else {
+            source = dataAddress(picture.image);
+        }
         lastHeight = height;
         tallest = std::max(tallest, height);
         if (i == 0)

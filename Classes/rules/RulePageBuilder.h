@@ -3,6 +3,7 @@
 #include "RulesContent.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -11,9 +12,11 @@
 
 // Builds the HTML page of one rule item (or tip) from the packaged
 // templates: title, text, small pictures with captions, the slideshow of big
-// pictures, the arrow pictures and the video button. Every picture is
-// embedded as a PNG data address, so the finished page needs no file
-// access. Plain C++ without a web engine; the rule page shows the result.
+// pictures, the arrow pictures and the video button. The picture files are
+// embedded as PNG data addresses; the big pictures drawn at the page's width
+// too, unless the caller serves them from the page's own origin (encoding
+// them again inside the page cost most of a build). Plain C++ without a web
+// engine; the rule page shows the result.
 //
 // The page runs only its own scripts: the template's Content-Security-Policy
 // names a nonce that changes with every page, the page's texts come in as
@@ -57,12 +60,21 @@ public:
         int module = 0; // 0 rules, 3 tips
         bool landscape = false;
         double width = 375; // the page's width in pixels
+        // Where the caller serves the drawn big pictures: a path on the
+        // page's origin ending in "/"; empty to embed them.
+        QString picturePath;
     };
+
+    // The drawn big pictures a page names, by their address path.
+    using Pictures = QHash<QString, QImage>;
 
     // Big pictures are drawn at the page's width once and kept (16 MB at
     // most, least recently used go first) for the next build that shows
     // the same bytes at that width.
-    static QString build(const rules::BookItem &item, const Layout &layout, const Environment &env);
+    // With `served` and a picture path, the page names its drawn big
+    // pictures by address and `served` gets them.
+    static QString build(const rules::BookItem &item, const Layout &layout, const Environment &env,
+        Pictures *served = nullptr);
     // Drops the kept pictures (benchmarks time a first build with it).
     static void forgetDrawnPictures();
 

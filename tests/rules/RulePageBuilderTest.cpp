@@ -69,7 +69,7 @@ protected:
 
     QString page(const rules::BookItem &item, int gameType, bool landscape = false, int module = 0)
     {
-        return RulePageBuilder::build(item, { gameType, module, landscape, 320 }, m_env);
+        return RulePageBuilder::build(item, { gameType, module, landscape, 320, {} }, m_env);
     }
 
     void expectGolden(const QString &html, const QString &name)
@@ -122,6 +122,29 @@ TEST_F(RulePageBuilderTest, BigPicturesFeedTheSlideshow)
             "small_003-1.png", "small_003-2.png", "big_003-1.png", "big_003-2.png", "big_003-3.png" }));
     // The stroke picture text is "[blank]": shown empty.
     EXPECT_FALSE(html.contains("[blank]"));
+}
+
+TEST_F(RulePageBuilderTest, ServedPicturesShowWhatTheEmbeddedOnesShow)
+{
+    // Served from the page's origin, the drawn pictures leave the page as it
+    // was, address for address; the policy allows that origin and no other.
+    for (const bool landscape : { false, true }) {
+        const rules::BookItem item = *rule2023(3);
+        RulePageBuilder::Layout layout { 2, 0, landscape, 320, {} };
+        const QString embedded = RulePageBuilder::build(item, layout, m_env);
+        layout.picturePath = QStringLiteral("/rulepage-7/");
+        RulePageBuilder::Pictures served;
+        QString html = RulePageBuilder::build(item, layout, m_env, &served);
+        ASSERT_EQ(served.size(), 3);
+        EXPECT_FALSE(html.contains("data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAUA")); // none 320 wide
+        for (auto it = served.constBegin(); it != served.constEnd(); ++it) {
+            EXPECT_TRUE(it.key().startsWith("/rulepage-7/")) << it.key().toStdString();
+            EXPECT_EQ(it.value().size(), QSize(320, 168));
+            html.replace(it.key(), RulePageBuilder::dataAddress(it.value()));
+        }
+        EXPECT_EQ(html, embedded);
+        EXPECT_TRUE(html.contains("img-src data: pinlore-page://playvideo;"));
+    }
 }
 
 TEST_F(RulePageBuilderTest, PortraitVariantAndMissingPictures)
@@ -187,7 +210,7 @@ TEST_F(RulePageBuilderTest, TipsUsePackagedPicturesWithoutStyleOrVideo)
     const auto tip = tips.bookItemForId(101);
     ASSERT_TRUE(tip.has_value());
     m_env.hasVideo = [](qint64) { return true; };
-    const QString html = readable(RulePageBuilder::build(*tip, { 2, 3, false, 320 }, m_env));
+    const QString html = readable(RulePageBuilder::build(*tip, { 2, 3, false, 320, {} }, m_env));
     // Three small pictures by ordering, 120×80 as packaged, no style.
     EXPECT_EQ(html.count("src=\"[png 120x80]\"  alt=\"\""), 3);
     EXPECT_LT(html.indexOf("First"), html.indexOf("Second"));

@@ -2,9 +2,13 @@
 
 #include "AppToolbar.h"
 #include "ContentModule.h"
+#include "Executor.h"
+#include "MainQueue.h"
+#include "PngWriter.h"
 #include "RulePageBuilder.h"
 #include "RulesShell.h"
 #include "RulesYearManager.h"
+#include "WebView.h"
 
 namespace {
 
@@ -19,6 +23,20 @@ BookItemView::BookItemView(int gameType, QWidget *parent)
 {
     m_webView = new HtmlView(this);
     m_webView->setDelegate(this);
+    // The page's drawn pictures come from this view: encoded when the page
+    // asks for them, on a worker, so a page turn does not wait for it.
+    static int counter = 0;
+    m_picturePath = QStringLiteral("/rulepage-%1/").arg(++counter);
+    m_webView->webView()->setResourceHandler(m_picturePath,
+        [served = m_served](const QUrl &url, const WebView::ResourceReply &reply) {
+            const QImage picture = served->value(url.path());
+            const bool started = !picture.isNull() && Executor::shared().run([picture, reply](const StopToken &) {
+                const QByteArray png = PngWriter::encode(picture);
+                MainQueue::async([png, reply] { reply(QByteArrayLiteral("image/png"), png); });
+            });
+            if (!started)
+                reply(QByteArray(), QByteArray());
+        });
     m_toolbar = new AppToolbar(this);
     m_toolbar->raise();
     connect(m_toolbar, &AppToolbar::segmentChanged, this, &BookItemView::segmentChanged);
@@ -98,7 +116,10 @@ void BookItemView::rebuild()
     layout.landscape = isLandscape();
     // The page's width: this view's, or the window's before the first layout.
     layout.width = width() > 0 ? width() : window()->width();
-    m_lastHtml = RulePageBuilder::build(m_bookItem, layout, env);
+    layout.picturePath = m_picturePath;
+    // Only the shown page's pictures are kept.
+    m_served->clear();
+    m_lastHtml = RulePageBuilder::build(m_bookItem, layout, env, m_served.get());
     m_webView->displayHtml(m_lastHtml);
     m_toolbar->setGameTypeSegment(m_gameType == kStrokePlay ? 0 : 1);
 }

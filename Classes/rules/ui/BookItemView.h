@@ -1,9 +1,12 @@
 #pragma once
 
 #include "HtmlView.h"
+#include "RulePageBuilder.h"
 #include "RulesContent.h"
 
 #include <QWidget>
+
+#include <memory>
 
 class AppToolbar;
 
@@ -60,4 +63,9 @@ private:
     int m_module = 0;
     bool m_wasLandscape = false;
     QString m_lastHtml;
+    // The drawn pictures of the shown page, served under m_picturePath;
+    // shared with the web view's handler, which may outlive this object's
+    // members during destruction.
+    QString m_picturePath;
+    std::shared_ptr<RulePageBuilder::Pictures> m_served = std::make_shared<RulePageBuilder::Pictures>();
 };

@@ -21,6 +21,7 @@ public:
 
 protected:
     void loadView() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     ImageView *m_image = nullptr;

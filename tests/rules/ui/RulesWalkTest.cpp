@@ -241,6 +241,13 @@ TEST_F(RulesWalkTest, HomeStrokePlayLocationRulePagingAndMatchPlay)
     ASSERT_TRUE(showsTitle(pager, en("R23_2_TitleStroke")));
     pager->nextItem();
     ASSERT_TRUE(showsTitle(pager, en("R23_1_TitleStroke")));
+    // The drawn big picture comes from the page's origin and shows at the
+    // page's width.
+    EXPECT_TRUE(pager->bookItemView()->lastHtml().contains("src=\"/rulepage-"));
+    EXPECT_TRUE(webtest::waitUntil([&] {
+        return pageText(pager, "String(document.getElementById('bigImage').naturalWidth)")
+            == QString::number(pager->bookItemView()->width());
+    }));
     // A page turn slides; the first page did not.
     EXPECT_GE(pager->bookItemView()->webView()->slideCount(), 4);
 

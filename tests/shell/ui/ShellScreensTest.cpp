@@ -104,11 +104,13 @@ TEST_F(ShellScreensTest, LaunchScreenShowsThePictureOfTheScreenType)
 {
     auto *launch = new LaunchViewController;
     window->setRootViewController(launch);
+    // Not decoded before it is shown: start-up often replaces the screen first.
+    EXPECT_TRUE(launch->launchImageView()->image().isNull());
+    EXPECT_FALSE(ScreenShot::save(window.get(), "LaunchViewController").isEmpty());
     EXPECT_FALSE(launch->launchImageView()->image().isNull());
     EXPECT_EQ(launch->launchImageView()->image().size(), QSize(1125, 2436));
     EXPECT_EQ(LaunchViewController::imageNameForScreenType(7), QString());
     EXPECT_EQ(StartViewController::imageNameForScreenType(6), "QS_Menu_Screen_828x1792");
-    EXPECT_FALSE(ScreenShot::save(window.get(), "LaunchViewController").isEmpty());
 }
 
 TEST_F(ShellScreensTest, StartButtonsWaitForTheModulesAndTheUnitIsTakenOver)
