@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     env.nonce = [] { return QStringLiteral("n"); };
     for (int gameType : { 1, 2 }) {
         for (bool landscape : { false, true }) {
-            const QString page = RulePageBuilder::build(item, { gameType, 0, landscape, 320 }, env);
+            const QString page = RulePageBuilder::build(item, { gameType, 0, landscape, 320, QString() }, env);
             // A caption can never end the page's script early.
             const qsizetype scriptEnd = page.indexOf(QLatin1String("</script>"));
             if (scriptEnd >= 0 && page.lastIndexOf(QLatin1String("<script"), scriptEnd) != 0)
