@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcWebView, "pinlore.webview", QtWarningMsg)
 
 const char *const WebView::kPageScheme = "pinlore-page";
@@ -79,7 +81,7 @@ public:
 
     bool acceptNavigation(const QUrl &url, bool isMainFrame, Origin origin) override
     {
-        return m_view->acceptNavigation(url, isMainFrame, origin != Origin::Page);
+        return m_view->acceptNavigation(url, isMainFrame, origin != Origin::Page, origin == Origin::App);
     }
     void newWindowRequested(const QUrl &url, Origin origin) override
     {
@@ -248,12 +250,14 @@ QString WebView::title() const
 
 void WebView::back()
 {
+    m_historyStepByApp = true;
     if (m_backend)
         m_backend->back();
 }
 
 void WebView::forward()
 {
+    m_historyStepByApp = true;
     if (m_backend)
         m_backend->forward();
 }
@@ -320,8 +324,20 @@ void WebView::runJavaScript(const QString &source, std::function<void(const QVar
         std::move(done));
 }
 
-bool WebView::acceptNavigation(const QUrl &url, bool isMainFrame, bool userStarted)
+bool WebView::acceptNavigation(const QUrl &url, bool isMainFrame, bool userStarted, bool appStarted)
 {
+    // The app's own pages answer to its scheme with what only the app may
+    // see and do; a page from elsewhere never reaches them, whether on its
+    // own, in a frame or by a click. Only the app opens them.
+    const bool ownScheme = url.scheme() == QLatin1String(kPageScheme);
+    // The app's back and forward buttons may return to its own pages.
+    const bool byApp = appStarted || std::exchange(m_historyStepByApp, false);
+    if (ownScheme && !byApp && m_backend
+        && m_backend->url().scheme() != QLatin1String(kPageScheme)) {
+        qCDebug(lcWebView) << "refused a way into the app's pages from" << m_backend->url().scheme();
+        Q_EMIT navigationRefused(url);
+        return false;
+    }
     const bool inPlace = isGeneratedPage(url)
         || (m_allowedSchemes.contains(url.scheme())
             && (url.scheme() != QLatin1String("about") || url.toString() == QLatin1String("about:blank")));

@@ -134,7 +134,7 @@ private:
     friend class WebViewHost;
     // Starts the engine on first need; false when it cannot run.
     bool ensureEngine();
-    bool acceptNavigation(const QUrl &url, bool isMainFrame, bool userStarted);
+    bool acceptNavigation(const QUrl &url, bool isMainFrame, bool userStarted, bool appStarted);
     void failLoadLater();
     void showFailure(const QString &reason);
     void hideFailure();
@@ -146,6 +146,8 @@ private:
     QLabel *m_failure = nullptr;
     QUrl m_pageUrl;
     QStringList m_allowedSchemes;
+    // back() or forward() was asked for by the app, not by the page.
+    bool m_historyStepByApp = false;
     NavigationHandler m_navigationHandler;
     QList<QPair<QString, ResourceHandler>> m_resourceHandlers;
     QList<QPair<QString, QObject *>> m_publishedObjects;

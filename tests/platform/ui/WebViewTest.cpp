@@ -4,6 +4,7 @@
 #include "Localization.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "RawReplyServer.h"
 #include "ScreenShot.h"
 #include "WebPageTestSupport.h"
 
@@ -162,6 +163,50 @@ TEST(WebViewTest, HostilePagesGoNowhereWithoutAClick)
             EXPECT_EQ(view.url(), shown);
         }
     }
+}
+
+TEST(WebViewTest, RemotePagesNeverReachTheAppsOwnPages)
+{
+    const QString own = QString("%1://%2/").arg(WebView::kPageScheme, WebView::kPageHost);
+    struct Case
+    {
+        const char *name;
+        QString body;
+        bool click;
+    };
+    const Case cases[] = {
+        { "by a script", "<script>location.href = '" + own + "'</script>", false },
+        { "in a frame", "<iframe src='" + own + "'></iframe>", false },
+        { "by a click", "<a id='go' href='" + own + "'>go</a>", true },
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        const QByteArray html = page(test.body).toUtf8();
+        RawReplyServer server("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+            + QByteArray::number(html.size()) + "\r\nConnection: close\r\n\r\n" + html);
+        WebView view;
+        view.setAllowedSchemes({ "http", "https", "about" });
+        view.resize(390, 600);
+        view.show();
+        QList<QUrl> refused;
+        QObject::connect(&view, &WebView::navigationRefused, &view, [&](const QUrl &url) { refused << url; });
+        view.load(QUrl(server.url("/hotel")));
+        waitForLoad(&view);
+        ASSERT_TRUE(webtest::waitUntil(
+            [&] { return evaluate(&view, "document.readyState").toString() == "complete"; }));
+        if (test.click) {
+            ASSERT_TRUE(webtest::click(&view, "#go"));
+        }
+        ASSERT_TRUE(webtest::waitUntil([&] { return refused.contains(QUrl(own)); }));
+        webtest::settle();
+        EXPECT_EQ(view.url(), QUrl(server.url("/hotel")));
+    }
+
+    // The app's own pages still open, and link to each other.
+    WebView view;
+    view.displayHtml(page("<p>ours</p>"));
+    ASSERT_TRUE(waitForLoad(&view));
+    EXPECT_EQ(view.url().scheme(), WebView::kPageScheme);
 }
 
 TEST(WebViewTest, PageScriptsRunOnlyWithTheNonce)
