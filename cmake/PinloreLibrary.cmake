@@ -13,6 +13,7 @@ function(pinlore_subsystem name)
     target_include_directories(pinlore_${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(pinlore_${name} PUBLIC ${ARG_DEPS})
     set_property(GLOBAL APPEND PROPERTY PINLORE_LIBRARIES pinlore_${name})
+    pinlore_precompile_headers(pinlore_${name})
   endif()
   file(GLOB ui_sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h")
@@ -28,7 +29,40 @@ function(pinlore_subsystem name)
       target_link_libraries(pinlore_${name}_ui PUBLIC pinlore_platform_ui)
     endif()
     set_property(GLOBAL APPEND PROPERTY PINLORE_LIBRARIES pinlore_${name}_ui)
+    pinlore_precompile_headers(pinlore_${name}_ui WIDGETS)
   endif()
+endfunction()
+
+# The Qt and standard headers nearly every source of a library or test
+# program includes, parsed once per target instead of once per source (a
+# source then compiles in about half the time). Only for targets of several
+# sources; -DPINLORE_PCH=OFF builds without them (to see that each source
+# includes what it uses).
+set(PINLORE_PCH_STANDARD <algorithm> <atomic> <chrono> <functional> <map> <memory> <mutex> <optional>
+    <set> <string> <utility> <vector>)
+set(PINLORE_PCH_CORE <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument>
+    <QJsonObject> <QList> <QObject> <QPointer> <QRegularExpression> <QString> <QStringList> <QTimer> <QUrl>
+    <QVariant>)
+set(PINLORE_PCH_WIDGETS <QApplication> <QColor> <QHBoxLayout> <QImage> <QLabel> <QPainter> <QPushButton>
+    <QVBoxLayout> <QWidget>)
+function(pinlore_precompile_headers target)
+  cmake_parse_arguments(ARG "WIDGETS;GTEST" "" "" ${ARGN})
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources source_count)
+  if(NOT PINLORE_PCH OR source_count LESS 3)
+    return()
+  endif()
+  set(headers ${PINLORE_PCH_STANDARD} ${PINLORE_PCH_CORE})
+  if(ARG_WIDGETS)
+    list(APPEND headers ${PINLORE_PCH_WIDGETS})
+  endif()
+  if(ARG_GTEST)
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:" )
+  list(TRANSFORM headers APPEND ">")
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
 # Links every library of a subsystem that exists, so callers need not know

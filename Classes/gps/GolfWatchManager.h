@@ -10,7 +10,7 @@
 
 struct Notification;
 
-// The phone's side of the link to the companion watch app. Messages go out
+// The app's side of the link to the companion watch app. Messages go out
 // only while the watch is reachable and are otherwise dropped: nothing is
 // queued or retried. The "isIOSActive" application context follows the
 // app's active state whether or not the watch is reachable. Every message

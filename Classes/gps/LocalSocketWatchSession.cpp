@@ -265,7 +265,7 @@ private:
         case WatchFrame::Kind::Data:
         case WatchFrame::Kind::Context:
             // The watch's data messages and contexts carry nothing the
-            // phone uses.
+            // app uses.
             Console::detail(lcWatch,
                 QStringLiteral("Ignored a %1 frame from the watch").arg(WatchFrame::kindName(frame.kind)));
             return;

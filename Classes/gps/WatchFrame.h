@@ -9,7 +9,7 @@
 // One frame of the watch link's wire: a JSON object on one line, ended by a
 // newline. JSON keeps booleans, numbers and texts apart, as the watch
 // expects them.
-//   {"kind": "hello", "payload": {"reachable": true}}        peer -> phone
+//   {"kind": "hello", "payload": {"reachable": true}}        watch -> app
 //   {"kind": "reachability", "payload": {"reachable": false}}
 //   {"kind": "message", "id": 7, "payload": {...}}            "id" only when a reply is wanted
 //   {"kind": "reply", "replyTo": 7, "payload": {...}}         or "dataB64" for a data reply

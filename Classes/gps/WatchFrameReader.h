@@ -11,7 +11,7 @@ class WatchFrameReader
 {
 public:
     // Generous for a hole list of any course (some KiB), small enough that
-    // a peer cannot make the phone hold much.
+    // a peer cannot make the app hold much.
     static constexpr qsizetype kDefaultMaxLineBytes = 64 * 1024;
 
     explicit WatchFrameReader(qsizetype maxLineBytes = kDefaultMaxLineBytes);

@@ -20,7 +20,7 @@ public:
     virtual void didReceiveMessage(const QVariantMap &message, const ReplyHandler &replyHandler) = 0;
 };
 
-// The phone's side of the connection to the companion watch: interactive
+// The app's side of the connection to the companion watch: interactive
 // messages with replies, data messages and the application context (the
 // latest one wins and reaches the watch when it next connects). Outgoing
 // calls may come from any thread; reply and error handlers run on the

@@ -28,8 +28,14 @@ bool isPlainTag(const QString &language)
 void mergeTableFile(const QString &path, QHash<QString, QString> &table, QCryptographicHash &digest)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Most languages have no table of their own for a region; one that
+        // is there but can't be read would silently show another language.
+        if (file.exists())
+            Console::warning(lcPlatform,
+                QStringLiteral("Localization table not readable: %1 (%2)").arg(path, file.errorString()));
         return;
+    }
     const QByteArray bytes = file.readAll();
     digest.addData(path.toUtf8());
     digest.addData(QByteArrayView("\0", 1));

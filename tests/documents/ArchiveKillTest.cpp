@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 QByteArray bytesOf(const QString &path)
@@ -121,10 +123,24 @@ TEST_F(ArchiveKillTest, KillAtAnyMomentLeavesTheRoundActiveOrTheArchiveComplete)
     EXPECT_EQ(archiveFiles(first).size(), 5);
     EXPECT_FALSE(QFile::exists(first + QStringLiteral("/Documents/data/$game$.data")));
 
-    const quint32 seed = QRandomGenerator::global()->generate();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    // The kill moments come from a seed and the span they are drawn from;
+    // PINLORE_ARCHIVE_KILL_SEED="<seed>:<span>" as printed replays a run.
+    quint32 seed = QRandomGenerator::global()->generate();
+    qint64 spanUs = std::max<qint64>(2000, whole.archiveMs * 1000 * 6 / 5);
+    const QString replay = qEnvironmentVariable("PINLORE_ARCHIVE_KILL_SEED");
+    if (!replay.isEmpty()) {
+        const QStringList parts = replay.split(u':');
+        bool seedRead = false, spanRead = true;
+        seed = parts.first().toUInt(&seedRead);
+        if (parts.size() > 1)
+            spanUs = parts.at(1).toLongLong(&spanRead);
+        ASSERT_TRUE(seedRead && spanRead && parts.size() <= 2 && spanUs > 0 && spanUs <= 0xffffffff)
+            << "PINLORE_ARCHIVE_KILL_SEED is not <seed>:<span in us>: " << replay.toStdString();
+    }
+    std::printf("kill moments: PINLORE_ARCHIVE_KILL_SEED=%u:%lld\n", seed, static_cast<long long>(spanUs));
+    std::fflush(stdout);
+    SCOPED_TRACE(testing::Message() << "PINLORE_ARCHIVE_KILL_SEED=" << seed << ':' << spanUs);
     QRandomGenerator random(seed);
-    const qint64 spanUs = std::max<qint64>(2000, whole.archiveMs * 1000 * 6 / 5);
     int active = 0, archived = 0, leftovers = 0, archivedButActive = 0;
     for (int run = 0; run < 30; ++run) {
         const QString folder = root() + QStringLiteral("/run-%1").arg(run);

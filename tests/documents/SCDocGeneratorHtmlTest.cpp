@@ -6,102 +6,102 @@
 #include "SCDocGenetatorHelper.h"
 #include "SCHTMLDocGenerator.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 class SCDocGeneratorHtmlTest : public DocumentRounds
 {
 protected:
     static ScorecardModel model() { return ScorecardModel::fromRound(round()); }
+
+    // The cells of each row of a piece of the document, read as a browser
+    // shows them: markup dropped, entities read, a blank ("&nbsp;") empty.
+    static QList<QStringList> cellTexts(const QString &html) { return cells(html, false); }
+    // The colour of each cell ("" for none), by the same rows.
+    static QList<QStringList> cellColours(const QString &html) { return cells(html, true); }
+
+private:
+    static QList<QStringList> cells(const QString &html, bool colours)
+    {
+        static const QRegularExpression row(QStringLiteral("<tr[^>]*>(.*?)</tr>"),
+            QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression cell(QStringLiteral("<td([^>]*)>(.*?)</td>"),
+            QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression colour(QStringLiteral("bgcolor=\"([^\"]*)\""));
+        static const QRegularExpression markup(QStringLiteral("<[^>]*>"));
+        QList<QStringList> rows;
+        for (const QRegularExpressionMatch &r : row.globalMatch(html)) {
+            QStringList texts;
+            for (const QRegularExpressionMatch &c : cell.globalMatch(r.captured(1))) {
+                if (colours) {
+                    texts << colour.match(c.captured(1)).captured(1);
+                    continue;
+                }
+                QString text = c.captured(2);
+                text.remove(markup);
+                text.replace(QStringLiteral("&nbsp;"), QString());
+                text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+                text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+                text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+                text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+                texts << text;
+            }
+            rows << texts;
+        }
+        return rows;
+    }
 };
+
+using Rows = QList<QStringList>;
 
 } // namespace
 
-TEST_F(SCDocGeneratorHtmlTest, NineHolePiecesAsSpecifiedCellByCell)
+// The four columns of a nine-hole card, cell by cell, against the sums
+// worked out by hand in DocumentRounds.
+TEST_F(SCDocGeneratorHtmlTest, NineHoleColumnsShowEachHoleAndTheWorkedOutSums)
 {
     playNineHoleRound();
     const ScorecardModel m = model();
-    QString holes = QStringLiteral("<tr><td height=\"50\" class=\"bor_bottom\">Hole</td></tr>");
-    for (int h = 1; h <= 9; ++h)
-        holes += QStringLiteral("<tr><td class=\"bor_bottom\">%1</td></tr>").arg(h);
-    holes += QStringLiteral("<tr><td class=\"bor_bottom\"><strong>Out</strong></td></tr>"
-                            "<tr><td class=\"bor_bottom\"><strong>9 holes</strong></td></tr>"
-                            "<tr><td class=\"bor_bottom\"><strong>Total</strong></td></tr>"
-                            "<tr><td ><strong>Score differential</strong></td></tr>");
-    EXPECT_EQ(SCHTMLDocGenerator::holeHTML(m), holes);
+    EXPECT_EQ(cellTexts(SCHTMLDocGenerator::holeHTML(m)),
+        (Rows { { "Hole" }, { "1" }, { "2" }, { "3" }, { "4" }, { "5" }, { "6" }, { "7" }, { "8" }, { "9" },
+            { "Out" }, { "9 holes" }, { "Total" }, { "Score differential" } }));
 
-    QString tee;
-    const int pars[9] = { 4, 4, 3, 5, 4, 4, 3, 4, 5 };
-    for (int h = 1; h <= 9; ++h)
-        tee += QStringLiteral("<tr bgcolor=\"#FFEA59\"><td class=\"bor_bottom_right\">%1</td><td "
-                              "class=\"bor_bottom_right\">%2</td>"
-                              "<td class=\"bor_bottom\">%3</td></tr>")
-                   .arg(300 + h)
-                   .arg(pars[h - 1])
-                   .arg(2 * h - 1);
-    const QString sums = QStringLiteral(
-        "<tr bgcolor=\"#FFEA59\"><td class=\"bor_bottom_right\"><strong>2745</strong></td>"
-        "<td class=\"bor_bottom_right\"><strong>36</strong></td><td class=\"bor_bottom\">&nbsp;</td></tr>");
-    tee += sums
-        + QStringLiteral("<tr bgcolor=\"#FFEA59\"><td class=\"bor_bottom_right\">&nbsp;</td><td "
-                         "class=\"bor_bottom_right\">&nbsp;</td>"
-                         "<td class=\"bor_bottom\">&nbsp;</td></tr>")
-        + sums + QStringLiteral("<tr><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td></tr>");
-    EXPECT_EQ(SCHTMLDocGenerator::deductionHTML(m, m.players[0]), tee);
+    // Eva's yellow tee: length, par and stroke index; the sums twice (out
+    // and total) with a blank row between.
+    const QString tee = SCHTMLDocGenerator::deductionHTML(m, m.players[0]);
+    EXPECT_EQ(cellTexts(tee),
+        (Rows { { "301", "4", "1" }, { "302", "4", "3" }, { "303", "3", "5" }, { "304", "5", "7" },
+            { "305", "4", "9" }, { "306", "4", "11" }, { "307", "3", "13" }, { "308", "4", "15" },
+            { "309", "5", "17" }, { "2745", "36", "" }, { "", "", "" }, { "2745", "36", "" }, { "", "", "" } }));
+    EXPECT_EQ(tee.count(QStringLiteral("<tr bgcolor=\"#FFEA59\">")), 12);
 
-    // Eva: bogeys (blue), hole 9 struck.
+    // Eva: strokes on holes 1-5, bogeys (blue), hole 9 struck (grey, its
+    // score capped at 7).
     const PlayerSheet eva = SheetArithmetic::compute(m.players[0], false);
     const QString score = SCHTMLDocGenerator::scoreHTML(m, m.players[0], eva);
-    EXPECT_TRUE(
-        score.startsWith(QStringLiteral("<td align=\"left\" valign=\"top\" class=\"bor_right\"><table "
-                                        "width=\"100%\" border=\"0\" cellspacing=\"0\" "
-                                        "cellpadding=\"0\" ><tr><td height=\"70\" colspan=\"5\" "
-                                        "class=\"bor_bottom\">Score</td></tr><tr><td height=\"50\" "
-                                        "class=\"bor_bottom_right\">Strokes</td><td "
-                                        "class=\"bor_bottom_right\">Gross</td><td class=\"bor_bottom_right\">"
-                                        "Stbf net</td><td class=\"bor_bottom_right\">Stbf gross</td><td "
-                                        "class=\"bor_bottom\">Score</td></tr>")));
-    EXPECT_TRUE(score.contains(QStringLiteral(
-        "<tr><td class=\"bor_bottom_right\">/</td><td class=\"bor_bottom_right\" bgcolor=\"75A5E7\">5</td>"
-        "<td class=\"bor_bottom_right\">2</td><td class=\"bor_bottom_right\">1</td><td "
-        "class=\"bor_bottom\">5</td></tr>")));
-    EXPECT_TRUE(score.contains(
-        QStringLiteral("<tr><td class=\"bor_bottom_right\">&nbsp;</td><td class=\"bor_bottom_right\" "
-                       "bgcolor=\"8D8C8C\">X</td>"
-                       "<td class=\"bor_bottom_right\">0</td><td class=\"bor_bottom_right\">0</td><td "
-                       "class=\"bor_bottom\">7</td></tr>")));
-    const QString out = QStringLiteral("<tr><td class=\"bor_bottom_right\">&nbsp;</td><td "
-                                       "class=\"bor_bottom_right\"><strong>(39)</strong></td>"
-                                       "<td class=\"bor_bottom_right\"><strong>13</strong></td><td "
-                                       "class=\"bor_bottom_right\"><strong>8</strong></td>"
-                                       "<td class=\"bor_bottom\"><strong>46</strong></td></tr>");
-    const QString nineHoleRow = QStringLiteral(
-        "<tr><td class=\"bor_bottom_right\">&nbsp;</td><td class=\"bor_bottom_right\">&nbsp;</td>"
-        "<td class=\"bor_bottom_right\"><strong>18</strong></td><td class=\"bor_bottom_right\">&nbsp;</td>"
-        "<td class=\"bor_bottom\">&nbsp;</td></tr>");
-    const QString total = QStringLiteral("<tr><td class=\"bor_bottom_right\">&nbsp;</td><td "
-                                         "class=\"bor_bottom_right\"><strong>(39)</strong></td>"
-                                         "<td class=\"bor_bottom_right\"><strong>31</strong></td><td "
-                                         "class=\"bor_bottom_right\"><strong>8</strong></td>"
-                                         "<td class=\"bor_bottom\"><strong>46</strong></td></tr>");
-    const QString differential
-        = QStringLiteral("<tr><td>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td class=\"bor_right\">"
-                         "&nbsp;</td><td><strong>20.7</strong></td></tr></table></td>");
-    EXPECT_TRUE(score.endsWith(out + nineHoleRow + total + differential)) << score.toStdString();
+    EXPECT_EQ(cellTexts(score),
+        (Rows { { "Score" }, { "Strokes", "Gross", "Stbf net", "Stbf gross", "Score" },
+            { "/", "5", "2", "1", "5" }, { "/", "5", "2", "1", "5" }, { "/", "4", "2", "1", "4" },
+            { "/", "6", "2", "1", "6" }, { "/", "5", "2", "1", "5" }, { "", "5", "1", "1", "5" },
+            { "", "4", "1", "1", "4" }, { "", "5", "1", "1", "5" }, { "", "X", "0", "0", "7" },
+            { "", "(39)", "13", "8", "46" }, { "", "", "18", "", "" }, { "", "(39)", "31", "8", "46" },
+            { "", "", "", "", "20.7" } }));
+    const Rows colours = cellColours(score);
+    ASSERT_EQ(colours.size(), 15);
+    for (int hole = 1; hole <= 9; ++hole)
+        EXPECT_EQ(colours.at(hole + 1).value(1), hole == 9 ? "8D8C8C" : "75A5E7") << hole;
 
-    // Finn: green and putts; putts is the bottom cell; hole 4 not entered.
+    // Finn: green and putts; hole 4's putts not entered, so the sums of
+    // putts are bracketed (incomplete). Out, the 9-hole row (blank) and
+    // the total, as in the score column.
     const PlayerSheet finn = SheetArithmetic::compute(m.players[1], false);
     const QString stats = SCHTMLDocGenerator::statisticsHTML(m, m.players[1], finn);
-    EXPECT_TRUE(stats.startsWith(
-        QStringLiteral("<td align=\"left\" valign=\"top\"><table width=\"100%\" border=\"0\" "
-                       "cellspacing=\"0\" cellpadding=\"0\" >"
-                       "<tr><td height=\"70\" colspan=\"4\" class=\"bor_bottom\">Statistics</td></tr><tr><td "
-                       "class=\"bor_bottom_right\">"
-                       "Green</td><td class=\"bor_bottom\">Putts</td></tr>")));
-    EXPECT_TRUE(stats.contains(
-        QStringLiteral("<tr><td class=\"bor_bottom_right\">1</td><td class=\"bor_bottom\">--</td></tr>")));
-    EXPECT_TRUE(stats.endsWith(QStringLiteral("<tr><td class=\"bor_bottom_right\"><strong>9</strong></td><td "
-                                              "class=\"bor_bottom\"><strong>(16)</strong></td></tr>"
-                                              "</table></td></tr>")));
+    EXPECT_EQ(cellTexts(stats),
+        (Rows { { "Statistics" }, { "Green", "Putts" }, { "1", "2" }, { "1", "2" }, { "1", "2" },
+            { "1", "--" }, { "1", "2" }, { "1", "2" }, { "1", "2" }, { "1", "2" }, { "1", "2" },
+            { "9", "(16)" }, { "", "" }, { "9", "(16)" } }));
+    // Eva has no statistics column.
     EXPECT_EQ(SCHTMLDocGenerator::statisticsHTML(m, m.players[0], eva), QString());
 }
 

@@ -11,7 +11,7 @@
 
 // The stand-in watch (tools/watchpeer) as a child process of a test. Reading
 // its output blocks the calling thread without running its event loop, so
-// a test can see what the phone wrote while the main thread has not yet
+// a test can see what the app wrote while the main thread has not yet
 // handled anything. Threads: the test's main thread.
 class WatchPeerProcess
 {
@@ -52,7 +52,7 @@ public:
         return m_process.readLine().chopped(1);
     }
 
-    // The next frame that arrived from the phone, skipping status lines.
+    // The next frame that arrived from the app, skipping status lines.
     std::optional<QJsonObject> nextFrame(int timeoutMs = 5000)
     {
         QDeadlineTimer deadline(timeoutMs);

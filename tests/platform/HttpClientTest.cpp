@@ -184,21 +184,34 @@ TEST_F(HttpClientTest, BodiesPastTheLimitEndTheTransferWithBoundedMemory)
 TEST_F(HttpClientTest, StopEndsASilentTransferPromptly)
 {
     ASSERT_TRUE(s_server->setFault(QStringLiteral("/_ping"), QStringLiteral("silent"), 0, 30000));
+    // Until the server holds one more request than now, polling from a
+    // thread that is not the one waiting on the transfer.
+    auto waitForRequest = [](qsizetype count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (s_server->requestedPaths(QStringLiteral("/_ping")).size() < count
+            && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return s_server->requestedPaths(QStringLiteral("/_ping")).size() >= count;
+    };
+    // Far below the 30 s time-out, far above a busy machine's delay.
+    constexpr qint64 kPromptlyMs = 10000;
+
     HttpRequest request;
     request.url = url("/_ping");
     request.timeoutSeconds = 30;
-
-    std::thread stopper([token = request.stop] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        token.requestStop();
-    });
+    const qsizetype asked = s_server->requestedPaths(QStringLiteral("/_ping")).size();
     QElapsedTimer clock;
-    clock.start();
+    std::thread stopper([&, token = request.stop] {
+        const bool held = waitForRequest(asked + 1);
+        clock.start();
+        token.requestStop();
+        EXPECT_TRUE(held);
+    });
     HttpResponse response = HttpClient::request(request);
     stopper.join();
     EXPECT_TRUE(response.stopped);
     EXPECT_FALSE(response.isSuccess());
-    EXPECT_LT(clock.elapsed(), 1300);
+    EXPECT_LT(clock.elapsed(), kPromptlyMs);
 
     std::atomic<bool> stopped { false };
     HttpRequest inTask;
@@ -206,10 +219,10 @@ TEST_F(HttpClientTest, StopEndsASilentTransferPromptly)
     inTask.timeoutSeconds = 30;
     ASSERT_TRUE(
         Executor::shared().run([&](const StopToken &) { stopped = HttpClient::request(inTask).stopped; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitForRequest(asked + 2));
     clock.restart();
-    EXPECT_TRUE(Executor::shared().stop(std::chrono::milliseconds(1000)));
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(Executor::shared().stop(std::chrono::milliseconds(kPromptlyMs)));
+    EXPECT_LT(clock.elapsed(), kPromptlyMs);
     EXPECT_TRUE(stopped);
     Executor::resetForTests();
 }

@@ -1,6 +1,7 @@
 #include "TestSandbox.h"
 
 #include "Localization.h"
+#include "QtMessages.h"
 #include "Sandbox.h"
 #include "SingletonRegistry.h"
 #include "UserDefaults.h"
@@ -83,6 +84,23 @@ TEST_F(LocalizationTest, LanguagesWithoutAUsableTableFallBackToEnglish)
         EXPECT_EQ(table.localizedString("hello"), c.used == QStringLiteral("de") ? "Hallo" : "Hello")
             << c.language;
     }
+}
+
+// A table that is there but can't be read leaves its texts to English; the
+// console names the file, so a screen in two languages can be traced. A
+// language without a table of its own says nothing.
+TEST_F(LocalizationTest, ATableThatCannotBeReadIsNamed)
+{
+    // A folder where the table should be: there, and not readable as a file
+    // (unlike a file without read permission, also for root).
+    const QString table = root() + QStringLiteral("/Package/Localization/it.json");
+    ASSERT_TRUE(QDir().mkpath(table));
+    QtMessages messages;
+    EXPECT_EQ(Localization("it").language(), "en");
+    ASSERT_EQ(messages.all().size(), 1) << messages.all().join('\n').toStdString();
+    EXPECT_TRUE(messages.all().first().contains(table)) << messages.all().first().toStdString();
+    EXPECT_EQ(Localization("pt-BR").language(), "en");
+    EXPECT_EQ(messages.all().size(), 1) << messages.all().join('\n').toStdString();
 }
 
 TEST_F(LocalizationTest, SharedFollowsAppleLanguages)

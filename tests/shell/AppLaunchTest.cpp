@@ -3,6 +3,7 @@
 #include "AppLaunch.h"
 #include "AppState.h"
 #include "DeviceInfo.h"
+#include "Executor.h"
 #include "LaunchScreens.h"
 #include "NotificationCenter.h"
 #include "RulesYearManager.h"
@@ -204,8 +205,11 @@ TEST_F(AppLaunchTest, SilentRemoteConfigurationStillEndsInALaunchAfterTheTimeOut
     this->launch(launch, screens);
     EXPECT_EQ(m_modulesReady, 1);
     EXPECT_GE(elapsed.elapsed(), 900);
-    // The late end of the fetch changes nothing.
-    settle(3500);
+    // The late end of the fetch (the service answers after 2.5 s) changes
+    // nothing: once every background task has ended, what they handed to
+    // the main thread has run.
+    ASSERT_TRUE(waitFor([] { return Executor::shared().activeCount() == 0; }, 30000));
+    settle(100);
     EXPECT_EQ(launch.launchCount(), 1);
     EXPECT_EQ(m_modulesReady, 1);
 }

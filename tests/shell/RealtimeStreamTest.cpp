@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -61,6 +62,19 @@ public:
     bool allSent() const { return m_allSent; }
 
 private:
+    // The most one TCP connection over loopback can hold unread: the
+    // largest receive and send buffers Linux gives a socket.
+    static size_t socketBuffersBytes()
+    {
+        size_t total = 0;
+        for (const char *limits : { "/proc/sys/net/ipv4/tcp_rmem", "/proc/sys/net/ipv4/tcp_wmem" }) {
+            std::ifstream file(limits);
+            size_t minimum = 0, initial = 0, maximum = 0;
+            total += file >> minimum >> initial >> maximum ? maximum : size_t(32) << 20;
+        }
+        return total;
+    }
+
     static bool sendAll(int socket, const std::string &bytes)
     {
         size_t done = 0;
@@ -100,6 +114,12 @@ private:
                     sendAll(client,
                         "event: put\ndata: {\"path\": \"/\", \"data\": {\"n\": " + std::to_string(i)
                             + ", \"pad\": \"" + pad + "\"}}\n\n");
+                // Comment lines (which carry no event) past what the
+                // kernel's buffers on both ends can hold: once they are all
+                // sent, the client has read every update.
+                const std::string comment = ": " + std::string(64 * 1024, 'c') + "\n";
+                for (size_t trail = 0; trail < socketBuffersBytes() && !m_stopping; trail += comment.size())
+                    sendAll(client, comment);
                 m_allSent = true;
                 // Held open like a live stream, until the test ends.
                 while (!m_stopping && ::recv(client, buffer, sizeof buffer, 0) > 0) { }
@@ -166,8 +186,6 @@ TEST_F(RealtimeStreamTest, FloodOfUpdatesKeepsOnlyTheNewestForTheMainThread)
     while (!server.allSent() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(server.allSent());
-    // Time for the worker to read the last event from the socket's buffers.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
     ASSERT_TRUE(waitFor([&] { return !delivered.isEmpty() && delivered.last() == 39; }));
     settle(100);

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 
 // The real program against the loopback services, as the run command starts
 // it: a stored user in a country of the whole suite reaches its tabs with
@@ -64,20 +63,26 @@ TEST_F(RunCommandTest, StoredUserReachesTheTabsWithTheRuleBookAndPicturesFromThe
     process.start(program, { "tarnwickgps://open", "Tarnwickgps://open" });
     ASSERT_TRUE(process.waitForStarted(10000));
 
-    // Both archives fetched and unpacked, and the rule book stored.
+    // Both archives fetched and unpacked, their pictures in place, and the
+    // tabs built (the rating prompt is told only then).
     QElapsedTimer elapsed;
     elapsed.start();
+    QByteArray said;
     auto ready = [&] {
         const QStringList fetched = server.requestedPaths("/storage/files/rules_assets/");
         return fetched.size() == 2 && !QFileInfo::exists(home + "/Library/Caches/retina_images.zip")
-            && !QFileInfo::exists(home + "/Library/Caches/normal_images.zip");
+            && !QFileInfo::exists(home + "/Library/Caches/normal_images.zip")
+            && QFileInfo::exists(home + "/Library/Caches/Pictures/big_048-4L@3x_PORTRAIT.png")
+            && said.contains("\"service\":\"ratingPrompt\"") && !findStore(home + "/Documents").isEmpty();
     };
-    while (!ready() && elapsed.elapsed() < 30000 && process.state() == QProcess::Running)
-        QThread::msleep(100);
-    QThread::msleep(300);
+    while (!ready() && elapsed.elapsed() < 60000 && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        said += process.readAll();
+    }
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(10000));
-    const QString output = QString::fromUtf8(process.readAll());
+    said += process.readAll();
+    const QString output = QString::fromUtf8(said);
     ASSERT_TRUE(ready()) << output.toStdString();
     EXPECT_EQ(process.exitCode(), 0);
 
@@ -86,9 +91,6 @@ TEST_F(RunCommandTest, StoredUserReachesTheTabsWithTheRuleBookAndPicturesFromThe
     EXPECT_FALSE(output.contains("Address not handled: tarnwickgps://open"));
     EXPECT_FALSE(server.requestedPaths("/config/config.json").isEmpty());
     EXPECT_FALSE(server.requestedPaths("/db/2023/Locations.json").isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(home + "/Library/Caches/Pictures/big_048-4L@3x_PORTRAIT.png"));
-    // The tabs were built: the rating prompt is told only then.
-    EXPECT_TRUE(output.contains("\"service\":\"ratingPrompt\"")) << output.toStdString();
     const QString store = findStore(home + "/Documents");
     ASSERT_FALSE(store.isEmpty());
     DatabaseDAO dao(RulesStore::open(store));
@@ -117,20 +119,32 @@ TEST_F(RunCommandTest, FirstSessionPrintsOnlyWarningsAndErrors)
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        const int configAsked = server.requestedPaths("/config/config.json").size();
+        const qsizetype configAsked = server.requestedPaths("/config/config.json").size();
+        const qsizetype translationsAsked = server.requestedPaths("/translations/").size();
         process.start(program, {});
         ASSERT_TRUE(process.waitForStarted(10000));
+        // The launch asks for the configuration, shows the welcome screen
+        // and, active in its window, checks for new translations (which a
+        // new user has no project for: it says so): the whole first session
+        // up to the user's first step.
         QElapsedTimer elapsed;
         elapsed.start();
-        while (server.requestedPaths("/config/config.json").size() == configAsked && elapsed.elapsed() < 30000
-            && process.state() == QProcess::Running)
-            QThread::msleep(100);
-        // The welcome screen, then the first second of use.
-        QThread::msleep(1500);
+        QByteArray said;
+        auto welcomed = [&] {
+            return server.requestedPaths("/config/config.json").size() > configAsked
+                && (server.requestedPaths("/translations/").size() > translationsAsked
+                    || said.contains("Lokalise update error: translation service not set up"));
+        };
+        while (!welcomed() && elapsed.elapsed() < 45000 && process.state() == QProcess::Running) {
+            process.waitForReadyRead(100);
+            said += process.readAll();
+        }
+        EXPECT_TRUE(welcomed()) << said.toStdString();
         process.terminate();
         ASSERT_TRUE(process.waitForFinished(10000));
         EXPECT_EQ(process.exitCode(), 0);
-        const QStringList lines = QString::fromUtf8(process.readAll()).split('\n', Qt::SkipEmptyParts);
+        said += process.readAll();
+        const QStringList lines = QString::fromUtf8(said).split('\n', Qt::SkipEmptyParts);
         static const QRegularExpression warningOrError("^([\\w.-]+: )?(warning|error|fatal): \\S");
         int details = 0;
         for (const QString &line : lines) {

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -206,8 +207,36 @@ TEST(LoopbackProgramStartTest, TheTokenFileIsPrivateAndTheTokenNeverPrinted)
     EXPECT_EQ(send(request).status, 200);
 
     program.terminate();
-    ASSERT_TRUE(program.waitForFinished(5000));
+    ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_FALSE(program.readAll().contains(token));
+}
+
+// Every stop of the run command's services waits for this: a client's idle
+// keep-alive connection must not hold the program for its time-out (5 s).
+TEST(LoopbackProgramStartTest, StopClosesIdleConnectionsAtOnce)
+{
+    QProcess program;
+    const int port = startProgram(program, { QStringLiteral("--exit-with-parent") });
+    ASSERT_GT(port, 0);
+    QTcpSocket idle;
+    idle.connectToHost(QHostAddress::LocalHost, quint16(port));
+    ASSERT_TRUE(idle.waitForConnected(10000));
+    idle.write("GET /_ping HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n");
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && idle.waitForReadyRead(10000))
+        answer += idle.readAll();
+    ASSERT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.toStdString();
+
+    QElapsedTimer clock;
+    clock.start();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
+    // About 100 ms when idle; the bound leaves a busy machine room and stays
+    // well below the time-out it guards against.
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(idle.state() == QAbstractSocket::UnconnectedState || idle.waitForDisconnected(10000));
 }
 
 TEST(LoopbackProgramStartTest, TerminationRightAfterThePortIsPrintedIsNotLost)

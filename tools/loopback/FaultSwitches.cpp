@@ -131,6 +131,7 @@ void FaultSwitches::install(httplib::Server &server)
     });
 
     server.set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
+        Loopback::requestStarted();
         if (Loopback::isControlPath(request.path)) {
             if (Loopback::hasControlToken(request))
                 return httplib::Server::HandlerResponse::Unhandled;

@@ -58,4 +58,9 @@ void appendToLog(QJsonArray &log, const QJsonValue &entry);
 QByteArray readFile(const QString &path);
 // Answers with the bytes and content type, or 404 when the file is missing.
 void sendFile(httplib::Response &response, const QString &path, const char *contentType);
+
+// Called by the pre-routing handler as a request starts; the server's logger
+// ends it once the answer is written. On stop the program waits only for
+// these, not for idle keep-alive connections.
+void requestStarted();
 } // namespace Loopback

@@ -25,6 +25,7 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <pthread.h>
@@ -79,6 +80,33 @@ bool writePrivateFile(const QString &path, const QByteArray &bytes)
 std::mutex g_serverMutex;
 httplib::Server *g_server = nullptr;
 
+// Requests between routing and their written answer. A worker handles one
+// request at a time, so a flag per thread keeps a request that fails before
+// routing (and is logged without being started) from being counted twice.
+std::atomic_int g_requestsInFlight { 0 };
+thread_local bool t_requestInFlight = false;
+
+void requestFinished()
+{
+    if (t_requestInFlight) {
+        t_requestInFlight = false;
+        --g_requestsInFlight;
+    }
+}
+
+// httplib's workers wait out the keep-alive time-out of an idle connection
+// even after the server stops, so a stop would take that long. Once the
+// requests in flight are answered nothing is left to finish: the program
+// exits, which closes the idle connections at once.
+[[noreturn]] void exitOnceAnswered()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kClientTimeoutSeconds);
+    while (g_requestsInFlight > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
 // SIGINT and SIGTERM are blocked in every thread and taken here, so that one
 // arriving before the server listens is not lost: the server is stopped as
 // soon as it runs.
@@ -94,11 +122,12 @@ void stopOnSignal(const sigset_t signals)
                 return;
             if (g_server->is_running()) {
                 g_server->stop();
-                return;
+                break;
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    exitOnceAnswered();
 }
 
 int usage()
@@ -122,6 +151,14 @@ QByteArray Loopback::readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+void Loopback::requestStarted()
+{
+    if (!t_requestInFlight) {
+        t_requestInFlight = true;
+        ++g_requestsInFlight;
+    }
 }
 
 bool Loopback::isControlPath(const std::string &path)
@@ -247,6 +284,7 @@ int main(int argc, char **argv)
     server->set_keep_alive_max_count(kKeepAliveMaxRequests);
     server->set_payload_max_length(kMaxBodyBytes);
     server->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    server->set_logger([](const httplib::Request &, const httplib::Response &) { requestFinished(); });
 
     const int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) {

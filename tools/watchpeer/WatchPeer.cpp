@@ -1,6 +1,6 @@
 // Plays the companion watch on the app's watch socket. It prints every
 // frame that arrives, exactly as it arrived ("recv <frame>"), answers the
-// phone's messages as a watch does, and reads commands, one a line, from
+// app's messages as a watch does, and reads commands, one a line, from
 // its standard input:
 //   hole <json>         asks for a hole: hole 12 (a number), hole "12" (text)
 //   connected           says the watch app is connected
@@ -148,7 +148,7 @@ private:
             const std::optional<WatchFrame> frame = WatchFrame::parse(line);
             if (!m_replies || !frame || !frame->id)
                 continue;
-            // A watch answers what the phone asks; the phone ignores what
+            // A watch answers what the app asks; the app ignores what
             // the answer holds.
             WatchFrame reply;
             reply.kind = WatchFrame::Kind::Reply;
@@ -181,7 +181,7 @@ int main(int argc, char **argv)
     const QCommandLineOption unreachableOption(
         QStringLiteral("unreachable"), QStringLiteral("Start as a watch that cannot take messages."));
     const QCommandLineOption noReplyOption(
-        QStringLiteral("no-reply"), QStringLiteral("Never answer the phone's messages."));
+        QStringLiteral("no-reply"), QStringLiteral("Never answer the app's messages."));
     parser.addOptions({ socketOption, unreachableOption, noReplyOption });
     parser.process(app);
 

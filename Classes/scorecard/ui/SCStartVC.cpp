@@ -127,7 +127,14 @@ void SCStartVC::viewWillAppear(bool animated)
     GoogleAnalytics::tagScreen(QStringLiteral("Scorecard Main Screen"));
     const QPointer<SCStartVC> self(this);
     MainQueue::after(kRefreshDelay, [self] {
-        if (self)
+        // Only while the screen is still shown: the refresh reads the round
+        // again, giving its players new records, and a screen pushed over it
+        // in the meantime may be editing one of the old ones. It refreshes
+        // again when it shows again.
+        if (!self)
+            return;
+        NavigationController *navigation = self->navigationController();
+        if (!navigation || navigation->topViewController() == self)
             self->applyInformation();
     });
     SCPlayerFavoritesDC::sharedInstanceOf().applyFiltter();

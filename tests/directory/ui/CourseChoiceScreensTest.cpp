@@ -386,8 +386,29 @@ TEST_F(CourseChoiceScreensTest, ThumbnailsLoadOnlyAtRestAndOnlyFromSafeAddresses
     EXPECT_TRUE(cell->clubLogo()->image().isNull());
 }
 
-TEST_F(CourseChoiceScreensTest, ADownloadedClubsCourseGoesToTheRound)
+// The screens are built in the language the test starts with, set before the
+// first screen: a switch halfway would test the switch, not the screens.
+class CourseChoiceDownloadTest : public CourseChoiceScreensTest, public testing::WithParamInterface<const char *>
 {
+protected:
+    void SetUp() override
+    {
+        CourseChoiceScreensTest::SetUp();
+        Localization::shared().setLanguage(QString::fromLatin1(GetParam()));
+        ASSERT_EQ(Localization::shared().language(), QString::fromLatin1(GetParam()));
+    }
+    // Screenshots in English keep the screen's plain name.
+    static QString shot(const char *screen)
+    {
+        const QString language = QString::fromLatin1(GetParam());
+        return QString::fromLatin1(screen) + (language == u"en" ? QString() : u'-' + language);
+    }
+};
+
+TEST_P(CourseChoiceDownloadTest, ADownloadedClubsCourseGoesToTheRound)
+{
+    const QString clubInformation
+        = QString::fromLatin1(GetParam()) == u"de" ? "Clubinformationen" : "Club information";
     SCPlaceVC *hub = showHub(1);
     SCPlaceServerVC *screen = search(hub, "Old");
     ASSERT_TRUE(screen);
@@ -404,9 +425,9 @@ TEST_F(CourseChoiceScreensTest, ADownloadedClubsCourseGoesToTheRound)
     EXPECT_EQ(club->nameLabel()->text(), "Old Orchard Golf Club (Sample)");
     // The hotel list has hotels of this club: their tab joins the strip.
     ASSERT_TRUE(waitFor([club] { return club->footerSegmentedControl()->numberOfSegments() == 2; }));
-    EXPECT_EQ(club->footerSegmentedControl()->titleForSegment(0), Localization::text("3983-ClubInfoTitle"));
+    EXPECT_EQ(club->footerSegmentedControl()->titleForSegment(0), clubInformation);
     EXPECT_EQ(club->footerSegmentedControl()->titleForSegment(1), Localization::text("3984-HotelsTitle"));
-    EXPECT_FALSE(ScreenShot::save(m_window, "ClubView").isEmpty());
+    EXPECT_FALSE(ScreenShot::save(m_window, shot("ClubView")).isEmpty());
 
     club->selectButton()->click();
     // A second tap before the screen shows again does nothing.
@@ -425,7 +446,7 @@ TEST_F(CourseChoiceScreensTest, ADownloadedClubsCourseGoesToTheRound)
     EXPECT_EQ(choose->navigationItem()->rightBarButtonItem(), nullptr);
     for (RowButton *button : choose->courseButtons(0) + choose->courseButtons(1))
         EXPECT_TRUE(button->isEnabled());
-    EXPECT_FALSE(ScreenShot::save(m_window, "SCPlaceChoose").isEmpty());
+    EXPECT_FALSE(ScreenShot::save(m_window, shot("SCPlaceChoose")).isEmpty());
     {
         // The selected group is the one that stands out: a white plate,
         // while the other segment's title is drawn without the accent blue
@@ -446,7 +467,7 @@ TEST_F(CourseChoiceScreensTest, ADownloadedClubsCourseGoesToTheRound)
     choose->segmentControl()->tapSegment(1);
     EXPECT_TRUE(choose->scrollViewfor9Hole()->isVisible());
     EXPECT_FALSE(choose->webview()->isVisible());
-    EXPECT_FALSE(ScreenShot::save(m_window, "SCPlaceChoose-9Holes").isEmpty());
+    EXPECT_FALSE(ScreenShot::save(m_window, shot("SCPlaceChoose-9Holes")).isEmpty());
     choose->segmentControl()->tapSegment(0);
 
     // The 18-hole course becomes the round's, with its tees and holes.
@@ -463,23 +484,24 @@ TEST_F(CourseChoiceScreensTest, ADownloadedClubsCourseGoesToTheRound)
     EXPECT_EQ(round.club()->stringProperty("id"), "1054");
     EXPECT_EQ(navigation()->topViewController(), m_root.data());
 
-    // Shown again, the hub offers the personal list with the new club; its
-    // screens in German.
-    Localization::shared().setLanguage("de");
+    // Shown again, the hub offers the personal list with the new club.
     SCPlaceVC *again = showHub(1);
     ASSERT_TRUE(again->favoritesButton()->isVisible());
     again->favoritesButton()->click();
     top<SCClubFavoritesVC>()->tableView()->tapRow(0);
     auto *favourite = top<ClubVC>();
     ASSERT_TRUE(favourite);
-    EXPECT_EQ(favourite->footerSegmentedControl()->titleForSegment(0), "Clubinformationen");
-    EXPECT_FALSE(ScreenShot::save(m_window, "ClubView-de").isEmpty());
+    EXPECT_EQ(favourite->footerSegmentedControl()->titleForSegment(0), clubInformation);
+    EXPECT_FALSE(ScreenShot::save(m_window, shot("ClubView-Favourite")).isEmpty());
     favourite->selectButton()->click();
     auto *stored = top<SCPlaceChooseVC>();
     ASSERT_TRUE(stored);
     EXPECT_EQ(titles(stored->courseButtons(0)), (QStringList { "Orchard Course 1-18" }));
-    EXPECT_FALSE(ScreenShot::save(m_window, "SCPlaceChoose-de").isEmpty());
+    EXPECT_FALSE(ScreenShot::save(m_window, shot("SCPlaceChoose-Favourite")).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(InEnglishAndGerman, CourseChoiceDownloadTest, testing::Values("en", "de"),
+    [](const testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 TEST_F(CourseChoiceScreensTest, AStartedRoundRefusesAChangeOfCourse)
 {

@@ -7,8 +7,10 @@
 #include "../CourseFixture.h"
 #include "AppState.h"
 #include "Button.h"
+#include "Clock.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "MainQueue.h"
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
 #include "ProgramEntry.h"
@@ -543,6 +545,39 @@ TEST_F(ScorecardScreensTest, NameEntryRefusesOnlyAnotherPlayersName)
         settle();
         round.load(); // drop what the case changed on listed records
     }
+}
+
+// Shortly after it shows, the start screen reads the round again. A
+// player's settings opened before that keep the round's own record: the
+// player's own name is not taken for another player's.
+TEST_F(ScorecardScreensTest, APlayerOpenedAsTheStartScreenShowsKeepsItsRecord)
+{
+    const auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(9, 1, 9)) });
+    SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+    round.addPlayer(CourseFixture::player("Anna Berg", 0, 12.4));
+    round.addPlayer(CourseFixture::player("Carl", 0, 3.0));
+    openTab();
+    // Back on the start screen, and at once on to the first player.
+    m_navigation->pushViewController(new ViewController, false);
+    m_navigation->popToRootViewController(false);
+    const ZRDataItem::Ptr record = round.playerAtIndex(0);
+    auto *settings = new SCPlayerSettingsVC;
+    settings->setData(record);
+    m_navigation->pushViewController(settings, false);
+    // The start screen's refresh is due.
+    clock->advance(5);
+    MainQueue::drain();
+    settle();
+
+    EXPECT_EQ(round.playerAtIndex(0), record);
+    settings->playerName()->setText("Anna Berg");
+    settings->pressSave();
+    settle();
+    expectNoMessage(settings);
+    EXPECT_TRUE(top<SCPlayerDiscountVC>());
+    Clock::setCurrent(nullptr);
 }
 
 TEST_F(ScorecardScreensTest, DeletingTheLastFavouriteClosesTheList)
