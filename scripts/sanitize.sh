@@ -3,6 +3,8 @@
 # UndefinedBehaviorSanitizer into build-asan and runs the core tests (and
 # the fuzz regression runs); any report fails the run.
 # PINLORE_SANITIZER=thread builds into build-tsan with ThreadSanitizer instead.
+# PINLORE_SANITIZE_ONLY=fuzz builds and runs just the fuzz regression runs
+# (every fuzz target over its corpus), as the test command does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -21,8 +23,13 @@ fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINLORE_BUILD_BENCH=OFF $option
 # The core test programs and the fuzz regression programs: no screens.
 mapfile -t targets < <(cmake --build "$dir" --target help | sed -n 's/^\(pinlore_[a-z]*_tests\|fuzz_[a-z_]*_regression\): .*/\1/p' | grep -v '_ui_tests$')
+selection=(-E '_NOT_BUILT$')
+if [ "${PINLORE_SANITIZE_ONLY:-}" = "fuzz" ]; then
+  mapfile -t targets < <(printf '%s\n' "${targets[@]}" | grep '_regression$')
+  selection=(-R '^fuzz_.*_regression$')
+fi
 cmake --build "$dir" --parallel "${PINLORE_JOBS:-$(nproc)}" --target "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
 # Screen tests are not built here; their placeholders are left out.
 ctest --test-dir "$dir" --output-on-failure --parallel "${PINLORE_JOBS:-$(nproc)}" --timeout 600 \
-  -E '_NOT_BUILT$' "$@"
+  "${selection[@]}" "$@"

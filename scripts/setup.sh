@@ -16,6 +16,7 @@ packages=(
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra poppler-utils
   clang libclang-rt-14-dev
   postgresql-15 strace dbus-daemon
+  qtkeychain-qt6-dev gnome-keyring
 )
 
 # A later run with nothing changed costs a few milliseconds: the stamp is

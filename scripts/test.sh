@@ -23,3 +23,6 @@ else
   echo "test.sh: the German locale is not available; locale tests will skip" >&2
 fi
 ctest --test-dir build --output-on-failure --parallel "${PINLORE_JOBS:-$(nproc)}" --timeout 300
+# Every fuzz target's corpus once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, which see faults that a plain run survives.
+PINLORE_SANITIZE_ONLY=fuzz bash scripts/sanitize.sh

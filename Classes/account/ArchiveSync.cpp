@@ -1,5 +1,6 @@
 #include "ArchiveSync.h"
 
+#include "AtomicFile.h"
 #include "Console.h"
 #include "DirectoryKeys.h"
 #include "Executor.h"
@@ -13,7 +14,6 @@
 #include "ZRFileUtility.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <map>
 #include <set>
@@ -63,11 +63,7 @@ ZRDataItem::Ptr recordOf(const SyncObjects::Archive &round, const QString &archi
 
 bool writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    Console::warning(lcAccount, QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
-    return false;
+    return AtomicFile::write(path, bytes); // reports a failure
 }
 
 } // namespace

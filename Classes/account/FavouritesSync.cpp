@@ -1,5 +1,6 @@
 #include "FavouritesSync.h"
 
+#include "AtomicFile.h"
 #include "Console.h"
 #include "DirectoryKeys.h"
 #include "DirectoryRecords.h"
@@ -13,7 +14,6 @@
 #include "SyncObjects.h"
 #include "ZRFileUtility.h"
 
-#include <QSaveFile>
 
 #include <map>
 #include <set>
@@ -390,11 +390,7 @@ ZRDataItem::Ptr FavouritesSync::writeClubFiles(
     const QString thumbnail = club->stringProperty(DirectoryKeys::kThumbnail);
     if (!thumbnail.isEmpty()) {
         if (const std::optional<QByteArray> picture = SyncBackend::download(thumbnail)) {
-            QSaveFile file(DirectoryRecords::thumbnailPath(clubId));
-            if (!file.open(QIODevice::WriteOnly) || file.write(*picture) != picture->size() || !file.commit())
-                Console::warning(lcAccount,
-                    QStringLiteral("Could not write the club picture %1: %2")
-                        .arg(file.fileName(), file.errorString()));
+            AtomicFile::write(DirectoryRecords::thumbnailPath(clubId), *picture); // reports a failure
         }
     }
 

@@ -83,8 +83,12 @@ void LoginController::answer(bool success, const ParseError &error)
         return;
     }
     m_view.hideLoadingView();
-    m_view.showMessage(m_isForLogin ? AccountMessages::loginFailure(error.code)
-                                    : AccountMessages::registrationFailure(error.code));
+    if (!m_isForLogin)
+        m_view.showMessage(AccountMessages::registrationFailure(error.code));
+    else if (error.code == ParseError::kObjectNotFound)
+        m_view.offerRegistration(AccountMessages::loginFailure(error.code));
+    else
+        m_view.showMessage(AccountMessages::loginFailure(error.code));
 }
 
 void LoginController::increaseTicks()

@@ -27,13 +27,19 @@ public:
     virtual void showTitledMessage(const QString &titleKey, const QString &messageKey) = 0;
     // Reported once a user has logged in or registered (the id as typed).
     virtual void loggedIn(const QString &userId) = 0;
+    // A refused log-in: the message of the key without a title, with the
+    // buttons "131-ButtonCANCEL" and "3812-TextRegister"; the second makes
+    // the screen the registration form (switchToRegistration).
+    virtual void offerRegistration(const QString &messageKey) = 0;
 };
 
 // The logic of the login and registration screen: the checks in their
 // order, the request through ParseService, the 30-tick time-out, the answer
 // by error code and the password reset. The screen draws; this decides.
 // A late answer after the time-out only makes the submit button usable
-// again: it never logs the user in.
+// again: it never logs the user in. A refused log-in offers to register
+// whatever the reason: the backend does not say whether an address has an
+// account, and the screen does not ask it.
 //
 // Threads: main thread only.
 class LoginController : public QObject
@@ -45,6 +51,9 @@ public:
     ~LoginController() override;
 
     bool isForLogin() const { return m_isForLogin; }
+    // From log-in to registration (the offer after a refused log-in); the
+    // next submit registers.
+    void switchToRegistration() { m_isForLogin = false; }
 
     // The submit button (tag 6001): starts the time-out and runs the checks
     // and the request of the mode.

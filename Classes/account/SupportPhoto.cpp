@@ -32,8 +32,26 @@ SupportPhoto::Orientation orientationOf(QImageIOHandler::Transformations transfo
     }
 }
 
+// Qt refuses to decode a picture over its own allocation limit (128 MB by
+// default, about 33.5 megapixels, so a 48 megapixel phone photo). The caps
+// of this reader are checked before anything is decoded, so Qt's limit
+// only has to fit the largest picture they let through.
+void fitAllocationLimitToTheCaps()
+{
+    static const bool fitted = [] {
+        constexpr qint64 bytesPerPixel = 4;
+        constexpr int needed = int(SupportPhoto::kMaxPixels * bytesPerPixel / (1024 * 1024)) + 1;
+        const int limit = QImageReader::allocationLimit();
+        if (limit > 0 && limit < needed)
+            QImageReader::setAllocationLimit(needed);
+        return true;
+    }();
+    Q_UNUSED(fitted);
+}
+
 SupportPhoto::Result readFrom(QIODevice *device)
 {
+    fitAllocationLimitToTheCaps();
     QImageReader reader(device);
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(true);

@@ -6,6 +6,7 @@
 #include "AppRulesShell.h"
 #include "CategoriesViewController.h"
 #include "DocumentScreens.h"
+#include "FAQViewController.h"
 #include "GameTypeViewController.h"
 #include "GolfWatchManager.h"
 #include "GpsScreens.h"
@@ -41,6 +42,7 @@ void AppModules::registerScreens()
         return screen;
     });
     AboViewController::registerModuleScreen();
+    FAQViewController::registerModuleScreen();
     ScorecardScreens::registerModuleScreens();
     DocumentScreens::registerModuleScreens();
     SCPlaceVC::registerModuleScreen();

@@ -1,5 +1,6 @@
 #include "AnalyticsLog.h"
 
+#include "AtomicFile.h"
 #include "Console.h"
 #include "Sandbox.h"
 #include "SharedInstance.h"
@@ -37,9 +38,5 @@ void AnalyticsLog::logEvent(const QString &name, const QVariantMap &parameters)
             .arg(name, QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact))));
     const QString file = path();
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append) || out.write(json + '\n') < 0) {
-        Console::warning(
-            lcAnalytics, QStringLiteral("Analytics: could not write %1: %2").arg(file, out.errorString()));
-    }
+    AtomicFile::append(file, json + '\n'); // reports a failure
 }

@@ -4,8 +4,11 @@
 #include "DeviceInfo.h"
 #include "DirectoryKeys.h"
 #include "Localization.h"
+#include "MainQueue.h"
 #include "ProgramEntry.h"
+#include "SCClubFavoritesDC.h"
 #include "SCRoundDC.h"
+#include "ServerRequest.h"
 #include "SharedInstance.h"
 #include "UIDevice.h"
 #include "UserDefaults.h"
@@ -166,4 +169,26 @@ bool AppState::checkClubExists(qint64 clubId)
             return true;
     }
     return false;
+}
+
+void AppState::storeGolfClubsFromPlaces()
+{
+    const ZRDataItem::Ptr places = ZRDataItem::load(DirectoryKeys::kFavoredPlaces, DirectoryKeys::kDataFolder);
+    if (!places)
+        return;
+    // The scorecard module asks, as the course choice does.
+    constexpr int kScorecardModule = 1;
+    for (const ZRDataItem::Ptr &place : places->children()) {
+        const qint64 clubId = place ? place->integerProperty(DirectoryKeys::kClubId) : 0;
+        // Courses of one club share it: the file tells whether an earlier
+        // turn of this loop added it already.
+        if (clubId <= 0 || checkClubExists(clubId))
+            continue;
+        const ZRDataItem::Ptr reply
+            = ServerRequest::sharedInstanceOf().getListOfClubsByID(QString::number(clubId), kScorecardModule);
+        const ZRDataItem::Ptr club = reply ? reply->childrenAtIndex(0) : nullptr;
+        if (!club || club->integerProperty(DirectoryKeys::kId) != clubId)
+            continue;
+        MainQueue::sync([club] { SCClubFavoritesDC::sharedInstanceOf().addRecord(club); });
+    }
 }

@@ -64,4 +64,10 @@ public:
 
     // Whether Documents/data/favoredClubs holds a club with this id.
     static bool checkClubExists(qint64 clubId);
+    // Makes the club of every favourite course a favourite club too: each
+    // club not listed yet is asked of the directory by its id and added
+    // when the reply names that club. One blocking request per missing
+    // club, so it belongs on a worker thread; the list of clubs itself
+    // changes on the main thread. No screen starts it.
+    static void storeGolfClubsFromPlaces();
 };

@@ -1,5 +1,6 @@
 #include "ClubDownloader.h"
 
+#include "AtomicFile.h"
 #include "ClubPictures.h"
 #include "Console.h"
 #include "DirectoryKeys.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace DirectoryKeys;
 
@@ -48,9 +48,7 @@ void ClubDownloader::writeLogo(const QString &clubId, const QByteArray &bytes)
     if (path.isEmpty() || bytes.isEmpty())
         return;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        FileFailure::saveFailed(path, file.errorString());
+    AtomicFile::write(path, bytes); // reports a failure
 }
 
 ZRDataItem::Ptr ClubDownloader::download(const ZRDataItem::Ptr &club, int module, const StopToken &stop)

@@ -1,5 +1,6 @@
 #include "ClubPictures.h"
 
+#include "AtomicFile.h"
 #include "AppConfig.h"
 #include "DirectoryKeys.h"
 #include "DirectoryRecords.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QSaveFile>
 #include <QUrl>
 
 using namespace DirectoryKeys;
@@ -100,12 +100,13 @@ bool ClubPictures::storeThumbnail(const QString &clubId, const QImage &picture)
     if (path.isEmpty() || picture.isNull())
         return false;
     QDir().mkpath(cacheFolder());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "JPEG", 100) || !file.commit()) {
-        FileFailure::saveFailed(path, file.errorString());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "JPEG", 100)) {
+        FileFailure::saveFailed(path, QStringLiteral("the picture could not be encoded"));
         return false;
     }
-    return true;
+    return AtomicFile::write(path, bytes); // reports a failure
 }
 
 QImage ClubPictures::cachedThumbnail(const QString &clubId)

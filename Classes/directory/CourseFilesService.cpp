@@ -96,32 +96,46 @@ CourseFilesService::Groups CourseFilesService::groupCourses(const ZRDataItem::Pt
     return groups;
 }
 
-void CourseFilesService::writeCourseFiles(const QString &courseId, const StopToken &stop)
+bool CourseFilesService::writeCourseFiles(const QString &courseId, const StopToken &stop)
 {
     const QString scorecardName = DirectoryRecords::scorecardFileName(courseId);
     const QString xdataName = DirectoryRecords::xdataFileName(courseId);
     if (scorecardName.isEmpty() || xdataName.isEmpty())
-        return; // logged by the name check
+        return false; // logged by the name check
     const ServerRequest &server = ServerRequest::sharedInstanceOf();
+    bool saved = true;
     // The service is asked with the id as a number, as it always was.
     const ZRDataItem::Ptr scorecard
         = server.getScorecardForCourse(QString::number(courseId.toLongLong()), stop);
     if (hasRecords(scorecard) && !stop.stopRequested())
-        DirectoryRecords::saveRecord(scorecard, scorecardName);
+        saved = DirectoryRecords::saveRecord(scorecard, scorecardName);
     const ZRDataItem::Ptr gps = server.getGPSForCourse(courseId, stop);
     if (hasRecords(gps) && !stop.stopRequested())
-        DirectoryRecords::saveRecord(gps, xdataName);
+        saved = DirectoryRecords::saveRecord(gps, xdataName) && saved;
+    return saved;
+}
+
+void CourseFilesService::noteCourse(
+    Outcome &outcome, const ZRDataItem::Ptr &courses, const QString &courseId, bool saved)
+{
+    // A file that did not arrive is as missing as one that was not saved.
+    if (!saved || !isDataFileDownloaded(courses, courseId))
+        outcome.failedCourses.append(courseId);
 }
 
 bool CourseFilesService::markClubComplete(const QString &clubId, const ZRDataItem::Ptr &club)
 {
     const QString clubFile = DirectoryRecords::clubFileName(clubId);
     if (clubFile.isEmpty())
-        return true;
+        return false;
+    // Without its stored file the club is not on the device: not complete.
     const ZRDataItem::Ptr stored = club ? club : ZRDataItem::load(clubFile, kDataFolder);
-    if (stored) {
-        stored->addBooleanProperty(kIsIncompleteDownload, false);
-        DirectoryRecords::saveRecord(stored, clubFile);
+    if (!stored)
+        return false;
+    stored->addBooleanProperty(kIsIncompleteDownload, false);
+    if (!DirectoryRecords::saveRecord(stored, clubFile)) {
+        stored->addBooleanProperty(kIsIncompleteDownload, true);
+        return false;
     }
     return MainQueue::sync([&] {
         SCClubFavoritesDC &clubs = SCClubFavoritesDC::sharedInstanceOf();
@@ -133,54 +147,70 @@ bool CourseFilesService::markClubComplete(const QString &clubId, const ZRDataIte
     });
 }
 
-void CourseFilesService::downloadPlaces(const ZRDataItem::Ptr &courses, const StopToken &stop)
+CourseFilesService::Outcome CourseFilesService::downloadPlaces(
+    const ZRDataItem::Ptr &courses, const StopToken &stop)
 {
+    Outcome outcome;
     if (!courses)
-        return;
+        return outcome; // the course list did not arrive
     QString clubId;
     for (const ZRDataItem::Ptr &course : courses->children()) {
         if (stop.stopRequested() || !addFavouriteCourse(course))
-            return;
-        writeCourseFiles(course->stringProperty(kId), stop);
+            return outcome;
+        const QString courseId = course->stringProperty(kId);
+        noteCourse(outcome, courses, courseId, writeCourseFiles(courseId, stop));
         clubId = course->stringProperty(kGolfClubsId);
     }
-    if (!clubId.isEmpty() && !stop.stopRequested())
-        markClubComplete(clubId, nullptr);
+    if (stop.stopRequested())
+        return outcome;
+    if (clubId.isEmpty())
+        outcome.complete = true; // a club without courses has nothing to miss
+    else if (outcome.failedCourses.isEmpty())
+        outcome.complete = markClubComplete(clubId, nullptr);
+    return outcome;
 }
 
-void CourseFilesService::performInCompleteDownload(
+CourseFilesService::Outcome CourseFilesService::performInCompleteDownload(
     const ZRDataItem::Ptr &club, const ZRDataItem::Ptr &courses, int module, const StopToken &stop)
 {
+    Outcome outcome;
     if (!club || !courses)
-        return;
+        return outcome;
     const QString clubId = club->stringProperty(kId);
     if (!DirectoryRecords::isValidId(clubId)) {
         Console::log(QStringLiteral("Course download skips a club whose id is not a plain number"));
-        return;
+        return outcome;
     }
     const ZRDataItem::Ptr reply = ServerRequest::sharedInstanceOf().getCoursesForClub(clubId, module, stop);
-    if (reply) {
-        for (const ZRDataItem::Ptr &course : reply->children()) {
-            if (stop.stopRequested())
-                return;
-            course->addStringProperty(kClubId, clubId);
-            bool added = false;
-            {
-                std::lock_guard lock(courses->lock());
-                if (const ZRDataItem::Ptr old = courseWithId(courses, course->stringProperty(kId))) {
-                    courses->removeChild(old);
-                    courses->addChild(course);
-                } else {
-                    courses->addChild(course);
-                    courses->sortChildrenBy(kName, 0);
-                    added = true;
-                }
-            }
-            if (added && !addFavouriteCourse(course))
-                return;
-            writeCourseFiles(course->stringProperty(kId), stop);
-        }
+    if (!reply) {
+        // The course list did not arrive: the club stays incomplete, and the
+        // courses whose files are missing stay red.
+        for (const ZRDataItem::Ptr &course : courses->children())
+            noteCourse(outcome, courses, course->stringProperty(kId), true);
+        return outcome;
     }
-    if (!stop.stopRequested())
-        markClubComplete(clubId, club);
+    for (const ZRDataItem::Ptr &course : reply->children()) {
+        if (stop.stopRequested())
+            return outcome;
+        course->addStringProperty(kClubId, clubId);
+        bool added = false;
+        {
+            std::lock_guard lock(courses->lock());
+            if (const ZRDataItem::Ptr old = courseWithId(courses, course->stringProperty(kId))) {
+                courses->removeChild(old);
+                courses->addChild(course);
+            } else {
+                courses->addChild(course);
+                courses->sortChildrenBy(kName, 0);
+                added = true;
+            }
+        }
+        if (added && !addFavouriteCourse(course))
+            return outcome;
+        const QString courseId = course->stringProperty(kId);
+        noteCourse(outcome, courses, courseId, writeCourseFiles(courseId, stop));
+    }
+    if (!stop.stopRequested() && outcome.failedCourses.isEmpty())
+        outcome.complete = markClubComplete(clubId, club);
+    return outcome;
 }

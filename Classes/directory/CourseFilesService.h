@@ -4,6 +4,7 @@
 #include "ZRDataItem.h"
 
 #include <QString>
+#include <QStringList>
 
 // The course files of one club's course choice: whether each course's
 // tee-and-hole file ("scorecard-<id>") and GPS file ("xdata-<id>") are on
@@ -41,20 +42,34 @@ public:
     // file or its tee is missing). The groups hold the records of `courses`.
     static Groups groupCourses(const ZRDataItem::Ptr &courses);
 
-    // The course's two files, each saved only when its request gave records.
-    static void writeCourseFiles(const QString &courseId, const StopToken &stop);
+    // What a download left: whether the club is complete, and the courses
+    // whose files are missing or could not be saved (shown red).
+    struct Outcome
+    {
+        bool complete = false;
+        QStringList failedCourses;
+    };
+
+    // The course's two files, each saved only when its request gave records;
+    // false when a file that arrived could not be saved.
+    static bool writeCourseFiles(const QString &courseId, const StopToken &stop);
     // The full download: every course becomes a favourite course and gets
-    // its two files; the club file and the favourite club are then marked
-    // complete ("isIncompleteDownload" NO).
-    static void downloadPlaces(const ZRDataItem::Ptr &courses, const StopToken &stop);
+    // its two files; only when every course has its files on the device are
+    // the club file and the favourite club marked complete
+    // ("isIncompleteDownload" NO). Without a course list nothing is complete.
+    static Outcome downloadPlaces(const ZRDataItem::Ptr &courses, const StopToken &stop);
     // A favourite club with missing files: fetches the club's courses again
     // (module of the caller), replaces or adds each in `courses` (a new one
     // also among the favourite courses, and `courses` is then sorted by
-    // name), fetches every course's files and marks the club complete.
-    static void performInCompleteDownload(
+    // name), fetches every course's files and marks the club complete when
+    // all arrived and were saved. A failed course list request changes
+    // nothing and leaves the club incomplete.
+    static Outcome performInCompleteDownload(
         const ZRDataItem::Ptr &club, const ZRDataItem::Ptr &courses, int module, const StopToken &stop);
 
 private:
-    // Marks the stored club file and the favourite club as complete.
+    static void noteCourse(Outcome &outcome, const ZRDataItem::Ptr &courses, const QString &courseId, bool saved);
+    // Marks the stored club file and the favourite club as complete; false
+    // when the club file is missing or could not be saved.
     static bool markClubComplete(const QString &clubId, const ZRDataItem::Ptr &club);
 };

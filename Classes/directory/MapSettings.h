@@ -32,6 +32,9 @@ inline const ConfigKey kTileMaxBytes { "map", "tile_max_bytes", "1048576" };
 // Days a cached tile stays fresh when the server gives no lifetime; the
 // tile server's policy asks for at least 7.
 inline const ConfigKey kTileCacheDays { "map", "tile_cache_days", "7" };
+// The most the tile cache may hold, in bytes; beyond it the least recently
+// used tiles go, stale ones first.
+inline const ConfigKey kTileCacheMaxBytes { "map", "tile_cache_max_bytes", "104857600" };
 
 // Driving directions in the desktop's map application or browser: an
 // https address with {from} (the device's position, empty when unknown)

@@ -14,9 +14,12 @@
 // Caches/MapTiles/<server>/<z>/<x>/<y>.png for as long as the server's
 // Cache-Control max-age says, at least "map/tile_cache_days", as tile
 // servers' usage policies ask. A stale tile is fetched again; when that
-// fails, the stale one still serves.
+// fails, the stale one still serves. Only a picture of the map's tile size
+// is kept (an error page answered with 200 is dropped and asked for again),
+// and the cache stays within "map/tile_cache_max_bytes", dropping stale and
+// then least recently used tiles.
 //
-// Holds no state: any thread; tile() blocks for up to "map/tile_timeout",
+// Any thread (the cache's byte count is guarded by a lock); tile() blocks for up to "map/tile_timeout",
 // so callers use worker threads.
 class MapTileCache
 {

@@ -3,7 +3,7 @@
 #include "Bundle.h"
 #include "Console.h"
 #include "DocumentTexts.h"
-#include "FileFailure.h"
+#include "AtomicFile.h"
 #include "NumberText.h"
 #include "SCDocGenetatorHelper.h"
 #include "SCHTMLDocGenerator.h"
@@ -11,7 +11,6 @@
 #include "SheetArithmetic.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -108,11 +107,7 @@ template <typename Group> QString row(const QString &first, const ScorecardModel
 
 bool writeText(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
-        return true;
-    FileFailure::saveFailed(path, file.errorString());
-    return false;
+    return AtomicFile::write(path, text.toUtf8()); // reports a failure
 }
 
 } // namespace

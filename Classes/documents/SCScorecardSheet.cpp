@@ -1,21 +1,21 @@
 #include "SCScorecardSheet.h"
 
-#include "Bundle.h"
+#include "AtomicFile.h"
 #include "Console.h"
 #include "DocumentTexts.h"
+#include "FileFailure.h"
 #include "NumberText.h"
 #include "PngWriter.h"
 #include "ProgramEntry.h"
 #include "SCDocGenetatorHelper.h"
 #include "SCRoundDC.h"
 #include "SCScoring.h"
-#include "Sandbox.h"
+#include "ScorecardPictures.h"
 #include "ZRLogging.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -83,17 +83,8 @@ SCScorecardSheet SCScorecardSheet::forRound(const SCRoundDC &round, bool isFromS
 {
     Options options;
     options.isFromSignature = isFromSignature;
-    const ZRDataItem::Ptr club = round.club();
-    if (club) {
-        const QString id = club->stringProperty(QStringLiteral("id"));
-        if (!id.isEmpty())
-            options.clubLogo = QImage(
-                Sandbox::documents() + QStringLiteral("/data/thumbnail-") + id + QStringLiteral(".jpg"));
-    }
-    const QString maker
-        = Bundle::pathForResource(QStringLiteral("Scorecard_View_Logo"), QStringLiteral("png"));
-    if (!maker.isEmpty())
-        options.makerLogo = QImage(maker);
+    options.clubLogo = ScorecardPictures::clubLogo(round.club());
+    options.makerLogo = ScorecardPictures::makerLogo();
     return SCScorecardSheet(ScorecardModel::fromRound(round), options);
 }
 
@@ -150,6 +141,7 @@ void SCScorecardSheet::paintBody(QPainter &p) const
     p.setRenderHint(QPainter::TextAntialiasing, true);
     if (!m_options.clubLogo.isNull()) {
         const QSize logo = m_options.clubLogo.size().scaled(70, 70, Qt::KeepAspectRatio);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.drawImage(QRectF(10, 0, logo.width(), logo.height()), m_options.clubLogo);
     }
     paintHoleColumn(p);
@@ -378,7 +370,9 @@ void SCScorecardSheet::paintScoreColumn(QPainter &p, const ScorecardPlayer &play
 void SCScorecardSheet::paintRaster(QPainter &p) const
 {
     const int h = gridHeight();
-    const int right = size().width();
+    // The grid is as wide as its columns: the 10 points of margin after the
+    // last player stay clear, so that player's right border closes the table.
+    const int right = size().width() - 10;
     p.save();
     p.setPen(QPen(Qt::black, 1));
     for (int y : { 130, 170, 220, 250 })
@@ -400,8 +394,10 @@ void SCScorecardSheet::paintFooter(QPainter &p) const
     p.setPen(Qt::black);
     boxed(p, QRectF(10, h + 10, size().width() - 20, 20), t("3229-ScorecardLogoText"),
         Qt::AlignLeft | Qt::AlignVCenter);
-    if (!m_options.makerLogo.isNull())
+    if (!m_options.makerLogo.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.drawImage(QRectF(10, h + 35, 221, 47), m_options.makerLogo);
+    }
     p.restore();
 }
 
@@ -429,13 +425,9 @@ bool SCScorecardSheet::savePng(const QString &path, qreal scale) const
     // filters. Replaced as a whole: a reader never sees half a picture, and
     // a failed write leaves the previous file.
     const QByteArray bytes = PngWriter::encode(renderImage(scale));
-    QSaveFile file(path);
-    if (!bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
-        && file.commit())
-        return true;
-    const QString message
-        = QStringLiteral("Scorecard picture not saved: '%1': %2").arg(path, file.errorString());
-    Console::warning(lcDocuments, message);
-    ZRLogging::error(message);
-    return false;
+    if (bytes.isEmpty()) {
+        FileFailure::saveFailed(path, QStringLiteral("the picture could not be encoded"));
+        return false;
+    }
+    return AtomicFile::write(path, bytes); // reports a failure
 }

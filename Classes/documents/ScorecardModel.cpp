@@ -44,7 +44,9 @@ QString clubNameOf(const ZRDataItem::Ptr &club)
     return name;
 }
 
-QString clubLogoOf(const ZRDataItem::Ptr &club)
+} // namespace
+
+QString ScorecardModel::clubLogoUrlOf(const ZRDataItem::Ptr &club)
 {
     if (!club)
         return {};
@@ -58,6 +60,8 @@ QString clubLogoOf(const ZRDataItem::Ptr &club)
         return club->childrenAtIndex(0)->stringProperty(ZRRecordKeys::kThumbnail);
     return {};
 }
+
+namespace {
 
 // The holes in play, at most 18 for an 18-hole round and 9 otherwise.
 QList<qint64> holesInPlay(qint64 start, qint64 end, int count)
@@ -77,7 +81,7 @@ ScorecardModel ScorecardModel::fromRound(const SCRoundDC &round)
     const ZRDataItem::Ptr course = round.course();
     m.courseName = course ? course->stringProperty(ZRRecordKeys::kLongName) : QString();
     const QString measuredIn = course ? course->stringProperty(ZRRecordKeys::kMeasuredIn) : QString();
-    m.clubLogoUrl = clubLogoOf(round.club());
+    m.clubLogoUrl = clubLogoUrlOf(round.club());
     m.todayText = ZRDateUtility::todayAsFormattedString();
     const QDateTime roundDate
         = round.scorecard() ? round.scorecard()->dateProperty(SCRecordKeys::kScorecardDate) : QDateTime();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SCHoleScore.h"
+#include "ZRDataItem.h"
 
 #include <QList>
 #include <QString>
@@ -68,6 +69,9 @@ struct ScorecardModel
 
     // Reads the active round; the round is not changed.
     static ScorecardModel fromRound(const SCRoundDC &round);
+    // The club logo's address as the club record holds it (its own
+    // "thumbnail", else that of its first child).
+    static QString clubLogoUrlOf(const ZRDataItem::Ptr &club);
 
     // Hole length in the user's unit: a yard course shown in metres
     // (x 0.9144) or a metre course in yards (x 1.0936133), truncated.

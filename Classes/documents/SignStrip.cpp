@@ -1,6 +1,7 @@
 #include "SignStrip.h"
 
 #include "DocumentTexts.h"
+#include "KPXFontFit.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -12,6 +13,8 @@ constexpr int kCaptionTop = 30;
 constexpr int kCaptionHeight = 15;
 constexpr int kSignatureHeight = 30;
 constexpr int kLargestCaption = 12;
+// Below this a caption is no longer readable: it is cut with "…" instead.
+constexpr int kSmallestCaption = 8;
 
 QFont captionFont(int pixelSize)
 {
@@ -26,17 +29,12 @@ QString caption(const QString &key, const QString &name)
     return name.isEmpty() ? word : QStringLiteral("%1: %2").arg(word, name);
 }
 
-// The largest size up to 12 at which the text fits one line of the box.
+// The size at which the text fits its caption box, by the kit label's
+// shrink-to-fit rule, starting from 12.
 int fittingSize(const QString &text, double width)
 {
-    int size = kLargestCaption;
-    while (size > 1) {
-        const QFontMetricsF metrics(captionFont(size));
-        if (metrics.horizontalAdvance(text) <= width && metrics.height() <= kCaptionHeight + 1)
-            break;
-        --size;
-    }
-    return size;
+    return int(KPXFontFit::fontSize(
+        text, captionFont(kLargestCaption), QSizeF(width, kCaptionHeight), kSmallestCaption));
 }
 
 } // namespace
@@ -55,6 +53,14 @@ int SignStrip::captionPixelSize(double width) const
 {
     const double box = width / 2 - 2;
     return std::min(fittingSize(playerCaption(), box), fittingSize(counterCaption(), box));
+}
+
+QStringList SignStrip::shownCaptions(double width) const
+{
+    const QFontMetricsF metrics(captionFont(captionPixelSize(width)));
+    const double box = width / 2 - 2;
+    return { metrics.elidedText(playerCaption(), Qt::ElideRight, box),
+        metrics.elidedText(counterCaption(), Qt::ElideRight, box) };
 }
 
 void SignStrip::paint(QPainter &p, const QRectF &rect) const
@@ -79,7 +85,8 @@ void SignStrip::paint(QPainter &p, const QRectF &rect) const
 
     p.setFont(captionFont(captionPixelSize(w)));
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    p.drawText(QRectF(x + 2, kCaptionTop, w / 2 - 2, kCaptionHeight), flags, playerCaption());
-    p.drawText(QRectF(w / 2 + 2, kCaptionTop, w / 2 - 2, kCaptionHeight), flags, counterCaption());
+    const QStringList captions = shownCaptions(w);
+    p.drawText(QRectF(x + 2, kCaptionTop, w / 2 - 2, kCaptionHeight), flags, captions.at(0));
+    p.drawText(QRectF(w / 2 + 2, kCaptionTop, w / 2 - 2, kCaptionHeight), flags, captions.at(1));
     p.restore();
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -28,6 +29,10 @@ public:
 
     QString playerCaption() const;
     QString counterCaption() const;
-    // The captions' shared pixel size (at most 12).
+    // The captions' shared pixel size: the kit label's shrink-to-fit size of
+    // each in its box, from 12 down to 8, the smaller of the two.
     int captionPixelSize(double width) const;
+    // The captions as drawn in a strip `width` wide: a caption that doesn't
+    // fit even at 8 pixels ends in "…".
+    QStringList shownCaptions(double width) const;
 };

@@ -1,5 +1,6 @@
 #include "AppUtility.h"
 
+#include "AtomicFile.h"
 #include "DeviceInfo.h"
 #include "NumberText.h"
 #include "ZipArchive.h"
@@ -17,7 +18,7 @@ bool AppUtility::copyFile(const QString &source, const QString &destination)
 {
     if (QFile::exists(destination))
         return false;
-    return QFile::copy(source, destination);
+    return AtomicFile::copy(source, destination);
 }
 
 bool AppUtility::addSkipBackupAttributeToItemAtURL(const QUrl &url)

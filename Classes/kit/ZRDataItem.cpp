@@ -1,6 +1,7 @@
 #include "ZRDataItem.h"
 
 #include "Console.h"
+#include "AtomicFile.h"
 #include "FileFailure.h"
 #include "NumberText.h"
 #include "Sandbox.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <unordered_map>
@@ -258,20 +258,13 @@ bool ZRDataItem::write(const Snapshot &snapshot)
     std::lock_guard writeGuard(turn.writeMutex);
     if (snapshot.ticket < turn.written)
         return true; // a newer snapshot of this file is on disk already
-    QString error;
     if (snapshot.data.isEmpty()) {
-        error = QStringLiteral("the record could not be encoded");
-    } else {
-        QSaveFile file(snapshot.path);
-        // An unfinished QSaveFile is thrown away, never half-written.
-        if (!file.open(QIODevice::WriteOnly) || file.write(snapshot.data) != snapshot.data.size()
-            || !file.commit())
-            error = file.errorString();
-    }
-    if (!error.isEmpty()) {
-        FileFailure::saveFailed(snapshot.path, error);
+        FileFailure::saveFailed(snapshot.path, QStringLiteral("the record could not be encoded"));
         return false;
     }
+    // Reports its own failure; the old file stays.
+    if (!AtomicFile::write(snapshot.path, snapshot.data))
+        return false;
     turn.written = snapshot.ticket;
     return true;
 }

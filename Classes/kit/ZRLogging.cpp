@@ -1,5 +1,6 @@
 #include "ZRLogging.h"
 
+#include "AtomicFile.h"
 #include "Bundle.h"
 #include "Clock.h"
 #include "FileFailure.h"
@@ -49,10 +50,10 @@ QString logFolder()
 
 void append(const QString &path, const QString &html)
 {
-    // Opened and closed for each write, so the file is complete at any moment.
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(html.toUtf8());
+    // Opened and closed for each write, so the file is complete at any
+    // moment; a failed write is cut back off.
+    const FileFailure::ConsoleOnly quiet; // this log's lock is held
+    AtomicFile::append(path, html.toUtf8());
 }
 
 // Called with the state's lock held.

@@ -99,3 +99,23 @@ QString Bundle::pathForResource(const QString &name, const QString &type)
     const QString path = resourcePath() + QLatin1Char('/') + file;
     return QFileInfo::exists(path) ? path : QString();
 }
+
+QString Bundle::pathForPicture(const QString &name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    const bool hasType = suffix == QLatin1String("png") || suffix == QLatin1String("jpg");
+    for (const QString &folder : { QStringLiteral("Images/"), QString() }) {
+        if (hasType) {
+            const QString path = pathForResource(folder + name);
+            if (!path.isEmpty())
+                return path;
+            continue;
+        }
+        for (const char *type : { "png", "jpg" }) {
+            const QString path = pathForResource(folder + name, QLatin1String(type));
+            if (!path.isEmpty())
+                return path;
+        }
+    }
+    return {};
+}

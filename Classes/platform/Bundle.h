@@ -30,4 +30,8 @@ public:
     // already part of the name), or a null QString when there is no such
     // file or folder. Names that would leave the package are refused.
     static QString pathForResource(const QString &name, const QString &type = QString());
+    // A packaged picture by name: Images/<name>.png (or .jpg), else
+    // <name>.png (or .jpg); the name may carry its extension. A null QString
+    // when there is none.
+    static QString pathForPicture(const QString &name);
 };

@@ -20,6 +20,8 @@ State &state()
     return instance;
 }
 
+thread_local bool consoleOnly = false;
+
 void report(const QString &text)
 {
     Console::warning(lcPlatform, text);
@@ -28,9 +30,12 @@ void report(const QString &text)
         std::lock_guard lock(state().mutex);
         sink = state().sink;
     }
-    // Called outside the lock: the log may itself fail to write and report.
-    if (sink)
+    // Called outside the lock. The log's own failures go to the console
+    // only, or a full disk would recurse (or deadlock on the log's lock).
+    if (sink && !consoleOnly) {
+        const FileFailure::ConsoleOnly guard;
         sink(text);
+    }
 }
 
 } // namespace
@@ -48,6 +53,17 @@ QString FileFailure::keepDamaged(const QString &path, const QString &reason)
     report(kept ? QStringLiteral("Damaged file %1 (%2); kept as %3").arg(path, reason, copy)
                 : QStringLiteral("Damaged file %1 (%2); no copy could be kept").arg(path, reason));
     return kept ? copy : QString();
+}
+
+FileFailure::ConsoleOnly::ConsoleOnly()
+    : m_previous(consoleOnly)
+{
+    consoleOnly = true;
+}
+
+FileFailure::ConsoleOnly::~ConsoleOnly()
+{
+    consoleOnly = m_previous;
 }
 
 void FileFailure::setDiagnosticSink(Sink sink)

@@ -24,4 +24,18 @@ public:
     // The diagnostic log's receiver of these reports (set by the log when it
     // starts; an empty sink detaches it).
     static void setDiagnosticSink(Sink sink);
+
+    // While one lives, this thread's reports skip the diagnostic log: the
+    // log reports its own failed writes under it.
+    class ConsoleOnly
+    {
+    public:
+        ConsoleOnly();
+        ~ConsoleOnly();
+        ConsoleOnly(const ConsoleOnly &) = delete;
+        ConsoleOnly &operator=(const ConsoleOnly &) = delete;
+
+    private:
+        bool m_previous;
+    };
 };

@@ -1,10 +1,10 @@
 #include "HttpClient.h"
 
 #include "AppConfig.h"
+#include "AtomicFile.h"
 #include "Executor.h"
 
 #include <QHostAddress>
-#include <QSaveFile>
 
 #include <curl/curl.h>
 
@@ -142,7 +142,7 @@ struct Transfer
     qint64 headerBytes = 0;
     QByteArray *body = nullptr;
     // Downloads: only a 200 body is the file; an error page is never written.
-    QSaveFile *file = nullptr;
+    AtomicFile *file = nullptr;
     QList<QPair<QByteArray, QByteArray>> *headers = nullptr;
     StopToken stop;
     const std::function<void(qint64, qint64)> *progress = nullptr;
@@ -169,7 +169,7 @@ size_t receiveBody(char *data, size_t size, size_t count, void *target)
     }
     long status = 0;
     curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status == 200 && transfer->file->write(data, length) != length) {
+    if (status == 200 && !transfer->file->write(data, length)) {
         transfer->writeFailed = true;
         return 0;
     }
@@ -483,8 +483,8 @@ HttpResponse HttpClient::download(const HttpRequest &request, const QString &des
     Transfer transfer;
     if (!prepare(call, request, transfer, response))
         return response;
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly)) {
+    AtomicFile file(destination);
+    if (!file.open()) {
         response.error = QStringLiteral("cannot write %1: %2").arg(destination, file.errorString());
         return response;
     }
@@ -495,7 +495,7 @@ HttpResponse HttpClient::download(const HttpRequest &request, const QString &des
     if (transfer.writeFailed && !response.stopped)
         response.error = QStringLiteral("cannot write %1: %2").arg(destination, file.errorString());
     if (!response.error.isEmpty() || response.status != 200) {
-        file.cancelWriting();
+        file.cancel();
         return response;
     }
     // The file is as long as promised (by the request or the server), or it
@@ -509,7 +509,7 @@ HttpResponse HttpClient::download(const HttpRequest &request, const QString &des
                              .arg(destination)
                              .arg(transfer.received)
                              .arg(expected);
-        file.cancelWriting();
+        file.cancel();
         return response;
     }
     if (!file.commit())

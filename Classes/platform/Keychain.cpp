@@ -1,7 +1,11 @@
 #include "Keychain.h"
 
+#include "AtomicFile.h"
 #include "Console.h"
 #include "FileFailure.h"
+#include "KeyringBackend.h"
+#include "PlatformPlugin.h"
+#include "ResettableState.h"
 #include "Sandbox.h"
 
 #include <QDir>
@@ -9,7 +13,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QPluginLoader>
 
 #include <mutex>
 
@@ -55,14 +59,95 @@ bool writeStore(const QJsonObject &store)
         FileFailure::saveFailed(path, QStringLiteral("the folder %1 cannot be made").arg(folder));
         return false;
     }
-    QSaveFile file(path);
-    // Owner only, before a single byte is written.
-    const bool ok = file.open(QIODevice::WriteOnly)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && file.write(QJsonDocument(store).toJson(QJsonDocument::Compact)) >= 0 && file.commit();
-    if (!ok)
-        FileFailure::saveFailed(path, file.errorString());
-    return ok;
+    // Owner only (0600) from its first byte; a failure is reported there.
+    return AtomicFile::write(path, QJsonDocument(store).toJson(QJsonDocument::Compact));
+}
+
+QString fileItem(const QString &service, const QString &account)
+{
+    const QJsonValue value = readStore(false).value(service).toObject().value(account);
+    return value.isString() ? value.toString() : QString();
+}
+
+bool setFileItem(const QString &service, const QString &account, const QString &password)
+{
+    QJsonObject store = readStore(true);
+    QJsonObject accounts = store.value(service).toObject();
+    accounts.insert(account, password);
+    store.insert(service, accounts);
+    return writeStore(store);
+}
+
+bool removeFileItem(const QString &service, const QString &account)
+{
+    if (!QFileInfo::exists(Keychain::path()))
+        return true;
+    QJsonObject store = readStore(true);
+    QJsonObject accounts = store.value(service).toObject();
+    if (!accounts.contains(account))
+        return true;
+    accounts.remove(account);
+    if (accounts.isEmpty())
+        store.remove(service);
+    else
+        store.insert(service, accounts);
+    if (store.isEmpty()) {
+        // Nothing left for the file: it goes, not an empty store.
+        return QFile::remove(Keychain::path());
+    }
+    return writeStore(store);
+}
+
+// The desktop's keyring, loaded on the first secret asked for; null where
+// none runs (no session bus, no Secret Service on it, or the plugin is
+// missing), and then the file is the store for the rest of the process.
+// Called with the store's lock held.
+struct KeyringChoice
+{
+    bool decided = false;
+    KeyringBackend *backend = nullptr; // owned by the plugin loader
+    // Put back between tests; the caller holds the store's lock.
+    void reset()
+    {
+        decided = false;
+        backend = nullptr;
+    }
+};
+
+KeyringBackend *keyringLocked()
+{
+    static ResettableState<KeyringChoice> shared;
+    KeyringChoice &choice = shared.get();
+    if (choice.decided)
+        return choice.backend;
+    choice.decided = true;
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return nullptr;
+    const QString file = PlatformPlugin::locate(QStringLiteral("pinlore_keyring"));
+    if (file.isEmpty()) {
+        Console::warning(lcPlatform, QStringLiteral("Keychain: the keyring plugin is missing; secrets stay in %1")
+                                         .arg(Keychain::path()));
+        return nullptr;
+    }
+    QPluginLoader loader(file);
+    auto *found = qobject_cast<KeyringBackend *>(loader.instance());
+    if (!found) {
+        Console::warning(lcPlatform, QStringLiteral("Keychain: the keyring plugin %1 does not load: %2")
+                                         .arg(file, loader.errorString()));
+        return nullptr;
+    }
+    if (!found->available()) {
+        qCDebug(lcPlatform) << "Keychain: no keyring runs; secrets stay in" << Keychain::path();
+        return nullptr;
+    }
+    choice.backend = found;
+    return found;
+}
+
+void keyringFailed(const char *what, const QString &error)
+{
+    Console::warning(lcPlatform, QStringLiteral("Keychain: the keyring could not %1 an item: %2")
+                                     .arg(QLatin1String(what), error));
 }
 
 } // namespace
@@ -75,31 +160,60 @@ QString Keychain::path()
 QString Keychain::password(const QString &service, const QString &account)
 {
     std::lock_guard lock(storeMutex());
-    const QJsonValue value = readStore(false).value(service).toObject().value(account);
-    return value.isString() ? value.toString() : QString();
+    KeyringBackend *keyring = keyringLocked();
+    if (!keyring)
+        return fileItem(service, account);
+    QString stored;
+    QString error;
+    switch (keyring->read(service, account, &stored, &error)) {
+    case KeyringBackend::Status::Ok:
+        return stored;
+    case KeyringBackend::Status::NotFound:
+        break;
+    case KeyringBackend::Status::Unavailable:
+    case KeyringBackend::Status::Failed:
+        keyringFailed("read", error);
+        return fileItem(service, account);
+    }
+    // An item from before the keyring moves into it, once: it leaves the
+    // file only when the keyring holds it.
+    const QString fromFile = fileItem(service, account);
+    if (fromFile.isNull())
+        return {};
+    if (keyring->write(service, account, fromFile, &error) == KeyringBackend::Status::Ok)
+        removeFileItem(service, account);
+    else
+        keyringFailed("take", error);
+    return fromFile;
 }
 
 bool Keychain::setPassword(const QString &service, const QString &account, const QString &password)
 {
     std::lock_guard lock(storeMutex());
-    QJsonObject store = readStore(true);
-    QJsonObject accounts = store.value(service).toObject();
-    accounts.insert(account, password);
-    store.insert(service, accounts);
-    return writeStore(store);
+    KeyringBackend *keyring = keyringLocked();
+    if (!keyring)
+        return setFileItem(service, account, password);
+    QString error;
+    if (keyring->write(service, account, password, &error) != KeyringBackend::Status::Ok) {
+        keyringFailed("store", error);
+        return false;
+    }
+    // An older copy in the file would come back once the keyring is gone.
+    removeFileItem(service, account);
+    return true;
 }
 
 bool Keychain::removePassword(const QString &service, const QString &account)
 {
     std::lock_guard lock(storeMutex());
-    QJsonObject store = readStore(true);
-    QJsonObject accounts = store.value(service).toObject();
-    if (!accounts.contains(account))
-        return true;
-    accounts.remove(account);
-    if (accounts.isEmpty())
-        store.remove(service);
-    else
-        store.insert(service, accounts);
-    return writeStore(store);
+    KeyringBackend *keyring = keyringLocked();
+    bool gone = removeFileItem(service, account);
+    if (keyring) {
+        QString error;
+        if (keyring->remove(service, account, &error) != KeyringBackend::Status::Ok) {
+            keyringFailed("remove", error);
+            gone = false;
+        }
+    }
+    return gone;
 }

@@ -3,11 +3,17 @@
 #include <QString>
 
 // Generic passwords by service and account, as the phone's keychain keeps
-// them. Stored in one file under Library that only the owner may read
-// (mode 0600), replaced atomically on every change. A damaged store reads as
-// empty; before the next change replaces it, it is kept beside as
-// "keychain.json.damaged" and logged. A failed write is logged with the file
-// and the reason. Any thread: one lock serialises every access.
+// them. Where the desktop's keyring runs (a Secret Service on the session
+// bus) they live there, through QtKeychain in the "pinlore_keyring" plugin,
+// loaded on the first item asked for. Elsewhere (no session bus, as in tests
+// and CI, or no keyring on it) they
+// stay in one file under Library that only the owner may read (mode 0600),
+// replaced atomically on every change. An item found in the file while the
+// keyring runs moves into the keyring once and leaves the file.
+// A damaged file reads as empty; before the next change replaces it, it is
+// kept beside as "keychain.json.damaged" and logged. A failed write is
+// logged with the file and the reason. Any thread: one lock serialises every
+// access (the keyring's answer is awaited on the calling thread).
 class Keychain
 {
 public:
@@ -20,6 +26,6 @@ public:
     // Removes the item; YES when it is gone afterwards.
     static bool removePassword(const QString &service, const QString &account);
 
-    // The store's file.
+    // The fallback store's file.
     static QString path();
 };

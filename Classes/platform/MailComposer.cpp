@@ -1,5 +1,6 @@
 #include "MailComposer.h"
 
+#include "AtomicFile.h"
 #include "Console.h"
 #include "Executor.h"
 #include "MimeWriter.h"
@@ -8,7 +9,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHostAddress>
-#include <QSaveFile>
 #include <QUrl>
 #include <QUuid>
 
@@ -120,11 +120,9 @@ MailComposer::Outcome MailComposer::saveToOutbox(const MailMessage &mail, const 
     const QDateTime now = QDateTime::currentDateTime();
     const QString path = folder + u'/' + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'-'
         + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".eml");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(MimeWriter::message(mail, settings.from, now, messageIdFor(settings.from))) < 0
-        || !file.commit())
-        return failed(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
+    QString reason;
+    if (!AtomicFile::write(path, MimeWriter::message(mail, settings.from, now, messageIdFor(settings.from)), &reason))
+        return failed(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + reason);
     return { Result::Saved, {}, path };
 }
 

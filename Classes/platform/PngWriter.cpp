@@ -1,6 +1,7 @@
 #include "PngWriter.h"
 
-#include <QFile>
+#include "AtomicFile.h"
+
 #include <QtEndian>
 
 #include <png.h>
@@ -74,11 +75,5 @@ bool PngWriter::save(const QImage &image, const QString &path, QString *error)
             *error = QStringLiteral("the picture could not be encoded");
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return AtomicFile::write(path, bytes, error);
 }

@@ -14,7 +14,7 @@ class PngWriter
 public:
     // The PNG bytes of the image; empty when it could not be encoded.
     static QByteArray encode(const QImage &image);
-    // Writes the PNG to path; false (with the reason in *error) when that
-    // failed.
+    // Writes the PNG to path through AtomicFile; false (with the reason in
+    // *error, and reported) when that failed.
     static bool save(const QImage &image, const QString &path, QString *error = nullptr);
 };

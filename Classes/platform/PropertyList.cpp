@@ -1,10 +1,10 @@
 #include "PropertyList.h"
 
+#include "AtomicFile.h"
 #include "PropertyListReader.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <clocale>
@@ -203,13 +203,7 @@ bool PropertyList::writeBinary(const QString &path, const QVariant &value, QStri
             *error = QStringLiteral("value cannot be written as a property list");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return AtomicFile::write(path, data, error);
 }
 
 QVariant PropertyList::normalized(const QVariant &value)

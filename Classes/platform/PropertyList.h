@@ -22,8 +22,8 @@ public:
     static QByteArray toBinary(const QVariant &value);
     static QByteArray toXml(const QVariant &value);
 
-    // Writes the binary form through a temporary file that replaces the
-    // target only once it is complete, so a reader never sees half a file.
+    // Writes the binary form through AtomicFile: the target is replaced only
+    // once the new file is complete, and a failure is reported there.
     static bool writeBinary(const QString &path, const QVariant &value, QString *error = nullptr);
 
     // The value as it reads back from a file: numbers become qint64 or

@@ -1,11 +1,16 @@
 #include "Sandbox.h"
 
+#include "Console.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
 
 #include <filesystem>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,8 +73,43 @@ QString underRoot(const char *relative)
 
 void Sandbox::init()
 {
+    // Rounds, names, handicaps, e-mail addresses and mails belong to their
+    // user alone: whatever the app creates (records, logs, stores, folders)
+    // is private from the start.
+    ::umask(S_IRWXG | S_IRWXO);
     setRoot(defaultRoot());
+    makePrivate(root());
     createStandardFolders();
+}
+
+bool Sandbox::makePrivate(const QString &folder)
+{
+    const QByteArray top = QFile::encodeName(folder);
+    struct stat info {};
+    if (::lstat(top.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return true; // made private when it is made
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return true; // already private; its content was tightened with it
+    bool ok = true;
+    // A home from before: everything in it loses the group's and others'
+    // rights (links are not followed; they are not ours to change).
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(top.toStdString(), error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_symlink(error))
+            continue;
+        struct stat entry {};
+        const std::string path = it->path().string();
+        if (::lstat(path.c_str(), &entry) == 0 && (entry.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+            ok = ::chmod(path.c_str(), entry.st_mode & S_IRWXU) == 0 && ok;
+    }
+    if (error)
+        ok = false;
+    // Last, so that an interrupted pass runs again at the next start.
+    ok = ::chmod(top.constData(), S_IRWXU) == 0 && ok;
+    if (!ok)
+        Console::warning(lcPlatform, QStringLiteral("The app's folder %1 could not be made private").arg(folder));
+    return ok;
 }
 
 void Sandbox::setRoot(const QString &root)

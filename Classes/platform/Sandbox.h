@@ -12,8 +12,15 @@ class Sandbox
 {
 public:
     // Chooses the root from $PINLORE_HOME, else $XDG_DATA_HOME/pinlore,
-    // else ~/.local/share/pinlore, and creates the standard folders.
+    // else ~/.local/share/pinlore, makes it private and creates the standard
+    // folders. From here on the process creates files 0600 and folders 0700
+    // (its umask).
     static void init();
+
+    // Tightens an existing folder that others may read: it becomes 0700 and
+    // everything in it loses the group's and others' rights. A folder that
+    // is private already is left as it is. False (logged) when a change failed.
+    static bool makePrivate(const QString &folder);
 
     // Points every folder at another root (tests use a temporary folder).
     static void setRoot(const QString &root);

@@ -182,11 +182,9 @@ bool UserDefaults::write(const Snapshot &snapshot)
     const QString folder = QFileInfo(m_path).absolutePath();
     bool ok = QDir().mkpath(folder);
     if (!ok)
-        error = QStringLiteral("the folder %1 cannot be made").arg(folder);
+        FileFailure::saveFailed(m_path, QStringLiteral("the folder %1 cannot be made").arg(folder));
     else
-        ok = PropertyList::writeBinary(m_path, snapshot.values, &error);
-    if (!ok)
-        FileFailure::saveFailed(m_path, error);
+        ok = PropertyList::writeBinary(m_path, snapshot.values, &error); // reports a failure itself
     std::lock_guard lock(m_mutex);
     m_failed = !ok;
     if (ok)

@@ -1,5 +1,7 @@
 #include "ZipArchive.h"
 
+#include "AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -131,7 +133,9 @@ bool extractFile(unzFile archive, const fs::path &target, qint64 declaredSize, Q
         return false;
     }
     const QString targetName = QFile::decodeName(target.c_str());
-    QTemporaryFile file(QFileInfo(targetName).path() + QStringLiteral("/.unzip-XXXXXX"));
+    // A rename puts the entry in place, replacing the file or a link at the
+    // target in one step; the link itself is never followed.
+    AtomicFile file(targetName);
     bool ok = file.open();
     if (!ok)
         error = file.errorString();
@@ -147,7 +151,7 @@ bool extractFile(unzFile archive, const fs::path &target, qint64 declaredSize, Q
         } else if ((written += read) > declaredSize) {
             ok = false;
             error = QStringLiteral("an entry unpacks to more than its stated size");
-        } else if (file.write(buffer, read) != read) {
+        } else if (!file.write(buffer, read)) {
             ok = false;
             error = file.errorString();
         }
@@ -157,23 +161,14 @@ bool extractFile(unzFile archive, const fs::path &target, qint64 declaredSize, Q
         ok = false;
         error = QStringLiteral("an entry fails its checksum");
     }
-    if (ok && !file.flush()) {
-        ok = false;
+    if (!ok) {
+        file.cancel();
+        return false;
+    }
+    if (!file.commit()) {
         error = file.errorString();
-    }
-    if (!ok)
-        return false;
-    // As an ordinary new file would be, not private like a temporary one.
-    file.setPermissions(
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    // A rename replaces the file, or a link at the target, in one step; the
-    // link itself is never followed.
-    fs::rename(fs::path(QFile::encodeName(file.fileName()).toStdString()), target, fsError);
-    if (fsError) {
-        error = QString::fromStdString(fsError.message());
         return false;
     }
-    file.setAutoRemove(false);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "DatabaseFactory.h"
 
+#include "AtomicFile.h"
 #include "DataImporter.h"
 
 #include "Console.h"
@@ -17,24 +18,11 @@
 
 namespace {
 
-// Copies a packaged store into place: through a temporary file renamed over
-// the target, so the working copy is never half written. The copy must be
-// writable even when the package's file is not.
+// Copies a packaged store into place, never half written, and writable
+// (0600) even when the package's file is not.
 bool copyStore(const QString &source, const QString &target)
 {
-    const QString temporary = target + QStringLiteral(".incoming");
-    QFile::remove(temporary);
-    if (!QFile::copy(source, temporary))
-        return false;
-    QFile::setPermissions(
-        temporary, QFile::permissions(temporary) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
-    std::error_code error;
-    std::filesystem::rename(temporary.toStdString(), target.toStdString(), error);
-    if (error) {
-        QFile::remove(temporary);
-        return false;
-    }
-    return true;
+    return AtomicFile::copy(source, target);
 }
 
 void startLegacyImport(int module, int language, const QString &storePath, DatabaseFactoryMessageProtocol *)

@@ -378,7 +378,10 @@ bool RuleSearchIndex::load(const QByteArray &identity)
         return false;
     m_identity = identity;
     m_pks.resize(size_t(pks->size()) / sizeof(qint64));
-    std::memcpy(m_pks.data(), pks->constData(), size_t(pks->size()));
+    // An index of no rules stores no keys: an empty vector has no buffer to
+    // copy into.
+    if (!m_pks.empty())
+        std::memcpy(m_pks.data(), pks->constData(), size_t(pks->size()));
     m_translationStamp = readMeta(m_db, "translation").value_or(QByteArray());
     return true;
 }

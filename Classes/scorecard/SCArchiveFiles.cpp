@@ -1,5 +1,6 @@
 #include "SCArchiveFiles.h"
 
+#include "FileFailure.h"
 #include "Console.h"
 #include "Sandbox.h"
 #include "ZRFileUtility.h"
@@ -73,12 +74,12 @@ bool beginArchiving(const QString &id)
 {
     if (!isValidId(id) || !QDir().mkpath(journalFolder()))
         return false;
+    // An empty marker: made in one step (a temporary file beside it could
+    // itself be left by a kill, with a name no entry has).
     QFile entry(QDir(journalFolder()).filePath(id));
     if (entry.open(QIODevice::WriteOnly))
         return true;
-    Console::warning(lcScorecard,
-        QStringLiteral("Archiving journal entry '%1' not written: %2")
-            .arg(entry.fileName(), entry.errorString()));
+    FileFailure::saveFailed(entry.fileName(), entry.errorString());
     return false;
 }
 

@@ -38,8 +38,6 @@ bool SCRoundArchiveDC::addRecord(const ZRDataItem::Ptr &record)
 int SCRoundArchiveDC::finishInterruptedArchiving()
 {
     const QStringList interrupted = SCArchiveFiles::archivingsInProgress();
-    if (interrupted.isEmpty())
-        return 0;
     const QString listName = QStringLiteral("gameArchive");
     const QString listPath
         = QDir(ZRFileUtility::basePath())
@@ -85,6 +83,28 @@ int SCRoundArchiveDC::finishInterruptedArchiving()
         }
         if (allGone)
             SCArchiveFiles::endArchiving(id);
+    }
+    return removed + removeUnrecordedFiles(recorded, listPath);
+}
+
+int SCRoundArchiveDC::removeUnrecordedFiles(const QSet<QString> &recorded, const QString &listPath)
+{
+    // The records of a list set aside as damaged may still be recovered by
+    // hand, and their files with them.
+    if (QFileInfo::exists(listPath + QStringLiteral(".damaged")))
+        return 0;
+    int removed = 0;
+    const QDir folder(SCArchiveFiles::folderPath());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        const QString id = SCArchiveFiles::idOfFileName(name);
+        // Only the archive's own kinds of file; anything else is not ours.
+        if (id.isEmpty() || recorded.contains(id))
+            continue;
+        if (QFile::remove(folder.filePath(name)))
+            ++removed;
+        else
+            Console::warning(lcScorecard,
+                QStringLiteral("Archive file '%1' that no round names could not be removed").arg(folder.filePath(name)));
     }
     return removed;
 }

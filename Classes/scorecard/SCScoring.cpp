@@ -273,6 +273,10 @@ bool readPointsText(const QString &text, PointsTable &table, qint64 players, con
     qsizetype next = 0;
     const qint64 rows = std::clamp<qint64>(players, 0, kMaxPlayers);
     for (qint64 p = 0; p < rows; ++p) {
+        // A player added since the scores were last written has no row yet:
+        // the text ends where that player's row would start.
+        if (next == values.size())
+            return true;
         for (int c = holes.firstColumn(); c <= holes.lastColumn(); ++c) {
             SCHoleScore &s = table[p][c];
             double *const doubles[] = { &s.par, &s.hcp, &s.exactHcp, &s.playingHcp, &s.vorgabewert, &s.max,

@@ -106,8 +106,10 @@ QColor colorForName(const QString &name);
 // in play, players 0 to players - 1.
 QString pointsText(const PointsTable &table, qint64 players, const HolesInPlay &holes);
 
-// Reads that text back into the table. Blank text leaves the table as it is;
-// a text that ends early fills what it holds, logs and answers false.
+// Reads that text back into the table. Blank text leaves the table as it is,
+// and so does a text of fewer players for the rows of the players it lacks
+// (added since it was written); a text that ends within a player's row fills
+// what it holds, logs and answers false.
 bool readPointsText(const QString &text, PointsTable &table, qint64 players, const HolesInPlay &holes);
 
 // Writes "EXC> <name>" to the console and the error log.

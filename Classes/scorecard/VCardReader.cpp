@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -16,27 +17,41 @@ struct Property
 
 // Splits the bytes into unfolded logical lines. A line starting with a blank
 // continues the previous one; a quoted-printable line ending in "=" (a soft
-// line break) continues on the next raw line.
+// line break) continues on the next raw line. Linear in the input: whether a
+// logical line is quoted-printable is kept up to date from the text each raw
+// line adds, never by searching the whole line again.
 QList<QByteArray> logicalLines(const QByteArray &bytes)
 {
+    static const QByteArray kQuotedPrintable("QUOTED-PRINTABLE");
     QList<QByteArray> lines;
+    bool lastIsQuotedPrintable = false;
+    // Whether the line now holds the marker, looking only at what `added`
+    // bytes appended (and the bytes before them that a match could start in).
+    const auto holdsMarker = [](const QByteArray &line, qsizetype added) {
+        const qsizetype from = std::max<qsizetype>(0, line.size() - added - (kQuotedPrintable.size() - 1));
+        return QByteArrayView(line).sliced(from).toByteArray().toUpper().contains(kQuotedPrintable);
+    };
     const QList<QByteArray> raw = bytes.split('\n');
     for (QByteArray line : raw) {
         if (line.endsWith('\r'))
             line.chop(1);
-        const bool continues = !lines.isEmpty()
-            && ((!line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t'))
-                || (lines.last().endsWith('=') && lines.last().toUpper().contains("QUOTED-PRINTABLE")));
+        const bool folded = !line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t');
+        const bool continues
+            = !lines.isEmpty() && (folded || (lines.last().endsWith('=') && lastIsQuotedPrintable));
         if (continues) {
             QByteArray &previous = lines.last();
-            if (!line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t'))
-                previous.append(line.mid(1));
-            else {
+            if (folded) {
+                previous.append(QByteArrayView(line).sliced(1));
+            } else {
                 previous.chop(1); // the soft line break
                 previous.append(line);
             }
-        } else if (!line.isEmpty())
+            const qsizetype added = folded ? line.size() - 1 : line.size();
+            lastIsQuotedPrintable = lastIsQuotedPrintable || holdsMarker(previous, added);
+        } else if (!line.isEmpty()) {
             lines.append(line);
+            lastIsQuotedPrintable = holdsMarker(line, line.size());
+        }
     }
     return lines;
 }

@@ -17,6 +17,7 @@
 #include "ShellServices.h"
 #include "UserDefaults.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -175,16 +176,20 @@ void FirebaseManager::fetchCombinations(Completion completion)
     auto arrived = [this, life = std::weak_ptr<int>(m_life)](const QJsonValue &value) {
         if (life.expired())
             return;
+        m_combinationsReadRunning = false;
         applyCombinations(value);
         NotificationCenter::defaultCenter().post(kUpdateCombinationsNotification);
         std::vector<Completion> waiting;
         waiting.swap(m_pendingCombinations);
         runCompletions(std::move(waiting));
     };
-    if (!m_combinationsObserver)
+    if (!m_combinationsObserver) {
         m_combinationsObserver = m_database->observe(kCombinationsPath, arrived);
-    else
+    } else if (!m_combinationsReadRunning) {
+        // A stream of location changes would otherwise ask once per change.
+        m_combinationsReadRunning = true;
         m_database->getValue(kCombinationsPath, arrived);
+    }
 }
 
 void FirebaseManager::applyLocations(const QJsonValue &value)
@@ -221,7 +226,15 @@ void FirebaseManager::replaceContent(const QJsonValue &value, bool locations)
             lcShell, QStringLiteral("Empty %1 from the database ignored; the stored content stays").arg(what));
         return;
     }
-    replaceWith(*dao, list, locations);
+    AppliedContent &applied = locations ? m_appliedLocations : m_appliedCombinations;
+    const std::shared_ptr<RulesStore> store = dao->managedObjectContext();
+    const QByteArray digest = QCryptographicHash::hash(
+        QJsonDocument(list).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256);
+    if (store && applied.store.lock() == store && applied.digest == digest) {
+        qCDebug(lcShell) << "The database's" << what << "are unchanged; the store stays as it is";
+        return;
+    }
+    applied = replaceWith(*dao, list, locations) ? AppliedContent { store, digest } : AppliedContent {};
 }
 
 bool FirebaseManager::replaceWith(DatabaseDAO &dao, const QJsonArray &list, bool locations)
@@ -278,7 +291,9 @@ void FirebaseManager::updatContentForEntityName(const QString &name)
     const std::optional<QJsonObject> content = getLocalyJsonRulesContent();
     if (!content || !content->value(name).isArray())
         return;
-    replaceWith(*rulesDao(), content->value(name).toArray(), name != QLatin1String("Combinations"));
+    const bool locations = name != QLatin1String("Combinations");
+    (locations ? m_appliedLocations : m_appliedCombinations) = {};
+    replaceWith(*rulesDao(), content->value(name).toArray(), locations);
 }
 
 QDateTime FirebaseManager::getLastUpdatedDateForFile(const QString &name)

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
+#include <QByteArray>
 #include <QStringList>
 #include <QUrl>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 class CloudFileStore;
+class RulesStore;
 class DatabaseDAO;
 class QJsonArray;
 class RemoteConfigClient;
@@ -117,6 +119,18 @@ private:
     std::vector<Completion> m_pendingLocations;
     std::vector<Completion> m_pendingCombinations;
     std::vector<RealtimeDatabase::Handle> m_connectionObservers;
+    // A read of the combinations is under way: callers that ask meanwhile
+    // wait for its answer instead of asking again.
+    bool m_combinationsReadRunning = false;
+    // The content last written from the service, per kind, so that an
+    // update with the same content leaves the store as it is.
+    struct AppliedContent
+    {
+        std::weak_ptr<RulesStore> store;
+        QByteArray digest;
+    };
+    AppliedContent m_appliedLocations;
+    AppliedContent m_appliedCombinations;
 
     static std::mutex s_filesDateMutex;
     // Archives downloaded but not yet unpacked, with their remote dates

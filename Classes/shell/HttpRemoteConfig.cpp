@@ -1,5 +1,6 @@
 #include "HttpRemoteConfig.h"
 
+#include "AtomicFile.h"
 #include "Clock.h"
 #include "Executor.h"
 #include "FileFailure.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -105,12 +105,9 @@ void HttpRemoteConfig::fetch(int expirationSeconds, FetchCompletion completion)
             self->m_fetched = values;
             self->m_fetchedTexts = texts;
         }
-        QSaveFile save(file);
         const QJsonObject cache { { QStringLiteral("fetched"), double(Clock::now().toSecsSinceEpoch()) },
             { QStringLiteral("values"), QJsonDocument::fromJson(response.body).object() } };
-        if (!save.open(QIODevice::WriteOnly) || save.write(QJsonDocument(cache).toJson()) < 0
-            || !save.commit())
-            FileFailure::saveFailed(file, save.errorString());
+        AtomicFile::write(file, QJsonDocument(cache).toJson()); // reports a failure
         completion(FetchStatus::Success, QString());
     };
     if (!Executor::shared().run(std::move(work)))

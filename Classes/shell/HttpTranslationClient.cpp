@@ -1,5 +1,6 @@
 #include "HttpTranslationClient.h"
 
+#include "AtomicFile.h"
 #include "FileFailure.h"
 #include "HttpClient.h"
 #include "Localization.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -130,11 +130,10 @@ TranslationClient::UpdateResult HttpTranslationClient::checkUpdates(QString *err
     }
     stored.close();
     QDir().mkpath(QFileInfo(path).path());
-    QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly) || save.write(response.body) < 0 || !save.commit()) {
+    QString reason;
+    if (!AtomicFile::write(path, response.body, &reason)) {
         if (error)
-            *error = QStringLiteral("cannot save %1: %2").arg(path, save.errorString());
-        FileFailure::saveFailed(path, save.errorString());
+            *error = QStringLiteral("cannot save %1: %2").arg(path, reason);
         return UpdateResult::Failed;
     }
     std::lock_guard lock(m_mutex);

@@ -1,5 +1,6 @@
 #include "ResourceManager.h"
 
+#include "AtomicFile.h"
 #include "Bundle.h"
 #include "CacheFile.h"
 #include "Console.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <filesystem>
 #include <mutex>
@@ -92,12 +92,7 @@ bool unpackPictures(const QString &archivePath, const QString &archiveName, Flat
     // Once, after all pictures: they can be unpacked again, so only the
     // marker waits for the disk.
     const QString marker = ResourceManager::completionMarker(archiveName);
-    QSaveFile file(marker);
-    if (!file.open(QIODevice::WriteOnly) || file.write(archiveName.toUtf8()) < 0 || !file.commit()) {
-        FileFailure::saveFailed(marker, file.errorString());
-        return false;
-    }
-    return true;
+    return AtomicFile::write(marker, archiveName.toUtf8()); // reports a failure
 }
 
 } // namespace
@@ -131,8 +126,8 @@ void ResourceManager::copyVideosJsonFile()
     if (QFileInfo::exists(target))
         return;
     const QString source = Bundle::pathForResource(kVideosFile);
-    if (!source.isEmpty() && !QFile::copy(source, target))
-        Console::warning(lcShell, QStringLiteral("Cant copy file to '%1'").arg(target));
+    if (!source.isEmpty())
+        AtomicFile::copy(source, target); // reports a failure
 }
 
 void ResourceManager::copyFilesFromBundle()
@@ -180,12 +175,7 @@ void ResourceManager::updateVideosListJson(const QVariant &list)
     if (list.typeId() != QMetaType::QVariantMap)
         return;
     const QString path = applicationDocumentsDirectory() + QLatin1Char('/') + kVideosFile;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(QJsonObject::fromVariantMap(list.toMap())).toJson(QJsonDocument::Compact))
-            < 0
-        || !file.commit())
-        FileFailure::saveFailed(path, file.errorString());
+    AtomicFile::write(path, QJsonDocument(QJsonObject::fromVariantMap(list.toMap())).toJson(QJsonDocument::Compact));
 }
 
 QString ResourceManager::applicationCacheDirectory()

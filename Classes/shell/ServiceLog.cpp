@@ -1,7 +1,7 @@
 #include "ServiceLog.h"
 
 #include "Console.h"
-#include "FileFailure.h"
+#include "AtomicFile.h"
 #include "Sandbox.h"
 #include "SharedInstance.h"
 
@@ -27,9 +27,7 @@ void ServiceLog::record(const QString &service, const QString &call, const QJson
     Console::detail(lcServices, QString::fromUtf8(text));
     const QString folder = Sandbox::library() + QStringLiteral("/Logs");
     QDir().mkpath(folder);
-    QFile file(folder + QStringLiteral("/services.jsonl"));
-    if (!file.open(QIODevice::Append) || file.write(text + '\n') < 0)
-        FileFailure::saveFailed(file.fileName(), file.errorString());
+    AtomicFile::append(folder + QStringLiteral("/services.jsonl"), text + '\n'); // reports a failure
 }
 
 std::vector<ServiceLog::Entry> ServiceLog::entries() const

@@ -1,7 +1,7 @@
 #include "SystemSound.h"
 
 #include "Console.h"
-#include "FileFailure.h"
+#include "AtomicFile.h"
 #include "Sandbox.h"
 #include "SharedInstance.h"
 #include "SoundEffect.h"
@@ -51,12 +51,7 @@ QString clickFile()
     wav.append("data");
     put32(pcm.size());
     wav.append(pcm);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) {
-        FileFailure::saveFailed(path, file.errorString());
-        return QString();
-    }
-    return path;
+    return AtomicFile::write(path, wav) ? path : QString(); // a failure is reported there
 }
 
 } // namespace

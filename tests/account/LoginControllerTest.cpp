@@ -33,6 +33,9 @@ public:
         messages << titleKey + QLatin1Char('/') + messageKey;
     }
     void loggedIn(const QString &userId) override { loggedInIds << userId; }
+    void offerRegistration(const QString &messageKey) override { offers << messageKey; }
+
+    QStringList offers;
 };
 
 class LoginControllerTest : public AccountBackendTest
@@ -147,15 +150,30 @@ TEST_F(LoginControllerTest, LogInAnswersRightWrongAndUnknown)
     m_view.email = address.toUpper();
     m_view.password = QStringLiteral("wrong");
     submitAndWait();
-    EXPECT_EQ(m_view.messages, QStringList { "3775-TextEmailPasswordWrong" });
+    // A refused log-in is told with the offer to register.
+    EXPECT_TRUE(m_view.messages.isEmpty());
+    EXPECT_EQ(m_view.offers, QStringList { "3775-TextEmailPasswordWrong" });
 
-    // An unknown address gets the same answer: the server does not tell them apart.
-    m_view.messages.clear();
-    m_view.email = ParseBackend::uniqueAddress(QStringLiteral("stranger"));
+    // An unknown address gets the same answer: the server does not tell
+    // them apart, and nothing here asks it.
+    m_view.offers.clear();
+    const QString stranger = ParseBackend::uniqueAddress(QStringLiteral("stranger"));
+    m_view.email = stranger;
     submitAndWait();
-    EXPECT_EQ(m_view.messages, QStringList { "3775-TextEmailPasswordWrong" });
+    EXPECT_EQ(m_view.offers, QStringList { "3775-TextEmailPasswordWrong" });
+    EXPECT_TRUE(m_view.messages.isEmpty());
     EXPECT_TRUE(m_view.loggedInIds.isEmpty());
     EXPECT_TRUE(AccountDefaults::userId().isEmpty());
+
+    // Taking the offer: the same fields now register.
+    m_controller->switchToRegistration();
+    EXPECT_FALSE(m_controller->isForLogin());
+    m_view.password = kPassword;
+    submitAndWait();
+    EXPECT_EQ(m_view.loggedInIds, QStringList { stranger });
+    ParseService::sharedInstance().logout();
+    m_view.loggedInIds.clear();
+    useMode(true);
 
     m_view.messages.clear();
     m_view.email = address.toUpper();

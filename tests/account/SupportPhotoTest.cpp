@@ -124,6 +124,8 @@ TEST_F(SupportPhotoTest, LargePhotosAreScaledDownAndSmallOnesKept)
         { QSize(3000, 1000), QSize(2560, 853) },
         { QSize(1000, 5120), QSize(500, 2560) },
         { QSize(640, 480), QSize(640, 480) },
+        // A 48 megapixel phone photo, beyond the decoder's default limit.
+        { QSize(8000, 6000), QSize(2560, 1920) },
     };
     for (const auto &c : cases) {
         QImage image(c.stored, QImage::Format_RGB32);

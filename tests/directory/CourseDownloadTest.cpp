@@ -8,6 +8,7 @@
 #include "SCPlaceFavoritesDC.h"
 #include "ServerRequest.h"
 
+#include <QDir>
 #include <QImage>
 
 #include <thread>
@@ -269,6 +270,44 @@ TEST_F(CourseDownloadTest, RefetchOfAFavouriteClubReplacesKnownCoursesAndAddsNew
     EXPECT_FALSE(
         SCClubFavoritesDC::sharedInstanceOf().getClubData("1054")->booleanProperty("isIncompleteDownload"));
     EXPECT_FALSE(ZRDataItem::load("club-1054")->booleanProperty("isIncompleteDownload"));
+}
+
+// A course file that cannot be saved, or a course list that did not come,
+// leaves the club incomplete and names the courses to show red; once all
+// arrive and are saved the club is complete.
+TEST_F(CourseDownloadTest, FilesThatFailToSaveLeaveTheClubIncomplete)
+{
+    const ZRDataItem::Ptr club = searchResult("Old", "1054");
+    ASSERT_TRUE(club);
+    club->addBooleanProperty("isIncompleteDownload", true);
+    const ZRDataItem::Ptr courses = downloadClub(club);
+    ASSERT_EQ(ids(courses), (QStringList { "2016", "2017" }));
+    const auto incomplete = [] {
+        return SCClubFavoritesDC::sharedInstanceOf().getClubData("1054")->booleanProperty("isIncompleteDownload")
+            && ZRDataItem::load("club-1054")->booleanProperty("isIncompleteDownload");
+    };
+
+    // A folder where the tee-and-hole file goes: its save fails.
+    ASSERT_TRUE(QDir().mkpath(dataPath("scorecard-2016.data")));
+    CourseFilesService::Outcome outcome;
+    onWorker([&] { outcome = CourseFilesService::downloadPlaces(courses, StopToken()); });
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(outcome.failedCourses, QStringList { "2016" });
+    EXPECT_TRUE(incomplete());
+
+    // The course list request fails: still incomplete, 2016 still missing.
+    ASSERT_TRUE(QDir(dataPath("scorecard-2016.data")).removeRecursively());
+    ASSERT_TRUE(server().setFault(suite() + "ws/golfCourses.php", "status", 503, 0, 1));
+    onWorker([&] { outcome = CourseFilesService::performInCompleteDownload(club, courses, 2, StopToken()); });
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(outcome.failedCourses, QStringList { "2016" });
+    EXPECT_TRUE(incomplete());
+
+    ASSERT_TRUE(server().reset());
+    onWorker([&] { outcome = CourseFilesService::performInCompleteDownload(club, courses, 2, StopToken()); });
+    EXPECT_TRUE(outcome.complete);
+    EXPECT_TRUE(outcome.failedCourses.isEmpty());
+    EXPECT_FALSE(incomplete());
 }
 
 TEST_F(CourseDownloadTest, PicturesComeOnlyFromSafeAddressesAndWithinTheCap)

@@ -3,6 +3,8 @@
 #include "MapSettings.h"
 #include "MapTileCache.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 
@@ -94,6 +96,83 @@ TEST_F(MapTilesTest, NoTileWithoutServerNameOrWithinLimits)
     // Plain http to another machine is refused before any connection.
     AppConfig::shared().setOverride(MapSettings::kTileUrl, "http://tiles.example/{z}/{x}/{y}.png");
     EXPECT_TRUE(MapTileCache::tile(MapTileCache::Layer::Map, 1, 0, 0, {}).isEmpty());
+}
+
+TEST_F(MapTilesTest, OnlyPicturesOfTileSizeAreKept)
+{
+    // A captive portal's page and a cut-off picture both come with 200.
+    for (const char *mode : { "html", "truncate" }) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(server().reset());
+        ASSERT_TRUE(server().setFault("/tiles/", mode, 200, 0, 1));
+        EXPECT_TRUE(MapTileCache::tile(MapTileCache::Layer::Map, 4, 3, 2, {}).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(tilePath(4, 3, 2)));
+        // Asked again next time, and the picture is kept then.
+        const QByteArray tile = MapTileCache::tile(MapTileCache::Layer::Map, 4, 3, 2, {});
+        EXPECT_EQ(QImage::fromData(tile).size(), QSize(256, 256));
+        EXPECT_EQ(tileRequests(), 2);
+        EXPECT_TRUE(QFileInfo::exists(tilePath(4, 3, 2)));
+
+        // A stale tile answered by such a page stays as it was and serves.
+        QFile file(tilePath(4, 3, 2));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(
+            QDateTime::currentDateTimeUtc().addSecs(-10), QFileDevice::FileModificationTime));
+        file.close();
+        ASSERT_TRUE(server().setFault("/tiles/", mode, 200, 0, 1));
+        EXPECT_EQ(MapTileCache::tile(MapTileCache::Layer::Map, 4, 3, 2, {}), tile);
+        EXPECT_EQ(QFileInfo(tilePath(4, 3, 2)).size(), tile.size());
+        QFile::remove(tilePath(4, 3, 2));
+    }
+
+    // A page cached before tiles were checked is dropped and asked again.
+    QDir().mkpath(QFileInfo(tilePath(4, 3, 2)).path());
+    QFile planted(tilePath(4, 3, 2));
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write("<html>Sign in</html>");
+    ASSERT_TRUE(planted.setFileTime(
+        QDateTime::currentDateTimeUtc().addDays(7), QFileDevice::FileModificationTime));
+    planted.close();
+    ASSERT_TRUE(server().reset());
+    EXPECT_EQ(QImage::fromData(MapTileCache::tile(MapTileCache::Layer::Map, 4, 3, 2, {})).size(),
+        QSize(256, 256));
+    EXPECT_EQ(tileRequests(), 1);
+}
+
+TEST_F(MapTilesTest, TheCacheShrinksToItsCapStaleAndLeastUsedFirst)
+{
+    // Ten planted tiles of 100,000 bytes, used one after the other; the
+    // ninth, used recently, is stale.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const int planted = 10;
+    for (int i = 0; i < planted; ++i) {
+        const QString path = tilePath(6, i, 0);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100000, 'x'));
+        ASSERT_TRUE(file.setFileTime(now.addDays(i == 8 ? -1 : 7), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-100 + 10 * i), QFileDevice::FileAccessTime));
+    }
+    // A cap of 600,000 bytes: the new tile (a few KB) brings the cache over
+    // it, and it shrinks to nine tenths (540,000): the stale tile goes, then
+    // the four least recently used.
+    AppConfig::shared().setOverride(MapSettings::kTileCacheMaxBytes, "600000");
+    const QByteArray tile = MapTileCache::tile(MapTileCache::Layer::Map, 6, 20, 0, {});
+    ASSERT_FALSE(tile.isEmpty());
+    ASSERT_LT(tile.size(), 40000);
+    EXPECT_TRUE(QFileInfo::exists(tilePath(6, 20, 0)));
+    for (int i = 0; i < planted; ++i)
+        EXPECT_EQ(QFileInfo::exists(tilePath(6, i, 0)), i >= 4 && i != 8) << i;
+
+    qint64 total = 0;
+    QDirIterator it(QFileInfo(tilePath(6, 0, 0)).path() + "/../..", QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    EXPECT_LE(total, 540000);
+    EXPECT_EQ(total, 5 * 100000 + tile.size());
 }
 
 namespace {

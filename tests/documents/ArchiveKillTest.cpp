@@ -130,8 +130,8 @@ TEST_F(ArchiveKillTest, KillAtAnyMomentLeavesTheRoundActiveOrTheArchiveComplete)
         const QString folder = root() + QStringLiteral("/run-%1").arg(run);
         const qint64 delay = qint64(random.bounded(quint32(spanUs)));
         SCOPED_TRACE(testing::Message() << "run " << run << ", killed " << delay << " us after ready");
-        // A file of an older round whose record is gone: not this
-        // archiving's, so it stays.
+        // A file of an older round whose record is gone: no record names
+        // it, so the next start removes it too.
         QDir().mkpath(folder + QStringLiteral("/Documents/archive"));
         QFile older(folder + QStringLiteral("/Documents/archive/0A0B.png"));
         ASSERT_TRUE(older.open(QIODevice::WriteOnly));
@@ -162,7 +162,7 @@ TEST_F(ArchiveKillTest, KillAtAnyMomentLeavesTheRoundActiveOrTheArchiveComplete)
         runHelper(QStringLiteral("start"), folder, -1, &said);
         EXPECT_TRUE(said.startsWith("tidied")) << said.toStdString();
         QStringList after = archiveFiles(folder);
-        EXPECT_TRUE(after.removeOne(QStringLiteral("0A0B.png")));
+        EXPECT_FALSE(after.contains(QStringLiteral("0A0B.png")));
         EXPECT_EQ(after.size(), ids.size() * 5) << after.join(u' ').toStdString();
         for (const QString &name : after)
             EXPECT_TRUE(ids.contains(SCArchiveFiles::idOfFileName(name))) << name.toStdString();

@@ -3,17 +3,30 @@
 #include "Sandbox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 class SandboxTest : public TestSandbox
 {
 protected:
+    void SetUp() override
+    {
+        TestSandbox::SetUp();
+        // init() sets the process's umask; other tests keep theirs.
+        m_umask = ::umask(022);
+        ::umask(m_umask);
+    }
     void TearDown() override
     {
+        ::umask(m_umask);
         Sandbox::setRoot(root());
         Sandbox::setResources(QString());
         TestSandbox::TearDown();
     }
+
+    mode_t m_umask = 022;
 };
 
 TEST_F(SandboxTest, RootComesFromTheEnvironmentAndGetsTheStandardFolders)
@@ -64,4 +77,44 @@ TEST_F(SandboxTest, ResourcesComeFromTheEnvironmentElseBesideTheProgram)
     EXPECT_EQ(QFileInfo(Sandbox::resources()).canonicalFilePath(),
         QFileInfo(QStringLiteral(PINLORE_BUILD_DIR "/Resources")).canonicalFilePath());
     EXPECT_TRUE(QFileInfo(Sandbox::resources() + "/Info.plist").isFile());
+}
+
+// The app's folder holds rounds, names, e-mail addresses and mails: a home
+// from before (folders 0755, files 0644) is made private at start, and what
+// the app makes afterwards is private from the start.
+TEST_F(SandboxTest, HomeIsPrivateAndAnOlderOneIsTightenedAtStart)
+{
+    const QString home = root() + QStringLiteral("/older");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Documents/data")));
+    const QString record = home + QStringLiteral("/Documents/data/favourites.data");
+    const QString settings = home + QStringLiteral("/Library/pinlore.conf");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Library")));
+    for (const QString &file : { record, settings }) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    const auto modeOf = [](const QString &path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 07777u;
+    };
+    for (const QString &path : { home, home + QStringLiteral("/Documents"), home + QStringLiteral("/Documents/data"),
+             home + QStringLiteral("/Library") })
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+    for (const QString &path : { record, settings })
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+
+    const mode_t previous = ::umask(022);
+    {
+        const ScopedEnvironment pinloreHome("PINLORE_HOME", home.toUtf8().constData());
+        Sandbox::init();
+    }
+    const mode_t applied = ::umask(previous);
+    EXPECT_EQ(applied, mode_t(077));
+
+    EXPECT_EQ(modeOf(home), 0700u);
+    for (const char *folder : { "/Documents", "/Documents/data", "/Library", "/Library/Caches", "/tmp" })
+        EXPECT_EQ(modeOf(home + QLatin1String(folder)), 0700u) << folder;
+    EXPECT_EQ(modeOf(record), 0600u);
+    EXPECT_EQ(modeOf(settings), 0600u);
 }

@@ -212,27 +212,28 @@ TEST_F(Archive, DeletedRecordsAreDroppedOnLoad)
     EXPECT_EQ(SCRoundArchiveDC::sharedInstanceOf().numberOfRecords(), 0);
 }
 
-// The start-up tidying after an archiving cut short: the files of an
-// interrupted archiving that no record names go (temporary files of atomic
-// writes too); a recorded round's files stay and its round is finished;
-// files no archiving in progress names stay; an archive list that does not
-// read removes nothing.
-TEST_F(Archive, StartRemovesOnlyTheFilesOfInterruptedArchivings)
+// The start-up tidying after an archiving cut short: the archive's files
+// that no record names go (temporary files of atomic writes too), whether
+// the journal knew of them or not; a recorded round's files stay and its
+// round is finished; other files stay; an archive list that does not read,
+// or that was set aside as damaged, removes nothing.
+TEST_F(Archive, StartRemovesTheFilesNoRecordNames)
 {
     SCRoundArchiveDC &archive = SCRoundArchiveDC::sharedInstanceOf();
     archive.addRecord(archived(QStringLiteral("A1B2"), 1000));
     const QString folder = documents() + QStringLiteral("/archive/");
     QDir().mkpath(folder);
-    const QStringList stay = { "A1B2.png", "A1B2_Print.html", "C3D4.csv", "notes.txt" };
-    const QStringList go
-        = { "E5F6.png", "E5F6.html", "E5F6_Print.html", "E5F6.csv", "E5F6.data", "E5F6.png.xY12Ab" };
+    const QStringList stay = { "A1B2.png", "A1B2_Print.html", "notes.txt" };
+    const QStringList go = { "E5F6.png", "E5F6.html", "E5F6_Print.html", "E5F6.csv", "E5F6.data",
+        "E5F6.png.xY12Ab", "C3D4.csv", "C3D4.data" };
     for (const QString &name : stay + go) {
         QFile file(folder + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
     }
     // Interrupted: E5F6 before its record, A1B2 after it. C3D4 was never
-    // in progress (an old file whose record is gone): not ours to judge.
+    // in progress (a round the sync downloaded when the app was killed
+    // before its record): no record names it either.
     ASSERT_TRUE(SCArchiveFiles::beginArchiving(QStringLiteral("E5F6")));
     ASSERT_TRUE(SCArchiveFiles::beginArchiving(QStringLiteral("A1B2")));
     // A1B2's round was archived but not yet finished: its file is still there.
@@ -262,6 +263,9 @@ TEST_F(Archive, StartRemovesOnlyTheFilesOfInterruptedArchivings)
 
     QFile::remove(list);
     QFile::rename(list + QStringLiteral(".good"), list);
+    // (The unreadable list was kept beside as damaged; that copy is dealt
+    // with below.)
+    ASSERT_TRUE(QFile::remove(list + QStringLiteral(".damaged")));
     EXPECT_EQ(SCRoundArchiveDC::finishInterruptedArchiving(), int(go.size()));
     QStringList expected = stay;
     expected.sort();
@@ -269,4 +273,15 @@ TEST_F(Archive, StartRemovesOnlyTheFilesOfInterruptedArchivings)
     EXPECT_TRUE(SCArchiveFiles::archivingsInProgress().isEmpty());
     EXPECT_FALSE(QFile::exists(roundFile)) << "the archived round is finished";
     EXPECT_FALSE(SCRoundDC::sharedInstanceOf().hasActiveRound());
+
+    // Beside a damaged copy of the list nothing goes; without it, it does.
+    QFile orphan(folder + QStringLiteral("G7H8.csv"));
+    ASSERT_TRUE(orphan.open(QIODevice::WriteOnly));
+    orphan.close();
+    QFile::copy(list, list + QStringLiteral(".damaged"));
+    EXPECT_EQ(SCRoundArchiveDC::finishInterruptedArchiving(), 0);
+    EXPECT_TRUE(QFile::exists(orphan.fileName()));
+    QFile::remove(list + QStringLiteral(".damaged"));
+    EXPECT_EQ(SCRoundArchiveDC::finishInterruptedArchiving(), 1);
+    EXPECT_EQ(present(), expected);
 }

@@ -363,6 +363,18 @@ TEST(SCScoring, PointsTextWrittenAndReadBack)
     EXPECT_EQ(partial[1][9], SCHoleScore::resetRecord());
     EXPECT_EQ(console.lines().size(), 1);
 
+    // The text of one player read for two (the second added since it was
+    // written): the first player's row is read, the second's kept, and
+    // nothing is wrong.
+    ConsoleCapture quiet;
+    PointsTable grown;
+    for (auto &row : grown)
+        row.fill(SCHoleScore::resetRecord());
+    EXPECT_TRUE(readPointsText(pointsText(table, 1, back), grown, 2, back));
+    EXPECT_EQ(grown[0][12], read[0][12]);
+    EXPECT_EQ(grown[1][12], SCHoleScore::resetRecord());
+    EXPECT_TRUE(quiet.lines().isEmpty());
+
     // Blank text leaves the table unchanged.
     PointsTable untouched = read;
     EXPECT_TRUE(readPointsText(QStringLiteral("  "), untouched, 2, back));

@@ -77,6 +77,23 @@ TEST(VCardReaderTest, StopsAtItsLimits)
     EXPECT_TRUE(VCardReader::read(padded).isEmpty());
 }
 
+TEST(VCardReaderTest, AQuotedPrintableNameAsLongAsTheLimitIsReadWhole)
+{
+    // 50,000 raw lines of 25 encoded "A"s, each ending in a soft line break:
+    // 3.85 MB, just under the limit, which once took about twenty minutes.
+    const int lines = 50000;
+    QByteArray card = "BEGIN:VCARD\nVERSION:2.1\nN;ENCODING=QUOTED-PRINTABLE:";
+    const QByteArray encodedLine = QByteArray("=41").repeated(25) + "=\r\n";
+    for (int i = 0; i < lines; ++i)
+        card += encodedLine;
+    card += ";Bo\nEND:VCARD\n";
+    ASSERT_LE(card.size(), VCardReader::kMaxBytes);
+    const QList<VCardReader::Contact> contacts = VCardReader::read(card);
+    ASSERT_EQ(contacts.size(), 1);
+    EXPECT_EQ(contacts[0].familyName, QString(25 * lines, QLatin1Char('A')));
+    EXPECT_EQ(contacts[0].givenName, "Bo");
+}
+
 class SCContactsFolderTest : public TestSandbox
 {
 };

@@ -1,10 +1,15 @@
 #include "TestSandbox.h"
 
+#include "../directory/DirectoryTestSupport.h"
+
 #include "AppState.h"
 #include "DeviceInfo.h"
+#include "SCClubFavoritesDC.h"
 #include "SCRoundDC.h"
 #include "SingletonRegistry.h"
 #include "UserDefaults.h"
+
+#include <thread>
 
 class AppStateTest : public TestSandbox
 {
@@ -105,4 +110,63 @@ TEST_F(AppStateTest, ApplicationVersionAndDeviceIdentifierAreStored)
     EXPECT_FALSE(fresh.stringForKey("version_number").isEmpty());
     // MD5 of "02:00:5E:10:A0:B1", the sandbox's fixed address.
     EXPECT_EQ(fresh.stringForKey("global_idenifier").toLower(), "0eef5453f2c2cf0a858d5465d76a0e09");
+}
+
+// The clubs of the favourite courses, copied into the favourite clubs from
+// the loopback directory service.
+class FavouriteClubsFromCoursesTest : public DirectoryServiceTest
+{
+protected:
+    static ZRDataItem::Ptr record(const QString &id, const QString &clubId, const QString &name)
+    {
+        const ZRDataItem::Ptr item = ZRDataItem::create();
+        item->addStringProperty("id", id);
+        if (!clubId.isEmpty())
+            item->addStringProperty("$clubid$", clubId);
+        item->addStringProperty("full_official_name", name);
+        return item;
+    }
+};
+
+TEST_F(FavouriteClubsFromCoursesTest, MissingClubsAreAddedOnceAndListedClubsKept)
+{
+    // Two courses of 1043, one each of 1042 (already a favourite, under a
+    // name of its own to show it is kept), 1044 and a club the directory
+    // does not know.
+    const ZRDataItem::Ptr places = ZRDataItem::create();
+    for (const auto &[course, club] : { std::pair { "2001", "1042" }, std::pair { "2101", "1043" },
+             std::pair { "2102", "1043" }, std::pair { "2201", "1044" }, std::pair { "9001", "99999" } })
+        places->addChild(record(course, club, "course"));
+    ASSERT_TRUE(places->save(DirectoryKeys::kFavoredPlaces, DirectoryKeys::kDataFolder));
+    ASSERT_TRUE(SCClubFavoritesDC::sharedInstanceOf().addRecord(record("1042", {}, "Kept as it was")));
+    EXPECT_TRUE(AppState::checkClubExists(1042));
+    EXPECT_FALSE(AppState::checkClubExists(1043));
+
+    // On a worker, as it blocks on its requests; the list changes on the
+    // main thread meanwhile.
+    std::atomic<bool> done { false };
+    std::thread worker([&] {
+        AppState::storeGolfClubsFromPlaces();
+        done = true;
+    });
+    const bool finished = runEventsUntil([&] { return done.load(); });
+    worker.join();
+    ASSERT_TRUE(finished);
+
+    const ZRDataItem::Ptr stored = ZRDataItem::load(DirectoryKeys::kFavoredClubs, DirectoryKeys::kDataFolder);
+    ASSERT_TRUE(stored);
+    QMap<QString, QString> names;
+    for (const ZRDataItem::Ptr &club : stored->children())
+        names.insert(club->stringProperty("id"), club->stringProperty("full_official_name"));
+    ASSERT_EQ(names.keys(), (QStringList { "1042", "1043", "1044" }));
+    EXPECT_EQ(names.value("1042"), "Kept as it was");
+    EXPECT_FALSE(names.value("1043").isEmpty());
+    EXPECT_NE(names.value("1043"), "course");
+    EXPECT_EQ(SCClubFavoritesDC::sharedInstanceOf().numberOfRecords(), 3);
+    // One request per missing club: none for the listed one, none again
+    // for the second course of a club.
+    EXPECT_EQ(rawRequests(),
+        (QStringList { suite() + "ws/getGolfClubById.php?id=1043&module=1",
+            suite() + "ws/getGolfClubById.php?id=1044&module=1",
+            suite() + "ws/getGolfClubById.php?id=99999&module=1" }));
 }

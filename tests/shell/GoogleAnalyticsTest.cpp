@@ -57,7 +57,7 @@ TEST_F(GoogleAnalyticsTest, AFailedWriteIsReportedWithTheFile)
     QDir().mkpath(AnalyticsLog::path());
     ConsoleCapture console;
     GoogleAnalytics::tagScreen("Share Screen");
-    EXPECT_TRUE(console.contains("could not write " + AnalyticsLog::path()));
+    EXPECT_TRUE(console.contains("Not saved: " + AnalyticsLog::path()));
 }
 
 } // namespace

@@ -111,6 +111,44 @@ TEST_F(RemoteContentTest, PushedChangeUpdatesTheStoreOnceWithOneObserverPerPath)
     EXPECT_LE(streams.size(), 3) << streams.join(", ").toStdString();
 }
 
+TEST_F(RemoteContentTest, AStreamOfChangesIsCoalescedAndTheSameContentNeverRewritten)
+{
+    FirebaseManager &manager = FirebaseManager::shared();
+    manager.configure();
+    int completions = 0;
+    manager.fetchLocationsWithCompletion([&] { ++completions; });
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    const QString storePath = dao()->managedObjectContext()->path();
+    // SQLite counts each committed write in the file's header.
+    const auto writes = [&storePath] {
+        QFile file(storePath);
+        return file.open(QIODevice::ReadOnly) ? file.read(28).mid(24).toHex().toUInt(nullptr, 16) : 0u;
+    };
+    const unsigned writesBefore = writes();
+    const qsizetype readsBefore = s_server->requestedPaths("/db/2023/Combinations.json").size();
+
+    // Twenty pushes of the same locations, then one change.
+    ContentNotifications notifications;
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(loadDatabase("2023/Locations", sampleBook().value("Locations")));
+    ASSERT_TRUE(loadDatabase("2023/Locations", changedBook().value("Locations")));
+    ASSERT_TRUE(waitFor([&] {
+        return locationNames() == sampleNames(changedBook()) && !notifications.posted.isEmpty()
+            && notifications.posted.last() == "UpdateCombinationsContentNotification";
+    }));
+    settle(300);
+
+    // Only the changed locations were written; the combinations, the same
+    // every time, never.
+    EXPECT_EQ(writes(), writesBefore + 1);
+    EXPECT_EQ(combinationCount(), size_t(sampleBook().value("Combinations").toArray().size()));
+    // The combinations were read again while a read was under way only once
+    // per answer, not once per change.
+    const qsizetype reads = s_server->requestedPaths("/db/2023/Combinations.json").size() - readsBefore;
+    EXPECT_GE(reads, 1);
+    EXPECT_LE(reads, 3);
+}
+
 TEST_F(RemoteContentTest, OfflinePackagedCopyFillsOnlyAnEmptyStore)
 {
     NetworkState::setForcedLevel(NetworkState::Unreachable);

@@ -43,8 +43,8 @@ public:
     QByteArray controlToken() const { return m_token; }
 
     // Failure switches (see tools/loopback/FaultSwitches.h): mode is
-    // "status", "slow", "silent", "truncate", "empty", "endless", "huge_length"
-    // or "gzip_bomb"; times 0 = until reset.
+    // "status", "slow", "silent", "truncate", "empty", "endless", "huge_length",
+    // "gzip_bomb" or "html"; times 0 = until reset.
     bool setFault(
         const QString &prefix, const QString &mode, int status = 500, int delayMs = 0, int times = 0);
     // Clears the faults and the request log.

@@ -60,6 +60,9 @@ int main(int argc, char **argv)
     // Screens need a platform; tests never need a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never the desktop's session bus: secrets would go to the user's own
+    // keyring. Tests that want a bus start their own (PrivateBus).
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 #ifdef PINLORE_TEST_WIDGETS
     // Screen changes complete within the call that starts them.
     if (qEnvironmentVariableIsEmpty("PINLORE_ANIMATIONS"))

@@ -109,7 +109,7 @@ void FaultSwitches::install(httplib::Server &server)
         static const QStringList modes { QStringLiteral("status"), QStringLiteral("slow"),
             QStringLiteral("silent"), QStringLiteral("truncate"), QStringLiteral("empty"),
             QStringLiteral("zipbomb"), QStringLiteral("endless"), QStringLiteral("huge_length"),
-            QStringLiteral("gzip_bomb") };
+            QStringLiteral("gzip_bomb"), QStringLiteral("html") };
         if (!modes.contains(fault.mode)) {
             response.status = 400;
             return;
@@ -184,6 +184,15 @@ void FaultSwitches::install(httplib::Server &server)
         if (fault.mode == QLatin1String("empty")) {
             response.status = 200;
             response.set_content("", "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (fault.mode == QLatin1String("html")) {
+            // What a captive portal or a proxy's error page answers in place
+            // of the resource asked for.
+            response.status = 200;
+            response.set_content("<!DOCTYPE html><html><head><title>Sign in</title></head>"
+                                 "<body><p>Sign in to the network to continue.</p></body></html>",
+                "text/html");
             return httplib::Server::HandlerResponse::Handled;
         }
         if (fault.mode == QLatin1String("zipbomb")) {

@@ -22,7 +22,8 @@
 // zeros, see ZipBomb.h), "endless" (a 200 whose chunked body never ends),
 // "huge_length" (a 200 promising a Content-Length of 64 GiB, then sending
 // until the client leaves), "gzip_bomb" (a 200 of about 256 KB gzip that
-// inflates to 256 MiB). `times` limits how many requests the fault hits (0:
+// inflates to 256 MiB), "html" (a 200 with an HTML page, as a captive portal
+// answers). `times` limits how many requests the fault hits (0:
 // until reset).
 // Threads: every method is called from the server's worker threads.
 class FaultSwitches

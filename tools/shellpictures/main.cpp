@@ -1,6 +1,7 @@
 // Draws the app's own pictures for the start and launch screens (one per
 // phone screen size), the nine tab icons, the blurred list background and
-// the small controls and the club map's markers. Usage: shell_pictures <output folder>
+// the small controls, the club map's markers, the scorecard's maker logo
+// and the statistics card's pictures. Usage: shell_pictures <output folder>
 
 #include <QDir>
 #include <QFont>
@@ -102,6 +103,28 @@ QImage icon(const Icon &draw)
     p.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     draw(p);
+    return image;
+}
+
+// A yes (a green disc with a tick) or no (a red disc with a cross), `side`
+// pixels square.
+QImage answer(int side, bool yes)
+{
+    QImage image = canvas(side, side);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(side / 80.0, side / 80.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(yes ? QColor(46, 160, 67) : QColor(200, 40, 40));
+    p.drawEllipse(QRectF(2, 2, 76, 76));
+    p.setPen(QPen(Qt::white, 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (yes) {
+        p.drawPolyline(QPolygonF({ QPointF(22, 41), QPointF(35, 54), QPointF(58, 28) }));
+    } else {
+        p.drawLine(QPointF(26, 26), QPointF(54, 54));
+        p.drawLine(QPointF(54, 26), QPointF(26, 54));
+    }
+    p.end();
     return image;
 }
 
@@ -333,23 +356,8 @@ int main(int argc, char *argv[])
         p.end();
         ok &= save(arrow, folder, next ? QStringLiteral("TabNext") : QStringLiteral("TabPrev"));
     }
-    for (bool yes : { true, false }) {
-        QImage answer = canvas(80, 80);
-        QPainter p(&answer);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(yes ? QColor(46, 160, 67) : QColor(200, 40, 40));
-        p.drawEllipse(QRectF(2, 2, 76, 76));
-        p.setPen(QPen(Qt::white, 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        if (yes) {
-            p.drawPolyline(QPolygonF({ QPointF(22, 41), QPointF(35, 54), QPointF(58, 28) }));
-        } else {
-            p.drawLine(QPointF(26, 26), QPointF(54, 54));
-            p.drawLine(QPointF(54, 26), QPointF(26, 54));
-        }
-        p.end();
-        ok &= save(answer, folder, yes ? QStringLiteral("Ja") : QStringLiteral("Nein"));
-    }
+    for (bool yes : { true, false })
+        ok &= save(answer(80, yes), folder, yes ? QStringLiteral("Ja") : QStringLiteral("Nein"));
     // The club map's markers, drawn at twice their size on the map (50 x 70
     // points, the tip at the bottom centre): coloured by the club's number
     // of holes, with room in the head for that number; the white one frames
@@ -383,6 +391,104 @@ int main(int argc, char *argv[])
         }
         p.end();
         ok &= save(marker, folder, name);
+    }
+    // The maker's logo at the foot of the scorecard sheet, the archived
+    // picture and the signed card: 221 x 47 points, drawn at twice that.
+    {
+        QImage logo = canvas(442, 94);
+        QPainter p(&logo);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kNight);
+        p.drawRoundedRect(QRectF(2, 2, 90, 90), 18, 18);
+        p.setBrush(QColor(90, 160, 70));
+        p.drawEllipse(QPointF(47, 72), 30, 8);
+        p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(47, 72), QPointF(47, 18));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(214, 48, 49));
+        p.drawPolygon(QPolygonF({ QPointF(49, 18), QPointF(74, 27), QPointF(49, 36) }));
+        QFont name(QStringLiteral("Liberation Sans"));
+        name.setBold(true);
+        name.setPixelSize(52);
+        p.setFont(name);
+        p.setPen(kNight);
+        p.drawText(QRectF(108, 0, 334, 62), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Pinlore"));
+        QFont line(QStringLiteral("Liberation Sans"));
+        line.setPixelSize(22);
+        p.setFont(line);
+        p.setPen(kFairway);
+        p.drawText(
+            QRectF(110, 60, 332, 32), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("golf companion"));
+        p.end();
+        ok &= save(logo, folder, QStringLiteral("Scorecard_View_Logo"));
+    }
+    // The statistics card's quick selection button, one per statistic
+    // (0 fairway, 1 green, 2 penalty, 3 putts): white on the bar's blue, so
+    // it shows on the card.
+    const QList<Icon> statistics {
+        [](QPainter &p) {
+            // A fairway running up to the green.
+            QPainterPath fairway;
+            fairway.moveTo(9, 26);
+            fairway.cubicTo(9, 16, 19, 14, 17, 5);
+            fairway.moveTo(20, 26);
+            fairway.cubicTo(20, 18, 25, 14, 22, 5);
+            p.drawPath(fairway);
+        },
+        [](QPainter &p) {
+            p.drawEllipse(QPointF(15, 21), 10, 4);
+            p.drawLine(QPointF(15, 21), QPointF(15, 5));
+            p.setBrush(Qt::white);
+            p.drawPolygon(QPolygonF({ QPointF(15, 5), QPointF(23, 8), QPointF(15, 11) }));
+        },
+        [](QPainter &p) {
+            // A penalty stake in the water.
+            p.drawLine(QPointF(15, 4), QPointF(15, 20));
+            p.drawLine(QPointF(5, 22), QPointF(10, 20));
+            p.drawLine(QPointF(10, 20), QPointF(15, 22));
+            p.drawLine(QPointF(15, 22), QPointF(20, 20));
+            p.drawLine(QPointF(20, 20), QPointF(25, 22));
+            p.drawLine(QPointF(5, 26), QPointF(25, 26));
+        },
+        [](QPainter &p) {
+            // A ball rolling to the cup.
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(9, 19), 3, 3);
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(22, 20), 5, 2);
+            p.drawLine(QPointF(13, 19), QPointF(17, 19));
+            p.drawLine(QPointF(22, 20), QPointF(22, 6));
+        },
+    };
+    for (int n = 0; n < statistics.size(); ++n) {
+        QImage button = canvas(30, 30);
+        QPainter p(&button);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kNight);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 29, 29), 6, 6);
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        statistics.at(n)(p);
+        p.end();
+        ok &= save(button, folder, QStringLiteral("quickSelectionButton_%1").arg(n));
+    }
+    // The yes and no pictures of the statistics card's yes/no value.
+    for (bool yes : { true, false })
+        ok &= save(answer(30, yes), folder, yes ? QStringLiteral("imgYes") : QStringLiteral("imgNO"));
+    // The signing overlay's Next button: a round arrow, 125 x 125 points.
+    {
+        QImage next = canvas(125, 125);
+        QPainter p(&next);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 6));
+        p.setBrush(QColor(0, 122, 255, 220));
+        p.drawEllipse(QRectF(6, 6, 113, 113));
+        p.setPen(QPen(Qt::white, 10, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({ QPointF(52, 36), QPointF(78, 62.5), QPointF(52, 89) }));
+        p.end();
+        ok &= save(next, folder, QStringLiteral("weiter"));
     }
     // The packaged rules documents (sample content): English and German.
     const QList<QPair<int, QStringList>> documents {

@@ -9,6 +9,7 @@
 #include "Label.h"
 #include "MailComposeDialog.h"
 #include "MailComposer.h"
+#include "MainQueue.h"
 #include "NavigationController.h"
 #include "UIDevice.h"
 
@@ -218,4 +219,27 @@ void LoginVC::loggedIn(const QString &userId)
 {
     if (m_delegate)
         m_delegate->doneWithUserIdLogin(userId);
+}
+
+void LoginVC::offerRegistration(const QString &messageKey)
+{
+    auto *alert = new AlertController(QString(), text(messageKey));
+    alert->addAction(text(QStringLiteral("131-ButtonCANCEL")), AlertAction::Style::Cancel);
+    const QPointer<LoginVC> self(this);
+    alert->addAction(text(QStringLiteral("3812-TextRegister")), AlertAction::Style::Default, [self] {
+        if (self)
+            self->switchToRegistration();
+    });
+    present(alert);
+}
+
+void LoginVC::switchToRegistration()
+{
+    setTitle(text(QStringLiteral("3810-TextRegistration")));
+    m_controller.switchToRegistration();
+    const QPointer<LoginVC> self(this);
+    MainQueue::async([self] {
+        if (self)
+            self->updateUISettings();
+    });
 }

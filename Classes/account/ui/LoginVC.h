@@ -31,6 +31,9 @@ public:
     void btnClicked(int tag);
     void resetPasswordAction();
     void performSupportContact();
+    // The offer's "3812-TextRegister": the registration form, with the
+    // fields as they were.
+    void switchToRegistration();
 
     // The height of the reset-password row: 24 in log-in mode, 0 otherwise.
     int forgotPasswordHeight() const;
@@ -55,6 +58,7 @@ public:
     void showMessage(const QString &key) override;
     void showTitledMessage(const QString &titleKey, const QString &messageKey) override;
     void loggedIn(const QString &userId) override;
+    void offerRegistration(const QString &messageKey) override;
 
 protected:
     void loadView() override;

@@ -5,7 +5,9 @@
 #include "BarButtonItem.h"
 #include "DirectoryKeys.h"
 #include "DirectoryRecords.h"
+#include "DirectoryScreens.h"
 #include "Fonts.h"
+#include "GoogleAnalytics.h"
 #include "Image.h"
 #include "Label.h"
 #include "Localization.h"
@@ -71,6 +73,7 @@ ImageView *SCClubFavoritesVC::updateImage()
 void SCClubFavoritesVC::viewDidLoad()
 {
     ZRDataTableViewController::viewDidLoad();
+    GoogleAnalytics::tagScreen(QStringLiteral("Favorite Golf Club"));
     view()->setObjectName(QStringLiteral("SCClubFavorites"));
     emptyListInfo()->setText(Localization::text(QStringLiteral("281-NoEntries")));
     tableView()->setBackgroundColor(Qt::transparent);
@@ -183,6 +186,8 @@ void SCClubFavoritesVC::moveRow(int from, int to)
 
 void SCClubFavoritesVC::reloadClubList()
 {
+    GoogleAnalytics::tagEvent(
+        QStringLiteral("Update my course list"), DirectoryScreens::moduleAction(m_callingModule));
     if (!m_updating) {
         m_updating = true;
         NotificationCenter::defaultCenter().addObserver(

@@ -213,7 +213,7 @@ void SCPlaceChooseVC::viewDidLoad()
     const ZRDataItem::Ptr courses = data();
     if (!m_isFavorites) {
         startDownload(
-            [courses](const StopToken &stop) { CourseFilesService::downloadPlaces(courses, stop); });
+            [courses](const StopToken &stop) { return CourseFilesService::downloadPlaces(courses, stop); });
         return;
     }
     if (!courses || courses->numberOfChilds() == 0) {
@@ -227,7 +227,7 @@ void SCPlaceChooseVC::viewDidLoad()
     if (!childIds.isEmpty() && !CourseFilesService::isAllChildsDownloaded(courses, childIds)) {
         const int module = m_callingModule;
         startDownload([club, courses, module](const StopToken &stop) {
-            CourseFilesService::performInCompleteDownload(club, courses, module, stop);
+            return CourseFilesService::performInCompleteDownload(club, courses, module, stop);
         });
         return;
     }
@@ -241,24 +241,33 @@ void SCPlaceChooseVC::viewWillAppear(bool animated)
         navigation->setNavigationBarHidden(false);
 }
 
-void SCPlaceChooseVC::startDownload(std::function<void(const StopToken &)> work)
+void SCPlaceChooseVC::startDownload(Download work)
 {
     m_downloading = true;
     activity()->startAnimating();
     const QPointer<SCPlaceChooseVC> screen(this);
     const bool started = Executor::shared().run(
         [work = std::move(work), screen](const StopToken &stop) {
-            work(stop);
+            const CourseFilesService::Outcome outcome = work(stop);
             if (stop.stopRequested())
                 return;
-            MainQueue::async([screen] {
+            MainQueue::async([screen, outcome] {
                 if (screen)
-                    screen->applyItem();
+                    screen->downloadFinished(outcome);
             });
         },
         m_stop.token());
     if (!started)
         applyItem(); // the app is quitting: show what is on the device
+}
+
+void SCPlaceChooseVC::downloadFinished(const CourseFilesService::Outcome &outcome)
+{
+    m_failedCourses = outcome.failedCourses;
+    applyItem();
+    if (!outcome.complete)
+        ViewControllerAlerts::showOkAlertWithMessage(
+            this, Localization::text(QStringLiteral("Directory-DownloadIncomplete")));
 }
 
 void SCPlaceChooseVC::applyItem()
@@ -322,7 +331,8 @@ void SCPlaceChooseVC::loadGroup(int group, const ZRDataItem::List &courses)
         button->setProperty("tag", tag);
         button->setupValuesWithIconImage(QStringLiteral("flaggreenIcon"), QStringLiteral("arrow_right_blue"),
             course->stringProperty(kLongName));
-        if (!CourseFilesService::isDataFileDownloaded(data(), course->stringProperty(kId))) {
+        const QString courseId = course->stringProperty(kId);
+        if (m_failedCourses.contains(courseId) || !CourseFilesService::isDataFileDownloaded(data(), courseId)) {
             // Files still missing: red, no arrow, no touches; reload offered.
             button->setEnabled(false);
             button->arrowImageView()->setImage(QPixmap());
@@ -396,7 +406,7 @@ void SCPlaceChooseVC::downloadInCompletePlaces()
     navigationItem()->setRightBarButtonItem(nullptr);
     clearGroups();
     const ZRDataItem::Ptr courses = data();
-    startDownload([courses](const StopToken &stop) { CourseFilesService::downloadPlaces(courses, stop); });
+    startDownload([courses](const StopToken &stop) { return CourseFilesService::downloadPlaces(courses, stop); });
 }
 
 void SCPlaceChooseVC::missingPlaceReport()

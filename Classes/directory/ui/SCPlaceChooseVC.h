@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CourseFilesService.h"
+
 #include "AppViewController.h"
 #include "StopToken.h"
 #include "ZRDataItem.h"
@@ -71,7 +73,11 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    void startDownload(std::function<void(const StopToken &)> work);
+    using Download = std::function<CourseFilesService::Outcome(const StopToken &)>;
+    void startDownload(Download work);
+    // After a download: the courses that failed show red, and an incomplete
+    // club is said.
+    void downloadFinished(const CourseFilesService::Outcome &outcome);
     void loadGroup(int group, const ZRDataItem::List &courses);
     void clearGroups();
     RowButton *courseButton(QWidget *parent, int width, int y);
@@ -91,4 +97,6 @@ private:
     QPointer<QTextBrowser> m_webview;
     BarButtonItem *m_reloadButton = nullptr;
     bool m_has9Holes = false;
+    // Courses whose files the last download could not fetch or save.
+    QStringList m_failedCourses;
 };

@@ -2,30 +2,43 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QUrl>
 #include <QVariant>
 
 namespace {
 
 // Images of the documents live on the network (club and maker logos);
-// printing loads nothing and leaves their place empty instead of a
-// broken-image mark.
+// printing loads nothing from it. The pictures this device holds take their
+// place; any other leaves its place empty instead of a broken-image mark.
 class OfflineTextDocument : public QTextDocument
 {
+public:
+    explicit OfflineTextDocument(QHash<QString, QImage> pictures)
+        : m_pictures(std::move(pictures))
+    { }
+
 protected:
     QVariant loadResource(int type, const QUrl &name) override
     {
         if (type == QTextDocument::ImageResource) {
+            const QImage picture = m_pictures.value(name.toString());
+            if (!picture.isNull())
+                return picture;
             QImage blank(1, 1, QImage::Format_ARGB32);
             blank.fill(Qt::transparent);
             return blank;
         }
         return QTextDocument::loadResource(type, name);
     }
+
+private:
+    QHash<QString, QImage> m_pictures;
 };
 
 // The scorecard markup is written for web browsers; Qt's rich text engine
@@ -52,9 +65,9 @@ QString forRichText(const QString &html)
 
 } // namespace
 
-AppPrintRenderer::AppPrintRenderer(const QString &html, double headerHeight, double footerHeight,
-    QMarginsF formatterInsets, QMarginsF contentInsets)
-    : m_document(std::make_unique<OfflineTextDocument>())
+AppPrintRenderer::AppPrintRenderer(const QString &html, const QHash<QString, QImage> &pictures,
+    double headerHeight, double footerHeight, QMarginsF formatterInsets, QMarginsF contentInsets)
+    : m_document(std::make_unique<OfflineTextDocument>(pictures))
     , m_headerHeight(headerHeight)
     , m_footerHeight(footerHeight)
     , m_formatterInsets(formatterInsets)
@@ -64,6 +77,11 @@ AppPrintRenderer::AppPrintRenderer(const QString &html, double headerHeight, dou
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(12);
     m_document->setDefaultFont(font);
+    // Lines break between words only, as in a browser: a narrow column
+    // widens for its longest word rather than splitting it.
+    QTextOption option = m_document->defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    m_document->setDefaultTextOption(option);
     m_document->setHtml(forRichText(html));
 }
 

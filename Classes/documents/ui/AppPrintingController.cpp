@@ -3,6 +3,7 @@
 #include "AppPrintRenderer.h"
 #include "PrintController.h"
 #include "PrintPhotoPageRenderer.h"
+#include "ScorecardPictures.h"
 
 AppPrintingController::~AppPrintingController()
 {
@@ -14,7 +15,9 @@ void AppPrintingController::prepareHtmlJob(const QString &html)
 {
     PrintController &controller = PrintController::shared();
     controller.setPrintInfo({ PrintController::OutputType::General, QString(), QPageLayout::Portrait });
-    controller.setPageRenderer(std::make_shared<AppPrintRenderer>(html));
+    // The logos print from this device's pictures: printing has no network.
+    controller.setPageRenderer(
+        std::make_shared<AppPrintRenderer>(html, ScorecardPictures::forDocument(html)));
 }
 
 void AppPrintingController::preparePictureJob(const QImage &picture)

@@ -10,6 +10,7 @@
 #include "TableViewCell.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -22,6 +23,8 @@ const QColor kBlue(0, 122, 255);
 constexpr int kRowHeight = 30;
 constexpr int kButtonHeight = 42;
 constexpr int kTextSize = 15;
+// Room a row keeps beside its text: the insets and the check mark.
+constexpr int kRowTextReserve = 60;
 const QString kRowIdentifier = QStringLiteral("CustomAlertRow");
 
 QString nameOf(const ZRDataItem::Ptr &player)
@@ -189,6 +192,11 @@ void CustomAlertView::btnNext_click()
             return;
         if (checkNameEdited(false)) {
             submitContent(false);
+        } else if (!state.isPlayerSignature) {
+            // A card goes to the club only with its marker's full name: the
+            // entry stays, with what was typed, until a name passes.
+            if (delegate)
+                delegate->shouldDisplayAttentionAlert();
         } else {
             if (delegate)
                 delegate->shouldDisplayAttentionAlert();
@@ -261,9 +269,13 @@ TableViewCell *CustomAlertView::cellForRow(TableView *table, int row)
     if (!cell)
         cell = new TableViewCell(TableViewCell::Style::Default, kRowIdentifier);
     cell->textLabel()->setFont(Fonts::system(kTextSize));
-    cell->textLabel()->setText(row < int(arrayPlayerName.size())
-            ? nameOf(arrayPlayerName.at(size_t(row)))
-            : DocumentTexts::text(QStringLiteral("3744-TextEnterName")));
+    const QString rowText = row < int(arrayPlayerName.size())
+        ? nameOf(arrayPlayerName.at(size_t(row)))
+        : DocumentTexts::text(QStringLiteral("3744-TextEnterName"));
+    // A long name ends in "…" before the check mark's place.
+    cell->textLabel()->setText(
+        QFontMetrics(Fonts::system(kTextSize))
+            .elidedText(rowText, Qt::ElideRight, std::max(0, table->width() - kRowTextReserve)));
     cell->setAccessoryType(
         row == m_checkedRow ? TableViewCell::Accessory::Checkmark : TableViewCell::Accessory::None);
     return cell;

@@ -17,24 +17,6 @@ constexpr int kButtonSide = 125;
 constexpr int kButtonAboveBottom = 150;
 constexpr double kOpacity = 0.9;
 
-// "weiter" from the package, or the same round arrow drawn here.
-QPixmap nextPicture(bool highlighted)
-{
-    QPixmap picture = Image::named(QStringLiteral("weiter"));
-    if (!picture.isNull())
-        return picture;
-    picture = QPixmap(kButtonSide, kButtonSide);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 6));
-    p.setBrush(highlighted ? QColor(0, 122, 255) : QColor(0, 122, 255, 200));
-    p.drawEllipse(QRectF(6, 6, kButtonSide - 12, kButtonSide - 12));
-    p.setPen(QPen(Qt::white, 10, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygonF({ QPointF(52, 36), QPointF(78, 62.5), QPointF(52, 89) }));
-    return picture;
-}
-
 QLabel *whiteLabel(QWidget *parent, const QColor &colour)
 {
     auto *label = new QLabel(parent);
@@ -61,8 +43,10 @@ DarkScreenView::DarkScreenView(QWidget *parent)
     m_additional->setObjectName(QStringLiteral("darkScreenAdditionalInfo"));
     m_next = new Button(this);
     m_next->setObjectName(QStringLiteral("darkScreenNext"));
-    m_next->setImage(nextPicture(false));
-    m_next->setImage(nextPicture(true), Button::Highlighted);
+    // The packaged "weiter", touched or not.
+    const QPixmap next = Image::named(QStringLiteral("weiter"));
+    m_next->setImage(next);
+    m_next->setImage(next, Button::Highlighted);
     connect(m_next, &Button::clicked, this, [this] { btnLogo_Click(); });
     m_caption = whiteLabel(this, Qt::white);
     m_caption->setText(DocumentTexts::text(QStringLiteral("284-ButtonNext")));

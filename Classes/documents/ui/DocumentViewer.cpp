@@ -1,5 +1,6 @@
 #include "DocumentViewer.h"
 
+#include "AtomicFile.h"
 #include "AppState.h"
 #include "BarButtonItem.h"
 #include "Console.h"
@@ -9,13 +10,11 @@
 #include "SCArchiveFiles.h"
 #include "Toolbar.h"
 #include "ViewControllerAlerts.h"
-#include "ZoomView.h"
+#include "WebView.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGraphicsPixmapItem>
-#include <QGraphicsScene>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -23,8 +22,6 @@ namespace {
 
 const QColor kBarColor(30, 54, 81);
 const QColor kItemColor(0, 122, 255);
-// The picture is shown zoomed out, the whole sheet at a glance.
-constexpr qreal kInitialZoom = 0.5;
 
 QString text(const QString &key)
 {
@@ -34,22 +31,27 @@ QString text(const QString &key)
 } // namespace
 
 DocumentViewer::DocumentViewer(QObject *parent)
-    : ScorecardShareScreen(parent)
+    : ScorecardShareScreen<ZRDocumentViewer>(parent)
 { }
 
 void DocumentViewer::loadView()
 {
+    // "DocumentView": the picture over the toolbar.
     auto *root = new QWidget;
     root->setObjectName(QStringLiteral("DocumentView"));
     auto *column = new QVBoxLayout(root);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_zoomView = new ZoomView(root);
-    m_zoomView->setZoomRange(0.25, 5.0);
-    m_zoomView->setBackgroundBrush(Qt::white);
-    m_zoomView->setScene(new QGraphicsScene(m_zoomView));
+    auto *container = new QWidget(root);
+    container->setObjectName(QStringLiteral("containerView"));
+    auto *pinned = new QVBoxLayout(container);
+    pinned->setContentsMargins(0, 0, 0, 0);
+    // The whole sheet at a glance: the zoomed-out page setting.
+    auto *web = new WebView(container, WebView::Configuration::ZoomOut);
+    pinned->addWidget(web);
+    setWebView(web);
     m_toolbar = new Toolbar(root);
-    column->addWidget(m_zoomView, 1);
+    column->addWidget(container, 1);
     column->addWidget(m_toolbar);
     setView(root);
 }
@@ -88,18 +90,13 @@ void DocumentViewer::loadNewArchiveImage()
     const QString id = AppState::shared().sFileName;
     // Only an id of ours names a file; anything else shows nothing.
     m_sFilename = SCArchiveFiles::path(id, QString());
-    QGraphicsScene *scene = m_zoomView->scene();
-    scene->clear();
-    const QPixmap picture(filename());
-    if (picture.isNull()) {
+    const QString picture = archivePath(QStringLiteral(".png"));
+    if (picture.isEmpty() || !QFileInfo::exists(picture)) {
         Console::warning(
-            lcDocuments, QStringLiteral("Archived scorecard picture not readable: '%1'").arg(filename()));
+            lcDocuments, QStringLiteral("Archived scorecard picture not readable: '%1'").arg(picture));
         return;
     }
-    auto *item = scene->addPixmap(picture);
-    item->setTransformationMode(Qt::SmoothTransformation);
-    scene->setSceneRect(item->boundingRect());
-    m_zoomView->setZoom(kInitialZoom);
+    showDocument(picture, QStringLiteral("Log"));
 }
 
 QString DocumentViewer::archivePath(const QString &ending) const
@@ -140,7 +137,8 @@ void DocumentViewer::sendWithEmail(ScoreCardAttachmentType type)
 
 void DocumentViewer::printImage()
 {
-    printHtmlFile(archivePath(QStringLiteral("_Print.html")));
+    printRound(archivePath(QStringLiteral("_Print.html")), archivePath(QStringLiteral(".png")),
+        archivePath(QStringLiteral(".html")));
 }
 
 QString DocumentViewer::saveImageToCameraRoll()
@@ -157,10 +155,7 @@ QString DocumentViewer::saveImageToCameraRoll()
     QString target = pictures.filePath(stem + QStringLiteral(".png"));
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = pictures.filePath(QStringLiteral("%1-%2.png").arg(stem).arg(n));
-    if (!QFile::copy(source, target)) {
-        Console::warning(
-            lcDocuments, QStringLiteral("Scorecard picture not saved: '%1' to '%2'").arg(source, target));
+    if (!AtomicFile::copy(source, target)) // reports a failure
         return {};
-    }
     return target;
 }

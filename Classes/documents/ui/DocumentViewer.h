@@ -4,17 +4,19 @@
 #include "ScorecardHelper.h"
 #include "ScorecardShare.h"
 #include "ScorecardShareScreen.h"
+#include "ZRDocumentViewer.h"
 
 class Toolbar;
-class ZoomView;
+class WebView;
 
-// The picture of an archived round's scorecard, zoomed out to half, with a
-// share menu: mail with the round's picture, HTML or CSV, the social
-// networks the platform offers, printing the round's print document, and
-// saving the picture into the user's pictures folder. The round is the one
-// named by the application state's current scorecard id; the viewer reads
-// its files and changes none. Main thread only.
-class DocumentViewer : public ScorecardShareScreen
+// The picture of an archived round's scorecard, on the kit's document
+// viewer in a web view with the zoomed-out page setting, with a share menu:
+// mail with the round's picture, HTML or CSV, the social networks the
+// platform offers, printing the round's print document, and saving the
+// picture into the user's pictures folder. The round is the one named by the
+// application state's current scorecard id; the viewer reads its files and
+// changes none. Main thread only.
+class DocumentViewer : public ScorecardShareScreen<ZRDocumentViewer>
 {
     Q_OBJECT
 
@@ -27,9 +29,9 @@ public:
     void setScorecardObjectId(const QString &id) { m_scorecardObjectId = id; }
     void setIndexOfDataItem(int index) { m_indexOfDataItem = index; }
 
-    // "<Documents>/archive/<id>" of the round shown, without an ending.
+    // "<Documents>/archive/<id>" of the round shown, without an ending; the
+    // picture shown is filename() of the document viewer.
     QString sFilename() const { return m_sFilename; }
-    QString filename() const { return m_sFilename + QStringLiteral(".png"); }
 
     void closeDocument();
     void sendWithEmail(ScoreCardAttachmentType type) override;
@@ -38,7 +40,6 @@ public:
     // yet; the copy's path, or an empty text on failure.
     QString saveImageToCameraRoll();
 
-    ZoomView *zoomView() const { return m_zoomView; }
     Toolbar *toolbar() const { return m_toolbar; }
 
 protected:
@@ -57,5 +58,4 @@ private:
     int m_indexOfDataItem = -1;
     QString m_sFilename;
     Toolbar *m_toolbar = nullptr;
-    ZoomView *m_zoomView = nullptr;
 };

@@ -33,7 +33,7 @@ QString text(const QString &key)
 } // namespace
 
 SCScorecardVC::SCScorecardVC(QObject *parent)
-    : ScorecardShareScreen(parent)
+    : ScorecardShareScreen<ViewController>(parent)
 { }
 
 SCScorecardVC::~SCScorecardVC() = default;
@@ -104,7 +104,9 @@ void SCScorecardVC::sendWithEmail(ScoreCardAttachmentType type)
 
 void SCScorecardVC::printImage()
 {
-    printHtmlFile(QDir(Sandbox::caches()).filePath(QStringLiteral("0_Print.html")));
+    const QDir caches(Sandbox::caches());
+    printRound(caches.filePath(QStringLiteral("0_Print.html")), QString(),
+        caches.filePath(QStringLiteral("0.html")));
 }
 
 void SCScorecardVC::lastEntryChosen()

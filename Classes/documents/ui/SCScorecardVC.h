@@ -2,6 +2,7 @@
 
 #include "SCSignatureVC.h"
 #include "ScorecardShareScreen.h"
+#include "ViewController.h"
 
 #include <memory>
 
@@ -16,7 +17,7 @@ class ZoomView;
 // folder ("0.csv", "0.html", "0_Print.html") before it presents this
 // screen; the picture "0.png" is drawn here when a mail needs it. Main
 // thread only.
-class SCScorecardVC : public ScorecardShareScreen, public SCSignatreVCDelegate
+class SCScorecardVC : public ScorecardShareScreen<ViewController>, public SCSignatreVCDelegate
 {
     Q_OBJECT
 

@@ -15,6 +15,7 @@
 #include "ViewControllerAlerts.h"
 #include "ZoomView.h"
 
+#include <QDir>
 #include <QGraphicsScene>
 #include <QTimer>
 
@@ -431,8 +432,12 @@ void SCSignatureVC::submitDigitalScorecard()
     const QPointer<SCSignatureVC> self(this);
     dialog->setResultHandler([self](MailComposer::Result result, const QString &) {
         // Cancelled or failed: the signed card stays to be submitted again.
-        if (self && (result == MailComposer::Result::Sent || result == MailComposer::Result::Saved))
+        if (!self)
+            return;
+        if (result == MailComposer::Result::Sent)
             self->showThankYou(QStringLiteral("3643-TextSCSubmitted"));
+        else if (result == MailComposer::Result::Saved)
+            self->showSavedInOutbox();
     });
     m_mail = dialog;
     dialog->open();
@@ -450,18 +455,40 @@ void SCSignatureVC::printScorecard()
     });
 }
 
+void SCSignatureVC::showSavedInOutbox()
+{
+    // Saved is not submitted: the club has nothing until the mail goes out.
+    auto *alert = new AlertController(text(QStringLiteral("TextSCNotSentTitle")),
+        DocumentTexts::format(
+            QStringLiteral("TextSCSavedInOutbox"), QDir::toNativeSeparators(MailComposer::outboxPath())));
+    alert->setObjectName(QStringLiteral("savedInOutboxAlert"));
+    // OK stays with this card (to print it, or mail it once a server is
+    // set up); Next goes on to the next player, as after a submission.
+    alert->addAction(text(QStringLiteral("275-OK")), AlertAction::Style::Default);
+    const QPointer<SCSignatureVC> self(this);
+    alert->addAction(text(QStringLiteral("284-ButtonNext")), AlertAction::Style::Default, [self] {
+        if (self)
+            self->startNextPlayer();
+    });
+    presentAlert(alert);
+}
+
+void SCSignatureVC::startNextPlayer()
+{
+    // The next player starts with nothing carried over.
+    resetFlow();
+    isFirstTime = false;
+    showPlayerSelectionView();
+}
+
 void SCSignatureVC::showThankYou(const QString &messageKey)
 {
     auto *alert = new AlertController(text(QStringLiteral("3642-TextThankYou")), text(messageKey));
     alert->setObjectName(QStringLiteral("thankYouAlert"));
     const QPointer<SCSignatureVC> self(this);
     alert->addAction(text(QStringLiteral("284-ButtonNext")), AlertAction::Style::Default, [self] {
-        if (!self)
-            return;
-        // The next player starts with nothing carried over.
-        self->resetFlow();
-        self->isFirstTime = false;
-        self->showPlayerSelectionView();
+        if (self)
+            self->startNextPlayer();
     });
     presentAlert(alert);
 }

@@ -99,6 +99,8 @@ private:
     void removeDialog();
     void openSignatureView();
     void showThankYou(const QString &messageKey);
+    void showSavedInOutbox();
+    void startNextPlayer();
     void presentAlert(AlertController *alert);
     QString playerName() const;
 

@@ -1,18 +1,37 @@
 #include "ScorecardShareScreen.h"
 
-#include <QFile>
+#include "DocumentTexts.h"
+#include "ViewController.h"
+#include "ViewControllerAlerts.h"
+#include "ZRDocumentViewer.h"
 
-ScorecardShareScreen::ScorecardShareScreen(QObject *parent)
-    : ViewController(parent)
+#include <QFile>
+#include <QImage>
+
+namespace {
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+template <class Screen>
+ScorecardShareScreen<Screen>::ScorecardShareScreen(QObject *parent)
+    : Screen(parent)
 { }
 
-ScorecardShareScreen::~ScorecardShareScreen()
+template <class Screen> ScorecardShareScreen<Screen>::~ScorecardShareScreen()
 {
     if (m_printing)
         m_printing->setDelegate(nullptr);
 }
 
-void ScorecardShareScreen::sendAsEmail()
+template <class Screen> void ScorecardShareScreen<Screen>::sendAsEmail()
 {
     AlertController *sheet = ScorecardShare::menu(
         menuEntries(), [self = QPointer<ScorecardShareScreen>(this)](const QString &key) {
@@ -20,11 +39,11 @@ void ScorecardShareScreen::sendAsEmail()
                 self->alertClicked(key);
         });
     m_menu = sheet;
-    if (!presentViewController(sheet, true))
+    if (!this->presentViewController(sheet, true))
         delete sheet;
 }
 
-void ScorecardShareScreen::alertClicked(const QString &key)
+template <class Screen> void ScorecardShareScreen<Screen>::alertClicked(const QString &key)
 {
     if (key == QLatin1String("1360-EmailShare")) {
         AlertController *sheet = ScorecardShare::mailFormatMenu(
@@ -33,7 +52,7 @@ void ScorecardShareScreen::alertClicked(const QString &key)
                     self->sendWithEmail(type);
             });
         m_mailFormat = sheet;
-        if (!presentViewController(sheet, true))
+        if (!this->presentViewController(sheet, true))
             delete sheet;
     } else if (key == QLatin1String("1361-FacebookShare") || key == QLatin1String("3003-TwitterShare")) {
         ScorecardShare::postUnavailable(this, key);
@@ -44,17 +63,34 @@ void ScorecardShareScreen::alertClicked(const QString &key)
     }
 }
 
-void ScorecardShareScreen::presentMail(const std::optional<MailMessage> &mail)
+template <class Screen> void ScorecardShareScreen<Screen>::presentMail(const std::optional<MailMessage> &mail)
 {
     m_mail = ScorecardShare::presentMail(this, mail);
 }
 
-void ScorecardShareScreen::printHtmlFile(const QString &path)
+template <class Screen>
+void ScorecardShareScreen<Screen>::printRound(
+    const QString &printPath, const QString &picturePath, const QString &htmlPath)
 {
+    QString html = readText(printPath);
+    if (html.trimmed().isEmpty()) {
+        const QImage picture = picturePath.isEmpty() ? QImage() : QImage(picturePath);
+        if (!picture.isNull()) {
+            AppPrintingController::printPicture(picture, this->view());
+            return;
+        }
+        html = readText(htmlPath);
+    }
+    if (html.trimmed().isEmpty()) {
+        ViewControllerAlerts::showOkAlertWithMessage(
+            this, DocumentTexts::text(QStringLiteral("TextSCNotPrintable")));
+        return;
+    }
     if (!m_printing)
         m_printing = std::make_unique<AppPrintingController>();
     m_printing->setDelegate(this);
-    QFile file(path);
-    const QString html = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    m_printing->printhtml(html, view());
+    m_printing->printhtml(html, this->view());
 }
+
+template class ScorecardShareScreen<ViewController>;
+template class ScorecardShareScreen<ZRDocumentViewer>;

@@ -6,19 +6,21 @@
 #include "ScorecardHelper.h"
 #include "ScorecardShare.h"
 #include "ViewController.h"
+#include "ZRDocumentViewer.h"
 
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
-// A screen with the scorecard share menu (the sheet screen, the archive
-// viewer): the menu, the mail-format menu, the social entries and the
-// print job; the screen says which entries it has, which file each format
-// mails and which print document it prints. Main thread only.
-class ScorecardShareScreen : public ViewController, public AppPrintingControllerDelegate
+// A screen with the scorecard share menu (the sheet screen on a plain
+// screen, the archive viewer on the kit's document viewer): the menu, the
+// mail-format menu, the social entries and the print job; the screen says
+// which entries it has, which file each format mails and which print
+// document it prints. Made for ViewController and ZRDocumentViewer. Main
+// thread only.
+template <class Screen> class ScorecardShareScreen : public Screen, public AppPrintingControllerDelegate
 {
-    Q_OBJECT
-
 public:
     explicit ScorecardShareScreen(QObject *parent = nullptr);
     ~ScorecardShareScreen() override;
@@ -47,9 +49,12 @@ protected:
     virtual void lastEntryChosen() = 0;
 
     void presentMail(const std::optional<MailMessage> &mail);
-    // Prints the HTML document in the file (an empty page when unreadable);
-    // one print controller serves the screen's life.
-    void printHtmlFile(const QString &path);
+    // Prints the round's print document. A round without one (it came from
+    // another device, which sends the picture and the screen document only)
+    // prints its sheet picture, else its screen document; with none of them
+    // the user is told that it can't be printed here. One print controller
+    // serves the screen's life.
+    void printRound(const QString &printPath, const QString &picturePath, const QString &htmlPath);
 
 private:
     ScorecardShare::SocialServices m_social = ScorecardShare::platformSocialServices();
@@ -58,3 +63,6 @@ private:
     QPointer<AlertController> m_mailFormat;
     QPointer<MailComposeDialog> m_mail;
 };
+
+extern template class ScorecardShareScreen<ViewController>;
+extern template class ScorecardShareScreen<ZRDocumentViewer>;

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "BarButtonItem.h"
 #include "DocumentTexts.h"
+#include "ElidingLabel.h"
 #include "Fonts.h"
 #include "ResizeWatcher.h"
 #include "SCRecordKeys.h"
@@ -44,9 +45,8 @@ void SignatureView::loadView()
     m_toolbar = new Toolbar(root);
     column->addWidget(m_toolbar);
 
-    m_playerSign = new QLabel(root);
+    m_playerSign = new ElidingLabel(root);
     m_playerSign->setObjectName(QStringLiteral("signatureOfLabel"));
-    m_playerSign->setTextFormat(Qt::PlainText);
     m_playerSign->setFont(Fonts::boldSystem(17));
     m_playerSign->setContentsMargins(12, 8, 12, 4);
     column->addWidget(m_playerSign);

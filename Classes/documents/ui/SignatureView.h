@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPointer>
 
+class ElidingLabel;
 class QLabel;
 class SignaturePad;
 class Toolbar;
@@ -51,7 +52,7 @@ public:
 
     SignaturePad *drawImage() const { return m_pad; }
     QLabel *instructionLabel() const { return m_instruction; }
-    QLabel *playerSignLabel() const { return m_playerSign; }
+    ElidingLabel *playerSignLabel() const { return m_playerSign; }
     DarkScreenView *darkScreen() const { return m_darkScreen; }
     Toolbar *toolbar() const { return m_toolbar; }
 
@@ -63,7 +64,7 @@ protected:
 private:
     Toolbar *m_toolbar = nullptr;
     QLabel *m_instruction = nullptr;
-    QLabel *m_playerSign = nullptr;
+    ElidingLabel *m_playerSign = nullptr;
     SignaturePad *m_pad = nullptr;
     QPointer<DarkScreenView> m_darkScreen;
 };

@@ -25,22 +25,24 @@
 #include "ShellServices.h"
 #include "TabBarItem.h"
 #include "Toolbar.h"
+#include "SwipeGesture.h"
 #include "UnitCheck.h"
 #include "ViewControllerAlerts.h"
 #include "ZRLogging.h"
 #include "ZRNetworkUtility.h"
 #include "ZRSettings.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
-constexpr int kSwipeDistance = 60;
 constexpr int kParHeight = 60;
 constexpr int kTeeRowRoom = 50;
 const QColor kToolbarColour(0x1e, 0x36, 0x51);
@@ -108,6 +110,9 @@ void GPSViewController::viewDidLoad()
     m_mainView = new QWidget(root);
     m_mainView->setObjectName(QStringLiteral("mainView"));
     m_mainView->installEventFilter(this);
+    auto *swipe = new SwipeGesture(m_mainView, this);
+    connect(swipe, &SwipeGesture::swipedLeft, this, &GPSViewController::nextHole);
+    connect(swipe, &SwipeGesture::swipedRight, this, &GPSViewController::prevHole);
     auto *main = new QVBoxLayout(m_mainView);
     main->setContentsMargins(12, 16, 12, 0);
     main->setSpacing(6);
@@ -409,8 +414,15 @@ void GPSViewController::nextHole()
 
 void GPSViewController::page(bool forward, std::optional<qint64> watchHole)
 {
-    if (m_sliding || !isViewLoaded())
+    if (!isViewLoaded())
         return;
+    if (m_sliding) {
+        // The watch's hole is applied once the slide ends, so phone and
+        // watch agree; the latest request wins.
+        if (watchHole)
+            m_pendingWatchHole = watchHole;
+        return;
+    }
     const QPixmap before = m_mainView->grab();
     const std::optional<qint64> target
         = watchHole ? m_model.pageToHoleFromWatch(*watchHole, &forward) : m_model.page(forward);
@@ -420,6 +432,8 @@ void GPSViewController::page(bool forward, std::optional<qint64> watchHole)
     applyValues();
     applyGpsValues();
     checkValidPlace();
+    // Paging shows the hole, also on a course without GPS data.
+    applyHole();
     slide(before, forward);
 }
 
@@ -457,6 +471,8 @@ void GPSViewController::slide(const QPixmap &before, bool forward)
         if (rootGuard)
             rootGuard->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         m_sliding = false;
+        if (const std::optional<qint64> hole = std::exchange(m_pendingWatchHole, std::nullopt))
+            page(true, hole);
     });
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -533,15 +549,6 @@ bool GPSViewController::eventFilter(QObject *watched, QEvent *event)
             if (self)
                 self->changeLocation();
         });
-    } else if (watched == m_mainView && event->type() == QEvent::MouseButtonPress) {
-        m_pressX = int(static_cast<QMouseEvent *>(event)->position().x());
-    } else if (watched == m_mainView && event->type() == QEvent::MouseButtonRelease && m_pressX >= 0) {
-        const int dx = int(static_cast<QMouseEvent *>(event)->position().x()) - m_pressX;
-        m_pressX = -1;
-        if (dx <= -kSwipeDistance)
-            nextHole();
-        else if (dx >= kSwipeDistance)
-            prevHole();
     }
     return AppViewController::eventFilter(watched, event);
 }

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
+
 class BarButtonItem;
 class GPSSignalControl;
 class GpsLocationCycle;
@@ -104,7 +106,8 @@ private:
     QTimer m_locationTimer;
     QTimer m_alertTimer;
     QPointer<QWidget> m_filteredBar;
-    int m_pressX = -1;
     bool m_bAlertDisplayed = false;
     bool m_sliding = false;
+    // A hole the watch asked for while a slide ran.
+    std::optional<qint64> m_pendingWatchHole;
 };

@@ -1,29 +1,16 @@
 #include "KPXLabel.h"
 
+#include "KPXFontFit.h"
+
 #include <QFontMetricsF>
 #include <QtMath>
 
-#include <limits>
-
 namespace {
 
-QFont faceAt(const QFont &font, qreal pointSize)
-{
-    QFont face = font;
-    face.setPointSizeF(pointSize);
-    return face;
-}
-
-qreal wrappedHeight(const QString &text, const QFont &font, qreal width, qreal heightBound,
-                    int flags = Qt::TextWordWrap)
+qreal wrappedHeight(const QString &text, const QFont &font, qreal width, qreal heightBound, int flags)
 {
     const QRectF box(0, 0, width, heightBound);
     return QFontMetricsF(font).boundingRect(box, flags, text).height();
-}
-
-qreal oneLineAdvance(const QString &text, const QFont &font)
-{
-    return QFontMetricsF(font).horizontalAdvance(text);
 }
 
 } // namespace
@@ -37,13 +24,14 @@ void KPXLabel::setText(const QString &text)
 {
     QLabel::setText(text);
     if (m_originalSize.height() == 0) {
-        m_originalPointSize = font().pointSizeF();
+        // In the font's own unit (pixels for a font set in pixels).
+        m_originalPointSize = font().pixelSize() > 0 ? qreal(font().pixelSize()) : font().pointSizeF();
         m_originalSize = QSizeF(size());
     }
     // A single-line label keeps its font; only a wrapping one is re-fitted.
     if (m_adjustsFontSizeToFitWidth && wordWrap()) {
-        const QFont original = faceAt(font(), m_originalPointSize);
-        setFont(faceAt(original, fontSizeWithFont(original, m_originalSize)));
+        const QFont original = KPXFontFit::faceAt(font(), m_originalPointSize);
+        setFont(KPXFontFit::faceAt(original, fontSizeWithFont(original, m_originalSize)));
     }
     if (m_alignTextOnTop)
         verticalAlignTop();
@@ -51,36 +39,7 @@ void KPXLabel::setText(const QString &text)
 
 qreal KPXLabel::fontSizeWithFont(const QFont &font, const QSizeF &size) const
 {
-    const QString label = text();
-    const qreal width = size.width();
-    const qreal lowerBound = m_minimumScaleFactor;
-    const qreal unbounded = std::numeric_limits<float>::max();
-    qreal points = font.pointSizeF();
-    QFont current = font;
-
-    qreal height = wrappedHeight(label, current, width, unbounded);
-    if (height > size.height() && height != 0) {
-        while (points > lowerBound) {
-            points -= 1;
-            current = faceAt(font, points);
-            height = wrappedHeight(label, current, width, unbounded);
-            if (!(height > size.height()) || height == 0)
-                break;
-        }
-    }
-
-    if (points > lowerBound) {
-        const QStringList words = label.split(QLatin1Char(' '));
-        for (const QString &word : words) {
-            qreal wordWidth = oneLineAdvance(word, current);
-            while (wordWidth > width && wordWidth != 0 && points > lowerBound) {
-                points -= 1;
-                current = faceAt(font, points);
-                wordWidth = oneLineAdvance(word, current);
-            }
-        }
-    }
-    return points;
+    return KPXFontFit::fontSize(text(), font, size, m_minimumScaleFactor);
 }
 
 void KPXLabel::verticalAlignTop()

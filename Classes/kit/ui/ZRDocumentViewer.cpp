@@ -28,12 +28,17 @@ void ZRDocumentViewer::loadView()
     bar->setItems(item, nullptr);
     // The page itself loads; the app's web profile keeps anything else on
     // the disk (and the network) closed to it.
-    m_webView = new WebView(view, WebView::Configuration::Plain);
-    m_webView->setAllowedSchemes({ QStringLiteral("file") });
-    connect(m_webView, &WebView::loadFinished, this, [this](bool ok) { navigationFinished(ok); });
+    setWebView(new WebView(view, WebView::Configuration::Plain));
     layout->addWidget(bar);
     layout->addWidget(m_webView, 1);
     setView(view);
+}
+
+void ZRDocumentViewer::setWebView(WebView *webView)
+{
+    m_webView = webView;
+    m_webView->setAllowedSchemes({ QStringLiteral("file") });
+    connect(m_webView, &WebView::loadFinished, this, [this](bool ok) { navigationFinished(ok); });
 }
 
 WebView *ZRDocumentViewer::webView()

@@ -22,6 +22,9 @@ public:
 
 protected:
     void loadView() override;
+    // A subclass with a layout of its own gives the web view the document
+    // is shown in (made before the view is set).
+    void setWebView(WebView *webView);
     // Called when the page has loaded; a hook for subclasses.
     virtual void navigationFinished(bool ok) { }
 

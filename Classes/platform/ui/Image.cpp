@@ -16,33 +16,13 @@ bool isPlainName(const QString &name)
         && !name.split(QLatin1Char('/')).contains(QStringLiteral(".."));
 }
 
-QString packagedPath(const QString &name)
-{
-    const QString suffix = QFileInfo(name).suffix().toLower();
-    const bool hasType = suffix == QLatin1String("png") || suffix == QLatin1String("jpg");
-    for (const QString &folder : { QStringLiteral("Images/"), QString() }) {
-        if (hasType) {
-            const QString path = Bundle::pathForResource(folder + name);
-            if (!path.isEmpty())
-                return path;
-            continue;
-        }
-        for (const char *type : { "png", "jpg" }) {
-            const QString path = Bundle::pathForResource(folder + name, QLatin1String(type));
-            if (!path.isEmpty())
-                return path;
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 QPixmap Image::named(const QString &name)
 {
     if (!isPlainName(name))
         return {};
-    const QString path = packagedPath(name);
+    const QString path = Bundle::pathForPicture(name);
     if (path.isEmpty())
         return {};
     QPixmap picture;

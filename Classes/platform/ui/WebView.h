@@ -49,6 +49,8 @@ public:
     explicit WebView(QWidget *parent = nullptr, Configuration configuration = Configuration::Normalized);
     ~WebView() override;
 
+    Configuration configuration() const { return m_configuration; }
+
     // Shows a generated page; it is kept until the next one replaces it.
     void displayHtml(const QString &html);
     // The address the last generated page was loaded from.

@@ -1,5 +1,6 @@
 #include "BookItemViewController.h"
 
+#include "Animations.h"
 #include "AppToolbar.h"
 #include "Bundle.h"
 #include "ContentModule.h"
@@ -7,21 +8,26 @@
 #include "DetailViewController.h"
 #include "JQWebBrowserViewController.h"
 #include "Localization.h"
+#include "MainQueue.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "NumberText.h"
 #include "PlayerView.h"
 #include "PropertyList.h"
+#include "ResizeWatcher.h"
 #include "RuleList.h"
 #include "RulesShell.h"
+#include "SwipeGesture.h"
 
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 BookItemViewController::BookItemViewController(QObject *parent)
-    : ViewController(parent)
+    : ZRViewController(parent)
 { }
 
 void BookItemViewController::loadView()
@@ -29,19 +35,64 @@ void BookItemViewController::loadView()
     auto *root = new QWidget;
     root->setStyleSheet(QStringLiteral("background: white;"));
     auto *stack = new QStackedLayout(root);
-    stack->setStackingMode(QStackedLayout::StackAll);
     m_bookItemView = new BookItemView(RulesShell::current().gameType(), root);
     stack->addWidget(m_bookItemView);
+    // A swipe anywhere on the page, the web page included. The page is
+    // rebuilt under the finger, so the turn waits for the release's end.
+    auto *swipes = new SwipeGesture(m_bookItemView, this);
+    const QPointer<BookItemViewController> self(this);
+    connect(swipes, &SwipeGesture::swipedRight, this, [self] {
+        MainQueue::async([self] {
+            if (self)
+                self->swipe(true);
+        });
+    });
+    connect(swipes, &SwipeGesture::swipedLeft, this, [self] {
+        MainQueue::async([self] {
+            if (self)
+                self->swipe(false);
+        });
+    });
 
-    // The video surface: covers the page while a video is shown.
+    // The video surface: covers the page while a video is shown, placed by
+    // hand so that it can slide in from below.
     m_playerView = new PlayerView(root);
     connect(m_playerView, &PlayerView::doneClicked, this, &BookItemViewController::videoPlayerFinishedPlaying);
     // The end of playback puts the surface away as Done does.
     connect(m_playerView, &PlayerView::finished, this, &BookItemViewController::videoPlayerFinishedPlaying);
-    stack->addWidget(m_playerView);
     m_playerView->hide();
-    stack->setCurrentWidget(m_bookItemView);
+    ResizeWatcher::watch(root, m_playerView, [this](const QRect &rect) {
+        if (!m_slide)
+            m_playerView->setGeometry(QRect(videoSurfaceOrigin(isVideoShown()), rect.size()));
+    });
     setView(root);
+}
+
+QPoint BookItemViewController::videoSurfaceOrigin(bool shown)
+{
+    // Just below the screen while put away.
+    return shown ? QPoint(0, 0) : QPoint(0, view()->height() + 25);
+}
+
+void BookItemViewController::slideVideoSurface(bool shown, std::function<void()> done)
+{
+    if (m_slide)
+        m_slide->stop();
+    m_playerView->resize(view()->size());
+    if (!Animations::enabled()) {
+        m_playerView->move(videoSurfaceOrigin(shown));
+        done();
+        return;
+    }
+    auto *slide = new QPropertyAnimation(m_playerView, "pos", this);
+    slide->setDuration(kSlideMs);
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    slide->setStartValue(m_playerView->pos());
+    slide->setEndValue(videoSurfaceOrigin(shown));
+    // Only a slide that ends runs `done`: a stopped one was replaced.
+    connect(slide, &QPropertyAnimation::finished, this, std::move(done));
+    m_slide = slide;
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool BookItemViewController::isVideoShown() const
@@ -51,6 +102,7 @@ bool BookItemViewController::isVideoShown() const
 
 void BookItemViewController::viewDidLoad()
 {
+    ZRViewController::viewDidLoad();
     if (!m_bookItems && m_currentItem) {
         // Page through the item's location, in id order.
         std::vector<rules::BookItemSummary> items;
@@ -89,7 +141,7 @@ void BookItemViewController::viewDidAppear(bool animated)
     showCurrent(true);
     // Opened from the videos list: the video plays over the page once.
     if (m_videoURL.isLocalFile())
-        showVideoFile(std::exchange(m_videoURL, QUrl()).toLocalFile());
+        showVideoFile(std::exchange(m_videoURL, QUrl()).toLocalFile(), false);
 }
 
 void BookItemViewController::showCurrent(bool animationLeft)
@@ -137,6 +189,14 @@ void BookItemViewController::prevItem()
         showCurrent(true);
     }
     adjustToolbar();
+}
+
+void BookItemViewController::swipe(bool toRight)
+{
+    if (toRight)
+        prevItem();
+    else
+        nextItem();
 }
 
 void BookItemViewController::goBack()
@@ -189,21 +249,58 @@ void BookItemViewController::playVideo(const QString &id)
               .toMap();
     const QString path = RuleList::videoPath(videos, NumberText::integerValue(id));
     if (!path.isEmpty())
-        showVideoFile(path);
+        showVideoFile(path, true);
 }
 
-void BookItemViewController::showVideoFile(const QString &path)
+void BookItemViewController::showVideoFile(const QString &path, bool slideIn)
 {
     m_videoFile = path;
+    const int generation = ++m_videoGeneration;
+    if (!isVideoShown() && slideIn)
+        m_playerView->move(videoSurfaceOrigin(false));
+    m_playerView->resize(view()->size());
     m_playerView->show();
     m_playerView->raise();
-    m_playerView->playFile(path);
+    if (!slideIn) {
+        m_playerView->move(videoSurfaceOrigin(true));
+        m_playerView->playFile(path);
+        return;
+    }
+    // Up over the page; playback starts once the surface is there.
+    const QPointer<BookItemViewController> self(this);
+    slideVideoSurface(true, [self, path, generation] {
+        if (self && self->m_videoGeneration == generation)
+            self->m_playerView->playFile(path);
+    });
 }
 
 void BookItemViewController::videoPlayerFinishedPlaying()
 {
     m_playerView->stop();
-    m_playerView->hide();
+    if (!Animations::enabled()) {
+        dismiss();
+        return;
+    }
+    // A moment on the last frame, then away.
+    const QPointer<BookItemViewController> self(this);
+    const int generation = m_videoGeneration;
+    QTimer::singleShot(100, this, [self, generation] {
+        if (self && self->m_videoGeneration == generation)
+            self->dismiss();
+    });
+}
+
+void BookItemViewController::dismiss()
+{
+    if (!isVideoShown())
+        return;
+    m_playerView->stop();
+    const QPointer<BookItemViewController> self(this);
+    const int generation = m_videoGeneration;
+    slideVideoSurface(false, [self, generation] {
+        if (self && self->m_videoGeneration == generation)
+            self->m_playerView->hide();
+    });
 }
 
 void BookItemViewController::openWebAddress(const QUrl &url)

@@ -2,24 +2,27 @@
 
 #include "BookItemView.h"
 #include "RulesContent.h"
-#include "ViewController.h"
+#include "ZRViewController.h"
 
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 class QLabel;
+class QPropertyAnimation;
 class PlayerView;
 
 // The rule page: one item of a list at a time, paged with the toolbar's
-// arrows (no wrap-around). Without a list it pages through the current
-// item's location in id order. In-page links open another rule (pushed),
-// a location's rule list (presented) or the rule's packaged video (shown
-// over the page); http(s) addresses open in the in-app browser. Items are
+// arrows or a swipe over the page (no wrap-around). Without a list it pages
+// through the current item's location in id order. In-page links open
+// another rule (pushed), a location's rule list (presented) or the rule's
+// packaged video, whose surface slides up over the page and down again
+// when it ends; http(s) addresses open in the in-app browser. Items are
 // read whole only when shown. Main thread only.
-class BookItemViewController : public ViewController, public BookItemViewDelegate
+class BookItemViewController : public ZRViewController, public BookItemViewDelegate
 {
     Q_OBJECT
 
@@ -60,6 +63,14 @@ public:
     void openWebAddress(const QUrl &url) override;
     void adjustToolbar();
     void videoPlayerFinishedPlaying();
+    // A swipe over the page: to the right the previous item, to the left
+    // the next.
+    void swipe(bool toRight);
+    // Slides the video surface out and hides it.
+    void dismiss();
+
+    // How long the video surface takes to slide in or out.
+    static constexpr int kSlideMs = 400;
 
 protected:
     void loadView() override;
@@ -69,6 +80,11 @@ protected:
 
 private:
     void showCurrent(bool animationLeft);
+    // Moves the video surface to its place for `shown` (over the page, or
+    // just below the screen), sliding when animations are on; `done` runs
+    // when it is there.
+    void slideVideoSurface(bool shown, std::function<void()> done);
+    QPoint videoSurfaceOrigin(bool shown);
 
     int m_module = 0;
     std::optional<std::vector<rules::BookItemSummary>> m_bookItems;
@@ -78,7 +94,11 @@ private:
     bool m_calledFromPortrait = true;
     BookItemView *m_bookItemView = nullptr;
     PlayerView *m_playerView = nullptr;
-    void showVideoFile(const QString &path);
+    void showVideoFile(const QString &path, bool slideIn);
+    QPointer<QPropertyAnimation> m_slide;
+    // Counts the videos shown, so that a late put-away of one leaves the
+    // next alone.
+    int m_videoGeneration = 0;
 
     QString m_videoFile;
     QUrl m_videoURL;

@@ -17,9 +17,11 @@
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
 #include "ProgressOverlay.h"
+#include "ResizeWatcher.h"
 #include "RulesShell.h"
 #include "RulesYearManager.h"
 #include "TabBarItem.h"
+#include "ViewTag.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -45,6 +47,11 @@ class RuleBookButton : public Button
 public:
     using Button::Button;
 
+    // The view that takes the button's touches: it covers the button and
+    // draws nothing itself, so the button shows its picture and title and
+    // darkens while the touch is down.
+    ButtonView *touch = nullptr;
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -53,7 +60,7 @@ protected:
         const QPixmap background = m_background;
         if (!background.isNull())
             painter.drawPixmap(rect(), background);
-        if (isDown())
+        if (isDown() || (touch && touch->isPressed()))
             painter.fillRect(rect(), QColor(0, 0, 0, 60));
         painter.setPen(Qt::white);
         const QRect area = rect().adjusted(80, 0, -20, 0);
@@ -122,9 +129,15 @@ void GameTypeViewController::loadView()
         *button = made;
     }
     layout->addStretch(2);
-    connect(m_buttonStroke, &QAbstractButton::clicked, this, [this] { buttonClick(1); });
-    connect(m_buttonMatch, &QAbstractButton::clicked, this, [this] { buttonClick(2); });
-    connect(m_buttonRelief, &QAbstractButton::clicked, this, [this] { buttonClick(3); });
+    for (Button *button : { m_buttonStroke, m_buttonMatch, m_buttonRelief }) {
+        auto *touch = new ButtonView(button);
+        ViewTag::set(touch, button->property("tag").toInt());
+        touch->setTarget(this);
+        static_cast<RuleBookButton *>(button)->touch = touch;
+        ResizeWatcher::watch(button, touch, [touch](const QRect &rect) { touch->setGeometry(rect); });
+        // The keyboard still reaches the button itself (Tab, Space).
+        connect(button, &QAbstractButton::clicked, this, [this, touch] { buttonClick(touch); });
+    }
     connect(m_buttonVideo, &QAbstractButton::clicked, this, &GameTypeViewController::showVideo);
     setView(root);
 }
@@ -254,6 +267,21 @@ bool GameTypeViewController::checkValidDateforAlert()
 {
     const QDate last(2016, 7, 31);
     return Clock::now().toLocalTime().date().daysTo(last) >= 0;
+}
+
+ButtonView *GameTypeViewController::touchView(int tag) const
+{
+    for (Button *button : { m_buttonStroke, m_buttonMatch, m_buttonRelief }) {
+        ButtonView *touch = button ? static_cast<RuleBookButton *>(button)->touch : nullptr;
+        if (touch && ViewTag::of(touch) == tag)
+            return touch;
+    }
+    return nullptr;
+}
+
+void GameTypeViewController::buttonClick(ButtonView *sender)
+{
+    buttonClick(ViewTag::of(sender));
 }
 
 void GameTypeViewController::buttonClick(int tag)

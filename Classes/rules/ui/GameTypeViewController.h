@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ButtonView.h"
 #include "DatabaseFactoryMessageProtocol.h"
 #include "ViewController.h"
 
@@ -14,8 +15,12 @@ class QLabel;
 // in the 2023 edition), the edition label, a settings button where the app
 // offers only the rules, and a news button that the date test retired.
 // Every appearance reopens the content store; in the 2023 edition the
-// content is fetched again under the progress overlay. Main thread only.
-class GameTypeViewController : public ViewController, public DatabaseFactoryMessageProtocol
+// content is fetched again under the progress overlay. The three rule-book
+// buttons take their touches through a touch view laid over each, tagged 1
+// to 3. Main thread only.
+class GameTypeViewController : public ViewController,
+                               public DatabaseFactoryMessageProtocol,
+                               public ButtonViewTarget
 {
     Q_OBJECT
 
@@ -31,6 +36,7 @@ public:
     void setModule(int module) { m_module = module; }
 
     // Routes by the sender's tag: 1 stroke, 2 match, 3 relief.
+    void buttonClick(ButtonView *sender) override;
     void buttonClick(int tag);
     void setStroke();
     void setMatch();
@@ -49,6 +55,8 @@ public:
     Button *buttonMatch() const { return m_buttonMatch; }
     Button *buttonRelief() const { return m_buttonRelief; }
     Button *buttonVideo() const { return m_buttonVideo; }
+    // The touch view over the rule-book button of that tag (1 to 3).
+    ButtonView *touchView(int tag) const;
     QLabel *versionLabel() const { return m_versionLabel; }
     // The picture names the buttons show now (tests).
     QString reliefPicture() const { return m_reliefPicture; }

@@ -10,8 +10,9 @@
 #include "RulesShell.h"
 #include "TabSliderControl.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -88,16 +89,21 @@ void ReliefViewController::loadView()
     m_noResultLabel->setStyleSheet(QStringLiteral("color: white;"));
     layout->addWidget(m_noResultLabel);
 
-    m_buttonShowRule = new QPushButton(view);
+    m_showRuleFace = new QFrame(view);
+    m_showRuleFace->setObjectName(QStringLiteral("buttonShowRuleFace"));
+    m_showRuleFace->setStyleSheet(QStringLiteral(
+        "#buttonShowRuleFace { background: #2C5282; border: 1px solid #6B8CB8; border-radius: 6px; }"));
+    m_buttonShowRule = new ButtonView(m_showRuleFace);
     m_buttonShowRule->setObjectName(QStringLiteral("buttonShowRule"));
-    m_buttonShowRule->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background: #2C5282; border: 1px solid #6B8CB8; border-radius: 6px;"
-        " padding: 10px 16px; } QPushButton:pressed { background: #1A365D; }"));
-    // Every touch that ends on the button opens the rule.
-    connect(m_buttonShowRule, &QPushButton::clicked, this, &ReliefViewController::showRule);
+    m_buttonShowRule->setMinimumHeight(44);
+    // Every touch that ends, on the button or off it, opens the rule.
+    m_buttonShowRule->setTarget(this);
+    auto *face = new QVBoxLayout(m_showRuleFace);
+    face->setContentsMargins(0, 0, 0, 0);
+    face->addWidget(m_buttonShowRule);
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(16, 0, 16, 0);
-    buttonRow->addWidget(m_buttonShowRule);
+    buttonRow->addWidget(m_showRuleFace);
     layout->addLayout(buttonRow);
     layout->addStretch(1);
     setView(view);
@@ -111,7 +117,7 @@ void ReliefViewController::applyUI()
     m_labelWhere->setText(localized(QStringLiteral("247-LabelWhere")));
     m_labelWhat->setText(localized(QStringLiteral("248-LabelWhat")));
     m_labelResult->setText(localized(QStringLiteral("249-LabelResult")));
-    m_buttonShowRule->setText(localized(QStringLiteral("252-ButtonShowRule")));
+    m_buttonShowRule->setLabel(localized(QStringLiteral("252-ButtonShowRule")));
     m_buttonShowRule->setFont(Fonts::named(QStringLiteral("HelveticaNeue"), 17));
     m_resultLabel->setFont(Fonts::boldSystem(17));
 }
@@ -183,7 +189,7 @@ void ReliefViewController::showResult()
     if (m_combination && m_combination->rule) {
         const bool yes = m_combination->result.value_or(0) != 0;
         m_noResultLabel->hide();
-        m_buttonShowRule->show();
+        m_showRuleFace->show();
         m_resultPictureName = yes ? QStringLiteral("Ja") : QStringLiteral("Nein");
         m_result->setImage(Image::named(m_resultPictureName));
         m_resultLabel->setText(localized(yes ? QStringLiteral("276-TextYes") : QStringLiteral("277-TextNo")));
@@ -194,7 +200,12 @@ void ReliefViewController::showResult()
     m_resultLabel->clear();
     m_noResultLabel->setText(localized(QStringLiteral("UnavailableCombination")));
     m_noResultLabel->show();
-    m_buttonShowRule->hide();
+    m_showRuleFace->hide();
+}
+
+void ReliefViewController::buttonClick(ButtonView *)
+{
+    showRule();
 }
 
 void ReliefViewController::showRule()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ButtonView.h"
 #include "RulesContent.h"
 #include "ZRTabSliderControl.h"
 #include "ZRViewController.h"
@@ -7,7 +8,6 @@
 #include <optional>
 
 class QLabel;
-class QPushButton;
 class ImageView;
 class TabSliderControl;
 class DatabaseDAO;
@@ -16,7 +16,9 @@ class DatabaseDAO;
 // ("what") items of the rules content; each pair may have a combination with
 // a yes/no answer and the rule that governs it, which the show-rule button
 // opens on a rule page. Main thread only; the store is read synchronously.
-class ReliefViewController : public ZRViewController, public ZRTabSliderControlProtocol
+class ReliefViewController : public ZRViewController,
+                             public ZRTabSliderControlProtocol,
+                             public ButtonViewTarget
 {
     Q_OBJECT
 
@@ -32,6 +34,8 @@ public:
     void buttonMoved(ZRTabSliderButton *button) override;
     void showResult();
     void showRule();
+    // The end of a touch on the show-rule button.
+    void buttonClick(ButtonView *sender) override;
 
     const std::optional<rules::Combination> &combination() const { return m_combination; }
     TabSliderControl *horizontalSlider() const { return m_horizontal; }
@@ -39,7 +43,7 @@ public:
     QLabel *resultLabel() const { return m_resultLabel; }
     QLabel *noResultLabel() const { return m_noResultLabel; }
     ImageView *resultPicture() const { return m_result; }
-    QPushButton *showRuleButton() const { return m_buttonShowRule; }
+    ButtonView *showRuleButton() const { return m_buttonShowRule; }
     // The picture name the answer shows ("Ja", "Nein"), empty for none.
     QString resultPictureName() const { return m_resultPictureName; }
 
@@ -66,6 +70,8 @@ private:
     ImageView *m_result = nullptr;
     QLabel *m_resultLabel = nullptr;
     QLabel *m_noResultLabel = nullptr;
-    QPushButton *m_buttonShowRule = nullptr;
+    ButtonView *m_buttonShowRule = nullptr;
+    // The button's face: the touch view draws only its title.
+    QWidget *m_showRuleFace = nullptr;
     QString m_resultPictureName;
 };

@@ -12,6 +12,7 @@
 #include "Label.h"
 #include "Localization.h"
 #include "MainQueue.h"
+#include "SwipeGesture.h"
 #include "ModuleScreens.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
@@ -29,14 +30,12 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
 const QColor kBarColour(30, 54, 81);
-constexpr int kSwipeDistance = 60;
 constexpr double kArchiveConfirmDelay = 0.5;
 
 QString text(const QString &key)
@@ -66,7 +65,6 @@ SCRoundViewController::SCRoundViewController(QObject *parent)
 
 SCRoundViewController::~SCRoundViewController()
 {
-    qApp->removeEventFilter(this);
     NotificationCenter::defaultCenter().removeObserver(this);
     m_dutyCycle->end();
 }
@@ -114,6 +112,21 @@ void SCRoundViewController::viewDidLoad()
     // The viewport, not the scroll area: when the area's resize arrives the
     // viewport still has its old height.
     m_pages->viewport()->installEventFilter(this);
+    // Swipes anywhere on the pages, over the cards too. Paging rebuilds the
+    // cards under the pointer, so it waits for the release to be delivered.
+    auto *swipe = new SwipeGesture(m_pages, this);
+    connect(swipe, &SwipeGesture::swipedLeft, this, [this] {
+        MainQueue::async([self = QPointer<SCRoundViewController>(this)] {
+            if (self)
+                self->nextHole(true);
+        });
+    });
+    connect(swipe, &SwipeGesture::swipedRight, this, [this] {
+        MainQueue::async([self = QPointer<SCRoundViewController>(this)] {
+            if (self)
+                self->prevHole(true);
+        });
+    });
 
     auto *toolBar = new QWidget(root);
     toolBar->setObjectName(QStringLiteral("roundToolBar"));
@@ -168,14 +181,11 @@ void SCRoundViewController::viewDidAppear(bool animated)
     ViewController::viewDidAppear(animated);
     if (SCRoundDC::sharedInstanceOf().hasStartedRound())
         m_dutyCycle->begin(this);
-    // Swipes anywhere on the pages, over the cards too.
-    qApp->installEventFilter(this);
 }
 
 void SCRoundViewController::viewWillDisappear(bool animated)
 {
     ViewController::viewWillDisappear(animated);
-    qApp->removeEventFilter(this);
     // Also cancels a pending restart: positions do not run behind other
     // screens.
     m_dutyCycle->end();
@@ -442,26 +452,7 @@ void SCRoundViewController::locationError(const QString &error)
 
 bool SCRoundViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *widget = qobject_cast<QWidget *>(watched);
-    const bool onPages = widget && m_pages && (widget == m_pages || m_pages->isAncestorOf(widget));
-    if (onPages && event->type() == QEvent::MouseButtonPress) {
-        m_pressX = int(static_cast<QMouseEvent *>(event)->globalPosition().x());
-    } else if (onPages && event->type() == QEvent::MouseButtonRelease && m_pressX >= 0) {
-        const int dx = int(static_cast<QMouseEvent *>(event)->globalPosition().x()) - m_pressX;
-        m_pressX = -1;
-        if (dx <= -kSwipeDistance) {
-            MainQueue::async([self = QPointer<SCRoundViewController>(this)] {
-                if (self)
-                    self->nextHole(true);
-            });
-        } else if (dx >= kSwipeDistance) {
-            MainQueue::async([self = QPointer<SCRoundViewController>(this)] {
-                if (self)
-                    self->prevHole(true);
-            });
-        }
-    } else if (m_pages && watched == m_pages->viewport() && event->type() == QEvent::Resize && m_dataSource) {
+    if (m_pages && watched == m_pages->viewport() && event->type() == QEvent::Resize && m_dataSource)
         m_dataSource->layoutCards(m_pages->viewport()->height());
-    }
     return ViewController::eventFilter(watched, event);
 }

@@ -87,5 +87,4 @@ private:
     SCLocationSource::Fix m_currentLocation;
     bool m_hasLocation = false;
     qint64 m_holeNumberFromWatch = 0;
-    int m_pressX = -1;
 };

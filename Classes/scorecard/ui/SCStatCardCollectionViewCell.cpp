@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "Fonts.h"
 #include "Image.h"
+#include "ImageView.h"
 #include "Label.h"
 #include "Localization.h"
 
@@ -54,10 +55,14 @@ SCStatCardCollectionViewCell::SCStatCardCollectionViewCell(QWidget *parent)
     m_right = makeStepButton(this, QStringLiteral("rightButton"));
     m_slider = makeLabel(this, QStringLiteral("statSlider"), 30, true);
     m_slider->setMinimumWidth(90);
+    m_sliderPicture = new ImageView(this);
+    m_sliderPicture->setObjectName(QStringLiteral("statSliderPicture"));
+    m_sliderPicture->setFixedSize(30, 30);
     m_ok = makeStepButton(this, QStringLiteral("okButton"));
     m_ok->setTitle(Localization::text(QStringLiteral("275-OK")));
     m_ok->setFont(Fonts::named(QStringLiteral("Helvetica-Bold"), 30));
     slider->addWidget(m_left);
+    slider->addWidget(m_sliderPicture);
     slider->addWidget(m_slider, 1);
     slider->addWidget(m_right);
     slider->addWidget(m_ok);
@@ -122,9 +127,27 @@ QString SCStatCardCollectionViewCell::sliderText() const
         Localization::text(QStringLiteral("276-TextYes")), Localization::text(QStringLiteral("277-TextNo")));
 }
 
+QString SCStatCardCollectionViewCell::sliderPictureName() const
+{
+    const SCCardSlider &slider = m_state.slider();
+    if (slider.type() != SCCardSlider::YesNo)
+        return {};
+    switch (slider.position()) {
+    case 1:
+        return QStringLiteral("imgYes");
+    case 2:
+        return QStringLiteral("imgNO");
+    default:
+        return {};
+    }
+}
+
 void SCStatCardCollectionViewCell::showSlider()
 {
     m_slider->setText(sliderText());
+    const QString picture = sliderPictureName();
+    m_sliderPicture->setImage(picture.isEmpty() ? QPixmap() : Image::named(picture));
+    m_sliderPicture->setVisible(!picture.isEmpty());
 }
 
 void SCStatCardCollectionViewCell::onStatisticButtonPressed(int statistic)

@@ -3,6 +3,8 @@
 #include "SCCardSlider.h"
 #include "SCPlayerCollectionViewCell.h"
 
+class ImageView;
+
 class SCStatCardCollectionViewCell;
 
 // What the statistics card reports to its page.
@@ -44,6 +46,10 @@ public:
 
     const SCStatCardState &state() const { return m_state; }
     QString sliderText() const;
+    // "imgYes" or "imgNO" beside a yes/no answer; empty otherwise.
+    QString sliderPictureName() const;
+    ImageView *sliderPicture() const { return m_sliderPicture; }
+    Button *quickSelectionButton() const { return m_quick; }
     Button *statisticButton(int statistic) const { return m_statButtons.value(statistic); }
     Button *leftButton() const { return m_left; }
     Button *rightButton() const { return m_right; }
@@ -57,6 +63,7 @@ private:
     SCStatCardState m_state;
     Label *m_name = nullptr;
     Label *m_slider = nullptr;
+    ImageView *m_sliderPicture = nullptr;
     QList<Button *> m_statButtons;
     Button *m_quick = nullptr;
     Button *m_left = nullptr;

@@ -1,6 +1,6 @@
 #include "ShareSheet.h"
 
-#include "FileFailure.h"
+#include "AtomicFile.h"
 #include "Localization.h"
 #include "MailComposeDialog.h"
 
@@ -92,13 +92,9 @@ QString ShareSheet::saveToDocuments()
     QString path = QDir(folder).filePath(QStringLiteral("Pinlore.txt"));
     for (int n = 2; QFile::exists(path); ++n)
         path = QDir(folder).filePath(QStringLiteral("Pinlore-%1.txt").arg(n));
-    QFile file(path);
-    const QByteArray bytes = m_text.toUtf8() + '\n';
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size()) {
-        FileFailure::saveFailed(path, file.errorString());
-        return QString();
-    }
-    return path;
+    AtomicFile file(path, AtomicFile::Replace::Never);
+    const bool saved = file.open() && file.write(m_text.toUtf8() + '\n') && file.commit();
+    return saved ? path : QString(); // a failure is reported by the file
 }
 
 void ShareSheet::reject()

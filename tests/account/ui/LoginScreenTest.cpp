@@ -1,7 +1,9 @@
 #include "AccountScreenTest.h"
 
+#include "AccountDefaults.h"
 #include "AccountSettings.h"
 #include "Label.h"
+#include "Localization.h"
 #include "LoginVC.h"
 #include "MailSettings.h"
 #include "NavigationController.h"
@@ -149,3 +151,45 @@ TEST_F(LoginScreenTest, ReturnMovesOnThenPressesTheFormsButton)
 }
 
 } // namespace
+
+// A refused log-in, whatever the reason, offers to register; the offer
+// switches the form and the next submit registers the address typed.
+TEST_F(LoginScreenTest, RefusedLogInOffersToRegisterAndSwitchesTheForm)
+{
+    for (const QString language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        LoginVC *login = show(true);
+        const QString address = ParseBackend::uniqueAddress(QStringLiteral("offer"));
+        login->txtEmailId()->setText(address);
+        login->txtPassword()->setText(QStringLiteral("not-yet-1"));
+        login->btnLogin()->click();
+        EXPECT_EQ(alertMessage(login), text("3775-TextEmailPasswordWrong"));
+        AlertController *offer = login->currentAlert();
+        ASSERT_NE(offer, nullptr);
+        EXPECT_TRUE(offer->title().isEmpty());
+        const QStringList buttons = offer->buttonTitles();
+        EXPECT_EQ(buttons, (QStringList { text("131-ButtonCANCEL"), text("3812-TextRegister") }));
+        EXPECT_FALSE(ScreenShot::save(m_window.get(), "LoginView-RegisterOffer-" + language).isEmpty());
+
+        // Cancel only closes it.
+        offer->tapButton(int(buttons.indexOf(text("131-ButtonCANCEL"))));
+        settle();
+        EXPECT_TRUE(login->isForLogin());
+        login->btnLogin()->click();
+        EXPECT_EQ(alertMessage(login), text("3775-TextEmailPasswordWrong"));
+        login->currentAlert()->tapButton(int(buttons.indexOf(text("3812-TextRegister"))));
+        settle();
+        EXPECT_FALSE(login->isForLogin());
+        EXPECT_EQ(login->title(), text("3810-TextRegistration"));
+        EXPECT_EQ(login->lblHeadingText()->text(), text("3814-TextRegisterHeading"));
+        EXPECT_EQ(login->btnLogin()->title(), text("3812-TextRegister"));
+        EXPECT_EQ(login->forgotPasswordHeight(), 0);
+        EXPECT_EQ(login->txtEmailId()->text(), address);
+        EXPECT_FALSE(ScreenShot::save(m_window.get(), "LoginView-SwitchedToRegistration-" + language).isEmpty());
+
+        login->btnLogin()->click();
+        EXPECT_TRUE(waitUntil([&] { return AccountDefaults::userId() == address; }));
+        ParseService::sharedInstance().logout();
+        AccountDefaults::setUserId(QString());
+    }
+}

@@ -2,6 +2,7 @@
 #include "../../scorecard/CourseFixture.h"
 #include "ActivityIndicator.h"
 #include "AlertController.h"
+#include "AnalyticsLog.h"
 #include "Animations.h"
 #include "DirectoryTestSupport.h"
 #include "Image.h"
@@ -224,6 +225,9 @@ TEST_F(SCClubFavoritesVCTest, TheUpdateButtonRefreshesTheListAndShowsItRuns)
     // Slow enough to see the refresh running.
     ASSERT_TRUE(server().setFault(suite(), "slow", 0, 300, 1));
     screen->updateButton()->click();
+    // Reported with the module the list was opened for (1: the scorecard).
+    EXPECT_TRUE(fileBytes(AnalyticsLog::path())
+                    .contains(R"({"event":"category","parameters":{"action":"Scorecard Module","label":""})"));
     EXPECT_TRUE(screen->isUpdating());
     EXPECT_TRUE(screen->activity()->isAnimating());
     EXPECT_TRUE(screen->updateImage()->isAnimating());

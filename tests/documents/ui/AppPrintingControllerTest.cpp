@@ -1,12 +1,16 @@
 #include "AppPrintingController.h"
 
+#include "Bundle.h"
 #include "DocumentRounds.h"
 #include "DocumentTestSupport.h"
 #include "PdfTools.h"
+#include "PrintDialogs.h"
 #include "PrintPhotoPageRenderer.h"
 #include "SCDocGenerator.h"
+#include "Sandbox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPageSize>
@@ -65,6 +69,43 @@ TEST_F(AppPrintingControllerTest, PrintDocumentGivesOnePagePerPlayerWithPageNumb
     EXPECT_TRUE(page3.contains(QStringLiteral("Marker")));
     EXPECT_TRUE(page3.contains(QStringLiteral("24.5")));
     EXPECT_TRUE(PdfTools::pageText(pdf, 4).contains(QStringLiteral("Dan \"The Man\" <b>")));
+}
+
+// The printed card shows the club's logo (its downloaded picture) and the
+// maker's (the packaged one) without going to the network, and its labels
+// break between words only.
+TEST_F(AppPrintingControllerTest, PrintedCardShowsBothLogosAndWholeWords)
+{
+    playNineHoleRound();
+    round().club()->addStringProperty(
+        QStringLiteral("thumbnail"), QStringLiteral("https://clubs.example/9/logo.png"));
+    QImage logo(100, 60, QImage::Format_RGB32);
+    logo.fill(QColor(20, 120, 40));
+    QDir().mkpath(Sandbox::documents() + QStringLiteral("/data"));
+    ASSERT_TRUE(logo.save(Sandbox::documents() + QStringLiteral("/data/thumbnail-9.jpg")));
+
+    QPrinter printer(QPrinter::HighResolution);
+    const QString pdf = pdfPath(QStringLiteral("logos.pdf"));
+    toPdf(printer, pdf);
+    ASSERT_TRUE(AppPrintingController::printHtmlTo(SCDocGenerator().createHtmlForPrint(), printer));
+    // "pdfimages -list": one line per picture; columns 4 and 5 are its
+    // width and height in pixels.
+    QList<QSize> pictures;
+    for (const QString &line :
+        PdfTools::run(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf }).split(u'\n').mid(2)) {
+        const QStringList columns = line.simplified().split(u' ');
+        if (columns.size() > 4)
+            pictures.append(QSize(columns[3].toInt(), columns[4].toInt()));
+    }
+    EXPECT_TRUE(pictures.contains(QSize(100, 60))) << "club logo";
+    const QImage maker(Bundle::pathForPicture(QStringLiteral("Scorecard_View_Logo")));
+    ASSERT_FALSE(maker.isNull());
+    EXPECT_TRUE(pictures.contains(maker.size())) << "maker logo";
+
+    QStringList words;
+    for (const PdfTools::Word &word : PdfTools::words(pdf, 1))
+        words.append(word.text);
+    EXPECT_TRUE(words.contains(QStringLiteral("differential"))) << words.join(u' ').toStdString();
 }
 
 TEST_F(AppPrintingControllerTest, ALongDocumentCarriesOneNumberPerPage)
@@ -147,21 +188,6 @@ struct RecordingDelegate : AppPrintingControllerDelegate
     }
     QList<std::pair<AppPrintingController *, QString>> calls;
 };
-
-// Cancels the open print panel over the window.
-void rejectPrintDialog(QWidget &window)
-{
-    int open = 0;
-    for (QPrintDialog *dialog : window.findChildren<QPrintDialog *>()) {
-        if (dialog->isVisible()) {
-            ++open;
-            dialog->reject();
-        }
-    }
-    ASSERT_EQ(open, 1);
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 } // namespace
 

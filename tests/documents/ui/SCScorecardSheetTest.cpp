@@ -89,6 +89,23 @@ TEST_F(SCScorecardSheetTest, OnePlayerAndNineHoles)
     EXPECT_EQ(one.renderImage(2.0).size(), QSize(850, 1210));
 }
 
+// The grid's lines end at the last player's right border (10 + 35 + 370 +
+// 470 = 885 for Eva and Finn with two statistics), which closes the table;
+// the 10 points of margin after it stay white, as in the mailed picture.
+TEST_F(SCScorecardSheetTest, TheGridEndsAtTheLastPlayersBorder)
+{
+    playNineHoleRound();
+    const QImage image = SCScorecardSheet::forRound(round()).renderImage();
+    ASSERT_EQ(image.size(), QSize(895, 605));
+    for (int y = 131; y < 510; y += 7)
+        EXPECT_EQ(pixel(image, 884, y), QStringLiteral("#000000")) << "border at y " << y;
+    for (int y : { 130, 170, 220, 250, 270, 490, 510 }) {
+        EXPECT_EQ(pixel(image, 880, y), QStringLiteral("#000000")) << y;
+        for (int x = 886; x < 895; ++x)
+            EXPECT_EQ(pixel(image, x, y), QStringLiteral("#FFFFFF")) << x << "," << y;
+    }
+}
+
 TEST(SCScorecardSheetLayout, CentringOfCellTexts)
 {
     // round(x0 + (w - (7n - (n - 1))) / 2): one digit in a 50 column at 0 -> 22;

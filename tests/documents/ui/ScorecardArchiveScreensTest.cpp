@@ -13,6 +13,10 @@
 #include "MailComposeDialog.h"
 #include "MailSettings.h"
 #include "ModuleScreens.h"
+#include "PdfTools.h"
+#include "PrintController.h"
+#include "PrintDialogs.h"
+#include "PrintPhotoPageRenderer.h"
 #include "SCArchiveFiles.h"
 #include "SCDocGenerator.h"
 #include "SCRecordKeys.h"
@@ -23,6 +27,7 @@
 #include "Sandbox.h"
 #include "ScorecardArchiver.h"
 #include "TableViewCell.h"
+#include "WebView.h"
 #include "ZRTableView.h"
 #include "ZoomView.h"
 
@@ -32,6 +37,9 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 
@@ -313,11 +321,20 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
     settle();
     auto *viewer = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
     ASSERT_TRUE(viewer);
+    // The kit's document viewer shows the picture file in its web view, in
+    // the zoomed-out configuration (the whole sheet at a glance).
     EXPECT_EQ(viewer->filename(), SCArchiveFiles::picturePath(id));
-    const QList<QGraphicsItem *> items = viewer->zoomView()->scene()->items();
-    ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(static_cast<QGraphicsPixmapItem *>(items.first())->pixmap().size(), QSize(895, 605));
-    EXPECT_DOUBLE_EQ(viewer->zoomView()->zoom(), 0.5);
+    WebView *web = viewer->webView();
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->configuration(), WebView::Configuration::ZoomOut);
+    ASSERT_TRUE(
+        waitUntil([&] { return web->url() == QUrl::fromLocalFile(SCArchiveFiles::picturePath(id)); }, 20000))
+        << web->url().toString().toStdString();
+    QVariant width;
+    web->runJavaScript(QStringLiteral("document.images.length ? document.images[0].naturalWidth : 0"),
+        [&width](const QVariant &value) { width = value; });
+    ASSERT_TRUE(waitUntil([&] { return width.isValid(); }, 20000));
+    EXPECT_EQ(width.toInt(), 895);
 
     // The pictures folder comes from the user's folder settings.
     const QString config = root() + QStringLiteral("/config");
@@ -342,6 +359,64 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
     settle();
     EXPECT_EQ(m_navigation->presentedViewController(), nullptr);
     EXPECT_FALSE(m_navigation->isNavigationBarHidden());
+}
+
+namespace {
+
+// The job the shared print controller holds, printed to a PDF: its page
+// count and whether the first page carries ink.
+std::pair<int, bool> printedJob(const QString &pdf)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    if (!PrintController::shared().printTo(printer))
+        return { 0, false };
+    return { PdfTools::pageCount(pdf), !PdfTools::words(pdf, 1).isEmpty() };
+}
+
+} // namespace
+
+TEST_F(ScorecardArchiveScreensTest, ARoundWithoutPrintDocumentPrintsWhatItHas)
+{
+    // A round synced from another device has no print document.
+    playNineHoleRound();
+    const QString id = archiveRound();
+    ASSERT_TRUE(QFile::remove(SCArchiveFiles::path(id, QStringLiteral("_Print.html"))));
+    SCRoundArchiveVC *list = openList();
+    list->didSelectRow(list->tableView(), 0);
+    settle();
+    auto *viewer = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
+    ASSERT_TRUE(viewer);
+
+    // Its sheet picture, on one page.
+    viewer->printImage();
+    settle();
+    EXPECT_EQ(PrintController::shared().printInfo().outputType, PrintController::OutputType::Photo);
+    ASSERT_TRUE(dynamic_cast<PrintPhotoPageRenderer *>(PrintController::shared().pageRenderer()));
+    EXPECT_FALSE(static_cast<PrintPhotoPageRenderer *>(PrintController::shared().pageRenderer())
+                     ->imageToPrint()
+                     .isNull());
+    rejectPrintDialog(*m_window);
+
+    // Without the picture: the screen document, with the round's words.
+    ASSERT_TRUE(QFile::remove(SCArchiveFiles::picturePath(id)));
+    viewer->printImage();
+    settle();
+    EXPECT_EQ(PrintController::shared().printInfo().outputType, PrintController::OutputType::General);
+    const auto [pages, inked] = printedJob(root() + QStringLiteral("/screen.pdf"));
+    EXPECT_GE(pages, 1);
+    EXPECT_TRUE(inked) << "not a blank page";
+    rejectPrintDialog(*m_window);
+
+    // With nothing to print: the user is told, and no blank page prints.
+    ASSERT_TRUE(QFile::remove(SCArchiveFiles::path(id, QStringLiteral(".html"))));
+    viewer->printImage();
+    settle();
+    expectMessage(viewer, QStringLiteral("TextSCNotPrintable"));
+    EXPECT_TRUE(m_window->findChildren<QPrintDialog *>().isEmpty()
+        || !m_window->findChildren<QPrintDialog *>().constLast()->isVisible());
 }
 
 TEST_F(ScorecardArchiveScreensTest, ShareMenusOfferWhatThePlatformHas)
@@ -427,7 +502,13 @@ TEST_F(ScorecardArchiveScreensTest, ScreenshotsInEnglishAndGerman)
         list->tableView()->setEditing(false);
         list->didSelectRow(list->tableView(), 0);
         settle();
-        ASSERT_TRUE(qobject_cast<DocumentViewer *>(m_navigation->presentedViewController()));
+        auto *viewer = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
+        ASSERT_TRUE(viewer);
+        bool loaded = false;
+        QObject::connect(viewer->webView(), &WebView::loadFinished, [&loaded](bool) { loaded = true; });
+        EXPECT_TRUE(waitUntil([&] { return loaded; }, 20000));
+        // The engine paints a moment after the load.
+        waitUntil([] { return false; }, 1500);
         EXPECT_FALSE(ScreenShot::save(m_window, "DocumentView_" + language).isEmpty());
         m_navigation->dismissViewController(false);
         settle();

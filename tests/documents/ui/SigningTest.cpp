@@ -14,8 +14,10 @@
 #include "DarkScreenView.h"
 #include "DocumentScreens.h"
 #include "DocumentTexts.h"
+#include "ElidingLabel.h"
 #include "FullNameRule.h"
 #include "MailComposeDialog.h"
+#include "MailComposer.h"
 #include "MailReader.h"
 #include "MailSettings.h"
 #include "MainQueue.h"
@@ -31,6 +33,7 @@
 #include "TableViewCell.h"
 #include "ZoomView.h"
 
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,6 +248,18 @@ protected:
         EXPECT_FALSE(signing->presentedViewController());
     }
 
+    // Closes the mail dialog's own notice; the alert that follows it.
+    static AlertController *alertAfterMailNotice(SCSignatureVC *signing)
+    {
+        AlertController *notice = alertOver(signing);
+        if (!notice)
+            return nullptr;
+        notice->tapButton(0, false);
+        settle();
+        waitUntil([&] { return alertOver(signing) != nullptr; }, 3000);
+        return alertOver(signing);
+    }
+
     // The marker's dialog follows the player's signature half a second later.
     void passMarkerDelay()
     {
@@ -347,6 +362,16 @@ TEST_F(SigningTest, StripCaptionsShareOneSizeAndDropTheColonWithoutName)
     EXPECT_LT(shared, 12);
     strip.counterName = QStringLiteral("Max Muster");
     EXPECT_EQ(strip.captionPixelSize(SignStrip::kWidth), 12);
+    EXPECT_EQ(strip.shownCaptions(SignStrip::kWidth),
+        QStringList({ QStringLiteral("Player: Eva Berg"), QStringLiteral("Marker: Max Muster") }));
+    // A name too long even at the smallest size ends in "…" within its box.
+    strip.counterName
+        = QStringLiteral("Maximiliane Alexandra Konstanze von Hohenberg-Sternfeld zu Ravensburg");
+    EXPECT_EQ(strip.captionPixelSize(SignStrip::kWidth), 8);
+    const QStringList shown = strip.shownCaptions(SignStrip::kWidth);
+    EXPECT_EQ(shown.at(0), QStringLiteral("Player: Eva Berg"));
+    EXPECT_TRUE(shown.at(1).startsWith(QStringLiteral("Marker: Maximiliane"))) << shown.at(1).toStdString();
+    EXPECT_TRUE(shown.at(1).endsWith(QChar(0x2026))) << shown.at(1).toStdString();
 }
 
 TEST_F(SigningTest, SignedCardPdfHasTheCardsPageSizeAndTheSignatureDrawn)
@@ -459,6 +484,19 @@ TEST_F(SigningTest, OnePlayerSignsTypesTheMarkerAndMailsTheCardToTheClub)
     EXPECT_EQ(dialog->nameField()->text(), QString());
     tapContinue(dialog); // empty: nothing happens
     EXPECT_EQ(signing->dialog(), dialog);
+    // A refused name: after the alert's OK the entry is back with what was
+    // typed, and the flow waits for a full name.
+    typeName(dialog, QStringLiteral("Anke"));
+    AlertController *attention = alertOver(signing);
+    ASSERT_TRUE(attention);
+    EXPECT_EQ(attention->message(), text(QStringLiteral("3648-TextAlertForName")));
+    tapAction(attention, QStringLiteral("275-OK"));
+    ASSERT_EQ(signing->dialog(), dialog);
+    EXPECT_TRUE(dialog->nameField()->isVisible());
+    EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("Anke"));
+    EXPECT_FALSE(signing->darkScreen()) << "no hand-over without the marker's name";
+    EXPECT_FALSE(signing->isCounterNamed());
+    EXPECT_EQ(AppState::shared().sSelectedCounter, QString());
     typeName(dialog, QStringLiteral("Max Muster"));
     EXPECT_EQ(AppState::shared().sSelectedCounter, QStringLiteral("Max Muster"));
     ASSERT_TRUE(signing->darkScreen());
@@ -526,12 +564,8 @@ TEST_F(SigningTest, OnePlayerSignsTypesTheMarkerAndMailsTheCardToTheClub)
     EXPECT_GT(darkPixels(renderedPage(pdf), QRect(220, 512, 190, 26)), 10);
 
     // The mail's own notice, then the thank-you, whose button starts over.
-    AlertController *notice = alertOver(signing);
-    ASSERT_TRUE(notice);
-    notice->tapButton(0, false);
-    settle();
-    ASSERT_TRUE(waitUntil([&] { return alertOver(signing) != nullptr; }, 3000));
-    AlertController *thanks = alertOver(signing);
+    AlertController *thanks = alertAfterMailNotice(signing);
+    ASSERT_TRUE(thanks);
     EXPECT_EQ(thanks->alertTitle(), text(QStringLiteral("3642-TextThankYou")));
     EXPECT_EQ(thanks->message(), text(QStringLiteral("3643-TextSCSubmitted")));
     thanks->tapButton(0, false);
@@ -635,6 +669,32 @@ TEST_F(SigningTest, TwoPlayersCompleteAShortNameAndTheOtherIsTheMarker)
     settle();
     expectMessage(signing, QStringLiteral("3684-TextMailSetupError"));
     EXPECT_FALSE(signing->counterSignature().isNull());
+
+    // Mail without a server: saved in the outbox, which is no submission.
+    AppConfig::shared().setOverride(MailSettings::kEnabled, QStringLiteral("yes"));
+    AppConfig::shared().setOverride(MailSettings::kServer, QString());
+    signing->next();
+    settle();
+    tapAction(signing->submitMenu(), QStringLiteral("3640-TextSubmitDigital"));
+    settle();
+    QPointer<MailComposeDialog> mail = signing->mailDialog();
+    ASSERT_TRUE(mail);
+    mail->send();
+    ASSERT_TRUE(waitUntil([&] { return !mail; }));
+    EXPECT_EQ(QDir(MailComposer::outboxPath()).entryList({ QStringLiteral("*.eml") }, QDir::Files).size(), 1);
+    AlertController *told = alertAfterMailNotice(signing);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->alertTitle(), text(QStringLiteral("TextSCNotSentTitle")));
+    EXPECT_EQ(told->message(),
+        DocumentTexts::format(
+            QStringLiteral("TextSCSavedInOutbox"), QDir::toNativeSeparators(MailComposer::outboxPath())));
+    // OK stays with the signed card: it can still be printed.
+    tapAction(told, QStringLiteral("275-OK"));
+    EXPECT_FALSE(signing->dialog());
+    EXPECT_FALSE(signing->counterSignature().isNull());
+    signing->next();
+    settle();
+    EXPECT_TRUE(signing->submitMenu());
 }
 
 TEST_F(SigningTest, ThreePlayersTypeTheMarkerAfterChoosingToEnterAName)
@@ -694,6 +754,85 @@ TEST_F(SigningTest, ThreePlayersTypeTheMarkerAfterChoosingToEnterAName)
     tapAction(alertOver(signing), QStringLiteral("129-ButtonYES"));
     settle();
     EXPECT_FALSE(m_start->presentedViewController()) << "signing and the sheet closed";
+}
+
+// A name longer than the screen is wide ends in "…" in the player list and
+// on the capture screen, which keep their width.
+TEST_F(SigningTest, LongNamesEndInAnEllipsis)
+{
+    const QString longName
+        = QStringLiteral("Maximiliane Alexandra Konstanze von Hohenberg-Sternfeld zu Ravensburg");
+    playRound({ { longName, 0 }, { QStringLiteral("Finn Lund"), 1 } });
+    for (const QString language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        SCSignatureVC *signing = openSigning();
+        ASSERT_TRUE(signing);
+        CustomAlertView *dialog = signing->dialog();
+        ASSERT_TRUE(dialog);
+        const QString row = rowTexts(dialog).at(0);
+        EXPECT_TRUE(row.endsWith(QChar(0x2026))) << row.toStdString();
+        EXPECT_TRUE(longName.startsWith(row.chopped(1)));
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_LongName_" + language).isEmpty());
+        dialog->playerList()->tapRow(0);
+        tapContinue(dialog);
+        tapOverlayNext(signing->darkScreen());
+        signing->next();
+        settle();
+        auto *capture = qobject_cast<SignatureView *>(signing->presentedViewController());
+        ASSERT_TRUE(capture);
+        tapOverlayNext(capture->darkScreen());
+        ElidingLabel *label = capture->playerSignLabel();
+        EXPECT_EQ(label->fullText(), format(QStringLiteral("3632-SignatureOfPlayer"), { longName }));
+        EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << label->shownText().toStdString();
+        EXPECT_LE(label->width(), m_window->width());
+        EXPECT_FALSE(ScreenShot::save(m_window, "SignatureView_LongName_" + language).isEmpty());
+        closeTab();
+    }
+}
+
+// The screens this flow gained: a refused marker name over its entry, and
+// the notice that a card saved in the outbox still has to be sent.
+TEST_F(SigningTest, RefusedMarkerAndOutboxScreenshots)
+{
+    AppConfig::shared().setOverride(MailSettings::kEnabled, QStringLiteral("yes"));
+    AppConfig::shared().setOverride(MailSettings::kServer, QString());
+    playRound({ { QStringLiteral("Eva Berg"), 0 } });
+    for (const QString language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        SCSignatureVC *signing = openSigning();
+        ASSERT_TRUE(signing);
+        tapContinue(signing->dialog());
+        tapOverlayNext(signing->darkScreen());
+        signing->next();
+        settle();
+        signOnCaptureScreen(signing, format(QStringLiteral("3630-TextSignScorecard"), { "Eva Berg" }));
+        passMarkerDelay();
+        typeName(signing->dialog(), QStringLiteral("Anke"));
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_MarkerRefused_" + language).isEmpty());
+        tapAction(alertOver(signing), QStringLiteral("275-OK"));
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_MarkerEntry_" + language).isEmpty());
+        typeName(signing->dialog(), QStringLiteral("Max Muster"));
+        tapOverlayNext(signing->darkScreen());
+        signing->next();
+        settle();
+        signOnCaptureScreen(signing,
+            format(QStringLiteral("3647-TextSignScorecardForCounter"), { "Max Muster", "Eva Berg" }));
+        tapOverlayNext(signing->darkScreen());
+        tapOverlayNext(signing->darkScreen());
+        signing->next();
+        settle();
+        tapAction(signing->submitMenu(), QStringLiteral("3640-TextSubmitDigital"));
+        QPointer<MailComposeDialog> mail = signing->mailDialog();
+        ASSERT_TRUE(mail);
+        mail->send();
+        ASSERT_TRUE(waitUntil([&] { return !mail; }));
+        AlertController *told = alertAfterMailNotice(signing);
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->alertTitle(), text(QStringLiteral("TextSCNotSentTitle")));
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_SavedInOutbox_" + language).isEmpty());
+        tapAction(told, QStringLiteral("275-OK"));
+        closeTab();
+    }
 }
 
 TEST_F(SigningTest, ScreenshotsInEnglishAndGerman)

@@ -233,6 +233,42 @@ TEST_F(GpsScreenTest, PagingAndWatchRequests)
     EXPECT_EQ(alert->message(), Localization::text("3742-TextCourseSelectionAlert"));
 }
 
+// A course without GPS data: the distance block stays hidden, and paging
+// shows the hole it moved to instead of keeping "no GPS data".
+TEST_F(GpsScreenTest, PagingWithoutGpsDataShowsTheHole)
+{
+    chooseCourse(1, 18, QStringLiteral("0"));
+    startRound();
+    openTab();
+    EXPECT_TRUE(
+        waitUntil([&] { return label("holeNumber")->text() == Localization::text("90-InvalidPlace"); }));
+    m_window->findChild<BarButtonItem *>("nextHoleItem")->trigger();
+    EXPECT_EQ(SCRoundDC::sharedInstanceOf().currentHole(), 2);
+    EXPECT_EQ(label("holeNumber")->text(), Localization::text("114-HoleNumber").replace("%@", "2"));
+    EXPECT_TRUE(label("distanceCenter")->isHidden());
+}
+
+// A hole asked for by the watch while the page slides is applied once the
+// slide has ended.
+TEST_F(GpsScreenTest, AWatchRequestDuringTheSlideIsAppliedAfterIt)
+{
+    chooseCourse(1, 18);
+    startRound();
+    openTab();
+    Animations::setEnabled(true);
+    WatchLinkDelegate *delegate = ShellServices::shared().watch()->delegate();
+    ASSERT_EQ(delegate, m_screen.data());
+    delegate->didReceiveChangeHoleMessageWithHoleNumber(4);
+    ASSERT_TRUE(waitUntil([&] { return m_screen->isSliding(); }));
+    delegate->didReceiveChangeHoleMessageWithHoleNumber(7);
+    ASSERT_TRUE(waitUntil([&] {
+        return SCRoundDC::sharedInstanceOf().currentHole() == 7 && !m_screen->isSliding();
+    })) << "hole "
+        << SCRoundDC::sharedInstanceOf().currentHole();
+    EXPECT_EQ(label("holeNumber")->text(), Localization::text("114-HoleNumber").replace("%@", "7"));
+    Animations::setEnabled(false);
+}
+
 // The measuring screen: Start where the ball lies, walk 150 m, Stop; the
 // distance follows for 3 s, then stays. Metres in English, yards in German;
 // the green's distances stay below.

@@ -109,7 +109,7 @@ TEST_F(ReliefViewControllerTest, OpensWithTheAnswerForTheFirstPairAndMovesWithTh
     // (v0, h0): yes, rule 12.
     EXPECT_EQ(finder->resultPictureName(), QStringLiteral("Ja"));
     EXPECT_EQ(finder->resultLabel()->text(), text("276-TextYes"));
-    EXPECT_FALSE(finder->showRuleButton()->isHidden());
+    EXPECT_TRUE(finder->showRuleButton()->isVisibleTo(finder->view()));
     EXPECT_TRUE(finder->noResultLabel()->isHidden());
     EXPECT_TRUE(where->previousArrow()->isHidden());
     EXPECT_FALSE(where->nextArrow()->isHidden());
@@ -138,7 +138,7 @@ TEST_F(ReliefViewControllerTest, OpensWithTheAnswerForTheFirstPairAndMovesWithTh
     EXPECT_EQ(finder->resultPictureName(), QString());
     EXPECT_EQ(finder->noResultLabel()->text(), text("UnavailableCombination"));
     EXPECT_FALSE(finder->noResultLabel()->isHidden());
-    EXPECT_TRUE(finder->showRuleButton()->isHidden());
+    EXPECT_FALSE(finder->showRuleButton()->isVisibleTo(finder->view()));
     EXPECT_TRUE(finder->resultLabel()->text().isEmpty());
 }
 
@@ -165,7 +165,11 @@ TEST_F(ReliefViewControllerTest, ASwipeSettlesOnAPageAndTheRuleOpensOnARulePage)
     sendMouse(strip, QEvent::MouseButtonRelease, QPoint(45, 20));
     EXPECT_EQ(where->currentButtonIndex(), 2);
 
-    finder->showRuleButton()->click();
+    // The show-rule button is a touch view: a touch that ends off it still
+    // opens the rule.
+    sendMouse(finder->showRuleButton(), QEvent::MouseButtonPress, QPoint(10, 10));
+    EXPECT_TRUE(finder->showRuleButton()->isPressed());
+    sendMouse(finder->showRuleButton(), QEvent::MouseButtonRelease, QPoint(-200, 400));
     auto *presented = qobject_cast<NavigationController *>(m_window->topMostViewController());
     ASSERT_NE(presented, nullptr);
     auto *page13 = qobject_cast<BookItemViewController *>(presented->topViewController());
@@ -189,7 +193,7 @@ TEST_F(ReliefViewControllerTest, AnEmptyStoreGivesEmptySlidersAndTheUnavailableA
     EXPECT_TRUE(finder->horizontalSlider()->buttons().empty());
     EXPECT_TRUE(finder->verticalSlider()->buttons().empty());
     EXPECT_EQ(finder->noResultLabel()->text(), text("UnavailableCombination"));
-    EXPECT_TRUE(finder->showRuleButton()->isHidden());
+    EXPECT_FALSE(finder->showRuleButton()->isVisibleTo(finder->view()));
     ScreenShot::save(m_window.get(), QStringLiteral("ReliefViewController-de"));
 }
 

@@ -1,8 +1,10 @@
 #include "TestSandbox.h"
 
 #include "../../platform/ui/WebPageTestSupport.h"
+#include "Animations.h"
 #include "AppToolbar.h"
 #include "BookItemViewController.h"
+#include "ButtonView.h"
 #include "Button.h"
 #include "CategoriesViewController.h"
 #include "DatabaseFactory.h"
@@ -16,6 +18,7 @@
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
 #include "PlayerView.h"
+#include "PointerEvents.h"
 #include "RulesShell.h"
 #include "RulesTestSupport.h"
 #include "RulesYearManager.h"
@@ -166,7 +169,13 @@ TEST_F(RulesWalkTest, HomeStrokePlayLocationRulePagingAndMatchPlay)
     EXPECT_TRUE(webtest::waitUntil([&] { return !home->isOverlayShown(); }, 3000));
     ScreenShot::save(m_window.get(), "GameTypeViewController");
 
-    home->buttonStroke()->click();
+    // The stroke play button takes its touch through the view over it.
+    ButtonView *strokeTouch = home->touchView(1);
+    ASSERT_NE(strokeTouch, nullptr);
+    EXPECT_EQ(strokeTouch->geometry(), home->buttonStroke()->rect());
+    EXPECT_EQ(home->touchView(4), nullptr);
+    PointerEvents::mouse(strokeTouch, QEvent::MouseButtonPress, QPointF(20, 20));
+    PointerEvents::mouse(strokeTouch, QEvent::MouseButtonRelease, QPointF(20, 20));
     EXPECT_EQ(m_shell.gameType(), 2);
     auto *locations = top<LocationViewController>(*m_window);
     ASSERT_NE(locations, nullptr);
@@ -532,4 +541,93 @@ TEST_F(RulesWalkTest, TheVideosListOf2019ShowsRulesWithAVideoByLocation)
     openHome()->showVideo();
     ASSERT_NE(top<DetailViewController>(*m_window), nullptr);
     ScreenShot::save(m_window.get(), "DetailViewController_Videos-de");
+}
+
+namespace {
+
+// The widget deepest inside the page's web view: where the engine takes
+// the mouse and the fingers.
+QWidget *pageSurface(BookItemViewController *pager)
+{
+    QWidget *surface = pager->bookItemView()->webView()->webView();
+    const QList<QWidget *> inside = surface->findChildren<QWidget *>();
+    return inside.isEmpty() ? surface : inside.last();
+}
+
+void mouse(QWidget *target, QEvent::Type type, int x,
+    const QPointingDevice *device = QPointingDevice::primaryPointingDevice())
+{
+    PointerEvents::mouse(target, type, QPointF(x, 100), device);
+}
+
+void drag(QWidget *target, int fromX, int toX)
+{
+    mouse(target, QEvent::MouseButtonPress, fromX);
+    mouse(target, QEvent::MouseButtonRelease, toX);
+}
+
+void touch(QWidget *target, const QPointingDevice *device, QEvent::Type type, int x)
+{
+    PointerEvents::touch(target, device, type, QPointF(x, 100));
+}
+
+} // namespace
+
+TEST_F(RulesWalkTest, SwipesTurnPagesAndTheVideoSurfaceSlidesInAndOut)
+{
+    GameTypeViewController *home = openHome();
+    m_shell.setGameType(2);
+    const auto rule = DatabaseFactory::sharedInstance().getDaoForModule(0)->bookItemForId(3);
+    ASSERT_TRUE(rule);
+    // Rule 3 in its location (rules 1 to 4, by id).
+    auto *pager = new BookItemViewController;
+    pager->setModule(0);
+    pager->setCurrentItem(*rule);
+    pager->setCurrentNumber(-1);
+    pager->setCalledFromPortrait(false);
+    home->navigationController()->pushViewController(pager, false);
+    ASSERT_TRUE(showsTitle(pager, en("R23_3_TitleStroke")));
+    ASSERT_EQ(pager->currentNumber(), 2);
+    // The kit's base screen: every orientation, as the openers allow.
+    EXPECT_EQ(pager->supportedOrientations(), 30u);
+
+    // A mouse drag to the left over the web page: the next rule.
+    drag(pageSurface(pager), 300, 100);
+    ASSERT_TRUE(showsTitle(pager, en("R23_4_TitleStroke")));
+    EXPECT_EQ(pager->currentNumber(), 3);
+    // Past the last one nothing turns; a short drag is no swipe.
+    drag(pageSurface(pager), 300, 100);
+    drag(pageSurface(pager), 100, 150);
+    webtest::settle();
+    EXPECT_EQ(pager->currentNumber(), 3);
+
+    // A finger to the right: one page back, though Qt may hand the same
+    // touch on as mouse events too.
+    QPointingDevice finger(QStringLiteral("finger"), 4242, QInputDevice::DeviceType::TouchScreen,
+        QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 1, 0);
+    QWidget *surface = pageSurface(pager);
+    touch(surface, &finger, QEvent::TouchBegin, 80);
+    mouse(surface, QEvent::MouseButtonPress, 80, &finger);
+    touch(surface, &finger, QEvent::TouchEnd, 320);
+    mouse(surface, QEvent::MouseButtonRelease, 320, &finger);
+    ASSERT_TRUE(showsTitle(pager, en("R23_3_TitleStroke")));
+    webtest::settle();
+    EXPECT_EQ(pager->currentNumber(), 2);
+
+    // The video surface slides up from below the screen, then plays; when
+    // the video ends it slides down again and hides. The page stays.
+    Animations::setEnabled(true);
+    const int below = pager->view()->height() + 25;
+    pager->playVideo(QStringLiteral("12"));
+    ASSERT_TRUE(pager->isVideoShown());
+    EXPECT_EQ(pager->playerView()->y(), below);
+    EXPECT_TRUE(webtest::waitUntil([&] { return pager->playerView()->y() == 0; }));
+    EXPECT_EQ(pager->playerView()->geometry(), pager->view()->rect());
+    ScreenShot::save(m_window.get(), "BookItemViewController-Video");
+    pager->videoPlayerFinishedPlaying();
+    EXPECT_TRUE(pager->isVideoShown());
+    EXPECT_TRUE(webtest::waitUntil([&] { return !pager->isVideoShown(); }));
+    EXPECT_EQ(pager->playerView()->y(), below);
+    Animations::setEnabled(false);
+    EXPECT_TRUE(showsTitle(pager, en("R23_3_TitleStroke")));
 }

@@ -76,11 +76,14 @@ protected:
     // Expects the alert over the screen to say `key`'s text, then closes it.
     static void expectMessage(ViewController *screen, const QString &key)
     {
+        waitUntil([screen] { return alertOver(screen) != nullptr; });
         AlertController *alert = alertOver(screen);
         ASSERT_TRUE(alert) << "no message; expected " << key.toStdString();
         EXPECT_EQ(alert->message(), Localization::text(key));
         alert->tapButton(alert->cancelButtonIndex() >= 0 ? alert->cancelButtonIndex() : 0, false);
-        settle();
+        // Closing finishes on the event loop; the next step must not find
+        // this alert still up, however busy the machine.
+        EXPECT_TRUE(waitUntil([screen] { return alertOver(screen) == nullptr; })) << key.toStdString();
     }
 
     static void expectNoMessage(ViewController *screen)

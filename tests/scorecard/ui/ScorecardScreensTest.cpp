@@ -5,10 +5,13 @@
 #include "ScorecardScreensSupport.h"
 
 #include "../CourseFixture.h"
+#include "AppState.h"
 #include "Button.h"
+#include "ImageView.h"
 #include "Label.h"
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
+#include "ProgramEntry.h"
 #include "SCAdressBookVC.h"
 #include "SCContactsFolder.h"
 #include "SCExactHandicapSettings.h"
@@ -23,16 +26,15 @@
 #include "SCRoundDC.h"
 #include "SCRoundDataSource.h"
 #include "SCRoundViewController.h"
+#include "SCStatCardCollectionViewCell.h"
 #include "SCTeeChoice.h"
 #include "SCWheelView.h"
-#include "ProgramEntry.h"
-#include "ZRSettings.h"
-#include "AppState.h"
 #include "Sandbox.h"
 #include "ServiceLog.h"
 #include "ShellServices.h"
 #include "TableView.h"
 #include "WatchLink.h"
+#include "ZRSettings.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -392,6 +394,31 @@ TEST_F(ScorecardScreensTest, ScreenshotsInEnglishAndGerman)
         }
         screen->dataSource()->card(3)->findChild<Button *>("sliderButton")->click();
         settle();
+        // The statistics card: its quick selection button shows the chosen
+        // statistic's picture, and a yes shows its picture beside the text.
+        auto *stats = qobject_cast<SCStatCardCollectionViewCell *>(screen->dataSource()->card(3));
+        ASSERT_TRUE(stats);
+        const QImage quick = stats->quickSelectionButton()->grab().toImage();
+        int drawn = 0;
+        for (int y = 0; y < quick.height(); ++y)
+            for (int x = 0; x < quick.width(); ++x)
+                drawn += QColor(quick.pixel(x, y)) == QColor(0x1E, 0x36, 0x51) ? 1 : 0;
+        EXPECT_GT(drawn, quick.width() * quick.height() / 4) << "the button is visible";
+        // "--" without a picture, yes with "imgYes", no with "imgNO".
+        const auto expectAnswerPicture = [&] {
+            const QString shown = stats->sliderText();
+            const QString picture = shown == Localization::text("276-TextYes") ? QStringLiteral("imgYes")
+                : shown == Localization::text("277-TextNo")                    ? QStringLiteral("imgNO")
+                                                                               : QString();
+            EXPECT_EQ(stats->sliderPictureName(), picture) << shown.toStdString();
+            EXPECT_EQ(stats->sliderPicture()->isHidden(), picture.isEmpty()) << shown.toStdString();
+            EXPECT_EQ(stats->sliderPicture()->image().isNull(), picture.isEmpty()) << shown.toStdString();
+        };
+        expectAnswerPicture();
+        stats->leftButton()->click();
+        expectAnswerPicture();
+        EXPECT_FALSE(stats->sliderPictureName().isEmpty());
+        EXPECT_FALSE(ScreenShot::save(stats, "SCStatCard_" + language).isEmpty());
         EXPECT_FALSE(ScreenShot::save(m_window, "SCRoundViewController_" + language).isEmpty());
         closeTab();
     }

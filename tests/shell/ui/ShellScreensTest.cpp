@@ -7,6 +7,7 @@
 #include "AppViewController.h"
 #include "BarButtonItem.h"
 #include "Button.h"
+#include "FAQViewController.h"
 #include "ImageView.h"
 #include "LaunchViewController.h"
 #include "JQWebBrowserViewController.h"
@@ -377,3 +378,40 @@ TEST_F(ShellScreensTest, EmailAndDistanceRules)
 }
 
 } // namespace
+
+TEST_F(ShellScreensTest, HelpTabHoldsThePlainSettingsScreenUnderTheHelpPage)
+{
+    FAQViewController::registerModuleScreen();
+    for (const QString language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        window = std::make_unique<Window>();
+        window->makeKey();
+        showStart();
+        auto *navigation = qobject_cast<NavigationController *>(tabs->viewControllers().at(6));
+        ASSERT_NE(navigation, nullptr);
+        auto *faq = dynamic_cast<FAQViewController *>(navigation->viewControllers().value(0));
+        ASSERT_NE(faq, nullptr);
+        // Made plainly: the settings screen with its own defaults, titled
+        // as the help tab.
+        EXPECT_EQ(faq->title(), Localization::text("1110-FaqModule"));
+        EXPECT_FALSE(faq->isFromTabbar());
+        EXPECT_EQ(faq->nModuleIndex(), -1);
+        faq->view();
+        EXPECT_NE(faq->unitButton(), nullptr);
+        EXPECT_NE(faq->logoutButton(), nullptr);
+        EXPECT_FALSE(ScreenShot::save(faq->view(), "FAQViewController-" + language).isEmpty());
+
+        // Choosing it in "More" shows it with the help page over it.
+        tabs->tapTab(4);
+        tabs->tapMoreEntry(2);
+        EXPECT_EQ(tabs->moreNavigationController()->topViewController(), faq);
+        ViewController *page = window->rootViewController()->presentedViewController();
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(ScreenShot::save(window.get(), "FAQTab-" + language).isEmpty());
+        auto *browser = qobject_cast<JQWebBrowserViewController *>(
+            qobject_cast<NavigationController *>(page)->topViewController());
+        ASSERT_NE(browser, nullptr);
+        browser->closeController();
+        EXPECT_EQ(tabs->moreNavigationController()->topViewController(), tabs->moreListViewController());
+    }
+}
