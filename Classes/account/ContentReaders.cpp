@@ -1,7 +1,6 @@
 #include "ContentReaders.h"
 
 #include "Bundle.h"
-#include "Executor.h"
 #include "MainQueue.h"
 #include "NumberText.h"
 #include "ParseService.h"
@@ -152,9 +151,16 @@ ContentReaders::Found ContentReaders::findAll(ParseClient &client, const QString
 
 template <typename Work, typename Done> void ContentReaders::inBackground(Work work, Done done)
 {
-    Executor::shared().run([work, done](const StopToken &) {
+    // The readers wait for their tasks when they go, so `work` may use
+    // them; a completion that would arrive after they went is dropped.
+    m_tasks.run([work, done, owner = m_tasks.token()](const StopToken &stop) {
+        if (stop.stopRequested())
+            return;
         auto result = work();
-        MainQueue::async([done, result] { std::apply(done, result); });
+        MainQueue::async([done, result, owner] {
+            if (!owner.stopRequested())
+                std::apply(done, result);
+        });
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OwnedTasks.h"
 #include "ParseClient.h"
 #include "ParseError.h"
 #include "ZRDataItem.h"
@@ -26,7 +27,8 @@
 //
 // Threads: the waiting operations block on the network: worker threads only.
 // The others start work on the application's executor and call back on the
-// main thread.
+// main thread. Destroying the readers stops their background reads and
+// waits for them; their completions are then not called.
 class ContentReaders
 {
 public:
@@ -109,4 +111,6 @@ private:
     ParseClient &m_directory;
     ParseClient &m_helpTexts;
     ParseClient &m_administration;
+    // Last, so that it goes first: the tasks use the members above.
+    OwnedTasks m_tasks;
 };
