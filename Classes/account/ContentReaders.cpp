@@ -1,6 +1,7 @@
 #include "ContentReaders.h"
 
 #include "Bundle.h"
+#include "Executor.h"
 #include "MainQueue.h"
 #include "NumberText.h"
 #include "ParseService.h"
@@ -138,7 +139,11 @@ ContentReaders::Found ContentReaders::findAll(ParseClient &client, const QString
             query.addQueryItem(QStringLiteral("include"), include);
         const ParseReply reply = client.request(QStringLiteral("GET"), QStringLiteral("classes/") + className, query);
         if (!reply.ok()) {
-            qCWarning(lcContent).noquote() << "Backend query of" << className << "failed:" << reply.error.message;
+            // A read stopped because its owner or the app went is no fault.
+            if (Executor::currentStop().stopRequested())
+                qCDebug(lcContent).noquote() << "Backend query of" << className << "stopped";
+            else
+                qCWarning(lcContent).noquote() << "Backend query of" << className << "failed:" << reply.error.message;
             return { {}, reply.error };
         }
         const QJsonArray page = reply.object.value(QStringLiteral("results")).toArray();

@@ -3,6 +3,7 @@
 #include "ContentReaders.h"
 #include "MainQueue.h"
 #include "ParseClient.h"
+#include "QtMessages.h"
 #include "SilentServer.h"
 
 #include <QElapsedTimer>
@@ -370,7 +371,7 @@ TEST(ContentValuesTest, LanguageNumbersAndValueTexts)
 // Readers destroyed while their background reads wait on a server that
 // never answers: the reads stop (rather than run out their long time-out
 // on the destroyed readers), the destruction returns soon, and no
-// completion is called afterwards.
+// completion is called or warning logged afterwards.
 class ContentReadersStopTest : public TestSandbox
 {
 protected:
@@ -388,6 +389,7 @@ protected:
 
 TEST_F(ContentReadersStopTest, DestroyingTheReadersMidReadStopsTheReadsAndCallsNothing)
 {
+    QtMessages messages;
     SilentServer server;
     ParseClient client;
     client.configure({ "app", "key", server.url("http", "/parse") });
@@ -406,4 +408,7 @@ TEST_F(ContentReadersStopTest, DestroyingTheReadersMidReadStopsTheReadsAndCallsN
     MainQueue::drain();
     EXPECT_EQ(completions, 0);
     EXPECT_EQ(server.connections(), 2);
+    // Stopped, not failed: nothing for the console.
+    for (const QString &message : messages.all())
+        EXPECT_FALSE(message.startsWith(QLatin1String("W "))) << message.toStdString();
 }
