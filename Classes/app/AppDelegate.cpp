@@ -177,6 +177,9 @@ void AppDelegate::showLaunchScreen()
 void AppDelegate::createStartScreen()
 {
     m_startViewController = m_screens.startScreen();
+    // Owned from the start: an app that ends before the start navigation
+    // is built still destroys it.
+    m_startViewController->setParent(m_keeper.get());
 }
 
 void AppDelegate::createTabBar()
@@ -204,6 +207,8 @@ void AppDelegate::buildStartNavigation()
     if (!m_startViewController)
         createStartScreen();
     m_startNavigation = new NavigationController(m_startViewController, m_keeper.get());
+    // The navigation owns its start screen, so a rebuild takes it along.
+    m_startViewController->setParent(m_startNavigation);
     m_startNavigation->setNavigationBarHidden(false);
     m_startNavigation->navigationBar()->setTintColor(Qt::black);
 }

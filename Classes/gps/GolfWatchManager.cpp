@@ -70,32 +70,74 @@ void GolfWatchManager::sendMessage(const QVariantMap &message)
         message, [](const QVariantMap &) {}, [](const QString &) {});
 }
 
+void GolfWatchManager::sendLatest(QVariantMap GolfWatchManager::*latest, const QVariantMap &message)
+{
+    {
+        std::lock_guard lock(m_latestMutex);
+        this->*latest = message;
+    }
+    // Kept before reachability is read: a watch connecting meanwhile gets
+    // the message from one side or the other, perhaps twice, never not.
+    sendMessage(message);
+}
+
 void GolfWatchManager::sendGpsIsInactive(bool inactive)
 {
+    if (inactive) {
+        // The round's distances are no longer shown: a later watch must
+        // not get them as if they were.
+        std::lock_guard lock(m_latestMutex);
+        m_latestHoles.clear();
+        m_latestDistances.clear();
+        m_latestAccuracy.clear();
+    }
     sendMessage({ { kGpsInactive, inactive } });
 }
 
 void GolfWatchManager::sendHoleInfoWith(
     const QVariantList &holeRecords, const QString &currentHole, const QString &totalHole)
 {
-    sendMessage({ { kStatusChange, true }, { kHoleInfo, holeRecords }, { kCurrentHole, currentHole },
-        { kTotalHole, totalHole } });
+    sendLatest(&GolfWatchManager::m_latestHoles,
+        { { kStatusChange, true }, { kHoleInfo, holeRecords }, { kCurrentHole, currentHole },
+            { kTotalHole, totalHole } });
 }
 
 void GolfWatchManager::sendDistanceBack(
     const QString &back, const QString &front, const QString &center, const QString &hole)
 {
-    sendMessage({ { kLocationChange, holeRecord(back, front, center, hole) } });
+    sendLatest(&GolfWatchManager::m_latestDistances, { { kLocationChange, holeRecord(back, front, center, hole) } });
 }
 
 void GolfWatchManager::sendChangeHoleTo(const QString &hole)
 {
+    {
+        // A later watch learns the hole from the kept hole list.
+        std::lock_guard lock(m_latestMutex);
+        if (!m_latestHoles.isEmpty())
+            m_latestHoles.insert(kCurrentHole, hole);
+    }
     sendMessage({ { kHoleChange, hole } });
 }
 
 void GolfWatchManager::sendAccuracy(qint64 level, qint64 hole)
 {
-    sendMessage({ { kAccuracy, QStringLiteral("%1,%2").arg(level).arg(hole) } });
+    sendLatest(&GolfWatchManager::m_latestAccuracy, { { kAccuracy, QStringLiteral("%1,%2").arg(level).arg(hole) } });
+}
+
+void GolfWatchManager::watchDidConnect()
+{
+    QVariantMap latest[3];
+    {
+        std::lock_guard lock(m_latestMutex);
+        latest[0] = m_latestHoles;
+        latest[1] = m_latestDistances;
+        latest[2] = m_latestAccuracy;
+    }
+    // Straight on the session: the watch has only just become reachable.
+    for (const QVariantMap &message : latest) {
+        if (!message.isEmpty())
+            m_session->sendMessage(message, [](const QVariantMap &) {}, [](const QString &) {});
+    }
 }
 
 void GolfWatchManager::updateWatchWithIOSRecentActiveStatus(const Notification &notification)

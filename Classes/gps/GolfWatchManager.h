@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 struct Notification;
@@ -18,6 +19,9 @@ struct Notification;
 // once, then checked, and its hole change handed to the delegate on the
 // main thread; a message whose values are of the wrong type or out of range
 // is dropped with a warning.
+// A watch that connects mid-round gets the latest hole list (with the
+// current hole), distances and accuracy as soon as it is reachable, since
+// each goes out only when it changes; GPS turning inactive forgets them.
 // Threads: the sends and the delegate on the main thread; the session's
 // callbacks on its own thread.
 class GolfWatchManager : public WatchLink, private WatchSessionDelegate
@@ -67,9 +71,18 @@ public:
 private:
     void activationDidComplete(ActivationState state, const QString &error) override;
     void didReceiveMessage(const QVariantMap &message, const ReplyHandler &replyHandler) override;
+    void watchDidConnect() override;
     void handle(const Request &request);
+    // Keeps `message` as the latest of its kind, then sends it.
+    void sendLatest(QVariantMap GolfWatchManager::*latest, const QVariantMap &message);
 
     std::shared_ptr<WatchSession> m_session;
+    // The latest of each state message (empty: none), for a watch that
+    // connects later. Written on the main thread, read on the session's.
+    std::mutex m_latestMutex;
+    QVariantMap m_latestHoles;
+    QVariantMap m_latestDistances;
+    QVariantMap m_latestAccuracy;
     // Work queued for the main thread is dropped once the manager is gone.
     std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };

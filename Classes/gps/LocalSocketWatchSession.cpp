@@ -202,6 +202,7 @@ private:
             m_peer = socket;
             connected = true;
             ++m_peerGeneration;
+            m_peerGreeted = false;
             m_reader.reset();
             connect(socket, &QLocalSocket::readyRead, this, [this] { readPeer(); });
             connect(socket, &QLocalSocket::disconnected, this, [this, socket] { peerGone(socket); });
@@ -252,9 +253,11 @@ private:
         case WatchFrame::Kind::Hello:
             reachable = frame.reachable();
             sendContext(true);
+            greetReachablePeer();
             return;
         case WatchFrame::Kind::Reachability:
             reachable = frame.reachable();
+            greetReachablePeer();
             return;
         case WatchFrame::Kind::Reply:
             deliverReply(frame);
@@ -270,6 +273,17 @@ private:
                 QStringLiteral("Ignored a %1 frame from the watch").arg(WatchFrame::kindName(frame.kind)));
             return;
         }
+    }
+
+    // The first time a peer is reachable, its delegate may hand it what
+    // it missed; later changes of reachability don't repeat it.
+    void greetReachablePeer()
+    {
+        if (!reachable || m_peerGreeted)
+            return;
+        m_peerGreeted = true;
+        if (WatchSessionDelegate *target = delegate.load())
+            target->watchDidConnect();
     }
 
     void deliverMessage(const WatchFrame &frame)
@@ -361,6 +375,7 @@ private:
     QLocalServer *m_server = nullptr;
     QLocalSocket *m_peer = nullptr;
     quint64 m_peerGeneration = 0;
+    bool m_peerGreeted = false;
     QTimer *m_expiry = nullptr;
     qint64 m_nextId = 0;
     std::map<qint64, Pending> m_pending;

@@ -7,8 +7,9 @@
 #include <functional>
 
 // What the session tells its delegate, on the session's own thread (never
-// the main thread): the activation result and the messages from the watch
-// that want a reply. The reply handler may be called once, from any thread.
+// the main thread): the activation result, a watch that has just connected
+// and the messages from the watch that want a reply. The reply handler may
+// be called once, from any thread.
 class WatchSessionDelegate
 {
 public:
@@ -18,6 +19,10 @@ public:
     virtual ~WatchSessionDelegate() = default;
     virtual void activationDidComplete(ActivationState state, const QString &error) = 0;
     virtual void didReceiveMessage(const QVariantMap &message, const ReplyHandler &replyHandler) = 0;
+    // A watch connected and is reachable for the first time since: it has
+    // missed every message sent before. Messages sent from here go out at
+    // once, after the latest context.
+    virtual void watchDidConnect() { }
 };
 
 // The app's side of the connection to the companion watch: interactive

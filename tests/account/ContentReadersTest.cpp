@@ -3,7 +3,10 @@
 #include "ContentReaders.h"
 #include "MainQueue.h"
 #include "ParseClient.h"
+#include "QtMessages.h"
+#include "SilentServer.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QRandomGenerator>
 
@@ -364,3 +367,48 @@ TEST(ContentValuesTest, LanguageNumbersAndValueTexts)
 }
 
 } // namespace
+
+// Readers destroyed while their background reads wait on a server that
+// never answers: the reads stop (rather than run out their long time-out
+// on the destroyed readers), the destruction returns soon, and no
+// completion is called or warning logged afterwards.
+class ContentReadersStopTest : public TestSandbox
+{
+protected:
+    template <typename Done> static bool waitUntil(Done done)
+    {
+        QDeadlineTimer deadline(10000);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+};
+
+TEST_F(ContentReadersStopTest, DestroyingTheReadersMidReadStopsTheReadsAndCallsNothing)
+{
+    QtMessages messages;
+    SilentServer server;
+    ParseClient client;
+    client.configure({ "app", "key", server.url("http", "/parse") });
+    client.setTimeoutSeconds(120);
+    auto readers = std::make_unique<ContentReaders>(client, client, client);
+    int completions = 0;
+    readers->getClubDataListFor("Golf", [&](ZRDataItem::Ptr, const ParseError &) { ++completions; });
+    readers->getHoleDetailsForActiveCourse("tee", [&](ZRDataItem::Ptr, const ParseError &) { ++completions; });
+    ASSERT_TRUE(waitUntil([&] { return server.connections() == 2; }));
+
+    QElapsedTimer clock;
+    clock.start();
+    readers.reset();
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(waitUntil([&] { return server.open() == 0; }));
+    MainQueue::drain();
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(server.connections(), 2);
+    // Stopped, not failed: nothing for the console.
+    for (const QString &message : messages.all())
+        EXPECT_FALSE(message.startsWith(QLatin1String("W "))) << message.toStdString();
+}

@@ -309,3 +309,61 @@ TEST_F(GolfWatchManagerTest, OneWatchAtATime)
     ASSERT_TRUE(waitFor([this] { return !m_delegate.calls.isEmpty(); }));
     EXPECT_EQ(m_delegate.calls, QStringList { "hole 2" });
 }
+
+// State goes out only when it changes, so a watch that connects mid-round
+// gets the latest hole list (with the hole changed since), distances and
+// accuracy once it is reachable, after the context and only once; GPS
+// turning inactive forgets them.
+TEST_F(GolfWatchManagerTest, AWatchConnectingMidRoundGetsTheLatestCourseDistancesAndAccuracy)
+{
+    makeManager();
+    m_manager->activateSession();
+    m_manager->sendHoleInfoWith({ WatchLink::holeRecord("1", "2", "3", "1") }, "1", "9");
+    m_manager->sendHoleInfoWith(
+        { WatchLink::holeRecord("131", "112", "120", "1"), WatchLink::holeRecord("95", "80", "88", "2") }, "1", "2");
+    m_manager->sendChangeHoleTo("2");
+    m_manager->sendDistanceBack("99", "70", "80", "1");
+    m_manager->sendDistanceBack("95", "80", "88", "2");
+    m_manager->sendAccuracy(3, 2);
+    const QJsonObject expected[] = {
+        json(R"({"kind": "context", "payload": {}})"),
+        json(R"({"SCWatchApp_Message_StatusChange": true,
+                 "SCWatchApp_HoleInfo": [
+                   {"SCWatchApp_Hole_Back": "131", "SCWatchApp_Hole_Front": "112", "SCWatchApp_Hole_Center": "120", "SCWatchApp_CurrentHole": "1"},
+                   {"SCWatchApp_Hole_Back": "95", "SCWatchApp_Hole_Front": "80", "SCWatchApp_Hole_Center": "88", "SCWatchApp_CurrentHole": "2"}],
+                 "SCWatchApp_CurrentHole": "2", "SCWatchApp_TotalHole": "2"})"),
+        json(R"({"SCWatchApp_Message_LocationChange": {"SCWatchApp_Hole_Back": "95", "SCWatchApp_Hole_Front": "80",
+                 "SCWatchApp_Hole_Center": "88", "SCWatchApp_CurrentHole": "2"}})"),
+        json(R"({"SCWatchApp_GPSAccuracy": "3,2"})"),
+    };
+
+    // Reachable from its hello, or only later: either way it gets them when
+    // it can take them, and a later change of reachability repeats nothing.
+    for (const bool reachableAtHello : { true, false }) {
+        SCOPED_TRACE(reachableAtHello ? "reachable at hello" : "reachable later");
+        auto peer = std::make_unique<WatchPeerProcess>();
+        ASSERT_TRUE(peer->start(m_path, reachableAtHello ? QStringList() : QStringList { "--unreachable" }));
+        EXPECT_EQ(peer->nextFrame(), expected[0]);
+        if (!reachableAtHello) {
+            EXPECT_TRUE(peer->quiet());
+            peer->command("reachable on");
+        }
+        for (qsizetype i = 1; i < qsizetype(std::size(expected)); ++i) {
+            const std::optional<QJsonObject> frame = peer->nextFrame();
+            ASSERT_TRUE(frame) << i;
+            EXPECT_EQ(frame->value("kind"), "message");
+            EXPECT_EQ(payloadOf(frame), expected[i]);
+        }
+        peer->command("reachable off");
+        peer->command("reachable on");
+        EXPECT_TRUE(peer->quiet());
+        peer.reset();
+        ASSERT_TRUE(waitFor([this] { return !m_session->hasPeer(); }));
+    }
+
+    m_manager->sendGpsIsInactive(true);
+    WatchPeerProcess late;
+    ASSERT_TRUE(late.start(m_path));
+    EXPECT_EQ(late.nextFrame(), expected[0]);
+    EXPECT_TRUE(late.quiet());
+}

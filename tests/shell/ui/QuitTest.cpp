@@ -127,6 +127,9 @@ TEST_F(QuitTest, TerminateTearsDownInOneOrder)
     ASSERT_TRUE(application.finishLaunching());
     QPointer<Window> window = AppDelegate::sharedInstance()->window();
     ASSERT_TRUE(window);
+    // Made at launch, not yet shown in its navigation.
+    QPointer<ViewController> start = AppDelegate::sharedInstance()->startViewController();
+    ASSERT_TRUE(start);
     // Owners first, each making what it holds; a refresh on its way.
     ArchiveSync::shared();
     FavouritesSync::shared();
@@ -137,6 +140,7 @@ TEST_F(QuitTest, TerminateTearsDownInOneOrder)
     application.terminate();
     const std::vector<std::type_index> order = SingletonRegistry::takeDestroyed();
     EXPECT_FALSE(window);
+    EXPECT_FALSE(start);
     const auto at = [&order](std::type_index type) {
         return size_t(std::find(order.begin(), order.end(), type) - order.begin());
     };
