@@ -138,7 +138,11 @@ ContentReaders::Found ContentReaders::findAll(ParseClient &client, const QString
             query.addQueryItem(QStringLiteral("include"), include);
         const ParseReply reply = client.request(QStringLiteral("GET"), QStringLiteral("classes/") + className, query);
         if (!reply.ok()) {
-            qCWarning(lcContent).noquote() << "Backend query of" << className << "failed:" << reply.error.message;
+            // A read stopped because its owner or the app went is no fault.
+            if (Executor::currentStop().stopRequested())
+                qCDebug(lcContent).noquote() << "Backend query of" << className << "stopped";
+            else
+                qCWarning(lcContent).noquote() << "Backend query of" << className << "failed:" << reply.error.message;
             return { {}, reply.error };
         }
         const QJsonValue results = reply.object.value(QStringLiteral("results"));
@@ -158,9 +162,16 @@ ContentReaders::Found ContentReaders::findAll(ParseClient &client, const QString
 
 template <typename Work, typename Done> void ContentReaders::inBackground(Work work, Done done)
 {
-    m_work.run([work, done](const StopToken &) {
+    // The readers wait for their tasks when they go, so `work` may use
+    // them; a completion that would arrive after they went is dropped.
+    m_work.run([work, done, owner = m_work.token()](const StopToken &stop) {
+        if (stop.stopRequested())
+            return;
         auto result = work();
-        MainQueue::async([done, result] { std::apply(done, result); });
+        MainQueue::async([done, result, owner] {
+            if (!owner.stopRequested())
+                std::apply(done, result);
+        });
     });
 }
 

@@ -43,6 +43,7 @@ bool Executor::run(Task task, const StopToken &owner, Lane lane)
         return false;
     LaneState &state = m_lanes[int(lane)];
     ++m_active;
+    ++state.active;
     state.queue.push_back({ std::move(task), owner.joinedWith(m_stop) });
     if (size_t(state.idle) >= state.queue.size()) {
         state.wake.notify_one();
@@ -85,6 +86,7 @@ void Executor::work(Lane lane)
         t_current = nullptr;
         lock.lock();
         --m_active;
+        --state.active;
         m_idle.notify_all();
     }
 }
@@ -107,6 +109,12 @@ int Executor::activeCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_active;
+}
+
+int Executor::activeCount(Lane lane) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lanes[int(lane)].active;
 }
 
 bool Executor::waitForIdle(std::chrono::milliseconds timeout) const

@@ -58,8 +58,10 @@ public:
     // queued and running tasks to end. True when none is left.
     bool stop(std::chrono::milliseconds timeout);
     bool isStopping() const;
-    // Tasks queued or running.
+    // Tasks queued or running, in all lanes or in one (an open stream stays
+    // running for as long as it is open).
     int activeCount() const;
+    int activeCount(Lane lane) const;
     bool waitForIdle(std::chrono::milliseconds timeout) const;
 
     // The token of the task running on the calling thread; on any other
@@ -83,6 +85,7 @@ private:
         std::condition_variable wake;
         int threads = 0;
         int idle = 0;
+        int active = 0; // queued or running
     };
 
     Executor() = default;

@@ -206,9 +206,14 @@ TEST_F(AppLaunchTest, SilentRemoteConfigurationStillEndsInALaunchAfterTheTimeOut
     EXPECT_EQ(m_modulesReady, 1);
     EXPECT_GE(elapsed.elapsed(), 900);
     // The late end of the fetch (the service answers after 2.5 s) changes
-    // nothing: once every background task has ended, what they handed to
-    // the main thread has run.
-    ASSERT_TRUE(waitFor([] { return Executor::shared().activeCount() == 0; }, 30000));
+    // nothing: once every background task has ended (the content's event
+    // streams stay open), what they handed to the main thread has run.
+    ASSERT_TRUE(waitFor(
+        [] {
+            return Executor::shared().activeCount(Executor::Lane::Work) == 0
+                && Executor::shared().activeCount(Executor::Lane::Save) == 0;
+        },
+        30000));
     settle(100);
     EXPECT_EQ(launch.launchCount(), 1);
     EXPECT_EQ(m_modulesReady, 1);
