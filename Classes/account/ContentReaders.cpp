@@ -163,15 +163,10 @@ ContentReaders::Found ContentReaders::findAll(ParseClient &client, const QString
 template <typename Work, typename Done> void ContentReaders::inBackground(Work work, Done done)
 {
     // The readers wait for their tasks when they go, so `work` may use
-    // them; a completion that would arrive after they went is dropped.
-    m_work.run([work, done, owner = m_work.token()](const StopToken &stop) {
-        if (stop.stopRequested())
-            return;
+    // them. Every caller hears back once, a stopped read with its error.
+    m_work.run([work, done](const StopToken &) {
         auto result = work();
-        MainQueue::async([done, result, owner] {
-            if (!owner.stopRequested())
-                std::apply(done, result);
-        });
+        MainQueue::async([done, result] { std::apply(done, result); });
     });
 }
 

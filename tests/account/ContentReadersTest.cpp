@@ -370,8 +370,8 @@ TEST(ContentValuesTest, LanguageNumbersAndValueTexts)
 
 // Readers destroyed while their background reads wait on a server that
 // never answers: the reads stop (rather than run out their long time-out
-// on the destroyed readers), the destruction returns soon, and no
-// completion is called or warning logged afterwards.
+// on the destroyed readers), the destruction returns soon, each caller
+// hears back once, and no warning is logged.
 class ContentReadersStopTest : public TestSandbox
 {
 protected:
@@ -387,7 +387,7 @@ protected:
     }
 };
 
-TEST_F(ContentReadersStopTest, DestroyingTheReadersMidReadStopsTheReadsAndCallsNothing)
+TEST_F(ContentReadersStopTest, DestroyingTheReadersMidReadStopsTheReadsAtOnce)
 {
     QtMessages messages;
     SilentServer server;
@@ -405,8 +405,9 @@ TEST_F(ContentReadersStopTest, DestroyingTheReadersMidReadStopsTheReadsAndCallsN
     readers.reset();
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_TRUE(waitUntil([&] { return server.open() == 0; }));
+    // Each caller hears back once, with the stop as its error.
     MainQueue::drain();
-    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(completions, 2);
     EXPECT_EQ(server.connections(), 2);
     // Stopped, not failed: nothing for the console.
     for (const QString &message : messages.all())
