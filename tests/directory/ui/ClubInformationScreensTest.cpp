@@ -30,6 +30,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QClipboard>
 #include <QPointer>
 
@@ -130,6 +131,18 @@ static void expectDrawnSelection(SegmentedControl *strip, int shown)
 {
     const QList<QPushButton *> segments = strip->findChildren<QPushButton *>();
     ASSERT_EQ(segments.size(), strip->numberOfSegments());
+    // The shown tab is marked from the event loop; on a busy machine that
+    // comes a moment after the tab changed.
+    const auto marked = [&] {
+        for (QPushButton *segment : segments) {
+            if (segment->isChecked() != (segment->text() == strip->titleForSegment(shown)))
+                return false;
+        }
+        return true;
+    };
+    const QDeadlineTimer deadline(20000);
+    while (!marked() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     // A segment just added gets its place when the strip's layout runs,
     // before the strip is painted.
     strip->layout()->activate();
