@@ -131,28 +131,30 @@ static void expectDrawnSelection(SegmentedControl *strip, int shown)
 {
     const QList<QPushButton *> segments = strip->findChildren<QPushButton *>();
     ASSERT_EQ(segments.size(), strip->numberOfSegments());
-    // The shown tab is marked from the event loop; on a busy machine that
-    // comes a moment after the tab changed.
-    const auto marked = [&] {
+    // Whether each segment is marked and drawn as chosen exactly when it is
+    // the tab shown.
+    const auto mismatches = [&] {
+        // A segment just added gets its place when the strip's layout runs,
+        // before the strip is painted.
+        strip->layout()->activate();
+        const QImage drawn = strip->grab().toImage();
+        QStringList wrong;
         for (QPushButton *segment : segments) {
-            if (segment->isChecked() != (segment->text() == strip->titleForSegment(shown)))
-                return false;
+            const bool chosen = segment->text() == strip->titleForSegment(shown);
+            const QPoint bottom(segment->geometry().center().x(), segment->geometry().bottom() - 1);
+            if (segment->isChecked() != chosen)
+                wrong << segment->text() + QStringLiteral(": marked ") + (chosen ? "no" : "yes");
+            if ((QColor(drawn.pixel(bottom)) == QColor(0, 122, 255)) != chosen)
+                wrong << segment->text() + QStringLiteral(": drawn ") + (chosen ? "plain" : "chosen");
         }
-        return true;
+        return wrong;
     };
+    // The shown tab is marked and repainted from the event loop; on a busy
+    // machine that comes a moment after the tab changed.
     const QDeadlineTimer deadline(20000);
-    while (!marked() && !deadline.hasExpired())
+    while (!mismatches().isEmpty() && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    // A segment just added gets its place when the strip's layout runs,
-    // before the strip is painted.
-    strip->layout()->activate();
-    const QImage drawn = strip->grab().toImage();
-    for (QPushButton *segment : segments) {
-        const bool chosen = segment->text() == strip->titleForSegment(shown);
-        EXPECT_EQ(segment->isChecked(), chosen) << segment->text().toStdString();
-        const QPoint bottom(segment->geometry().center().x(), segment->geometry().bottom() - 1);
-        EXPECT_EQ(QColor(drawn.pixel(bottom)) == QColor(0, 122, 255), chosen) << segment->text().toStdString();
-    }
+    EXPECT_EQ(mismatches(), QStringList()) << "shown: " << shown;
 }
 
 TEST_F(ClubInformationScreensTest, HotelsTabListsTheClubsHotelsInOrder)
