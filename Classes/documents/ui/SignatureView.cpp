@@ -3,8 +3,8 @@
 #include "AppState.h"
 #include "BarButtonItem.h"
 #include "DocumentTexts.h"
-#include "ElidingLabel.h"
 #include "Fonts.h"
+#include "Label.h"
 #include "ResizeWatcher.h"
 #include "SCRecordKeys.h"
 #include "SignaturePad.h"
@@ -45,7 +45,7 @@ void SignatureView::loadView()
     m_toolbar = new Toolbar(root);
     column->addWidget(m_toolbar);
 
-    m_playerSign = new ElidingLabel(root);
+    m_playerSign = new Label(root);
     m_playerSign->setObjectName(QStringLiteral("signatureOfLabel"));
     m_playerSign->setFont(Fonts::boldSystem(17));
     m_playerSign->setContentsMargins(12, 8, 12, 4);

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QPointer>
 
-class ElidingLabel;
+class Label;
 class QLabel;
 class SignaturePad;
 class Toolbar;
@@ -52,7 +52,7 @@ public:
 
     SignaturePad *drawImage() const { return m_pad; }
     QLabel *instructionLabel() const { return m_instruction; }
-    ElidingLabel *playerSignLabel() const { return m_playerSign; }
+    Label *playerSignLabel() const { return m_playerSign; }
     DarkScreenView *darkScreen() const { return m_darkScreen; }
     Toolbar *toolbar() const { return m_toolbar; }
 
@@ -64,7 +64,7 @@ protected:
 private:
     Toolbar *m_toolbar = nullptr;
     QLabel *m_instruction = nullptr;
-    ElidingLabel *m_playerSign = nullptr;
+    Label *m_playerSign = nullptr;
     SignaturePad *m_pad = nullptr;
     QPointer<DarkScreenView> m_darkScreen;
 };

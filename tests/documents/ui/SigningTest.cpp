@@ -14,7 +14,7 @@
 #include "DarkScreenView.h"
 #include "DocumentScreens.h"
 #include "DocumentTexts.h"
-#include "ElidingLabel.h"
+#include "Label.h"
 #include "FullNameRule.h"
 #include "MailComposeDialog.h"
 #include "MailComposer.h"
@@ -781,8 +781,8 @@ TEST_F(SigningTest, LongNamesEndInAnEllipsis)
         auto *capture = qobject_cast<SignatureView *>(signing->presentedViewController());
         ASSERT_TRUE(capture);
         tapOverlayNext(capture->darkScreen());
-        ElidingLabel *label = capture->playerSignLabel();
-        EXPECT_EQ(label->fullText(), format(QStringLiteral("3632-SignatureOfPlayer"), { longName }));
+        Label *label = capture->playerSignLabel();
+        EXPECT_EQ(label->text(), format(QStringLiteral("3632-SignatureOfPlayer"), { longName }));
         EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << label->shownText().toStdString();
         EXPECT_LE(label->width(), m_window->width());
         EXPECT_FALSE(ScreenShot::save(m_window, "SignatureView_LongName_" + language).isEmpty());
