@@ -60,19 +60,26 @@ inline void printSummaryLine(const std::string &what, double projectMs, const st
 class Reporter : public benchmark::ConsoleReporter
 {
 public:
-    explicit Reporter(std::vector<Goal> goals)
+    // filtered: the command line chose some benchmarks, so a goal whose
+    // benchmarks did not run has no line; otherwise it misses.
+    explicit Reporter(std::vector<Goal> goals, bool filtered = false)
         : m_goals(std::move(goals))
+        , m_filtered(filtered)
     { }
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            if (run.run_type != Run::RT_Iteration)
                 continue;
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty())
                 name += "/" + run.run_name.args;
+            if (run.error_occurred) {
+                m_errors[name] = run.error_message;
+                continue;
+            }
             const double ms
                 = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
             m_times[name].push_back(ms);
@@ -113,6 +120,24 @@ private:
 
     void print(const Goal &goal) const
     {
+        // A benchmark of the goal that stopped with an error, or that did
+        // not run unasked, misses it.
+        for (const auto *names : { &goal.project, &goal.baseline }) {
+            for (const std::string &name : *names) {
+                const auto error = m_errors.find(name);
+                std::string why;
+                if (error != m_errors.end())
+                    why = error->second;
+                else if (median(name) < 0 && !m_filtered)
+                    why = "did not run";
+                if (why.empty())
+                    continue;
+                std::printf("BENCH_SUMMARY\t%s\terror: %s: %s\t-\t-\t-\t-\tno\n", goal.what.c_str(),
+                    name.c_str(), why.c_str());
+                std::fflush(stdout);
+                return;
+            }
+        }
         const double project = sum(goal.project);
         if (project < 0)
             return; // filtered out
@@ -133,23 +158,34 @@ private:
 
     std::vector<Goal> m_goals;
     std::map<std::string, std::vector<double>> m_times;
+    std::map<std::string, std::string> m_errors;
+    bool m_filtered = false;
 };
 
 // Runs the benchmarks with five repetitions unless the command line asks
-// for another number, and prints the goals.
-inline int run(int argc, char **argv, std::vector<Goal> goals, int repetitions = 5)
+// for another number, and prints the goals. Interleaved: the repetitions of
+// all benchmarks run in a random order, so a project and its baseline share
+// the machine's load (unless the command line says otherwise).
+inline int run(int argc, char **argv, std::vector<Goal> goals, int repetitions = 5, bool interleaved = false)
 {
     std::vector<char *> args(argv, argv + argc);
+    const auto given = [&args](const char *flag) {
+        return std::any_of(args.begin(), args.end(),
+            [flag](const char *arg) { return std::string(arg).rfind(flag, 0) == 0; });
+    };
     std::string repetitionsFlag = "--benchmark_repetitions=" + std::to_string(repetitions);
-    const bool given = std::any_of(args.begin(), args.end(),
-        [](const char *arg) { return std::string(arg).rfind("--benchmark_repetitions", 0) == 0; });
-    if (!given)
+    if (!given("--benchmark_repetitions"))
         args.push_back(repetitionsFlag.data());
+    std::string interleavingFlag = "--benchmark_enable_random_interleaving=true";
+    if (interleaved && !given("--benchmark_enable_random_interleaving"))
+        args.push_back(interleavingFlag.data());
+    // Before the flags are taken out of the arguments.
+    const bool filtered = given("--benchmark_filter");
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
-    Reporter reporter(std::move(goals));
+    Reporter reporter(std::move(goals), filtered);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,11 +1,15 @@
-// GPS position updates through the screen model and the shown screen, warm; goal < 16 ms an update.
+// GPS updates, screen model and shown screen beside a bare distances label, warm; goal < 16 ms an update.
 //
 // Position updates on the GPS tab: 10,000 fixes of a walk fed through the GPS
 // screen's model (distances to the green in the user's unit, texts and the
-// watch feed), through the shown screen itself (labels and fonts too), and
-// the bare distance computation beside them. Target: an update well under
-// one frame (16 ms), so the screen follows the player without lag. Runs on
-// the offscreen platform unless a display is set.
+// watch feed) and through the shown screen itself (labels and fonts too).
+// Target: an update well under one frame (16 ms), so the screen follows the
+// player without lag. The shown screen's baseline is a bare QLabel in a
+// window of the same size that shows the three distances (front, middle and
+// back of the same green), computed with the same formula from the same
+// fixes, its text set and painted per update the same way. The repetitions
+// run in a random interleaved order, so load on the machine falls on both
+// sides. Runs on the offscreen platform unless a display is set.
 
 #include "../tests/gps/GpsFixture.h"
 
@@ -21,6 +25,7 @@
 #include "Window.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -93,19 +98,27 @@ void BM_ShownScreenUpdate(benchmark::State &state)
 }
 BENCHMARK(BM_ShownScreenUpdate)->Iterations(kUpdates)->Unit(benchmark::kMicrosecond);
 
-// The three distances alone, with their texts.
-void BM_BareDistances(benchmark::State &state)
+// The baseline: the three distances of hole 1's green (front, middle, back,
+// as the sample course has them) in a bare label, one line each.
+void BM_BareLabelUpdate(benchmark::State &state)
 {
-    const double greens[3][2] { { 52.37578, 9.738 }, { 52.3759, 9.738 }, { 52.37602, 9.738 } };
+    const double green[3][2] { { 52.37578, 9.738 }, { 52.3759, 9.738 }, { 52.37602, 9.738 } };
+    QLabel label;
+    label.resize(390, 844);
+    label.show();
+    QApplication::processEvents();
     int i = 0;
     for (auto _ : state) {
         const GeoPosition p = fix(i++);
-        for (const auto &g : greens)
-            benchmark::DoNotOptimize(
-                GpsMath::distanceText(GpsMath::distanceMetres(p.latitude, p.longitude, g[0], g[1])));
+        QStringList lines;
+        for (const auto &point : green)
+            lines << QString::number(
+                GpsMath::distanceMetres(p.latitude, p.longitude, point[0], point[1]), 'f', 0);
+        label.setText(lines.join(QLatin1Char('\n')));
+        QApplication::processEvents();
     }
 }
-BENCHMARK(BM_BareDistances)->Iterations(kUpdates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareLabelUpdate)->Iterations(kUpdates)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -114,11 +127,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const std::string baseline = "the three distances and texts alone";
     return benchsummary::run(argc, argv,
-        { { "GPS position update, screen model", { "BM_ScreenModelUpdate" }, { "BM_BareDistances" }, baseline,
-              16.0 },
-            { "GPS position update, shown screen", { "BM_ShownScreenUpdate" }, { "BM_BareDistances" },
-                baseline, 16.0 } },
-        3);
+        { { "GPS position update, screen model", { "BM_ScreenModelUpdate" }, {}, {}, 16.0 },
+            { "GPS position update, shown screen", { "BM_ShownScreenUpdate" }, { "BM_BareLabelUpdate" },
+                "bare label showing the three distances", 16.0 } },
+        5, true);
 }

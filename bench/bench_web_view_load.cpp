@@ -18,6 +18,7 @@
 // each (the engine's own start is not counted). Reported: the median of each
 // and app/plain from the medians.
 #include "HtmlView.h"
+#include "TimedLoad.h"
 #include "WebView.h"
 
 #include <benchmark/benchmark.h>
@@ -40,6 +41,8 @@
 #include <vector>
 
 namespace {
+
+using benchload::timedLoad;
 
 const char *const kScheme = "bench-page";
 
@@ -68,26 +71,6 @@ public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
     void interceptRequest(QWebEngineUrlRequestInfo &) override { }
 };
-
-// Waits for the load the call starts; its time in ms, or -1.
-template <class View, class Signal, class Start> double timedLoad(View &view, Signal finished, Start start)
-{
-    bool done = false;
-    bool ok = false;
-    QEventLoop loop;
-    QObject::connect(&view, finished, &loop, [&](bool success) {
-        done = true;
-        ok = success;
-        loop.quit();
-    });
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    QElapsedTimer clock;
-    clock.start();
-    start();
-    if (!done)
-        loop.exec();
-    return done && ok ? clock.nsecsElapsed() / 1e6 : -1;
-}
 
 double plainLoad(QWebEngineProfile *profile, const QByteArray &page, bool viaScheme)
 {

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# A later start of the run command with nothing changed, the app replaced by `true`, warm (after one warm-up start); goal: median <= 1 s.
+#
 # How much a later start of the run command (scripts/run.sh) adds to the
 # app's own start when nothing changed: the set-up check, the no-op build,
 # the loopback services and the (already running) backend. The app itself
@@ -23,4 +25,8 @@ done
 sorted=($(printf '%s\n' "${times[@]}" | sort -n))
 median=${sorted[$((runs / 2))]}
 echo "run command overhead (ms): ${times[*]}; median ${median} (target: 1000)"
-[ "$median" -le 1000 ]
+met=no
+[ "$median" -le 1000 ] && met=yes
+# The line scripts/bench.sh reads from every benchmark.
+printf 'BENCH_SUMMARY\trun command overhead, nothing changed\t%s\t-\t-\t-\t<= 1000 ms\t%s\n' "$median" "$met"
+[ "$met" = yes ]
