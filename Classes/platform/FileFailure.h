@@ -34,8 +34,8 @@ public:
     // ScreenTells don't reach it.
     static void setNoticeSink(NoticeSink sink);
 
-    // While one lives, this thread's reports skip the diagnostic log: the
-    // log reports its own failed writes under it.
+    // While one lives, this thread's reports skip the diagnostic log and the
+    // user's notice: the log reports its own failed writes under it.
     class ConsoleOnly
     {
     public:
