@@ -20,6 +20,7 @@
 #include "ResourceManager.h"
 #include "RulesYearManager.h"
 #include "SCPlaceFavoritesDC.h"
+#include "SaveFailureNotice.h"
 #include "ShellHooks.h"
 #include "ShellServices.h"
 #include "TabBarController.h"
@@ -58,6 +59,7 @@ AppDelegate::~AppDelegate()
 void AppDelegate::releaseScreens()
 {
     m_launch.reset();
+    m_saveNotice.reset();
     ShellHooks::shared() = ShellHooks();
     AccountShell::setCurrent(nullptr);
     delete m_window;
@@ -107,6 +109,8 @@ AppDelegate *AppDelegate::sharedInstance()
 
 bool AppDelegate::didFinishLaunching()
 {
+    // First: a save that fails from here on is told once a window shows.
+    m_saveNotice = std::make_unique<SaveFailureNotice>();
     // Loading the settings record creates its file on a first start.
     ZRSettings::sharedInstanceOf();
     connectModules();

@@ -16,6 +16,7 @@
 
 class AppLaunch;
 class BarButtonItem;
+class SaveFailureNotice;
 
 // The application delegate: it owns the window and the screens of the
 // launch, runs the launch (AppLaunch), answers the platform's events
@@ -91,6 +92,8 @@ private:
     // its root.
     std::unique_ptr<QObject> m_keeper = std::make_unique<QObject>();
     std::unique_ptr<AppLaunch> m_launch;
+    // Tells the user of failed saves over the window's top screen.
+    std::unique_ptr<SaveFailureNotice> m_saveNotice;
     QPointer<Window> m_window;
     QPointer<TabBarController> m_tabBarController;
     QPointer<ViewController> m_startViewController;

@@ -12,6 +12,7 @@ struct State
 {
     std::mutex mutex;
     FileFailure::Sink sink;
+    FileFailure::NoticeSink notice;
 };
 
 State &state()
@@ -21,6 +22,7 @@ State &state()
 }
 
 thread_local bool consoleOnly = false;
+thread_local bool screenTells = false;
 
 void report(const QString &text)
 {
@@ -38,11 +40,29 @@ void report(const QString &text)
     }
 }
 
+// The user hears of a failed save unless the screen tells them itself, or
+// the diagnostic log failed to write its own lines: those are no change of
+// the user's, and the notice, once shown, logs lines of its own, which would
+// fail again and raise it again as long as the disk is full.
+void tellUser(const QString &path, const QString &reason)
+{
+    if (consoleOnly || screenTells)
+        return;
+    FileFailure::NoticeSink notice;
+    {
+        std::lock_guard lock(state().mutex);
+        notice = state().notice;
+    }
+    if (notice)
+        notice(path, reason);
+}
+
 } // namespace
 
 void FileFailure::saveFailed(const QString &path, const QString &reason)
 {
     report(QStringLiteral("Not saved: %1: %2").arg(path, reason));
+    tellUser(path, reason);
 }
 
 QString FileFailure::keepDamaged(const QString &path, const QString &reason)
@@ -66,8 +86,25 @@ FileFailure::ConsoleOnly::~ConsoleOnly()
     consoleOnly = m_previous;
 }
 
+FileFailure::ScreenTells::ScreenTells()
+    : m_previous(screenTells)
+{
+    screenTells = true;
+}
+
+FileFailure::ScreenTells::~ScreenTells()
+{
+    screenTells = m_previous;
+}
+
 void FileFailure::setDiagnosticSink(Sink sink)
 {
     std::lock_guard lock(state().mutex);
     state().sink = std::move(sink);
+}
+
+void FileFailure::setNoticeSink(NoticeSink sink)
+{
+    std::lock_guard lock(state().mutex);
+    state().notice = std::move(sink);
 }

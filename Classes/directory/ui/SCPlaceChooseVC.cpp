@@ -10,6 +10,7 @@
 #include "DirectoryRecords.h"
 #include "DirectoryScreens.h"
 #include "Executor.h"
+#include "FileFailure.h"
 #include "Fonts.h"
 #include "GoogleAnalytics.h"
 #include "ImageView.h"
@@ -248,6 +249,9 @@ void SCPlaceChooseVC::startDownload(Download work)
     const QPointer<SCPlaceChooseVC> screen(this);
     const bool started = Executor::shared().run(
         [work = std::move(work), screen](const StopToken &stop) {
+            // A course file that fails to save leaves the club incomplete,
+            // which this screen tells the user itself.
+            const FileFailure::ScreenTells told;
             const CourseFilesService::Outcome outcome = work(stop);
             if (stop.stopRequested())
                 return;

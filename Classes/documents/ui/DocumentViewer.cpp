@@ -5,6 +5,7 @@
 #include "BarButtonItem.h"
 #include "Console.h"
 #include "DocumentTexts.h"
+#include "FileFailure.h"
 #include "Image.h"
 #include "NavigationController.h"
 #include "SCArchiveFiles.h"
@@ -123,7 +124,12 @@ QStringList DocumentViewer::menuEntries() const
 
 void DocumentViewer::lastEntryChosen()
 {
-    const bool saved = !saveImageToCameraRoll().isEmpty();
+    bool saved = false;
+    {
+        // Told below, in this screen's words.
+        const FileFailure::ScreenTells told;
+        saved = !saveImageToCameraRoll().isEmpty();
+    }
     ViewControllerAlerts::showOkAlertWithMessage(this,
         text(saved ? QStringLiteral("3973-SaveImageSuccessMessage")
                    : QStringLiteral("3974-SaveImageFailMessage")));

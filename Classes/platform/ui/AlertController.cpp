@@ -109,6 +109,16 @@ void AlertController::addAction(const QString &title, AlertAction::Style style, 
     addAction(AlertAction { title, style, std::move(handler) });
 }
 
+void AlertController::setMessage(const QString &message)
+{
+    m_message = message;
+    if (!m_messageLabel)
+        return;
+    m_messageLabel->setText(withBreakChances(message));
+    if (m_relayout)
+        m_relayout();
+}
+
 void AlertController::addTextField(const std::function<void(QLineEdit *)> &configure)
 {
     m_fieldSetups.append(configure);
@@ -244,6 +254,7 @@ void AlertController::loadView()
         message->setAlignment(Qt::AlignCenter);
         message->setWordWrap(true);
         contentLayout->addWidget(message);
+        m_messageLabel = message;
     }
     for (const auto &setup : m_fieldSetups) {
         auto *field = new QLineEdit(content);
@@ -297,6 +308,10 @@ void AlertController::loadView()
     };
     ResizeWatcher::watch(backdrop, box, [backdrop, place](const QRect &) { place(backdrop->rect()); });
     place(backdrop->rect());
+    m_relayout = [backdrop = QPointer<QWidget>(backdrop), place] {
+        if (backdrop)
+            place(backdrop->rect());
+    };
     // Return presses the first button that is not the cancel button, Escape
     // the cancel button (or the only button).
     backdrop->keyPressed = [this](int key) {

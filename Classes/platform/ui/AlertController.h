@@ -2,8 +2,11 @@
 
 #include "ViewController.h"
 
+#include <QPointer>
+
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -38,6 +41,9 @@ public:
 
     QString alertTitle() const { return m_title; }
     QString message() const { return m_message; }
+    // A shown alert takes the new text at once (a count that grows while
+    // it is up).
+    void setMessage(const QString &message);
     Style preferredStyle() const { return m_style; }
 
     void addAction(const AlertAction &action);
@@ -79,4 +85,6 @@ private:
     QList<std::function<void(QLineEdit *)>> m_fieldSetups;
     QList<QLineEdit *> m_fields;
     bool m_done = false;
+    QPointer<QLabel> m_messageLabel;
+    std::function<void()> m_relayout;
 };

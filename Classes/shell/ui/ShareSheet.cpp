@@ -91,6 +91,8 @@ void ShareSheet::shareByMail()
 QString ShareSheet::saveToDocuments()
 {
     m_savedPath.clear();
+    // The share screen tells where the text went, or that it did not.
+    const FileFailure::ScreenTells told;
     const QString folder = saveFolderPath();
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         FileFailure::saveFailed(folder, QStringLiteral("the folder cannot be made"));

@@ -6,6 +6,7 @@
 #include "AppLaunch.h"
 #include "AppModules.h"
 #include "AppViewController.h"
+#include "AtomicFile.h"
 #include "Application.h"
 #include "BarButtonItem.h"
 #include "Button.h"
@@ -22,6 +23,8 @@
 #include "StartViewController.h"
 #include "UserDefaults.h"
 #include "ZRSettings.h"
+
+#include <QFile>
 
 // The real delegate and window, driven through the application object,
 // against the loopback services; the modules' screens are stand-ins here
@@ -219,4 +222,29 @@ TEST_F(AppDelegateTest, FirstUnitAlertOverTheStartScreenShowsTheSettingsThere)
     EXPECT_TRUE(settings->view()->isVisible());
     EXPECT_EQ(delegate->tabBarController()->presentedViewController(), nullptr);
     EXPECT_FALSE(ScreenShot::save(window, "AppDelegate-UnitAlertSettings").isEmpty());
+}
+
+// The running app tells of a save that fails, over the screen in front.
+TEST_F(AppDelegateTest, AFailedSaveIsToldOverTheScreenInFront)
+{
+    UserDefaults::standard().setObject(QStringLiteral("ann@example.org"), "UserEmailId");
+    setCountry("CH");
+    Application application([] { return std::make_unique<AppDelegate>(); });
+    AppDelegate *delegate = start(application);
+    ASSERT_TRUE(waitFor([&] { return m_ready == 1; }));
+    Window *window = delegate->window();
+    // A record whose folder is a file cannot be saved, also as root.
+    const QString blocked = documents() + QStringLiteral("/blocked");
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(AtomicFile::write(blocked + QStringLiteral("/favourites.data"), "Ascona"));
+
+    const auto notice = [&] { return qobject_cast<AlertController *>(window->topMostViewController()); };
+    ASSERT_TRUE(waitFor([&] { return notice() && notice()->objectName() == "saveFailureNotice"; }));
+    EXPECT_EQ(notice()->presentingViewController(), delegate->startNavigation());
+    EXPECT_EQ(notice()->alertTitle(), QStringLiteral("Not saved"));
+    EXPECT_TRUE(notice()->message().startsWith(QStringLiteral(
+        "Your change could not be saved in the file favourites.data: its folder is missing.")));
+    EXPECT_FALSE(ScreenShot::save(window, "AppDelegate-SaveFailureNotice").isEmpty());
 }

@@ -3,7 +3,9 @@
 #include "AlertController.h"
 #include "Localization.h"
 #include "MailComposeDialog.h"
+#include "MainQueue.h"
 #include "NavigationController.h"
+#include "SaveFailureNotice.h"
 #include "ScreenShot.h"
 #include "ShareSheet.h"
 #include "ShareViewController.h"
@@ -111,7 +113,9 @@ TEST_F(ShareViewControllerTest, TheSheetSitsOnTheAppsBackgroundAndTheSaveSaysWhe
         QApplication::processEvents();
     }
 
-    // A folder that cannot be made: the user is told the save failed.
+    // A folder that cannot be made: the user is told the save failed, by
+    // this screen alone (the app's notice of failed saves stays away).
+    const SaveFailureNotice notice;
     QFile blocker(root() + QStringLiteral("/not-a-folder"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -124,6 +128,10 @@ TEST_F(ShareViewControllerTest, TheSheetSitsOnTheAppsBackgroundAndTheSaveSaysWhe
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->message(),
         Localization::text(QStringLiteral("ShareSheet-SaveFailed")).arg(blocker.fileName() + QStringLiteral("/inside")));
+    MainQueue::drain();
+    QApplication::processEvents();
+    EXPECT_EQ(window->topMostViewController(), alert);
+    EXPECT_EQ(notice.alert(), nullptr);
 }
 
 TEST_F(ShareViewControllerTest, CancelAndMailEndTheSheetToo)
