@@ -7,6 +7,9 @@
   const map = L.map('map', { zoomControl: true, worldCopyJump: true });
   map.setView([50, 10], 4);
   const pins = L.layerGroup().addTo(map);
+  // The box of a marker; its point is the middle of the bottom edge.
+  const kPinSize = [50, 70];
+  let pinCanvas = null;
   const layers = {};
   let current = null;
   let device = null;
@@ -23,18 +26,168 @@
     return node;
   }
 
-  function holesIcon(pin) {
-    const box = element('div', 'club-pin');
-    if (pin.marker) {
-      const picture = element('img', 'marker');
-      picture.src = 'pictures/' + encodeURIComponent(pin.marker) + '.png';
-      box.appendChild(picture);
-    }
-    const label = element('span', 'holes');
-    label.textContent = pin.label;
-    box.appendChild(label);
-    return L.divIcon({ html: box, className: '', iconSize: [50, 70], iconAnchor: [25, 70] });
-  }
+  // The pins of a result list, thousands of them, on one canvas: only those
+  // in and around the view are drawn, each its marker picture with its
+  // number of holes (as a 50 x 70 marker would show them, the southern one
+  // on top), and a click on the map goes to the topmost pin under it. The
+  // pins are drawn off screen and handed to the page's canvas as one
+  // picture: copying pictures one by one into a canvas of the page costs
+  // the engine a hundred times more.
+  const PinCanvas = L.Renderer.extend({
+    // Half a view around it is drawn too, so a short drag shows the pins
+    // beside the view at once.
+    options: { pane: 'markerPane', padding: 0.5 },
+
+    // Add it to the map once `ready` has settled.
+    initialize(list, onSelect) {
+      L.Renderer.prototype.initialize.call(this);
+      this._list = list;
+      this._onSelect = onSelect;
+      this._looks = {};
+      this._shown = [];
+      // Each distinct picture once; a picture that can't load leaves its
+      // pins with their numbers only.
+      const pictures = {};
+      const names = new Set(list.map((pin) => pin.marker).filter((name) => name));
+      this.ready = Promise.all(Array.from(names, (name) => {
+        const picture = new Image();
+        picture.src = 'pictures/' + encodeURIComponent(name) + '.png';
+        return picture.decode().then(() => { pictures[name] = picture; }, () => {});
+      })).then(() => {
+        this._pictures = pictures;
+      });
+    },
+
+    getEvents() {
+      const events = L.Renderer.prototype.getEvents.call(this);
+      events.click = this._click;
+      events.mousemove = this._hover;
+      return events;
+    },
+
+    onRemove() {
+      this._map.getContainer().style.cursor = '';
+      L.Renderer.prototype.onRemove.call(this);
+    },
+
+    count() {
+      return this._list.length;
+    },
+
+    _initContainer() {
+      this._container = element('canvas', 'club-pins');
+      this._ctx = this._container.getContext('2d');
+    },
+
+    _destroyContainer() {
+      this._container.remove();
+      delete this._container;
+    },
+
+    _update() {
+      if (this._map._animatingZoom && this._bounds)
+        return;
+      L.Renderer.prototype._update.call(this);
+      const size = this._bounds.getSize();
+      L.DomUtil.setPosition(this._container, this._bounds.min);
+      this._container.style.width = size.x + 'px';
+      this._container.style.height = size.y + 'px';
+      this._draw();
+    },
+
+    // One picture per look (marker and number), drawn once at the screen's
+    // resolution and then copied for every pin that has it.
+    _look(pin, ratio) {
+      const key = pin.marker + '|' + pin.label;
+      let look = this._looks[key];
+      if (look)
+        return look;
+      const canvas = new OffscreenCanvas(
+        Math.ceil(kPinSize[0] * ratio), Math.ceil(kPinSize[1] * ratio));
+      const ctx = canvas.getContext('2d');
+      ctx.scale(ratio, ratio);
+      const picture = this._pictures[pin.marker];
+      if (picture)
+        ctx.drawImage(picture, 0, 0, kPinSize[0], kPinSize[1]);
+      ctx.font = 'bold 16px "Helvetica Neue", "Liberation Sans", sans-serif';
+      ctx.fillStyle = '#fff';
+      ctx.textAlign = 'center';
+      ctx.textBaseline = 'middle';
+      ctx.fillText(pin.label, kPinSize[0] / 2, 22, 30);
+      look = this._looks[key] = canvas.transferToImageBitmap();
+      return look;
+    },
+
+    _draw() {
+      const min = this._bounds.min;
+      const max = this._bounds.max;
+      const ratio = window.devicePixelRatio || 1;
+      const size = this._bounds.getSize();
+      if (this._ratio !== ratio) {
+        this._ratio = ratio;
+        this._looks = {};
+      }
+      // The top left corner of each pin's box in layer pixels.
+      const shown = [];
+      this._list.forEach((pin, index) => {
+        const point = this._map.latLngToLayerPoint([pin.lat, pin.lng]);
+        const x = Math.round(point.x) - kPinSize[0] / 2;
+        const y = Math.round(point.y) - kPinSize[1];
+        if (x < max.x && y < max.y && x + kPinSize[0] > min.x && y + kPinSize[1] > min.y)
+          shown.push({ index, x, y });
+      });
+      shown.sort((a, b) => a.y - b.y || a.index - b.index);
+      // A new size also clears the canvases.
+      const width = Math.max(1, Math.round(size.x * ratio));
+      const height = Math.max(1, Math.round(size.y * ratio));
+      this._frame = this._frame || new OffscreenCanvas(width, height);
+      this._frame.width = this._container.width = width;
+      this._frame.height = this._container.height = height;
+      const ctx = this._frame.getContext('2d');
+      ctx.setTransform(ratio, 0, 0, ratio, -min.x * ratio, -min.y * ratio);
+      for (const spot of shown)
+        ctx.drawImage(this._look(this._list[spot.index], ratio), spot.x, spot.y, kPinSize[0], kPinSize[1]);
+      const frame = this._frame.transferToImageBitmap();
+      this._ctx.drawImage(frame, 0, 0);
+      frame.close();
+      this._shown = shown;
+    },
+
+    // The topmost pin whose box holds the layer point, or -1.
+    pinAt(point) {
+      for (let n = this._shown.length - 1; n >= 0; --n) {
+        const spot = this._shown[n];
+        if (point.x >= spot.x && point.x < spot.x + kPinSize[0] && point.y >= spot.y
+          && point.y < spot.y + kPinSize[1])
+          return spot.index;
+      }
+      return -1;
+    },
+
+    // Where the pin is drawn, as a point of the page, or null when it is
+    // not drawn (out of view, or under other pins there).
+    pinPoint(index) {
+      const spot = this._shown.find((candidate) => candidate.index === index);
+      if (!spot)
+        return null;
+      const layer = L.point(spot.x + kPinSize[0] / 2, spot.y + kPinSize[1] / 2);
+      if (this.pinAt(layer) !== index)
+        return null;
+      const inMap = this._map.layerPointToContainerPoint(layer);
+      const box = this._map.getContainer().getBoundingClientRect();
+      return { x: box.left + inMap.x, y: box.top + inMap.y };
+    },
+
+    _click(event) {
+      const index = this.pinAt(event.layerPoint);
+      if (index >= 0)
+        this._onSelect(index);
+    },
+
+    _hover(event) {
+      this._map.getContainer().style.cursor = this.pinAt(event.layerPoint) >= 0 ? 'pointer' : '';
+    },
+  });
 
   function logoIcon(index) {
     const box = element('div', 'club-pin');
@@ -94,20 +247,36 @@
     // 2: markers with the club's logo. Gives the number of pins.
     showPins(list, mode) {
       pins.clearLayers();
+      if (pinCanvas)
+        map.removeLayer(pinCanvas);
+      pinCanvas = null;
+      const drawn = () => requestAnimationFrame(
+        () => requestAnimationFrame(() => bridge && bridge.pinsDrawn(list.length)));
+      if (mode === 1) {
+        const layer = pinCanvas = new PinCanvas(list, (index) => bridge && bridge.pinSelected(index));
+        // On the map with their pictures, unless other pins came meanwhile.
+        layer.ready.then(() => {
+          if (layer !== pinCanvas)
+            return;
+          map.addLayer(layer);
+          drawn();
+        });
+        return list.length;
+      }
       const markers = list.map((pin, index) => {
         let marker;
         if (mode === 0) {
           marker = L.marker([pin.lat, pin.lng]).bindPopup(callout(pin, index));
           marker.on('add', () => marker.getElement() && marker.getElement().classList.add('drop'));
         } else {
-          marker = L.marker([pin.lat, pin.lng], { icon: mode === 1 ? holesIcon(pin) : logoIcon(index) });
+          marker = L.marker([pin.lat, pin.lng], { icon: logoIcon(index) });
           marker.on('click', () => bridge && bridge.pinSelected(index));
         }
         return marker;
       });
       // All at once, one layout of the map.
       markers.forEach((marker) => pins.addLayer(marker));
-      requestAnimationFrame(() => requestAnimationFrame(() => bridge && bridge.pinsDrawn(list.length)));
+      drawn();
       return list.length;
     },
     showPosition(lat, lng) {
@@ -131,8 +300,15 @@
         map.fitBounds(list.map((pin) => [pin.lat, pin.lng]), { paddingTopLeft: [30, 80], paddingBottomRight: [30, 20] });
     },
     state() {
-      return { pins: pins.getLayers().length, center: map.getCenter(), zoom: map.getZoom(),
+      const shown = pinCanvas ? pinCanvas.count() : pins.getLayers().length;
+      return { pins: shown, center: map.getCenter(), zoom: map.getZoom(),
         layer: current === layers.satellite ? 'satellite' : 'map' };
+    },
+    // Where a result list's pin is drawn: the middle of its marker as a
+    // point of the page, or null when it is not in view or lies under
+    // other pins there.
+    pinPoint(index) {
+      return pinCanvas ? pinCanvas.pinPoint(index) : null;
     },
   };
 

@@ -253,9 +253,12 @@ void SCPlaceMapController::plotOnCountryAndRegion()
 {
     const QList<SCPlaceMapAnnotation> pins = ClubMapPins::pinsFromClubs(m_golfClubItem);
     showAnnotations(pins);
-    // Until the device's position is known, the results themselves.
-    runOnPage(ClubMapPins::scriptCall(
-        QStringLiteral("clubMap.fitPins"), { ClubMapPins::pinsJson(pins, ClubMapPins::Mode::ResultList) }));
+    // Until the device's position is known, the results themselves. The
+    // list is the one argument (braces around a lone array would copy it
+    // and hand the page each pin as an argument of its own).
+    QJsonArray arguments;
+    arguments.append(ClubMapPins::pinsJson(pins, ClubMapPins::Mode::ResultList));
+    runOnPage(ClubMapPins::scriptCall(QStringLiteral("clubMap.fitPins"), arguments));
 }
 
 void SCPlaceMapController::plotOnMap()

@@ -3,8 +3,11 @@
 #include "AlertController.h"
 #include "Animations.h"
 #include "BarButtonItem.h"
+#include "Bundle.h"
+#include "ClubMapPins.h"
 #include "ClubLinks.h"
 #include "ClubVC.h"
+#include "DirectoryKeys.h"
 #include "DirectoryTestSupport.h"
 #include "HotelList.h"
 #include "Localization.h"
@@ -27,6 +30,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QImage>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QVariantMap>
@@ -48,6 +52,71 @@ public Q_SLOTS:
 QVariantMap pageState(SCPlaceMapController *map)
 {
     return webtest::evaluate(map->mapView(), "clubMap.state()").toMap();
+}
+
+// What the page shows of a result list's pin, read from the pixels of its
+// canvas: the colour of the marker's ring (below its middle) and which
+// pixels of the box of the number are white.
+struct PinLook
+{
+    bool drawn = false;
+    QPointF point;
+    QColor ring;
+    QString numberMask;
+};
+
+PinLook pinLook(SCPlaceMapController *map, int index)
+{
+    const QVariantMap look = webtest::evaluate(map->mapView(),
+        QStringLiteral(
+            "(function (p) {"
+            "  if (!p) return null;"
+            "  const c = document.querySelector('canvas.club-pins');"
+            "  const r = c.getBoundingClientRect();"
+            "  const copy = document.createElement('canvas');"
+            "  copy.width = c.width; copy.height = c.height;"
+            "  const x = copy.getContext('2d'); x.drawImage(c, 0, 0);"
+            "  const at = (px, py) => Array.from(x.getImageData(Math.floor((p.x + px - r.left) * c.width / r.width),"
+            "    Math.floor((p.y + py - r.top) * c.height / r.height), 1, 1).data);"
+            "  let mask = '';"
+            "  for (let dy = -23; dy < -3; ++dy)"
+            "    for (let dx = -15; dx < 15; ++dx) {"
+            "      const v = at(dx, dy); mask += v[0] > 200 && v[1] > 200 && v[2] > 200 && v[3] > 200 ? '1' : '0';"
+            "    }"
+            "  return { x: p.x, y: p.y, ring: at(0, 6), mask: mask };"
+            "})(clubMap.pinPoint(%1))")
+            .arg(index))
+                                  .toMap();
+    PinLook pin;
+    if (look.isEmpty())
+        return pin;
+    pin.drawn = true;
+    pin.point = QPointF(look.value("x").toDouble(), look.value("y").toDouble());
+    const QVariantList ring = look.value("ring").toList();
+    if (ring.size() == 4)
+        pin.ring = QColor(ring[0].toInt(), ring[1].toInt(), ring[2].toInt(), ring[3].toInt());
+    pin.numberMask = look.value("mask").toString();
+    return pin;
+}
+
+// The colour of the marker picture's ring, read from the picture itself;
+// none (transparent) for no picture.
+QColor markerColour(const QString &picture)
+{
+    if (picture.isEmpty())
+        return QColor(0, 0, 0, 0);
+    const QImage image(Bundle::pathForResource("Images/" + picture, "png"));
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() * 41 / 70);
+}
+
+bool sameColour(const QColor &shown, const QColor &expected)
+{
+    if (!shown.isValid() || !expected.isValid())
+        return false;
+    if (expected.alpha() == 0)
+        return shown.alpha() == 0;
+    return std::abs(shown.red() - expected.red()) <= 12 && std::abs(shown.green() - expected.green()) <= 12
+        && std::abs(shown.blue() - expected.blue()) <= 12 && shown.alpha() > 240;
 }
 
 } // namespace
@@ -166,28 +235,18 @@ TEST_F(SCPlaceMapControllerTest, ResultListFromTheKeywordSearchWithMarkersByHole
     EXPECT_EQ(map->navigationItem()->rightBarButtonItem()->title(), "List");
     EXPECT_EQ(pageState(map).value("pins").toInt(), 11);
 
-    // Each pin's picture and label by its number of holes, in the list's
-    // order (the sample's 27-, 18- and 18-hole clubs come first).
-    const QVariantList pins = webtest::evaluate(map->mapView(),
-        "Array.from(document.querySelectorAll('.club-pin')).map(p => "
-        "[p.querySelector('.holes').textContent, (p.querySelector('img.marker') || {src: "
-        "''}).src.split('/').pop()])")
-                                  .toList();
-    ASSERT_EQ(pins.size(), 11);
-    EXPECT_EQ(pins[0].toStringList(), (QStringList { "27", "Marker_blau.png" }));
-    EXPECT_EQ(pins[1].toStringList(), (QStringList { "18", "Marker_gruen.png" }));
-    EXPECT_EQ(pins[2].toStringList(), (QStringList { "18", "Marker_gruen.png" }));
-    int blue = 0;
-    int orange = 0;
-    int none = 0;
-    for (const QVariant &pin : pins) {
-        blue += pin.toStringList().value(1) == "Marker_blau.png";
-        orange += pin.toStringList() == QStringList { "9", "Marker_orange.png" };
-        none += pin.toStringList() == QStringList { "0", "" };
+    // The view holds the results: each pin whose point is free is drawn
+    // with its marker's colour.
+    int drawnPins = 0;
+    for (int n = 0; n < map->annotations().size(); ++n) {
+        const PinLook look = pinLook(map, n);
+        if (!look.drawn)
+            continue;
+        ++drawnPins;
+        const qint64 holes = map->annotations()[n].clubItems->integerProperty(DirectoryKeys::kTotalHoles);
+        EXPECT_TRUE(sameColour(look.ring, markerColour(ClubMapPins::markerForHoles(holes)))) << n;
     }
-    EXPECT_EQ(blue, 2); // the two 27-hole clubs
-    EXPECT_EQ(orange, 2); // the two 9-hole clubs
-    EXPECT_EQ(none, 1); // the club without a number of holes
+    EXPECT_GE(drawnPins, 3);
 
     // The map pictures arrive through the app from the tile server.
     EXPECT_TRUE(tilesShown(map));
@@ -202,16 +261,95 @@ TEST_F(SCPlaceMapControllerTest, ResultListFromTheKeywordSearchWithMarkersByHole
     EXPECT_EQ(map->segmentMapView()->titleForSegment(1), "Satellite");
     ScreenShot::save(m_window, "SCPlaceMap");
 
-    // A tap on a pin reaches the app through the web channel and opens the club.
-    webtest::evaluate(map->mapView(), "document.querySelectorAll('.club-pin')[1].click()");
+    // A click on a drawn pin reaches the app through the web channel and
+    // opens the club.
+    int shown = 0;
+    while (shown < map->annotations().size() && !pinLook(map, shown).drawn)
+        ++shown;
+    ASSERT_LT(shown, map->annotations().size());
+    ASSERT_TRUE(webtest::clickAt(map->mapView(), pinLook(map, shown).point));
     ASSERT_TRUE(webtest::waitUntil([&] { return top<ClubVC>() != nullptr; }));
-    EXPECT_EQ(top<ClubVC>()->data(), map->annotations()[1].clubItems);
+    EXPECT_EQ(top<ClubVC>()->data(), map->annotations()[shown].clubItems);
     EXPECT_EQ(top<ClubVC>()->callingModule(), 0);
     navigation()->popViewController(false);
     // "List" goes back to the results.
     map->navigationItem()->rightBarButtonItem()->trigger();
     QApplication::processEvents();
     EXPECT_EQ(top<SCPlaceServerVC>(), search);
+}
+
+// A result list's pins are drawn on one canvas: each with its marker's
+// colour and its number of holes, the southern one on top where two
+// overlap, and a click opens the club under it.
+TEST_F(SCPlaceMapControllerTest, DrawnPinsShowColourAndHolesAndOpenTheirClubs)
+{
+    struct Club
+    {
+        const char *holes;
+        double latitude;
+        double longitude;
+    };
+    // Far apart, but for the last, just south of the third and so over it.
+    const Club clubs[] = { { "27", 54.0, 7.0 }, { "18", 54.0, 13.0 }, { "18", 50.0, 7.0 }, { "9", 50.0, 13.0 },
+        { "", 47.5, 10.0 }, { "18", 49.8, 7.0 } };
+    for (const char *language : { "en", "de" }) {
+        SCOPED_TRACE(language);
+        Localization::shared().setLanguage(language);
+        ZRDataItem::Ptr list = ZRDataItem::create();
+        int id = 500;
+        for (const Club &club : clubs) {
+            ZRDataItem::Ptr item = ZRDataItem::create();
+            item->addStringProperty(DirectoryKeys::kId, QString::number(++id));
+            item->addStringProperty(DirectoryKeys::kFullOfficialName, QStringLiteral("Club %1").arg(id));
+            if (*club.holes)
+                item->addStringProperty(DirectoryKeys::kTotalHoles, club.holes);
+            item->addStringProperty(DirectoryKeys::kLatitude, QString::number(club.latitude));
+            item->addStringProperty(DirectoryKeys::kLongitude, QString::number(club.longitude));
+            list->addChild(item);
+        }
+        auto *map = new SCPlaceMapController;
+        map->setDisplayAnnotation(1);
+        map->setGolfClubItem(list);
+        showMap(map, 6);
+        // The view is fitted to the results, closer than the whole of Europe.
+        EXPECT_GT(pageState(map).value("zoom").toInt(), 4);
+
+        QList<PinLook> looks;
+        for (int n = 0; n < 6; ++n)
+            looks << pinLook(map, n);
+        for (int n : { 0, 1, 3, 4, 5 })
+            ASSERT_TRUE(looks[n].drawn) << n;
+        EXPECT_FALSE(looks[2].drawn); // under the last one
+        EXPECT_TRUE(sameColour(looks[0].ring, markerColour("Marker_blau")));
+        EXPECT_TRUE(sameColour(looks[1].ring, markerColour("Marker_gruen")));
+        EXPECT_TRUE(sameColour(looks[3].ring, markerColour("Marker_orange")));
+        EXPECT_TRUE(sameColour(looks[4].ring, markerColour(QString()))); // no picture, only its "0"
+        EXPECT_TRUE(sameColour(looks[5].ring, markerColour("Marker_gruen")));
+        // Each number is written in white; the same number looks the same,
+        // other numbers differ.
+        for (int n : { 0, 1, 3, 4, 5 })
+            EXPECT_TRUE(looks[n].numberMask.contains('1')) << n;
+        EXPECT_EQ(looks[1].numberMask, looks[5].numberMask);
+        EXPECT_NE(looks[0].numberMask, looks[1].numberMask);
+        EXPECT_NE(looks[3].numberMask, looks[1].numberMask);
+        EXPECT_NE(looks[4].numberMask, looks[3].numberMask);
+        ScreenShot::save(m_window, QStringLiteral("SCPlaceMap_pins_%1").arg(language));
+
+        // A click beside every pin opens nothing; the next, on a pin, opens
+        // that pin's club (the page's messages arrive in order).
+        ASSERT_TRUE(webtest::clickAt(map->mapView(), looks[4].point + QPointF(0, 60)));
+        ASSERT_TRUE(webtest::clickAt(map->mapView(), looks[1].point));
+        ASSERT_TRUE(webtest::waitUntil([&] { return top<ClubVC>() != nullptr; }));
+        EXPECT_EQ(top<ClubVC>()->data(), list->childrenAtIndex(1));
+        EXPECT_EQ(navigation()->viewControllers().size(), 3);
+        navigation()->popViewController(false);
+        // Where two overlap, the one on top.
+        ASSERT_TRUE(webtest::clickAt(map->mapView(), looks[5].point - QPointF(0, 30)));
+        ASSERT_TRUE(webtest::waitUntil([&] { return top<ClubVC>() != nullptr; }));
+        EXPECT_EQ(top<ClubVC>()->data(), list->childrenAtIndex(5));
+        navigation()->popToRootViewController(false);
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(SCPlaceMapControllerTest, ClubTextsReachThePageAsData)

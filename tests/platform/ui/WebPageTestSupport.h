@@ -93,21 +93,15 @@ inline QString jsString(QString text)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-// Clicks the middle of the first element that matches selector with the
-// mouse, as a user would (the engine sees real input, not a script's
-// click()). False when there is no such element or no engine.
-inline bool click(WebView *view, const QString &selector)
+// Clicks the point of the page (in CSS pixels from its top left corner)
+// with the mouse, as a user would (the engine sees real input, not a
+// script's click()). False when there is no engine.
+inline bool clickAt(WebView *view, const QPointF &pagePoint)
 {
-    const QVariantList centre = evaluate(view,
-        "(function() { var e = document.querySelector(" + jsString(selector)
-            + "); if (!e) return null; e.scrollIntoView({block: 'center'});"
-              " var r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                                    .toList();
     QWidget *target = view->inputWidget();
-    if (centre.size() != 2 || !target)
+    if (!target)
         return false;
-    const qreal zoom = view->zoomFactor();
-    const QPointF point(centre[0].toDouble() * zoom, centre[1].toDouble() * zoom);
+    const QPointF point = pagePoint * view->zoomFactor();
     const QPointF global = target->mapToGlobal(point);
     QMouseEvent press(
         QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -116,6 +110,18 @@ inline bool click(WebView *view, const QString &selector)
         QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &release);
     return true;
+}
+
+// Clicks the middle of the first element that matches selector with the
+// mouse. False when there is no such element or no engine.
+inline bool click(WebView *view, const QString &selector)
+{
+    const QVariantList centre = evaluate(view,
+        "(function() { var e = document.querySelector(" + jsString(selector)
+            + "); if (!e) return null; e.scrollIntoView({block: 'center'});"
+              " var r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                                    .toList();
+    return centre.size() == 2 && clickAt(view, QPointF(centre[0].toDouble(), centre[1].toDouble()));
 }
 
 } // namespace webtest
