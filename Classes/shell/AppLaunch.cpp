@@ -165,9 +165,16 @@ void AppLaunch::performApplicationLaunch()
         m_screens.showStartNavigation();
         ShellServices::shared().ratingPrompt()->appLaunched(true);
     }
+    // Once the window has painted: the tab screens (built then) hear that the
+    // modules are ready after they are built, as on a launch that built
+    // them at once, and the rule stores open after the paint.
     MainQueue::async([this, life = std::weak_ptr<int>(m_life)] {
-        if (!life.expired())
-            finishApplicationLaunch();
+        if (life.expired())
+            return;
+        m_screens.whenFirstPainted([this, life] {
+            if (!life.expired())
+                finishApplicationLaunch();
+        });
     });
 }
 
