@@ -188,8 +188,15 @@ void HttpClient::releaseLoading()
 
 NetworkBackend *HttpClient::backend(QString *error)
 {
-    if (!PlatformPlugin::isLoaded(kPlugin))
+    if (!PlatformPlugin::isLoaded(kPlugin)) {
         waitWhileHeld();
+        // A task that stopped meanwhile (the app quitting) loads nothing.
+        if (Executor::currentStop().stopRequested()) {
+            if (error)
+                *error = QStringLiteral("stopped");
+            return nullptr;
+        }
+    }
     NetworkBackend *network = PlatformPlugin::load<NetworkBackend>(kPlugin, error);
     if (!network && error)
         *error = QStringLiteral("the network is unavailable: %1").arg(*error);

@@ -100,7 +100,11 @@ void AppLaunch::applicationDidFinishLaunching()
     });
 
     state.isTargetHasWatchApp = true;
-    services.watch()->activateSession();
+    // The watch's socket opens once the window has painted.
+    m_screens.whenFirstPainted([life = std::weak_ptr<int>(m_life)] {
+        if (!life.expired())
+            ShellServices::shared().watch()->activateSession();
+    });
 
     LocalNotificationScheduler::shared().setHandler([](const QString &, const QVariantMap &userInfo) {
         AppLifecycle::didReceiveLocalNotification(userInfo);

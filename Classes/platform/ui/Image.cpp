@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -14,6 +15,24 @@ bool isPlainName(const QString &name)
 {
     return !name.isEmpty() && !name.startsWith(QLatin1Char('/'))
         && !name.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+// The packaged pictures are PNG or JPEG, named so. Asked by its type, the
+// reader takes Qt's own PNG reader without loading (and asking) every
+// picture plugin; a file whose content is another type is still read.
+QPixmap readPicture(const QString &path)
+{
+    const QByteArray type = QFileInfo(path).suffix().toLower().toLatin1();
+    if (type == "png") {
+        QImageReader reader(path, type);
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            return QPixmap::fromImage(image);
+    }
+    QPixmap picture;
+    picture.load(path);
+    return picture;
 }
 
 } // namespace
@@ -28,7 +47,8 @@ QPixmap Image::named(const QString &name)
     QPixmap picture;
     if (QPixmapCache::find(path, &picture))
         return picture;
-    if (picture.load(path))
+    picture = readPicture(path);
+    if (!picture.isNull())
         QPixmapCache::insert(path, picture);
     return picture;
 }
