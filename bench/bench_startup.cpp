@@ -1,4 +1,4 @@
-// Whole processes from exec to first paint, app versus a separate bare Qt window binary, cold, medians; goals: <= bare + 150 ms, memory <= 1.5x, no optional library mapped.
+// Whole processes from exec to first paint, app versus a separate bare Qt window binary, cold, medians; goals: <= bare + 150 ms, peak memory <= 1.5x, no optional library and no web engine process at first paint.
 //
 // Start-up of whole processes: the app from exec to its first painted window
 // (it prints the moment with --quit-after-first-paint and quits), beside the
@@ -8,14 +8,18 @@
 // stored user (the start screen).
 // Reported from the medians of all runs: first paint of both and what the
 // app adds (goal: at most 150 ms), the peak resident memory at first paint of
-// both and their ratio (goal: at most 1.5), and which optional Qt libraries
-// (WebEngine, Multimedia, Positioning, Quick, QML) the app had mapped at
-// first paint (goal: none).
+// both and their ratio (goal: at most 1.5), how many shared objects each had
+// mapped, which optional libraries (WebEngine, Multimedia, Positioning,
+// Quick, QML, and the network stack: libcurl, its TLS libraries) the app had
+// mapped at first paint (goal: none), and how many web engine processes it
+// had started by then (goal: 0). Each goal is judged in a BENCH_SUMMARY line
+// (scripts/bench.sh).
 // Children run on the offscreen platform, under a German locale, with no
 // settings file: the services' addresses are the placeholders, which no
 // request reaches, and the network state is the machine's own, as a user
 // would start the app.
 #include "AppState.h"
+#include "BenchSummary.h"
 #include "Sandbox.h"
 #include "UserDefaults.h"
 
@@ -40,6 +44,8 @@ struct Run
     bool ok = false;
     double firstPaintMs = 0;
     double peakRssMiB = 0;
+    int libraries = 0;
+    int webEngineProcesses = 0;
     QString mapped;
 };
 
@@ -87,6 +93,10 @@ Run measure(const QString &program, const QString &home)
                 run.firstPaintMs = double(value.toLongLong() - started) / 1e6;
             else if (name == "peak_rss_kib")
                 run.peakRssMiB = value.toDouble() / 1024.0;
+            else if (name == "libraries")
+                run.libraries = value.toInt();
+            else if (name == "web_engine_processes")
+                run.webEngineProcesses = value.toInt();
             else if (name == "mapped")
                 run.mapped = QString::fromLatin1(value);
         }
@@ -123,6 +133,9 @@ void BM_ExecToFirstPaint(benchmark::State &state)
     const QString storedHome = storedUser ? storedUserHome(stored) : QString();
     std::vector<double> app, bare, appRss, bareRss;
     QString mapped;
+    int appLibraries = 0;
+    int bareLibraries = 0;
+    int webEngineProcesses = 0;
     int round = 0;
     for (auto _ : state) {
         QTemporaryDir fresh;
@@ -148,7 +161,12 @@ void BM_ExecToFirstPaint(benchmark::State &state)
         appRss.push_back(a.peakRssMiB);
         bareRss.push_back(b.peakRssMiB);
         mapped = a.mapped;
+        appLibraries = a.libraries;
+        bareLibraries = b.libraries;
+        webEngineProcesses = std::max(webEngineProcesses, a.webEngineProcesses);
     }
+    if (app.empty())
+        return;
     const double appMs = median(app);
     const double bareMs = median(bare);
     state.counters["app_first_paint_ms"] = appMs;
@@ -158,10 +176,23 @@ void BM_ExecToFirstPaint(benchmark::State &state)
     state.counters["app_peak_rss_MiB"] = median(appRss);
     state.counters["bare_peak_rss_MiB"] = median(bareRss);
     state.counters["rss_ratio"] = median(bareRss) > 0 ? median(appRss) / median(bareRss) : 0;
-    state.SetLabel(QStringLiteral("mapped at first paint: %1; added goal <= 150 ms: %2; rss goal <= 1.5x: %3")
-                       .arg(mapped, appMs - bareMs <= 150 ? "met" : "missed",
-                           median(appRss) <= 1.5 * median(bareRss) ? "met" : "missed")
-                       .toStdString());
+    state.counters["app_libraries"] = appLibraries;
+    state.counters["bare_libraries"] = bareLibraries;
+    state.counters["web_engine_processes"] = webEngineProcesses;
+    state.SetLabel(QStringLiteral("mapped at first paint: %1").arg(mapped).toStdString());
+
+    const std::string home = storedUser ? "stored user" : "fresh home";
+    using benchsummary::printSummaryLine;
+    printSummaryLine("exec to first paint, " + home + " (ms)", appMs, "bare window", bareMs, "<= bare + 150 ms",
+        appMs - bareMs <= 150);
+    const double rssRatio = median(bareRss) > 0 ? median(appRss) / median(bareRss) : 0;
+    printSummaryLine("peak RSS at first paint, " + home + " (MiB)", median(appRss), "bare window",
+        median(bareRss), "ratio <= 1.500", rssRatio > 0 && rssRatio <= 1.5);
+    printSummaryLine("optional libraries mapped at first paint, " + home + " (" + mapped.toStdString() + ")",
+        mapped == QLatin1String("none") ? 0 : double(mapped.count(',') + 1), {}, 0, "none",
+        mapped == QLatin1String("none"));
+    printSummaryLine("web engine processes at first paint, " + home, webEngineProcesses, {}, 0, "none",
+        webEngineProcesses == 0);
 }
 BENCHMARK(BM_ExecToFirstPaint)
     ->ArgName("stored_user")

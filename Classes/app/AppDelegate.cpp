@@ -9,12 +9,15 @@
 #include "BackendSync.h"
 #include "BarButtonItem.h"
 #include "Button.h"
+#include "FirstPaint.h"
+#include "HttpClient.h"
 #include "Image.h"
 #include "LokaliseManager.h"
 #include "MainQueue.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "NetworkState.h"
 #include "ProgressOverlay.h"
 #include "QuitOnClose.h"
 #include "ResourceManager.h"
@@ -28,6 +31,7 @@
 #include "Window.h"
 #include "ZRSettings.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace {
@@ -176,6 +180,19 @@ void AppDelegate::showLaunchScreen()
     }
     m_window->setRootViewController(m_screens.launchScreen());
     m_window->makeKeyAndVisible();
+    // The first window paints before the network stack is mapped; requests
+    // made meanwhile wait for it.
+    // The network-information backend (a D-Bus connection, GLib) loads
+    // after it too.
+    FirstPaint::watch(m_window);
+    if (FirstPaint::isAwaited()) {
+        HttpClient::holdLoading();
+        NetworkState::deferSystemProvider();
+        FirstPaint::whenDone(QCoreApplication::instance(), [] {
+            HttpClient::releaseLoading();
+            NetworkState::loadSystemProvider();
+        });
+    }
 }
 
 void AppDelegate::createStartScreen()
@@ -221,6 +238,17 @@ void AppDelegate::buildTabs()
 {
     if (!m_tabBarController)
         createTabBar();
+    // The tab screens stay hidden behind the start screen: they are built
+    // once the window has painted, or when a module is opened before that.
+    m_tabsPending = true;
+    FirstPaint::whenDone(m_tabBarController, [this] { installPendingTabs(); });
+}
+
+void AppDelegate::installPendingTabs()
+{
+    if (!m_tabsPending || !m_tabBarController)
+        return;
+    m_tabsPending = false;
     m_screens.installTabs(m_tabBarController);
 }
 
@@ -280,6 +308,11 @@ void AppDelegate::moduleLoaded()
         m_screens.moduleLoaded(m_startViewController);
 }
 
+void AppDelegate::whenFirstPainted(std::function<void()> work)
+{
+    FirstPaint::whenDone(m_keeper.get(), std::move(work));
+}
+
 void AppDelegate::showHomeScreen()
 {
     if (!m_startNavigation || !m_window)
@@ -294,6 +327,7 @@ void AppDelegate::showModule(int index)
 {
     if (!m_tabBarController)
         createTabBar();
+    installPendingTabs();
     AppTabs::showModule(m_window, m_tabBarController, index);
 }
 

@@ -78,6 +78,7 @@ public:
     void showLoadingView() override;
     void hideLoadingView() override;
     void moduleLoaded() override;
+    void whenFirstPainted(std::function<void()> work) override;
 
 private:
     // Wires the shell's screens, the account layer and the directory's
@@ -85,6 +86,8 @@ private:
     void connectModules();
     // The launch, the window and the screens across roots go; again a no-op.
     void releaseScreens();
+    // The tab screens that buildTabs left for after the first paint.
+    void installPendingTabs();
 
     ShellScreens m_screens;
     // Parent of the screens that live across roots (the start navigation,
@@ -99,4 +102,5 @@ private:
     QPointer<ViewController> m_startViewController;
     QPointer<NavigationController> m_startNavigation;
     QPointer<NavigationController> m_rulesNavigation;
+    bool m_tabsPending = false;
 };

@@ -10,8 +10,11 @@
 
 #include <functional>
 
+class NetworkBackend;
+
 // One HTTP(S) exchange as the app's services need it: a plain synchronous
-// call for worker threads, over libcurl. TLS is always verified; a test
+// call for worker threads, over libcurl (in a plugin loaded on the first
+// request, so that start-up maps no network stack). TLS is always verified; a test
 // certificate is trusted by naming its CA file (setting "http/ca_file"),
 // never by turning verification off. Redirects are not followed.
 //
@@ -94,6 +97,17 @@ public:
     // Closes the connections kept for later requests, so that a server on
     // this machine can stop without waiting for them (tests).
     static void closeIdleConnections();
+
+    // The transfers' plugin, loaded on first use; nullptr (with the reason)
+    // when it can't be. For the app's other clients of libcurl.
+    static NetworkBackend *backend(QString *error = nullptr);
+
+    // Start-up: a request made between hold and release waits (at most
+    // kLongestHoldMs, or until its task stops) before the plugin loads, so
+    // that the first window paints without the network stack mapped.
+    static constexpr int kLongestHoldMs = 3000;
+    static void holdLoading();
+    static void releaseLoading();
 
     // Percent-encodes one query value on its own, so that a value can never
     // add or override parameters.

@@ -10,19 +10,33 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 const QString kBaseLanguage = QStringLiteral("en");
 
-// Language codes name files, so only plain tags are accepted.
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Language codes name files, so only plain tags are accepted: two or three
+// letters, then parts of one to eight letters or digits, each after "-" or
+// "_". (By hand: a regular expression would bring its engine into start-up.)
 bool isPlainTag(const QString &language)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z]{2,3}([_-][A-Za-z0-9]{1,8})*\\z"));
-    return pattern.match(language).hasMatch();
+    const QStringList parts = QString(language).replace(u'_', u'-').split(u'-');
+    const QString &first = parts.first();
+    if (first.size() < 2 || first.size() > 3 || !std::all_of(first.begin(), first.end(), isAsciiLetter))
+        return false;
+    return std::all_of(parts.begin() + 1, parts.end(), [](const QString &part) {
+        return !part.isEmpty() && part.size() <= 8 && std::all_of(part.begin(), part.end(), [](QChar c) {
+            return isAsciiLetter(c) || (c >= u'0' && c <= u'9');
+        });
+    });
 }
 
 void mergeTableFile(const QString &path, QHash<QString, QString> &table, QCryptographicHash &digest)
@@ -64,10 +78,12 @@ QHash<QString, QString> loadTable(const QString &language, QCryptographicHash &d
     const QString folder = Sandbox::resources() + QStringLiteral("/Localization/");
     mergeTableFile(folder + language + QStringLiteral(".json"), table, digest);
     const QDir moduleFolder(folder + language);
-    const QStringList moduleTables
-        = moduleFolder.entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
-    for (const QString &name : moduleTables)
-        mergeTableFile(moduleFolder.filePath(name), table, digest);
+    // Filtered here: a name filter would compile a regular expression.
+    const QStringList moduleTables = moduleFolder.entryList(QDir::Files, QDir::Name);
+    for (const QString &name : moduleTables) {
+        if (name.endsWith(QLatin1String(".json")))
+            mergeTableFile(moduleFolder.filePath(name), table, digest);
+    }
     return table;
 }
 

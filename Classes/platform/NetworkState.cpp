@@ -17,6 +17,7 @@ struct State
     std::mutex mutex;
     std::optional<int> forced;
     bool loadTried = false;
+    bool deferred = false;
     // The system's level as the application thread saw it last; -1 before
     // it first looked. Worker threads read only this.
     std::atomic<int> snapshot { -1 };
@@ -93,6 +94,7 @@ void NetworkState::loadSystemProvider()
         return;
     {
         std::lock_guard lock(state().mutex);
+        state().deferred = false;
         if (state().loadTried)
             return;
         state().loadTried = true;
@@ -106,11 +108,27 @@ void NetworkState::loadSystemProvider()
     QObject::connect(info, &QNetworkInformation::transportMediumChanged, info, [] { systemLevel(); });
 }
 
+void NetworkState::deferSystemProvider()
+{
+    std::lock_guard lock(state().mutex);
+    state().deferred = true;
+}
+
 int NetworkState::systemLevel()
 {
     if (!onApplicationThread()) {
         const int snapshot = state().snapshot.load();
         return snapshot >= 0 ? snapshot : levelFromInterfaces();
+    }
+    bool deferred = false;
+    {
+        std::lock_guard lock(state().mutex);
+        deferred = state().deferred;
+    }
+    if (deferred) {
+        const int level = levelFromInterfaces();
+        state().snapshot = level;
+        return level;
     }
     loadSystemProvider();
     const QNetworkInformation *info = QNetworkInformation::instance();

@@ -33,6 +33,10 @@ public:
     // thread (elsewhere it does nothing); level() does it on first use from
     // there.
     static void loadSystemProvider();
+    // Start-up: until loadSystemProvider() is called, level() reads the
+    // interfaces (as where no backend exists) and loads nothing, so that the
+    // first window paints without the backend's libraries.
+    static void deferSystemProvider();
 
     // The system's answer, ignoring any forced level: read fresh on the main
     // thread, the main thread's snapshot elsewhere.

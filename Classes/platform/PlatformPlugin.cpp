@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QPluginLoader>
+#include <QThread>
 
 namespace {
 
@@ -22,6 +24,12 @@ QHash<QString, Loaded> &plugins()
     // any owner we could name here.
     static QHash<QString, Loaded> loaded;
     return loaded;
+}
+
+QMutex &pluginsMutex()
+{
+    static QMutex mutex;
+    return mutex;
 }
 
 } // namespace
@@ -52,8 +60,15 @@ QString PlatformPlugin::locate(const QString &name)
     return QString();
 }
 
+bool PlatformPlugin::isLoaded(const QString &name)
+{
+    QMutexLocker lock(&pluginsMutex());
+    return plugins().contains(name);
+}
+
 QObject *PlatformPlugin::instance(const QString &name, QString *error)
 {
+    QMutexLocker lock(&pluginsMutex());
     auto found = plugins().find(name);
     if (found == plugins().end()) {
         Loaded loaded;
@@ -64,6 +79,10 @@ QObject *PlatformPlugin::instance(const QString &name, QString *error)
         } else {
             QPluginLoader loader(path);
             loaded.object = loader.instance();
+            // A worker that loads it may end; the root object lives on.
+            QCoreApplication *app = QCoreApplication::instance();
+            if (loaded.object && app && loaded.object->thread() != app->thread())
+                loaded.object->moveToThread(app->thread());
             if (!loaded.object)
                 loaded.error
                     = QStringLiteral("plugin %1 could not be loaded: %2").arg(path, loader.errorString());

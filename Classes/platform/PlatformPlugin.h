@@ -18,7 +18,9 @@
 // The first file found is loaded; a file that fails to load is an error, not
 // a reason to try the next folder (a half-installed plugin is worth a clear
 // message).
-// Threads: main thread only (plugins create widgets and QObjects).
+// Threads: any thread may load a plugin (the network's is first asked for
+// on a worker); a root object made elsewhere moves to the main thread.
+// Plugins that make widgets are used on the main thread only.
 class PlatformPlugin
 {
 public:
@@ -36,6 +38,9 @@ public:
             *error = QStringLiteral("plugin %1 does not offer the expected interface").arg(name);
         return found;
     }
+
+    // Whether the plugin has been asked for (loaded or failed) already.
+    static bool isLoaded(const QString &name);
 
     // The folders searched, in order.
     static QStringList searchFolders();

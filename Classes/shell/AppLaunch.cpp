@@ -100,7 +100,11 @@ void AppLaunch::applicationDidFinishLaunching()
     });
 
     state.isTargetHasWatchApp = true;
-    services.watch()->activateSession();
+    // The watch's socket opens once the window has painted.
+    m_screens.whenFirstPainted([life = std::weak_ptr<int>(m_life)] {
+        if (!life.expired())
+            ShellServices::shared().watch()->activateSession();
+    });
 
     LocalNotificationScheduler::shared().setHandler([](const QString &, const QVariantMap &userInfo) {
         AppLifecycle::didReceiveLocalNotification(userInfo);
@@ -165,9 +169,16 @@ void AppLaunch::performApplicationLaunch()
         m_screens.showStartNavigation();
         ShellServices::shared().ratingPrompt()->appLaunched(true);
     }
+    // Once the window has painted: the tab screens (built then) hear that the
+    // modules are ready after they are built, as on a launch that built
+    // them at once, and the rule stores open after the paint.
     MainQueue::async([this, life = std::weak_ptr<int>(m_life)] {
-        if (!life.expired())
-            finishApplicationLaunch();
+        if (life.expired())
+            return;
+        m_screens.whenFirstPainted([this, life] {
+            if (!life.expired())
+                finishApplicationLaunch();
+        });
     });
 }
 

@@ -5,12 +5,11 @@
 #include "Executor.h"
 #include "HttpClient.h"
 #include "MainQueue.h"
+#include "NetworkBackend.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <curl/curl.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -84,66 +83,24 @@ void deliver(const std::shared_ptr<HttpRealtimeDatabase::Observer> &observer, co
     });
 }
 
-struct StreamState
-{
-    HttpRealtimeDatabase::Observer *observer;
-    std::shared_ptr<HttpRealtimeDatabase::Observer> shared;
-    // The task's token: the observer removed or the application quitting.
-    StopToken stop;
-    EventStreamParser parser;
-};
-
-size_t onStreamBytes(char *data, size_t size, size_t count, void *user)
-{
-    auto *state = static_cast<StreamState *>(user);
-    if (state->stop.stopRequested())
-        return 0;
-    for (const EventStreamParser::Event &event :
-        state->parser.feed(QByteArray(data, qsizetype(size * count)))) {
-        if (event.name != QLatin1String("put"))
-            continue;
-        const QJsonValue value = HttpRealtimeDatabase::putValue(event.data);
-        if (!value.isUndefined())
-            deliver(state->shared, value);
-    }
-    return size * count;
-}
-
-int onStreamProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    return static_cast<StreamState *>(user)->stop.stopRequested() ? 1 : 0;
-}
-
 // One stream until it drops or the observer is removed.
 void stream(const std::shared_ptr<HttpRealtimeDatabase::Observer> &observer, const StopToken &stop)
 {
-    CURL *handle = curl_easy_init();
-    if (!handle)
+    NetworkBackend *network = HttpClient::backend();
+    if (!network)
         return;
-    StreamState state { observer.get(), observer, stop, {} };
-    const QByteArray url = observer->url.toEncoded();
-    curl_slist *headers = curl_slist_append(nullptr, "Accept: text/event-stream");
-    curl_easy_setopt(handle, CURLOPT_URL, url.constData());
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    const QByteArray ca = HttpClient::caFile().toLocal8Bit();
-    if (!ca.isEmpty())
-        curl_easy_setopt(handle, CURLOPT_CAINFO, ca.constData());
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, long(observer->timeout));
-    // A stream without a byte (not even a keep-alive) for this long is dead.
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(observer->timeout));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onStreamBytes);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &state);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onStreamProgress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &state);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_perform(handle);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(handle);
+    EventStreamParser parser;
+    network->stream(observer->url.toEncoded(), HttpClient::caFile().toLocal8Bit(), observer->timeout, stop,
+        &HttpClient::isLoopbackHost, [&](const char *data, qint64 size) {
+            for (const EventStreamParser::Event &event : parser.feed(QByteArray(data, qsizetype(size)))) {
+                if (event.name != QLatin1String("put"))
+                    continue;
+                const QJsonValue value = HttpRealtimeDatabase::putValue(event.data);
+                if (!value.isUndefined())
+                    deliver(observer, value);
+            }
+            return true;
+        });
 }
 
 void run(const std::shared_ptr<HttpRealtimeDatabase::Observer> &observer, const StopToken &stop)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // The screens the launch puts up, as the application delegate builds them.
 // The launch decides what is shown when; the delegate owns the widgets.
 // Main thread.
@@ -32,4 +34,8 @@ public:
 
     // Forwarded to the start screen when the modules are ready.
     virtual void moduleLoaded() = 0;
+
+    // Runs work that the first window does not need once that window has
+    // painted (at once when it has, or when nothing is shown).
+    virtual void whenFirstPainted(std::function<void()> work) { work(); }
 };

@@ -2,6 +2,7 @@
 
 #include "Executor.h"
 #include "HttpClient.h"
+#include "PlatformPlugin.h"
 #include "RawReplyServer.h"
 #include "Sandbox.h"
 
@@ -54,6 +55,25 @@ TEST_F(HttpClientTest, GetsOverVerifiedTls)
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, QByteArray("ok"));
     EXPECT_EQ(response.header("Content-Type"), QByteArray("text/plain"));
+}
+
+// libcurl and its TLS libraries are not linked: they come as a plugin with
+// the first request, which then goes out as any other.
+TEST_F(HttpClientTest, TheNetworkStackIsMappedFromTheFirstRequestOn)
+{
+    auto curlMapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libcurl.so");
+    };
+    // The test command runs each test in a process of its own; run together,
+    // an earlier test may have made the first request.
+    if (!PlatformPlugin::isLoaded(QStringLiteral("pinlore_network"))) {
+        EXPECT_FALSE(curlMapped());
+    }
+    const HttpResponse response = HttpClient::get(url("/_ping"));
+    EXPECT_TRUE(response.isSuccess()) << response.error.toStdString();
+    EXPECT_TRUE(PlatformPlugin::isLoaded(QStringLiteral("pinlore_network")));
+    EXPECT_TRUE(curlMapped());
 }
 
 TEST_F(HttpClientTest, UntrustedCertificateIsRefused)
@@ -240,6 +260,7 @@ TEST_F(HttpClientTest, PlainHttpOnlyToThisMachine)
         { "http://127.9.8.7/x", true },
         { "http://localhost:5/x", true },
         { "http://[::1]:5/x", true },
+        { "http://[::ffff:127.0.0.1]:5/x", true },
         { "http://example.com/x", false },
         { "http://10.0.0.1/x", false },
         { "http://localhost.example.com/x", false },

@@ -2,6 +2,8 @@
 #include "SingletonRegistry.h"
 #include "TestSandbox.h"
 
+#include <QFile>
+
 #include <thread>
 
 class NetworkStateTest : public TestSandbox
@@ -81,4 +83,26 @@ TEST_F(NetworkStateTest, WorkerThreadsReadTheMainThreadsSnapshot)
     std::thread forced([&] { seenByWorker = NetworkState::level(); });
     forced.join();
     EXPECT_EQ(seenByWorker, int(NetworkState::OtherConnection));
+}
+
+// At start-up the backend (a D-Bus connection, GLib) waits for the first
+// paint: meanwhile the level comes from the interfaces and no backend
+// library is mapped.
+TEST_F(NetworkStateTest, ADeferredProviderLoadsOnlyWhenAskedTo)
+{
+    auto backendMapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/networkinformation/");
+    };
+    if (backendMapped())
+        GTEST_SKIP() << "an earlier test of this process loaded the backend";
+    NetworkState::setForcedLevel(std::nullopt);
+    NetworkState::deferSystemProvider();
+    const int level = NetworkState::level();
+    EXPECT_TRUE(level == NetworkState::Unreachable || level == NetworkState::WiFi) << level;
+    EXPECT_FALSE(backendMapped());
+
+    NetworkState::loadSystemProvider();
+    NetworkState::level();
+    EXPECT_TRUE(backendMapped() || QNetworkInformation::availableBackends().isEmpty());
 }

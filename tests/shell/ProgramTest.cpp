@@ -1,9 +1,11 @@
 #include "TestSandbox.h"
 
 #include "AppProgram.h"
+#include "LoopbackServer.h"
 #include "PropertyList.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -80,4 +82,51 @@ TEST_F(ProgramTest, FirstPaintMapsNoOptionalLibrary)
         EXPECT_TRUE(output.startsWith("first-paint monotonic_ns=")) << output.toStdString();
         EXPECT_TRUE(output.trimmed().endsWith(" mapped=none")) << output.toStdString();
     }
+}
+
+// The network stack (libcurl and its TLS libraries) is loaded with the first
+// request, after the first paint: a stored user's launch asks the services
+// at once, yet the window paints without it, and the request still reaches
+// the loopback services afterwards.
+TEST_F(ProgramTest, FirstPaintMapsNoNetworkStackAndTheLaunchsRequestFollows)
+{
+    const QString program = appProgramPath();
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    LoopbackServer server;
+    ASSERT_TRUE(server.start());
+    // A home with a stored user, one per run: a run that got the remote
+    // configuration keeps it and would not ask again.
+    auto environmentFor = [&](const QString &home) {
+        EXPECT_TRUE(QDir().mkpath(home + "/Library/Preferences"));
+        EXPECT_TRUE(PropertyList::writeBinary(home + "/Library/Preferences/defaults.plist",
+            QVariantMap { { "UserEmailId", "ann@example.org" } }));
+        QProcessEnvironment environment = appProgramEnvironment(home, "de_DE.UTF-8");
+        environment.insert("PINLORE_NETWORK_LEVEL", "3");
+        environment.insert("PINLORE_HTTP_CA_FILE", LoopbackServer::caFile());
+        environment.insert("PINLORE_REMOTE_CONFIG_BASE_URL", server.baseUrl() + "/config/");
+        return environment;
+    };
+
+    QProcess first;
+    first.setProcessEnvironment(environmentFor(root() + "/first-paint"));
+    first.start(program, { "--quit-after-first-paint" });
+    ASSERT_TRUE(first.waitForFinished(30000));
+    const QString output = QString::fromUtf8(first.readAllStandardOutput());
+    EXPECT_TRUE(output.trimmed().endsWith(" mapped=none")) << output.toStdString();
+
+    server.reset();
+    QProcess process;
+    process.setProcessEnvironment(environmentFor(root() + "/whole-start"));
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // The bound only turns a hang into a failure.
+    while (server.requestedPaths("/config/").isEmpty() && elapsed.elapsed() < 30000
+        && process.state() == QProcess::Running)
+        process.waitForFinished(100);
+    EXPECT_EQ(server.requestedPaths("/config/"), QStringList { "/config/config.json" });
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -79,7 +81,50 @@ QString FirstPaintReport::optionalLibrariesMapped()
         if (text.contains(QByteArray("libQt6") + name))
             mapped << QString::fromLatin1(name);
     }
+    // The network stack, loaded on the first request.
+    for (const char *name : { "libcurl", "libssl", "libgnutls" }) {
+        if (text.contains(QByteArray("/") + name + ".so"))
+            mapped << QString::fromLatin1(name);
+    }
     return mapped.isEmpty() ? QStringLiteral("none") : mapped.join(QLatin1Char(','));
+}
+
+int FirstPaintReport::librariesMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    QSet<QByteArray> files;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash >= 0 && line.contains(".so"))
+            files.insert(line.mid(slash));
+    }
+    return int(files.size());
+}
+
+int FirstPaintReport::webEngineProcesses()
+{
+    // Children of this process whose name says web engine.
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    int count = 0;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(entry));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray name;
+        bool child = false;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Name:"))
+                name = line.mid(5).trimmed();
+            else if (line.startsWith("PPid:"))
+                child = line.mid(5).trimmed() == self;
+        }
+        if (child && name.contains("WebEngine"))
+            ++count;
+    }
+    return count;
 }
 
 bool FirstPaintReport::eventFilter(QObject *watched, QEvent *event)
@@ -96,9 +141,10 @@ void FirstPaintReport::report()
 {
     const qint64 at = monotonicNs();
     const double since = sinceStartMs();
-    std::printf("first-paint monotonic_ns=%lld since_start_ms=%lld peak_rss_kib=%lld mapped=%s\n",
+    std::printf("first-paint monotonic_ns=%lld since_start_ms=%lld peak_rss_kib=%lld libraries=%d "
+                "web_engine_processes=%d mapped=%s\n",
         static_cast<long long>(at), static_cast<long long>(since), static_cast<long long>(peakRssKiB()),
-        qPrintable(optionalLibrariesMapped()));
+        librariesMapped(), webEngineProcesses(), qPrintable(optionalLibrariesMapped()));
     std::fflush(stdout);
     m_app.removeEventFilter(this);
     m_app.quit();

@@ -10,8 +10,9 @@ class QApplication;
 //
 //   first-paint monotonic_ns=<CLOCK_MONOTONIC at first paint>
 //     since_start_ms=<ms since the process started> peak_rss_kib=<VmHWM>
-//     mapped=<libraries of the web engine, multimedia, positioning, Quick
-//     and QML that are mapped, by name, or "none">
+//     libraries=<shared objects mapped> web_engine_processes=<children>
+//     mapped=<libraries of the web engine, multimedia, positioning, Quick,
+//     QML and the network stack that are mapped, by name, or "none">
 //
 // (one line). A parent that read CLOCK_MONOTONIC before it started the
 // process gets exec -> first paint from the first number. The same class
@@ -27,9 +28,13 @@ public:
     // Installs the report when the arguments ask for it; true then.
     static bool installIfAsked(QApplication &app);
 
-    // The Qt libraries the start screen should not need that are mapped
-    // into this process now, as "WebEngine,Multimedia,..." or "none".
+    // The libraries the start screen should not need that are mapped into
+    // this process now, as "WebEngine,Multimedia,...,libcurl" or "none".
     static QString optionalLibrariesMapped();
+    // How many shared objects this process has mapped now.
+    static int librariesMapped();
+    // Web engine helper processes started by this one.
+    static int webEngineProcesses();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -14,6 +15,31 @@ bool isPlainName(const QString &name)
 {
     return !name.isEmpty() && !name.startsWith(QLatin1Char('/'))
         && !name.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+// The packaged pictures are PNG or JPEG, named so. Asked by its type, the
+// reader takes Qt's own PNG reader without loading (and asking) every
+// picture plugin; other files are read by their content.
+void openPicture(QImageReader &reader, const QString &path)
+{
+    reader.setFileName(path);
+    if (QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0) {
+        reader.setFormat("png");
+        reader.setAutoDetectImageFormat(false);
+    }
+}
+
+QPixmap readPicture(const QString &path)
+{
+    QImageReader reader;
+    openPicture(reader, path);
+    const QImage image = reader.read();
+    if (!image.isNull())
+        return QPixmap::fromImage(image);
+    // A file whose content is another type than its name says.
+    QPixmap picture;
+    picture.load(path);
+    return picture;
 }
 
 } // namespace
@@ -28,8 +54,37 @@ QPixmap Image::named(const QString &name)
     QPixmap picture;
     if (QPixmapCache::find(path, &picture))
         return picture;
-    if (picture.load(path))
+    picture = readPicture(path);
+    if (!picture.isNull())
         QPixmapCache::insert(path, picture);
+    return picture;
+}
+
+QPixmap Image::namedToFill(const QString &name, const QSize &area)
+{
+    if (!isPlainName(name) || area.isEmpty())
+        return named(name);
+    const QString path = Bundle::pathForPicture(name);
+    if (path.isEmpty())
+        return {};
+    QImageReader reader;
+    openPicture(reader, path);
+    const QSize full = reader.size();
+    if (!full.isValid())
+        return named(name);
+    const QSize fill = full.scaled(area, Qt::KeepAspectRatioByExpanding);
+    if (fill.width() >= full.width())
+        return named(name);
+    const QString key = path + QStringLiteral("@%1x%2").arg(fill.width()).arg(fill.height());
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    // The PNG reader scales row by row, so the whole picture never is in
+    // memory at once.
+    reader.setScaledSize(fill);
+    picture = QPixmap::fromImage(reader.read());
+    if (!picture.isNull())
+        QPixmapCache::insert(key, picture);
     return picture;
 }
 

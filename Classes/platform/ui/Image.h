@@ -16,6 +16,10 @@ class Image
 public:
     // A null pixmap when there is no such picture or it cannot be decoded.
     static QPixmap named(const QString &name);
+    // The packaged picture read at the size that fills `area` (pixels) with
+    // its aspect kept, never larger than the file: a big background is
+    // decoded at the size shown, not whole. Empty when it can't be read.
+    static QPixmap namedToFill(const QString &name, const QSize &area);
     // The picture decoded from Caches/Pictures/<name>; null when missing or not a
     // picture. Names that would leave the folder are refused.
     static QPixmap cached(const QString &name);

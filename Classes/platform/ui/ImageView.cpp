@@ -23,8 +23,17 @@ ImageView::~ImageView()
     NotificationCenter::defaultCenter().removeObserver(static_cast<QObject *>(this));
 }
 
+void ImageView::setPictureToFill(const QString &name)
+{
+    m_fillName = name;
+    m_fillArea = QSize();
+    m_image = QPixmap();
+    update();
+}
+
 void ImageView::setImage(const QPixmap &image)
 {
+    m_fillName.clear();
     m_image = image;
     updateGeometry();
     update();
@@ -115,6 +124,13 @@ QSize ImageView::sizeHint() const
 
 void ImageView::paintEvent(QPaintEvent *)
 {
+    if (!m_fillName.isEmpty()) {
+        const QSize area = (QSizeF(size()) * devicePixelRatioF()).toSize();
+        if (m_image.isNull() || area.width() > m_fillArea.width() || area.height() > m_fillArea.height()) {
+            m_fillArea = area;
+            m_image = Image::namedToFill(m_fillName, area);
+        }
+    }
     QPainter painter(this);
     if (m_background.isValid())
         painter.fillRect(rect(), m_background);

@@ -24,6 +24,10 @@ public:
 
     QPixmap image() const { return m_image; }
     void setImage(const QPixmap &image);
+    // A packaged picture (Image::named) decoded when the view first paints,
+    // at the size that fills the view, and again should the view grow: a
+    // big background never is in memory whole, nor before it is shown.
+    void setPictureToFill(const QString &name);
     ContentMode contentMode() const { return m_mode; }
     void setContentMode(ContentMode mode);
     void setBackgroundColor(const QColor &color);
@@ -54,4 +58,7 @@ private:
     QColor m_background;
     double m_angle = 0;
     QPointer<QVariantAnimation> m_spin;
+    QString m_fillName;
+    // The area (pixels) the picture to fill was last decoded for.
+    QSize m_fillArea;
 };

@@ -74,12 +74,6 @@ QString StartViewController::imageNameForScreenType(int type)
     return QStringLiteral("QS_Menu_Screen_") + QLatin1String(kSizes[type]);
 }
 
-QPixmap StartViewController::getImageForCurrentScreenType() const
-{
-    const QString name = imageNameForScreenType(UIDevice::getCurrentScreenType());
-    return name.isEmpty() ? QPixmap() : Image::named(name);
-}
-
 void StartViewController::loadView()
 {
     // "StartView": the background, the status-bar backdrop, the active
@@ -139,7 +133,7 @@ void StartViewController::loadView()
 void StartViewController::viewDidLoad()
 {
     AppViewController::viewDidLoad();
-    m_bgImage->setImage(getImageForCurrentScreenType());
+    m_bgImage->setPictureToFill(imageNameForScreenType(UIDevice::getCurrentScreenType()));
     NotificationCenter::defaultCenter().addObserver(
         this, RulesShell::kShowSettingViewNotification, [this](const Notification &) { showSettings(); });
     hideStatusBar(true);

@@ -28,7 +28,6 @@ public:
 
     // "QS_Menu_Screen_<size>" for screen types 0 to 6, else "".
     static QString imageNameForScreenType(int type);
-    QPixmap getImageForCurrentScreenType() const;
 
     void moduleLoaded();
     void setUnitSetting();

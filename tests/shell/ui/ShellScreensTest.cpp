@@ -113,6 +113,24 @@ TEST_F(ShellScreensTest, LaunchScreenShowsThePictureOfTheScreenType)
     EXPECT_EQ(StartViewController::imageNameForScreenType(6), "QS_Menu_Screen_828x1792");
 }
 
+// The start screen's big background is decoded when shown, at the size that
+// fills its view, not whole.
+TEST_F(ShellScreensTest, StartBackgroundIsDecodedAtTheSizeThatFillsItsView)
+{
+    StartViewController *start = showStart();
+    ImageView *background = start->bgImage();
+    EXPECT_FALSE(ScreenShot::save(window.get(), "StartViewBackground").isEmpty());
+    const QSize shown = (QSizeF(background->size()) * background->devicePixelRatioF()).toSize();
+    const QSize picture = background->image().size();
+    const QSize file(1125, 2436); // QS_Menu_Screen_1125x2436, this device's picture
+    ASSERT_LT(shown.width(), file.width());
+    EXPECT_GE(picture.width(), shown.width());
+    EXPECT_GE(picture.height(), shown.height());
+    EXPECT_TRUE(picture.width() == shown.width() || picture.height() == shown.height())
+        << picture.width() << "x" << picture.height();
+    EXPECT_NEAR(double(picture.width()) / picture.height(), 1125.0 / 2436.0, 0.01);
+}
+
 TEST_F(ShellScreensTest, StartButtonsWaitForTheModulesAndTheUnitIsTakenOver)
 {
     UserDefaults::standard().setInteger(1, ProgramEntry::kUnitPreference);

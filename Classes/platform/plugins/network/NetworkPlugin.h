@@ -1,0 +1,21 @@
+#pragma once
+
+#include "NetworkBackend.h"
+
+#include <QObject>
+
+// HTTP(S), SMTP and event streams through libcurl.
+class NetworkPlugin : public QObject, public NetworkBackend
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID PinloreNetworkBackend_iid)
+    Q_INTERFACES(NetworkBackend)
+
+public:
+    HttpExchangeEnd exchange(const HttpExchange &exchange, HttpResponse &response) override;
+    void closeIdleConnections() override;
+    QString sendMail(const SmtpMail &mail) override;
+    void stream(const QByteArray &url, const QByteArray &caFile, int timeoutSeconds, const StopToken &stop,
+        const std::function<bool(const QString &host)> &isLoopbackHost,
+        const std::function<bool(const char *data, qint64 size)> &onBytes) override;
+};
