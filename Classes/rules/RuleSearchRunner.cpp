@@ -24,7 +24,22 @@ RuleSearchRunner::RuleSearchRunner(Answer answer)
     , m_shared(std::make_shared<Shared>(Shared { this }))
 { }
 
-RuleSearchRunner::~RuleSearchRunner() = default;
+namespace {
+
+// What a worker read for a large store takes a while to free: never on the
+// main thread. A task dropped at quitting frees it where it is.
+template <class Worker> void releaseOnWorker(std::shared_ptr<Worker> worker)
+{
+    if (worker)
+        Executor::shared().run([worker = std::move(worker)](const StopToken &) mutable { worker.reset(); });
+}
+
+} // namespace
+
+RuleSearchRunner::~RuleSearchRunner()
+{
+    releaseOnWorker(std::move(m_worker));
+}
 
 void RuleSearchRunner::search(DatabaseDAO &dao, int edition, int gameType, const QString &text,
     RuleSearch::Translator translate, const QByteArray &translationStamp)
@@ -33,7 +48,7 @@ void RuleSearchRunner::search(DatabaseDAO &dao, int edition, int gameType, const
     m_pending.reset();
     if (auto rows = RuleSearch::searchInIndex(dao, edition, gameType, text, translate, translationStamp)) {
         // The index is ready from now on: what the worker read can go.
-        m_worker.reset();
+        releaseOnWorker(std::move(m_worker));
         m_answer(std::move(*rows));
         return;
     }

@@ -2,9 +2,9 @@
 
 #include "BookItemTextIndex.h"
 #include "DatabaseDAO.h"
+#include "Executor.h"
 #include "Localization.h"
 #include "MainQueue.h"
-#include "Executor.h"
 #include "RuleSearchIndex.h"
 #include "RuleSearchIndexBuilder.h"
 #include "RuleSearchRunner.h"
@@ -438,7 +438,8 @@ TEST_F(RuleSearchIndexTest, IsBuiltOnAWorkerWhileSearchesGiveTheSameRows)
     EXPECT_GE(runnerOnWorker.load(), 15000);
     // A runner that goes while its worker reads never answers.
     int lateAnswers = 0;
-    auto gone = std::make_unique<RuleSearchRunner>([&](std::vector<rules::BookItemSummary>) { ++lateAnswers; });
+    auto gone
+        = std::make_unique<RuleSearchRunner>([&](std::vector<rules::BookItemSummary>) { ++lateAnswers; });
     gone->search(dao, kEdition2023, kStrokePlay, "drop", runnerTranslate, stamp);
     EXPECT_TRUE(gone->isSearching());
     gone.reset();
