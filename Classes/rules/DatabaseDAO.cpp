@@ -600,6 +600,11 @@ std::vector<rules::BookItemSummary> DatabaseDAO::searchBookItems(const QString &
 {
     if (auto rows = searchBookItemsInIndex(text, fields))
         return std::move(*rows);
+    return scanBookItems(text, fields);
+}
+
+std::vector<rules::BookItemSummary> DatabaseDAO::scanBookItems(const QString &text, SearchFields fields)
+{
     const auto list = textIndex();
     if (!list)
         return {};
@@ -633,6 +638,12 @@ std::vector<rules::BookItemSummary> DatabaseDAO::searchTranslatedBookItems(const
 {
     if (auto rows = searchTranslatedBookItemsInIndex(text, order, translate, translationStamp))
         return std::move(*rows);
+    return scanTranslatedBookItems(text, order, translate);
+}
+
+std::vector<rules::BookItemSummary> DatabaseDAO::scanTranslatedBookItems(const QString &text,
+    const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate)
+{
     const auto list = textIndex();
     if (!list)
         return {};

@@ -41,6 +41,16 @@ std::vector<rules::BookItemSummary> RuleSearch::search(DatabaseDAO &dao, int edi
     return dao.searchBookItems(text, fieldSet(gameType));
 }
 
+std::vector<rules::BookItemSummary> RuleSearch::searchEveryRule(
+    DatabaseDAO &dao, int edition, int gameType, const QString &text, const Translator &translate)
+{
+    if (gameType != kStrokePlay && gameType != kMatchPlay)
+        return {};
+    if (edition == RulesYearManager::kEdition2023)
+        return dao.scanTranslatedBookItems(text, fieldOrder(gameType), translate);
+    return dao.scanBookItems(text, fieldSet(gameType));
+}
+
 std::optional<std::vector<rules::BookItemSummary>> RuleSearch::searchInIndex(DatabaseDAO &dao, int edition,
     int gameType, const QString &text, const Translator &translate, const QByteArray &translationStamp)
 {

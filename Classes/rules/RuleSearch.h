@@ -38,6 +38,11 @@ public:
     static std::optional<std::vector<rules::BookItemSummary>> searchInIndex(DatabaseDAO &dao, int edition,
         int gameType, const QString &text, const Translator &translate, const QByteArray &translationStamp);
 
+    // The same search answered by reading every rule, as a worker does
+    // until the index is ready: it takes long for a large store.
+    static std::vector<rules::BookItemSummary> searchEveryRule(
+        DatabaseDAO &dao, int edition, int gameType, const QString &text, const Translator &translate);
+
     struct Group
     {
         rules::Location location;

@@ -55,10 +55,10 @@ void RuleSearchRunner::search(DatabaseDAO &dao, int edition, int gameType, const
     const std::shared_ptr<RulesStore> store = dao.managedObjectContext();
     // Writes not yet committed are seen by this connection only.
     if (!store || !store->isOpen() || store->inTransaction() || !QFileInfo(store->path()).isFile()) {
-        m_answer(RuleSearch::search(dao, edition, gameType, text, translate, translationStamp));
+        m_answer(RuleSearch::searchEveryRule(dao, edition, gameType, text, translate));
         return;
     }
-    Query query { m_ticket, store->path(), edition, gameType, text, std::move(translate), translationStamp };
+    Query query { m_ticket, store->path(), edition, gameType, text, std::move(translate) };
     if (m_running)
         m_pending = std::move(query);
     else
@@ -87,8 +87,9 @@ void RuleSearchRunner::start(Query query)
                 if (!worker->store || worker->store->path() != query.storePath)
                     worker->store = RulesStore::open(query.storePath);
                 DatabaseDAO dao(worker->store);
-                rows = RuleSearch::search(
-                    dao, query.edition, query.gameType, query.text, query.translate, query.translationStamp);
+                // Never from the index: a worker must not take the rows
+                // its builder read ahead for the screen's next key press.
+                rows = RuleSearch::searchEveryRule(dao, query.edition, query.gameType, query.text, query.translate);
             }
             if (stop.stopRequested())
                 rows.reset();

@@ -58,7 +58,6 @@ private:
         int gameType = 0;
         QString text;
         RuleSearch::Translator translate;
-        QByteArray translationStamp;
     };
     struct Worker;
     struct Shared;
