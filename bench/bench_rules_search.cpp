@@ -1,4 +1,4 @@
-// Rule search key presses, warm and cold (store just opened, first search ever); goal < 10 ms each at 1,500 and 15,000 rules.
+// Rule search key presses, warm and cold (store just opened, first search ever, a fresh process's first key press on the search screen); goal < 10 ms each at 1,500 and 15,000 rules.
 //
 // The rule search as the locations screen runs it, on every key press, in
 // both editions: 2019 (case-insensitive "contains" over the stored titles
@@ -9,30 +9,60 @@
 //
 // Goal: every key press under 10 ms at both sizes. "First key press": a
 // store just opened, its index prepared by a worker at the end of start-up
-// as the app does. "First search ever": no index yet; the key press answers
-// from the store while a worker builds the index. Baseline: the scan of
-// every rule's folded texts (or translations) that answered before the
-// index, on a warm store.
+// as the app does. "First search ever": no index yet; the key press (the
+// time the main thread spends on it) hands the search to a worker that
+// reads every rule, as the screen's RuleSearchRunner does, while another
+// worker builds the index; "rows" is the time until the worker's rows are
+// back on the main thread (no goal: the main thread is free meanwhile).
+// Baseline: the scan of every rule's folded texts (or translations) that
+// answered on the main thread before the index, on a warm store.
+//
+// "Fresh process": this program runs itself again, shows the locations
+// screen of a 1,500-rule 2023 store, and types "b" into its search field
+// with a key event; timed from the key event until the rows are painted
+// (index ready: built by an earlier run and prepared at the end of start-up)
+// and, with no index yet, until the key event has been handled and until
+// the rows are painted. Medians over five processes each.
 #include "BenchSummary.h"
 
 #include "BookItemTextIndex.h"
 #include "Console.h"
 #include "DatabaseDAO.h"
-#include "RuleSearch.h"
+#include "DatabaseFactory.h"
 #include "Executor.h"
+#include "Localization.h"
+#include "LocationViewController.h"
+#include "NavigationController.h"
+#include "RuleSearch.h"
+#include "RuleSearchAhead.h"
 #include "RuleSearchIndex.h"
 #include "RuleSearchIndexBuilder.h"
+#include "RuleSearchRunner.h"
+#include "RulesShell.h"
 #include "RulesStore.h"
+#include "RulesYearManager.h"
 #include "Sandbox.h"
+#include "SearchBar.h"
+#include "TableView.h"
+#include "Window.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <array>
+#include <optional>
 
 namespace {
 
@@ -223,14 +253,53 @@ void BM_FirstKeyPress(benchmark::State &state)
         state, [](const Case &c) { prepareIndex(c.store, c.edition2023); }, [](const Case &) {});
 }
 
+// Turns the event loop until the runner's rows are back.
+void waitForRows(const RuleSearchRunner &runner)
+{
+    while (runner.isSearching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // The first search ever: no index yet (a new install, or content that just
-// changed); the key press answers from the store and asks a worker for the
-// index, which is built (untimed) before the next one.
+// changed). The key press hands the search to a worker and asks another
+// for the index, which is built (untimed) before the next one. `untilRows`
+// times until the worker's rows are back, else the key press alone.
+void firstSearchEver(benchmark::State &state, bool untilRows)
+{
+    const Case c(state);
+    const auto translate = [&c](const QString &key) { return c.store.translations.value(key, key); };
+    size_t found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(RuleSearchIndex::pathForStore(c.store.path));
+        auto store = RulesStore::open(c.store.path);
+        auto dao = std::make_unique<DatabaseDAO>(store);
+        auto runner = std::make_unique<RuleSearchRunner>(
+            [&found](std::vector<rules::BookItemSummary> rows) { found = rows.size(); });
+        state.ResumeTiming();
+        runner->search(*dao, c.edition2023 ? 2 : 1, kMatchPlay, c.query, translate, kTranslationStamp);
+        if (untilRows)
+            waitForRows(*runner);
+        state.PauseTiming();
+        waitForRows(*runner);
+        runner.reset();
+        dao.reset();
+        store.reset();
+        prepareIndex(c.store, c.edition2023);
+        state.ResumeTiming();
+    }
+    state.SetLabel(c.label());
+    state.counters["matches"] = double(found);
+}
+
 void BM_FirstSearchEver(benchmark::State &state)
 {
-    coldKeyPress(
-        state, [](const Case &c) { QFile::remove(RuleSearchIndex::pathForStore(c.store.path)); },
-        [](const Case &c) { prepareIndex(c.store, c.edition2023); });
+    firstSearchEver(state, false);
+}
+
+void BM_FirstSearchEverRows(benchmark::State &state)
+{
+    firstSearchEver(state, true);
 }
 
 // Baseline: the scan of every rule that answered before the index, with the
@@ -296,6 +365,174 @@ void BM_BuildIndex(benchmark::State &state)
     state.SetLabel(c.edition2023 ? "2023 keys" : "2019");
 }
 
+// ---- a fresh process's first key press on the search screen ----
+
+// The rules module as the app opens it: the 2023 edition in English, match
+// play. Parent and child agree on the store's path and the translations'
+// stamp this way.
+void setUpRulesModule()
+{
+    RulesYearManager::registerDefaults();
+    RulesYearManager::setSelectedRulesYear(RulesYearManager::kEdition2023);
+    DatabaseFactory::sharedInstance().setLegacyImportStarter(
+        [](int, int, const QString &, DatabaseFactoryMessageProtocol *) {});
+    DatabaseFactory::sharedInstance().setLanguageProvider([](int) { return 1; });
+    Localization::shared().setLanguage(QStringLiteral("en"));
+    RulesShell::current().setGameType(kMatchPlay);
+}
+
+// The store the screen shows, in the fixture's folder: the sample size, its
+// texts as their own translations (keys without one stand for themselves).
+QString screenStore()
+{
+    static const QString path = [] {
+        const QString source = fixture().stores[0][0].path; // in the fixture's sandbox
+        setUpRulesModule();
+        const QString target = DatabaseFactory::sharedInstance().getDbStoreUrlForModule(0);
+        QFile::remove(target);
+        QFile::copy(source, target);
+        return target;
+    }();
+    return path;
+}
+
+// Stops the clock when a part of the table paints the rows of the search.
+class RowsPainted : public QObject
+{
+public:
+    RowsPainted(LocationViewController *screen, const QElapsedTimer &clock)
+        : m_screen(screen)
+        , m_clock(clock)
+    { }
+
+    bool armed = false;
+    qint64 paintedNs = -1;
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (armed && paintedNs < 0 && event->type() == QEvent::Paint && m_screen->isSearchResult()
+            && !m_screen->isSearching()) {
+            auto *widget = qobject_cast<QWidget *>(object);
+            if (widget && (widget == m_screen->tableView() || m_screen->tableView()->isAncestorOf(widget)))
+                paintedNs = m_clock.nsecsElapsed();
+        }
+        return false;
+    }
+
+private:
+    LocationViewController *m_screen;
+    const QElapsedTimer &m_clock;
+};
+
+// Turns the event loop until `done` or 30 s; sleeps while nothing happens
+// (a ticking timer wakes it to look at the time).
+template <class Done> bool turnUntil(Done done)
+{
+    const QDeadlineTimer deadline(30000);
+    QTimer tick;
+    tick.start(20);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+// The child: shows the screen, lets start-up end, types "b". Prints the
+// microseconds until the key event was handled and until the rows were
+// painted, and the number of rows.
+int runScreenChild(const QString &root, bool indexReady)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "bench_rules_search";
+    char *argv[] = { name, nullptr };
+    QApplication app(argc, argv);
+    Console::setSink([](const QString &) {});
+    Sandbox::setRoot(root);
+    setUpRulesModule();
+    Window window;
+    auto *screen = new LocationViewController;
+    screen->setModule(0);
+    window.setRootViewController(new NavigationController(screen));
+    QElapsedTimer clock;
+    RowsPainted watcher(screen, clock);
+    app.installEventFilter(&watcher);
+    window.makeKeyAndVisible();
+    if (!turnUntil([&] { return screen->tableView() && screen->tableView()->isVisible(); }))
+        return 1;
+    // The end of start-up; a user types well after it.
+    if (indexReady) {
+        RuleSearchAhead::prepareStores();
+        turnUntil([] { return Executor::shared().activeCount() == 0; });
+    }
+    QCoreApplication::processEvents();
+    QLineEdit *field = screen->searchBar()->textField();
+    field->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    watcher.armed = true;
+    clock.start();
+    QApplication::sendEvent(field, &press);
+    const qint64 handledNs = clock.nsecsElapsed();
+    const bool painted = turnUntil([&] { return watcher.paintedNs >= 0; });
+    const size_t rows = screen->bookItems().size();
+    Executor::shared().stop(std::chrono::seconds(2));
+    if (!painted)
+        return 1;
+    const std::string line = std::to_string(handledNs / 1000) + ' ' + std::to_string(watcher.paintedNs / 1000)
+        + ' ' + std::to_string(rows) + '\n';
+    return std::fwrite(line.data(), 1, line.size(), stdout) == line.size() ? 0 : 1;
+}
+
+// One fresh process: the milliseconds until the key event was handled and
+// until the rows were painted, and the rows; nothing when it failed.
+std::optional<std::array<double, 3>> freshProcessKeyPress(bool indexReady)
+{
+    const QString store = screenStore();
+    const QString index = RuleSearchIndex::pathForStore(store);
+    if (indexReady && !QFileInfo(index).isFile()) {
+        // Built by an earlier run of the app.
+        RuleSearchAhead::prepareModule(0);
+        Executor::shared().waitForIdle(std::chrono::minutes(5));
+    }
+    if (!indexReady)
+        QFile::remove(index);
+    QProcess child;
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QStringLiteral("/proc/self/exe"),
+        { QStringLiteral("--child=screen"), Sandbox::root(),
+            indexReady ? QStringLiteral("ready") : QStringLiteral("first") });
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        return std::nullopt;
+    }
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (child.exitCode() != 0 || fields.size() != 3)
+        return std::nullopt;
+    return std::array<double, 3> { fields[0].toDouble() / 1000.0, fields[1].toDouble() / 1000.0,
+        fields[2].toDouble() };
+}
+
+// range(0): index ready (1) or not yet (0); range(1): time until the rows
+// are painted (1) or until the key event was handled (0).
+void BM_FreshProcessKeyPress(benchmark::State &state)
+{
+    const bool indexReady = state.range(0) != 0;
+    const bool untilPainted = state.range(1) != 0;
+    double rows = 0;
+    for (auto _ : state) {
+        const auto sample = freshProcessKeyPress(indexReady);
+        if (!sample) {
+            state.SkipWithError("the child process failed");
+            break;
+        }
+        state.SetIterationTime((untilPainted ? (*sample)[1] : (*sample)[0]) / 1000.0);
+        rows = (*sample)[2];
+    }
+    state.SetLabel(std::string("2023 1,500 rules \"b\", ") + (indexReady ? "index ready" : "no index yet")
+        + (untilPainted ? ", until the rows are painted" : ", until the key event was handled"));
+    state.counters["matches"] = rows;
+}
+
 void arguments(benchmark::internal::Benchmark *b)
 {
     for (int edition = 0; edition < 2; ++edition)
@@ -307,8 +544,17 @@ void arguments(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_KeyPress)->Apply(arguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstKeyPress)->Apply(arguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstSearchEver)->Apply(arguments)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstSearchEverRows)->Apply(arguments)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScanEveryRule)->Apply(arguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstKeyPressScan)->Apply(arguments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreshProcessKeyPress)
+    ->Args({ 1, 1 })
+    ->Args({ 0, 0 })
+    ->Args({ 0, 1 })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
 BENCHMARK(BM_BuildIndex)->Args({ 0, 0, 0 })->Args({ 0, 1, 0 })->Unit(benchmark::kMillisecond)->Iterations(2);
 
 std::vector<benchsummary::Goal> goals()
@@ -328,9 +574,19 @@ std::vector<benchsummary::Goal> goals()
                     { "BM_FirstKeyPressScan/" + args }, "scan of every rule, store just opened", 10.0 });
                 list.push_back({ what + ", first search ever", { "BM_FirstSearchEver/" + args },
                     { "BM_FirstKeyPressScan/" + args }, "scan of every rule, store just opened", 10.0 });
+                list.push_back({ what + ", first search ever, rows back from the worker",
+                    { "BM_FirstSearchEverRows/" + args }, { "BM_FirstKeyPressScan/" + args },
+                    "scan of every rule, store just opened" });
             }
         }
     }
+    const std::string fresh = "rules search 2023 1,500 rules \"b\", a fresh process's first key press";
+    list.push_back({ fresh + ", index ready, until the rows are painted", { "BM_FreshProcessKeyPress/1/1" },
+        {}, {}, 10.0 });
+    list.push_back({ fresh + ", first search ever, until the key event was handled",
+        { "BM_FreshProcessKeyPress/0/0" }, {}, {}, 10.0 });
+    list.push_back(
+        { fresh + ", first search ever, until the rows are painted", { "BM_FreshProcessKeyPress/0/1" } });
     return list;
 }
 
@@ -338,6 +594,8 @@ std::vector<benchsummary::Goal> goals()
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--child=screen")
+        return runScreenChild(QString::fromLocal8Bit(argv[2]), std::string(argv[3]) == "ready");
     QCoreApplication app(argc, argv);
     return benchsummary::run(argc, argv, goals(), 3);
 }

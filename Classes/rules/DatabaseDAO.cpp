@@ -586,12 +586,25 @@ std::vector<rules::BookItemSummary> DatabaseDAO::summariesOfHits(
     return summaries;
 }
 
-std::vector<rules::BookItemSummary> DatabaseDAO::searchBookItems(const QString &text, SearchFields fields)
+std::optional<std::vector<rules::BookItemSummary>> DatabaseDAO::searchBookItemsInIndex(
+    const QString &text, SearchFields fields)
 {
     if (const auto index = searchIndex()) {
         if (const auto hits = index->search(text, unsigned(fields.toInt())))
             return summariesOfHits(*index, *hits);
     }
+    return std::nullopt;
+}
+
+std::vector<rules::BookItemSummary> DatabaseDAO::searchBookItems(const QString &text, SearchFields fields)
+{
+    if (auto rows = searchBookItemsInIndex(text, fields))
+        return std::move(*rows);
+    return scanBookItems(text, fields);
+}
+
+std::vector<rules::BookItemSummary> DatabaseDAO::scanBookItems(const QString &text, SearchFields fields)
+{
     const auto list = textIndex();
     if (!list)
         return {};
@@ -599,23 +612,38 @@ std::vector<rules::BookItemSummary> DatabaseDAO::searchBookItems(const QString &
     return hits ? summariesAt(*list, *hits) : std::vector<rules::BookItemSummary> {};
 }
 
+std::optional<std::vector<rules::BookItemSummary>> DatabaseDAO::searchTranslatedBookItemsInIndex(
+    const QString &text, const std::vector<SearchField> &order,
+    const std::function<QString(const QString &)> &translate, const QByteArray &translationStamp)
+{
+    if (translationStamp.isEmpty())
+        return std::nullopt;
+    unsigned fields = 0;
+    for (SearchField field : order)
+        fields |= unsigned(field);
+    if (const auto index = searchIndex(translate, translationStamp)) {
+        if (const auto hits = index->searchTranslated(text, fields, translationStamp))
+            return summariesOfHits(*index, *hits);
+        // Another translation: indexed on a worker, read from every rule
+        // meanwhile.
+        if (!text.isEmpty() && index->translationStamp() != translationStamp)
+            RuleSearchIndexBuilder::prepare(m_context->path(), translate, translationStamp);
+    }
+    return std::nullopt;
+}
+
 std::vector<rules::BookItemSummary> DatabaseDAO::searchTranslatedBookItems(const QString &text,
     const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate,
     const QByteArray &translationStamp)
 {
-    if (!translationStamp.isEmpty()) {
-        unsigned fields = 0;
-        for (SearchField field : order)
-            fields |= unsigned(field);
-        if (const auto index = searchIndex(translate, translationStamp)) {
-            if (const auto hits = index->searchTranslated(text, fields, translationStamp))
-                return summariesOfHits(*index, *hits);
-            // Another translation: indexed on a worker, read from every
-            // rule meanwhile.
-            if (!text.isEmpty() && index->translationStamp() != translationStamp)
-                RuleSearchIndexBuilder::prepare(m_context->path(), translate, translationStamp);
-        }
-    }
+    if (auto rows = searchTranslatedBookItemsInIndex(text, order, translate, translationStamp))
+        return std::move(*rows);
+    return scanTranslatedBookItems(text, order, translate);
+}
+
+std::vector<rules::BookItemSummary> DatabaseDAO::scanTranslatedBookItems(const QString &text,
+    const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate)
+{
     const auto list = textIndex();
     if (!list)
         return {};

@@ -82,6 +82,22 @@ public:
     std::vector<rules::BookItemSummary> searchTranslatedBookItems(const QString &text,
         const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate,
         const QByteArray &translationStamp = {});
+    // The same searches answered from the search index alone: nothing
+    // when it is not ready for the store's content (or, translated, for
+    // translationStamp), which a worker is then asked to prepare. Only the
+    // read of every rule that the searches above fall back to can answer
+    // then, and that takes long for a large store.
+    std::optional<std::vector<rules::BookItemSummary>> searchBookItemsInIndex(
+        const QString &text, SearchFields fields);
+    std::optional<std::vector<rules::BookItemSummary>> searchTranslatedBookItemsInIndex(const QString &text,
+        const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate,
+        const QByteArray &translationStamp);
+    // The same searches answered by reading every rule, never from the
+    // search index (nor do they ask for it, or take the rows its builder
+    // read ahead for the next key press).
+    std::vector<rules::BookItemSummary> scanBookItems(const QString &text, SearchFields fields);
+    std::vector<rules::BookItemSummary> scanTranslatedBookItems(const QString &text,
+        const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate);
     // Every rule item as a list row, in ascending id order; nothing when
     // there is none.
     std::optional<std::vector<rules::BookItemSummary>> allBookItemSummaries();

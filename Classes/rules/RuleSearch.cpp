@@ -10,21 +10,55 @@ constexpr int kMatchPlay = 1;
 
 } // namespace
 
+namespace {
+
+// The fields of a game type, in the order the 2023 search tries them.
+std::vector<DatabaseDAO::SearchField> fieldOrder(int gameType)
+{
+    std::vector<DatabaseDAO::SearchField> order { DatabaseDAO::TitleStroke, DatabaseDAO::TextStroke };
+    if (gameType == kMatchPlay)
+        order.insert(order.end(), { DatabaseDAO::TitleMatch, DatabaseDAO::TextMatch });
+    return order;
+}
+
+DatabaseDAO::SearchFields fieldSet(int gameType)
+{
+    DatabaseDAO::SearchFields fields;
+    for (DatabaseDAO::SearchField field : fieldOrder(gameType))
+        fields |= field;
+    return fields;
+}
+
+} // namespace
+
 std::vector<rules::BookItemSummary> RuleSearch::search(DatabaseDAO &dao, int edition, int gameType,
     const QString &text, const Translator &translate, const QByteArray &translationStamp)
 {
     if (gameType != kStrokePlay && gameType != kMatchPlay)
         return {};
-    if (edition == RulesYearManager::kEdition2023) {
-        std::vector<DatabaseDAO::SearchField> order { DatabaseDAO::TitleStroke, DatabaseDAO::TextStroke };
-        if (gameType == kMatchPlay)
-            order.insert(order.end(), { DatabaseDAO::TitleMatch, DatabaseDAO::TextMatch });
-        return dao.searchTranslatedBookItems(text, order, translate, translationStamp);
-    }
-    DatabaseDAO::SearchFields fields = DatabaseDAO::TitleStroke | DatabaseDAO::TextStroke;
-    if (gameType == kMatchPlay)
-        fields |= DatabaseDAO::TitleMatch | DatabaseDAO::TextMatch;
-    return dao.searchBookItems(text, fields);
+    if (edition == RulesYearManager::kEdition2023)
+        return dao.searchTranslatedBookItems(text, fieldOrder(gameType), translate, translationStamp);
+    return dao.searchBookItems(text, fieldSet(gameType));
+}
+
+std::vector<rules::BookItemSummary> RuleSearch::searchEveryRule(
+    DatabaseDAO &dao, int edition, int gameType, const QString &text, const Translator &translate)
+{
+    if (gameType != kStrokePlay && gameType != kMatchPlay)
+        return {};
+    if (edition == RulesYearManager::kEdition2023)
+        return dao.scanTranslatedBookItems(text, fieldOrder(gameType), translate);
+    return dao.scanBookItems(text, fieldSet(gameType));
+}
+
+std::optional<std::vector<rules::BookItemSummary>> RuleSearch::searchInIndex(DatabaseDAO &dao, int edition,
+    int gameType, const QString &text, const Translator &translate, const QByteArray &translationStamp)
+{
+    if (gameType != kStrokePlay && gameType != kMatchPlay)
+        return std::vector<rules::BookItemSummary> {};
+    if (edition == RulesYearManager::kEdition2023)
+        return dao.searchTranslatedBookItemsInIndex(text, fieldOrder(gameType), translate, translationStamp);
+    return dao.searchBookItemsInIndex(text, fieldSet(gameType));
 }
 
 std::vector<RuleSearch::Group> RuleSearch::groupByLocation(const std::vector<rules::BookItemSummary> &items)

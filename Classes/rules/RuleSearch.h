@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class DatabaseDAO;
@@ -30,6 +31,17 @@ public:
     // the store's search index.
     static std::vector<rules::BookItemSummary> search(DatabaseDAO &dao, int edition, int gameType,
         const QString &text, const Translator &translate, const QByteArray &translationStamp = {});
+
+    // The same search answered from the store's search index alone, as
+    // fast as a key press needs; nothing while the index is not ready (a
+    // worker is then asked to prepare it) and only search() can answer.
+    static std::optional<std::vector<rules::BookItemSummary>> searchInIndex(DatabaseDAO &dao, int edition,
+        int gameType, const QString &text, const Translator &translate, const QByteArray &translationStamp);
+
+    // The same search answered by reading every rule, as a worker does
+    // until the index is ready: it takes long for a large store.
+    static std::vector<rules::BookItemSummary> searchEveryRule(
+        DatabaseDAO &dao, int edition, int gameType, const QString &text, const Translator &translate);
 
     struct Group
     {

@@ -2,18 +2,24 @@
 
 #include "BookItemTextIndex.h"
 #include "DatabaseDAO.h"
-#include "Localization.h"
 #include "Executor.h"
+#include "Localization.h"
+#include "MainQueue.h"
 #include "RuleSearchIndex.h"
 #include "RuleSearchIndexBuilder.h"
+#include "RuleSearchRunner.h"
 #include "RulesStore.h"
 #include "RulesTestSupport.h"
 #include "Sandbox.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -88,6 +94,19 @@ QStringList storedTexts(RulesStore &store)
 void waitForBuilder()
 {
     ASSERT_TRUE(Executor::shared().waitForIdle(std::chrono::minutes(2)));
+}
+
+// Turns the event loop, which brings the workers' answers, until the
+// runner has answered its newest search.
+bool answered(const RuleSearchRunner &runner)
+{
+    const QDeadlineTimer deadline(std::chrono::minutes(1));
+    while (runner.isSearching() && !deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !runner.isSearching();
 }
 
 } // namespace
@@ -392,6 +411,38 @@ TEST_F(RuleSearchIndexTest, IsBuiltOnAWorkerWhileSearchesGiveTheSameRows)
     // Searches while the worker builds: the index is not there yet.
     ASSERT_FALSE(RuleSearchIndex::openExisting(*store, RuleSearchIndex::pathForStore(path)));
     const QStringList meanwhile = searchAll();
+
+    // The screen's runner meanwhile: the key presses below return at once,
+    // the rules are read on a worker, and only the newest search is
+    // answered.
+    constexpr int kEdition2023 = 2, kStrokePlay = 2;
+    std::atomic<int> runnerOnMain { 0 }, runnerOnWorker { 0 };
+    const auto runnerTranslate = [&](const QString &key) {
+        ++(QThread::currentThread() == main ? runnerOnMain : runnerOnWorker);
+        return table.value(key, key);
+    };
+    std::vector<QStringList> answers;
+    RuleSearchRunner runner([&](std::vector<rules::BookItemSummary> rows) {
+        QStringList texts;
+        for (const auto &row : rows)
+            texts << rowText(row);
+        answers.push_back(texts);
+    });
+    for (const char *typed : { "b", "ba", "ball", "Ball" })
+        runner.search(dao, kEdition2023, kStrokePlay, typed, runnerTranslate, stamp);
+    EXPECT_TRUE(answers.empty());
+    ASSERT_TRUE(answered(runner));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_GT(answers[0].size(), 100);
+    EXPECT_EQ(runnerOnMain.load(), 0);
+    EXPECT_GE(runnerOnWorker.load(), 15000);
+    // A runner that goes while its worker reads never answers.
+    int lateAnswers = 0;
+    auto gone
+        = std::make_unique<RuleSearchRunner>([&](std::vector<rules::BookItemSummary>) { ++lateAnswers; });
+    gone->search(dao, kEdition2023, kStrokePlay, "drop", runnerTranslate, stamp);
+    EXPECT_TRUE(gone->isSearching());
+    gone.reset();
     // No search indexed the translations itself.
     if (const auto early = RuleSearchIndex::openExisting(*store, RuleSearchIndex::pathForStore(path))) {
         EXPECT_NE(early->translationStamp(), stamp);
@@ -405,4 +456,13 @@ TEST_F(RuleSearchIndexTest, IsBuiltOnAWorkerWhileSearchesGiveTheSameRows)
     EXPECT_EQ(searchAll(), meanwhile);
     EXPECT_GE(onWorker.load(), 30000);
     EXPECT_EQ(onMain.load(), 0);
+
+    // The worker's rows are the finished index's, which now answers before
+    // the key press returns.
+    runner.search(dao, kEdition2023, kStrokePlay, "Ball", runnerTranslate, stamp);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_FALSE(runner.isSearching());
+    EXPECT_EQ(answers[1], answers[0]);
+    MainQueue::drain();
+    EXPECT_EQ(lateAnswers, 0);
 }

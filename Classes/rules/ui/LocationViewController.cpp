@@ -29,6 +29,7 @@ QString translate(const QString &key)
 
 LocationViewController::LocationViewController(QObject *parent)
     : ViewController(parent)
+    , m_search([this](std::vector<rules::BookItemSummary> items) { showSearchResult(std::move(items)); })
 {
     setTitle(Localization::text(QStringLiteral("267-TitleLocation")));
 }
@@ -117,6 +118,7 @@ void LocationViewController::showInfoView(bool flag)
 {
     if (flag)
         return;
+    m_search.cancel();
     m_isSearchResult = false;
     initLocations();
 }
@@ -225,6 +227,7 @@ void LocationViewController::didSelectLocation(const rules::Location &location)
 void LocationViewController::searchBarTextDidChange(SearchBar *, const QString &text)
 {
     if (text.isEmpty()) {
+        m_search.cancel();
         m_isSearchResult = false;
         m_groups.clear();
         initLocations();
@@ -233,11 +236,17 @@ void LocationViewController::searchBarTextDidChange(SearchBar *, const QString &
     DatabaseFactory &factory = DatabaseFactory::sharedInstance();
     factory.setDelegate(this);
     const auto dao = factory.getDaoForModule(m_module);
-    const int edition = RulesYearManager::selectedRulesYear();
-    m_bookItems = RuleSearch::search(*dao, edition, RulesShell::current().gameType(), text, translate,
+    // Localization answers on any thread, as a worker's search needs.
+    m_searchEdition = RulesYearManager::selectedRulesYear();
+    m_search.search(*dao, m_searchEdition, RulesShell::current().gameType(), text, translate,
         Localization::shared().fingerprint());
+}
+
+void LocationViewController::showSearchResult(std::vector<rules::BookItemSummary> items)
+{
+    m_bookItems = std::move(items);
     m_groups = RuleSearch::groupByLocation(m_bookItems);
-    if (edition == RulesYearManager::kEdition2023) {
+    if (m_searchEdition == RulesYearManager::kEdition2023) {
         for (RuleSearch::Group &group : m_groups)
             group.items = RuleSearch::placeByOrderingId(group.items);
     }
@@ -259,6 +268,7 @@ void LocationViewController::searchBarCancelButtonClicked(SearchBar *bar)
 {
     bar->setText(QString());
     bar->resignFirstResponder();
+    m_search.cancel();
     m_isSearchResult = false;
     m_groups.clear();
     initLocations();

@@ -2,6 +2,7 @@
 
 #include "DatabaseFactoryMessageProtocol.h"
 #include "RuleSearch.h"
+#include "RuleSearchRunner.h"
 #include "SearchBar.h"
 #include "TableView.h"
 #include "ViewController.h"
@@ -34,6 +35,9 @@ public:
     TableView *tableView() const;
     SearchBar *searchBar() const { return m_searchBar; }
     bool isSearchResult() const { return m_isSearchResult; }
+    // True while the rows of the last key press are still being searched
+    // (on a worker, until the store's search index is ready).
+    bool isSearching() const { return m_search.isSearching(); }
     const std::vector<rules::Location> &locations() const { return m_locations; }
     const std::vector<rules::BookItemSummary> &bookItems() const { return m_bookItems; }
     // The section titles of the search (the location labels, translated).
@@ -67,6 +71,7 @@ private:
         size_t item; // into the group's items
     };
     void rebuildRows();
+    void showSearchResult(std::vector<rules::BookItemSummary> items);
 
     int m_module = 0;
     class RulesTableView *m_tableView = nullptr;
@@ -76,4 +81,6 @@ private:
     std::vector<RuleSearch::Group> m_groups;
     std::vector<Row> m_rows;
     bool m_isSearchResult = false;
+    int m_searchEdition = 0;
+    RuleSearchRunner m_search;
 };

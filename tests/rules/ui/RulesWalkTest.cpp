@@ -108,7 +108,9 @@ bool openBySearch(LocationViewController *locations, const QString &title)
 {
     locations->searchBar()->setText(title);
     locations->searchBarTextDidChange(locations->searchBar(), title);
-    return tapTitle(locations->tableView(), title);
+    // Until the store's search index is ready, the rows come from a worker.
+    return webtest::waitUntil([&] { return !locations->isSearching(); })
+        && tapTitle(locations->tableView(), title);
 }
 
 QString en(const char *key)
@@ -398,6 +400,7 @@ TEST_F(RulesWalkTest, SearchInBothEditions)
         auto *locations = top<LocationViewController>(*m_window);
         locations->searchBar()->setText(text);
         locations->searchBarTextDidChange(locations->searchBar(), text);
+        EXPECT_TRUE(webtest::waitUntil([&] { return !locations->isSearching(); }));
         QList<qint64> ids;
         for (const auto &item : locations->bookItems())
             ids << item.id.value_or(-1);
