@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Console.h"
+#include "Executor.h"
 #include "Sandbox.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 
 // Shared by the fuzz targets: quiet console, and a private scratch folder
@@ -69,6 +71,14 @@ inline QString writeScratchFile(const QString &name, const QByteArray &data)
     if (file.open(QIODevice::WriteOnly))
         file.write(data);
     return path;
+}
+
+// Readers that hand work to the executor (an index built for a store) must
+// see it end before the next input replaces their files, and before the
+// process exits under them.
+inline void finishBackgroundWork()
+{
+    (void)Executor::shared().waitForIdle(std::chrono::seconds(30));
 }
 
 } // namespace FuzzSupport

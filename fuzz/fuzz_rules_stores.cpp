@@ -9,6 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzSupport::silenceConsole();
     const QString path
         = FuzzSupport::writeScratchFile(QStringLiteral("content.sqlite"), FuzzSupport::bytes(data, size));
+    // A search builds its index in the app's caches: keep it in the scratch
+    // home (emptied with the scratch folder above), never the user's own.
+    (void)FuzzSupport::appHome();
+    Sandbox::createStandardFolders();
     (void)RulesStore::contentVersionOfFile(path);
     const std::shared_ptr<RulesStore> store = RulesStore::open(path);
     if (!store->isOpen())
@@ -30,5 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)dao.searchBookItems(QStringLiteral("ball"),
         DatabaseDAO::TitleStroke | DatabaseDAO::TextStroke | DatabaseDAO::TitleMatch
             | DatabaseDAO::TextMatch);
+    FuzzSupport::finishBackgroundWork();
     return 0;
 }
