@@ -3,7 +3,9 @@
 // Video start on a rule page: from the press (the page's player view asked
 // to play a packaged video) to the first frame shown, beside QMediaPlayer
 // alone on the same file in a plain video widget (the baseline). Goal: at
-// most 1.5 times the baseline, from the medians. The first start in the
+// most 1.5 times the baseline, from the medians. Each side's clock runs
+// from making its view to its first frame; closing the player afterwards
+// is left out on both sides. The first start in the
 // process also loads the multimedia plugin, as the first video of a run
 // does; later starts reuse it.
 
@@ -45,6 +47,10 @@ bool waitUntil(const std::function<bool()> &condition, int ms = 10000)
 void BM_RulePagePlayer(benchmark::State &state)
 {
     for (auto _ : state) {
+        // Timed by hand: from the view made to its first painted frame.
+        // Closing the video afterwards is not part of starting it.
+        QElapsedTimer clock;
+        clock.start();
         PlayerView view;
         view.resize(390, 300);
         view.show();
@@ -59,13 +65,16 @@ void BM_RulePagePlayer(benchmark::State &state)
         view.playFile(videoFile());
         if (!waitUntil([&] { return widget->property("framesPainted").toInt() > 0; }))
             state.SkipWithError("no frame");
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_RulePagePlayer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RulePagePlayer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 void BM_QMediaPlayerAlone(benchmark::State &state)
 {
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         QVideoWidget widget;
         widget.resize(390, 300);
         widget.show();
@@ -80,9 +89,10 @@ void BM_QMediaPlayerAlone(benchmark::State &state)
         player.play();
         if (!waitUntil([&] { return frame; }))
             state.SkipWithError("no frame");
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_QMediaPlayerAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QMediaPlayerAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 } // namespace
 
