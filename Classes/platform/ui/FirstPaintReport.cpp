@@ -77,7 +77,7 @@ QString FirstPaintReport::optionalLibrariesMapped()
         return QStringLiteral("unknown");
     const QByteArray text = maps.readAll();
     QStringList mapped;
-    for (const char *name : { "WebEngine", "Multimedia", "Positioning", "Quick", "Qml" }) {
+    for (const char *name : { "WebEngine", "Multimedia", "Positioning", "Quick", "Qml", "Network" }) {
         if (text.contains(QByteArray("libQt6") + name))
             mapped << QString::fromLatin1(name);
     }
