@@ -46,7 +46,9 @@ bool someoneListens(const QByteArray &native)
     sockaddr_un address {};
     if (!addressFor(native, address, nullptr))
         return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: a server with a full backlog answers EAGAIN at once
+    // instead of holding the caller.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
     int result = 0;
