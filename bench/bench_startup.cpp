@@ -10,9 +10,9 @@
 // app adds (goal: at most 150 ms), the peak resident memory at first paint of
 // both and their ratio (goal: at most 1.5), how many shared objects each had
 // mapped, which optional libraries (WebEngine, Multimedia, Positioning,
-// Quick, QML, and the network stack: libcurl, its TLS libraries) the app had
-// mapped at first paint (goal: none), and how many web engine processes it
-// had started by then (goal: 0). Each goal is judged in a BENCH_SUMMARY line
+// Quick, QML, Qt Network, Qt Print Support, and the network stack: libcurl,
+// its TLS libraries) the app had mapped at first paint (goal: none), and how
+// many web engine processes it had started by then (goal: 0). Each goal is judged in a BENCH_SUMMARY line
 // (scripts/bench.sh).
 // Children run on the offscreen platform, under a German locale, with no
 // settings file: the services' addresses are the placeholders, which no

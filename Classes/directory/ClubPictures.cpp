@@ -1,7 +1,7 @@
 #include "ClubPictures.h"
 
-#include "AtomicFile.h"
 #include "AppConfig.h"
+#include "AtomicFile.h"
 #include "DirectoryKeys.h"
 #include "DirectoryRecords.h"
 #include "DirectorySettings.h"
@@ -12,7 +12,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QUrl>
 
 using namespace DirectoryKeys;
@@ -31,14 +30,6 @@ int timeoutSeconds()
     return seconds > 0 ? seconds : 60;
 }
 
-bool isThisMachine(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 } // namespace
 
 bool ClubPictures::isAllowedAddress(const QString &address)
@@ -47,7 +38,8 @@ bool ClubPictures::isAllowedAddress(const QString &address)
     if (!url.isValid() || url.host().isEmpty())
         return false;
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isThisMachine(url.host()));
+    return scheme == QLatin1String("https")
+        || (scheme == QLatin1String("http") && HttpClient::isLoopbackHost(url.host()));
 }
 
 QImage ClubPictures::decode(const QByteArray &bytes)

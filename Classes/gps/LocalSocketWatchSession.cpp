@@ -7,14 +7,14 @@
 
 #include <QDeadlineTimer>
 #include <QJsonObject>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <atomic>
 #include <map>
 #include <mutex>
+
+#include <cerrno>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,19 +26,50 @@ constexpr int kExpiryTickMs = 1000;
 
 // The peer runs as this user: the socket's mode already says so, this
 // holds even where a file system ignores socket modes.
-bool peerIsThisUser(const QLocalSocket *socket)
+bool peerIsThisUser(int fd)
 {
     struct ucred credentials
     {
     };
     socklen_t length = sizeof credentials;
-    const int fd = int(socket->socketDescriptor());
     return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0
         && credentials.uid == ::geteuid();
 }
 
+// One connected peer: its socket, and what it has not read yet.
+struct Peer
+{
+    explicit Peer(int descriptor, QObject *owner)
+        : fd(descriptor)
+        , readable(new QSocketNotifier(descriptor, QSocketNotifier::Read, owner))
+        , writable(new QSocketNotifier(descriptor, QSocketNotifier::Write, owner))
+    {
+        writable->setEnabled(false);
+    }
+    // The notifiers go later: the peer may end inside one's signal.
+    ~Peer()
+    {
+        readable->setEnabled(false);
+        writable->setEnabled(false);
+        readable->disconnect();
+        writable->disconnect();
+        readable->deleteLater();
+        writable->deleteLater();
+        ::close(fd);
+    }
+    Peer(const Peer &) = delete;
+    Peer &operator=(const Peer &) = delete;
+
+    const int fd;
+    QSocketNotifier *const readable;
+    QSocketNotifier *const writable;
+    QByteArray unsent;
+};
+
 } // namespace
 
+// Plain sockets and notifiers, not Qt Network: the session starts with the
+// app, whose first window should not map that library.
 class LocalSocketWatchSession::Worker : public QObject
 {
 public:
@@ -74,30 +105,27 @@ public:
             setListenError(error);
             return;
         }
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        m_server->setMaxPendingConnections(1);
-        connect(m_server, &QLocalServer::newConnection, this, [this] { acceptPeers(); });
-        if (!m_server->listen(m_path)) {
-            setListenError(m_server->errorString());
-            delete m_server;
-            m_server = nullptr;
+        m_serverFd = WatchSocketPath::listen(m_path, &error);
+        if (m_serverFd < 0) {
+            setListenError(error);
             return;
         }
+        m_server = new QSocketNotifier(m_serverFd, QSocketNotifier::Read, this);
+        connect(m_server, &QSocketNotifier::activated, this, [this] { acceptPeers(); });
         listening = true;
     }
 
     void shutdown()
     {
         failPending(QStringLiteral("the session ended"));
-        if (m_peer) {
-            disconnect(m_peer, nullptr, this, nullptr);
-            delete m_peer;
-            m_peer = nullptr;
+        m_peer.reset();
+        if (m_server) {
+            delete m_server;
+            m_server = nullptr;
+            ::close(m_serverFd);
+            m_serverFd = -1;
+            WatchSocketPath::remove(m_path);
         }
-        // Closing removes the socket file.
-        delete m_server;
-        m_server = nullptr;
         listening = false;
         connected = false;
         reachable = false;
@@ -190,50 +218,83 @@ private:
 
     void acceptPeers()
     {
-        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-            if (m_peer || !peerIsThisUser(socket)) {
+        for (;;) {
+            const int fd = ::accept4(m_serverFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                return;
+            }
+            if (m_peer || !peerIsThisUser(fd)) {
                 Console::warning(lcWatch,
                     m_peer ? QStringLiteral("A second watch peer was refused: one is connected already")
                            : QStringLiteral("A watch peer of another user was refused"));
-                socket->abort();
-                socket->deleteLater();
+                ::close(fd);
                 continue;
             }
-            m_peer = socket;
+            m_peer = std::make_unique<Peer>(fd, this);
             connected = true;
-            ++m_peerGeneration;
+            const quint64 generation = ++m_peerGeneration;
             m_peerGreeted = false;
             m_reader.reset();
-            connect(socket, &QLocalSocket::readyRead, this, [this] { readPeer(); });
-            connect(socket, &QLocalSocket::disconnected, this, [this, socket] { peerGone(socket); });
+            connect(m_peer->readable, &QSocketNotifier::activated, this, [this, generation] {
+                if (generation == m_peerGeneration)
+                    readPeer();
+            });
+            connect(m_peer->writable, &QSocketNotifier::activated, this, [this, generation] {
+                if (generation == m_peerGeneration)
+                    flushPeer();
+            });
             Console::detail(lcWatch, QStringLiteral("A watch peer connected"));
         }
     }
 
-    void peerGone(QLocalSocket *socket)
+    // Ends the peer of this generation, if it is still the one connected;
+    // later, from the event loop, when asked from inside its callbacks.
+    void peerGone(quint64 generation)
     {
-        if (socket != m_peer)
+        if (!m_peer || generation != m_peerGeneration)
             return;
-        m_peer = nullptr;
+        m_peer.reset();
+        ++m_peerGeneration;
         connected = false;
         reachable = false;
-        socket->deleteLater();
         failPending(QStringLiteral("the watch went away"));
         Console::detail(lcWatch, QStringLiteral("The watch peer went away"));
+    }
+    void peerGoneLater()
+    {
+        const quint64 generation = m_peerGeneration;
+        if (m_peer)
+            m_peer->readable->setEnabled(false);
+        QMetaObject::invokeMethod(
+            this, [this, generation] { peerGone(generation); }, Qt::QueuedConnection);
     }
 
     void readPeer()
     {
-        const QPointer<QLocalSocket> socket = m_peer;
-        while (socket && socket == m_peer && socket->bytesAvailable() > 0) {
+        const quint64 generation = m_peerGeneration;
+        bool ended = false;
+        while (m_peer && generation == m_peerGeneration && !ended) {
+            QByteArray chunk(kReadChunk, Qt::Uninitialized);
+            const ssize_t got = ::read(m_peer->fd, chunk.data(), size_t(chunk.size()));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (got <= 0) {
+                ended = true;
+                break;
+            }
+            chunk.truncate(got);
             const int droppedBefore = m_reader.droppedLines();
-            const QList<QByteArray> lines = m_reader.feed(socket->read(kReadChunk));
+            const QList<QByteArray> lines = m_reader.feed(chunk);
             for (int dropped = droppedBefore; dropped < m_reader.droppedLines(); ++dropped)
                 Console::warning(lcWatch,
                     QStringLiteral("Dropped a frame from the watch longer than %1 bytes")
                         .arg(m_maxFrameBytes));
             for (const QByteArray &line : lines) {
-                if (socket != m_peer)
+                if (!m_peer || generation != m_peerGeneration)
                     return;
                 QString error;
                 const std::optional<WatchFrame> frame = WatchFrame::parse(line, &error);
@@ -245,6 +306,10 @@ private:
                 handle(*frame);
             }
         }
+        // The peer closed its end (or its socket failed): what it sent
+        // before is handled above.
+        if (ended)
+            peerGone(generation);
     }
 
     void handle(const WatchFrame &frame)
@@ -330,15 +395,43 @@ private:
         if (!m_peer)
             return false;
         const QByteArray bytes = frame.encode();
-        if (m_peer->bytesToWrite() + bytes.size() > kMaxUnsentBytes) {
+        if (m_peer->unsent.size() + bytes.size() > kMaxUnsentBytes) {
             Console::warning(lcWatch,
                 QStringLiteral("Dropped a %1 frame: the watch peer does not read")
                     .arg(WatchFrame::kindName(frame.kind)));
             return false;
         }
-        m_peer->write(bytes);
-        m_peer->flush();
+        m_peer->unsent.append(bytes);
+        flushPeer();
         return true;
+    }
+
+    // Sends what the socket takes now; the rest when it can take more.
+    void flushPeer()
+    {
+        if (!m_peer)
+            return;
+        QByteArray &unsent = m_peer->unsent;
+        qsizetype sent = 0;
+        while (sent < unsent.size()) {
+            const ssize_t wrote
+                = ::send(m_peer->fd, unsent.constData() + sent, size_t(unsent.size() - sent), MSG_NOSIGNAL);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            if (wrote < 0) {
+                // The peer is gone; its end is handled from the event loop,
+                // not inside a send its caller is still in.
+                unsent.clear();
+                m_peer->writable->setEnabled(false);
+                peerGoneLater();
+                return;
+            }
+            sent += wrote;
+        }
+        unsent.remove(0, sent);
+        m_peer->writable->setEnabled(!unsent.isEmpty());
     }
 
     void expireReplies()
@@ -372,8 +465,9 @@ private:
     const QString m_path;
     const qsizetype m_maxFrameBytes;
     WatchFrameReader m_reader;
-    QLocalServer *m_server = nullptr;
-    QLocalSocket *m_peer = nullptr;
+    int m_serverFd = -1;
+    QSocketNotifier *m_server = nullptr;
+    std::unique_ptr<Peer> m_peer;
     quint64 m_peerGeneration = 0;
     bool m_peerGreeted = false;
     QTimer *m_expiry = nullptr;

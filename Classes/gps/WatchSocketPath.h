@@ -20,4 +20,11 @@ public:
     // user's file, a file that is not a socket, a socket another program
     // still serves), with `error` saying why.
     static bool prepare(const QString &path, QString *error = nullptr);
+    // A non-blocking listening socket at `path` that only this user may
+    // use: bound in a fresh private folder beside it, closed to others, then
+    // moved into place, so it is never open to anyone else, whatever the
+    // umask. -1, with `error`, when that fails.
+    static int listen(const QString &path, QString *error = nullptr);
+    // Removes the socket file of a server that stops listening.
+    static void remove(const QString &path);
 };

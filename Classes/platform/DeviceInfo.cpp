@@ -1,11 +1,11 @@
 #include "DeviceInfo.h"
 
 #include "Console.h"
+#include "NetworkInterfaces.h"
 #include "ResettableState.h"
 
 #include <QGuiApplication>
 #include <QLocale>
-#include <QNetworkInterface>
 #include <QScreen>
 
 #include <mutex>
@@ -98,9 +98,9 @@ int primaryScreenHeight()
 }
 
 // Six bytes, not all zero (the loopback and tunnels report zeros or nothing).
-QByteArray addressOf(const QNetworkInterface &interface)
+QByteArray addressOf(const NetworkInterfaces::Interface &interface)
 {
-    const QByteArray bytes = QByteArray::fromHex(interface.hardwareAddress().toLatin1().replace(':', ""));
+    const QByteArray &bytes = interface.hardwareAddress;
     if (bytes.size() != 6 || bytes == QByteArray(6, '\0'))
         return {};
     return bytes;
@@ -161,12 +161,16 @@ QByteArray DeviceInfo::hardwareAddress(const DeviceFacts &facts)
     if (!facts.macAddress.isEmpty())
         return facts.macAddress.size() == 6 ? facts.macAddress : QByteArray();
 
+    const QList<NetworkInterfaces::Interface> interfaces = NetworkInterfaces::all();
     if (!facts.macInterface.isEmpty()) {
-        const QNetworkInterface interface = QNetworkInterface::interfaceFromName(facts.macInterface);
-        return interface.isValid() ? addressOf(interface) : QByteArray();
+        for (const NetworkInterfaces::Interface &interface : interfaces) {
+            if (interface.name == facts.macInterface)
+                return addressOf(interface);
+        }
+        return {};
     }
-    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
-        if (interface.flags().testFlag(QNetworkInterface::IsLoopBack))
+    for (const NetworkInterfaces::Interface &interface : interfaces) {
+        if (interface.loopback)
             continue;
         const QByteArray bytes = addressOf(interface);
         if (!bytes.isEmpty())

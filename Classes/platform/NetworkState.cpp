@@ -1,10 +1,10 @@
 #include "NetworkState.h"
 
+#include "NetworkInterfaces.h"
+#include "PlatformPlugin.h"
 #include "ResettableState.h"
 
 #include <QCoreApplication>
-#include <QNetworkInformation>
-#include <QNetworkInterface>
 #include <QThread>
 
 #include <atomic>
@@ -49,6 +49,13 @@ State &state()
     return shared.get();
 }
 
+// The plugin once it loaded a backend; nullptr before, or without one.
+NetworkInformationBackend *&loadedBackend()
+{
+    static NetworkInformationBackend *backend = nullptr;
+    return backend;
+}
+
 bool onApplicationThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();
@@ -59,12 +66,10 @@ bool onApplicationThread()
 // an interface that is up with an address is taken as a wired link.
 int levelFromInterfaces()
 {
-    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
-        const auto flags = interface.flags();
-        if (flags.testFlag(QNetworkInterface::IsLoopBack) || !flags.testFlag(QNetworkInterface::IsUp)
-            || !flags.testFlag(QNetworkInterface::IsRunning))
+    for (const NetworkInterfaces::Interface &interface : NetworkInterfaces::all()) {
+        if (interface.loopback || !interface.up || !interface.running)
             continue;
-        if (!interface.addressEntries().isEmpty())
+        if (interface.hasAddress)
             return NetworkState::WiFi;
     }
     return NetworkState::Unreachable;
@@ -99,13 +104,13 @@ void NetworkState::loadSystemProvider()
             return;
         state().loadTried = true;
     }
-    if (!QNetworkInformation::loadDefaultBackend())
+    auto *backend = PlatformPlugin::load<NetworkInformationBackend>(QStringLiteral("pinlore_netinfo"));
+    if (!backend || !backend->loadDefault())
         return;
     // The backend lives on this thread and reports changes through its event
     // loop; each change refreshes the snapshot the workers read.
-    QNetworkInformation *info = QNetworkInformation::instance();
-    QObject::connect(info, &QNetworkInformation::reachabilityChanged, info, [] { systemLevel(); });
-    QObject::connect(info, &QNetworkInformation::transportMediumChanged, info, [] { systemLevel(); });
+    backend->setChangeHandler([] { systemLevel(); });
+    loadedBackend() = backend;
 }
 
 void NetworkState::deferSystemProvider()
@@ -131,39 +136,36 @@ int NetworkState::systemLevel()
         return level;
     }
     loadSystemProvider();
-    const QNetworkInformation *info = QNetworkInformation::instance();
+    const NetworkInformationBackend *backend = loadedBackend();
+    using Reachability = NetworkInformationBackend::Reachability;
     int level = Unknown;
-    if (!info || info->reachability() == QNetworkInformation::Reachability::Unknown) {
+    if (!backend || backend->reachability() == Reachability::Unknown)
         level = levelFromInterfaces();
-    } else {
-        std::optional<QNetworkInformation::TransportMedium> medium;
-        if (info->supports(QNetworkInformation::Feature::TransportMedium))
-            medium = info->transportMedium();
-        level = levelFor(info->reachability(), medium);
-    }
+    else
+        level = levelFor(backend->reachability(), backend->transportMedium());
     state().snapshot = level;
     return level;
 }
 
-int NetworkState::levelFor(QNetworkInformation::Reachability reachability,
-    std::optional<QNetworkInformation::TransportMedium> medium)
+int NetworkState::levelFor(NetworkInformationBackend::Reachability reachability,
+    std::optional<NetworkInformationBackend::Medium> medium)
 {
     switch (reachability) {
-    case QNetworkInformation::Reachability::Online:
+    case NetworkInformationBackend::Reachability::Online:
         break;
-    case QNetworkInformation::Reachability::Disconnected:
-    case QNetworkInformation::Reachability::Local:
-    case QNetworkInformation::Reachability::Site:
+    case NetworkInformationBackend::Reachability::Disconnected:
+    case NetworkInformationBackend::Reachability::Local:
+    case NetworkInformationBackend::Reachability::Site:
         return Unreachable;
-    case QNetworkInformation::Reachability::Unknown:
+    case NetworkInformationBackend::Reachability::Unknown:
         return Unknown;
     }
     // A system that cannot tell the medium is taken as a desktop's wired link.
     if (!medium)
         return WiFi;
     switch (*medium) {
-    case QNetworkInformation::TransportMedium::WiFi:
-    case QNetworkInformation::TransportMedium::Ethernet:
+    case NetworkInformationBackend::Medium::WiFi:
+    case NetworkInformationBackend::Medium::Ethernet:
         return WiFi;
     default:
         return OtherConnection;

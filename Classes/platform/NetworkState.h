@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QNetworkInformation>
+#include "NetworkInformationBackend.h"
 
 #include <optional>
 
@@ -44,6 +44,6 @@ public:
 
     // The level for what the system's network information reports; the
     // medium is empty when the system cannot tell it.
-    static int levelFor(QNetworkInformation::Reachability reachability,
-        std::optional<QNetworkInformation::TransportMedium> medium);
+    static int levelFor(NetworkInformationBackend::Reachability reachability,
+        std::optional<NetworkInformationBackend::Medium> medium);
 };

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -320,7 +321,8 @@ TEST_F(GolfWatchManagerTest, AWatchConnectingMidRoundGetsTheLatestCourseDistance
     m_manager->activateSession();
     m_manager->sendHoleInfoWith({ WatchLink::holeRecord("1", "2", "3", "1") }, "1", "9");
     m_manager->sendHoleInfoWith(
-        { WatchLink::holeRecord("131", "112", "120", "1"), WatchLink::holeRecord("95", "80", "88", "2") }, "1", "2");
+        { WatchLink::holeRecord("131", "112", "120", "1"), WatchLink::holeRecord("95", "80", "88", "2") },
+        "1", "2");
     m_manager->sendChangeHoleTo("2");
     m_manager->sendDistanceBack("99", "70", "80", "1");
     m_manager->sendDistanceBack("95", "80", "88", "2");
@@ -332,7 +334,8 @@ TEST_F(GolfWatchManagerTest, AWatchConnectingMidRoundGetsTheLatestCourseDistance
                    {"SCWatchApp_Hole_Back": "131", "SCWatchApp_Hole_Front": "112", "SCWatchApp_Hole_Center": "120", "SCWatchApp_CurrentHole": "1"},
                    {"SCWatchApp_Hole_Back": "95", "SCWatchApp_Hole_Front": "80", "SCWatchApp_Hole_Center": "88", "SCWatchApp_CurrentHole": "2"}],
                  "SCWatchApp_CurrentHole": "2", "SCWatchApp_TotalHole": "2"})"),
-        json(R"({"SCWatchApp_Message_LocationChange": {"SCWatchApp_Hole_Back": "95", "SCWatchApp_Hole_Front": "80",
+        json(
+            R"({"SCWatchApp_Message_LocationChange": {"SCWatchApp_Hole_Back": "95", "SCWatchApp_Hole_Front": "80",
                  "SCWatchApp_Hole_Center": "88", "SCWatchApp_CurrentHole": "2"}})"),
         json(R"({"SCWatchApp_GPSAccuracy": "3,2"})"),
     };
@@ -366,4 +369,40 @@ TEST_F(GolfWatchManagerTest, AWatchConnectingMidRoundGetsTheLatestCourseDistance
     ASSERT_TRUE(late.start(m_path));
     EXPECT_EQ(late.nextFrame(), expected[0]);
     EXPECT_TRUE(late.quiet());
+}
+
+// A watch that goes away is noticed at once (nothing is sent to it any
+// more); the next watch then connects and speaks over the same socket.
+TEST_F(GolfWatchManagerTest, AWatchThatGoesAwayIsNoticedAndTheNextOneConnects)
+{
+    connectActiveWatch();
+    m_peer.command("quit");
+    ASSERT_TRUE(m_peer.process().waitForFinished(5000));
+    ASSERT_TRUE(waitFor([this] { return !m_session->hasPeer(); }));
+    EXPECT_FALSE(m_session->isReachable());
+    // The error comes on the session's thread.
+    std::mutex mutex;
+    QString failure;
+    m_session->sendMessage(QVariantMap { { "question", 1 } }, nullptr, [&](const QString &why) {
+        std::lock_guard lock(mutex);
+        failure = why;
+    });
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(mutex);
+        return !failure.isEmpty();
+    }));
+    EXPECT_EQ(failure, "no watch is connected");
+
+    WatchPeerProcess next;
+    ASSERT_TRUE(next.start(m_path));
+    ASSERT_TRUE(waitFor([this] { return m_session->isReachable(); }));
+    // Its hello brings the context back.
+    EXPECT_EQ(next.nextFrame().value_or(QJsonObject()).value("kind"), "context");
+    next.command("hole 4");
+    const std::optional<QJsonObject> reply = next.nextFrame();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->value("kind"), "reply");
+    EXPECT_EQ(reply->value("payload").toObject(), json(R"({"received": true})"));
+    ASSERT_TRUE(waitFor([this] { return !m_delegate.calls.isEmpty(); }));
+    EXPECT_EQ(m_delegate.calls, QStringList { "hole 4" });
 }

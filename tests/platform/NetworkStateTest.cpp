@@ -2,7 +2,9 @@
 #include "SingletonRegistry.h"
 #include "TestSandbox.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 
 #include <thread>
 
@@ -25,8 +27,8 @@ TEST_F(NetworkStateTest, ForcedLevelWinsUntilCleared)
 
 TEST_F(NetworkStateTest, LevelsFromSystemNetworkInformation)
 {
-    using R = QNetworkInformation::Reachability;
-    using M = QNetworkInformation::TransportMedium;
+    using R = NetworkInformationBackend::Reachability;
+    using M = NetworkInformationBackend::Medium;
     struct Case
     {
         R reachability;
@@ -90,10 +92,11 @@ TEST_F(NetworkStateTest, WorkerThreadsReadTheMainThreadsSnapshot)
 // library is mapped.
 TEST_F(NetworkStateTest, ADeferredProviderLoadsOnlyWhenAskedTo)
 {
-    auto backendMapped = [] {
+    auto mapped = [](const char *name) {
         QFile maps(QStringLiteral("/proc/self/maps"));
-        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/networkinformation/");
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
     };
+    auto backendMapped = [&] { return mapped("/networkinformation/"); };
     if (backendMapped())
         GTEST_SKIP() << "an earlier test of this process loaded the backend";
     NetworkState::setForcedLevel(std::nullopt);
@@ -101,8 +104,13 @@ TEST_F(NetworkStateTest, ADeferredProviderLoadsOnlyWhenAskedTo)
     const int level = NetworkState::level();
     EXPECT_TRUE(level == NetworkState::Unreachable || level == NetworkState::WiFi) << level;
     EXPECT_FALSE(backendMapped());
+    // Qt Network comes with the plugin only.
+    EXPECT_FALSE(mapped("libQt6Network"));
 
     NetworkState::loadSystemProvider();
     NetworkState::level();
-    EXPECT_TRUE(backendMapped() || QNetworkInformation::availableBackends().isEmpty());
+    const QDir backends(
+        QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/networkinformation"));
+    EXPECT_TRUE(backendMapped() || backends.entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(mapped("libQt6Network"));
 }

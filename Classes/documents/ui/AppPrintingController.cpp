@@ -51,13 +51,13 @@ void AppPrintingController::printPicture(
     });
 }
 
-bool AppPrintingController::printHtmlTo(const QString &html, QPrinter &printer, QString *error)
+bool AppPrintingController::printHtmlTo(const QString &html, QPagedPaintDevice &printer, QString *error)
 {
     prepareHtmlJob(html);
     return PrintController::shared().printTo(printer, error);
 }
 
-bool AppPrintingController::printPictureTo(const QImage &picture, QPrinter &printer, QString *error)
+bool AppPrintingController::printPictureTo(const QImage &picture, QPagedPaintDevice &printer, QString *error)
 {
     preparePictureJob(picture);
     return PrintController::shared().printTo(printer, error);

@@ -7,7 +7,7 @@
 #include <memory>
 
 class AppPrintingController;
-class QPrinter;
+class QPagedPaintDevice;
 class QWidget;
 
 class AppPrintingControllerDelegate
@@ -37,8 +37,8 @@ public:
     static void printPicture(const QImage &picture, QWidget *sender, std::function<void()> completed = {});
 
     // The same jobs straight to a printer (a PDF file in tests).
-    static bool printHtmlTo(const QString &html, QPrinter &printer, QString *error = nullptr);
-    static bool printPictureTo(const QImage &picture, QPrinter &printer, QString *error = nullptr);
+    static bool printHtmlTo(const QString &html, QPagedPaintDevice &printer, QString *error = nullptr);
+    static bool printPictureTo(const QImage &picture, QPagedPaintDevice &printer, QString *error = nullptr);
 
 private:
     static void prepareHtmlJob(const QString &html);

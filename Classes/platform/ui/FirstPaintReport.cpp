@@ -1,8 +1,8 @@
 #include "FirstPaintReport.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QSet>
 #include <QStringList>
@@ -77,7 +77,8 @@ QString FirstPaintReport::optionalLibrariesMapped()
         return QStringLiteral("unknown");
     const QByteArray text = maps.readAll();
     QStringList mapped;
-    for (const char *name : { "WebEngine", "Multimedia", "Positioning", "Quick", "Qml" }) {
+    for (const char *name :
+        { "WebEngine", "Multimedia", "Positioning", "Quick", "Qml", "Network", "PrintSupport" }) {
         if (text.contains(QByteArray("libQt6") + name))
             mapped << QString::fromLatin1(name);
     }

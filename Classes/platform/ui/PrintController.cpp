@@ -1,11 +1,25 @@
 #include "PrintController.h"
 
+#include "PlatformPlugin.h"
+#include "PrintBackend.h"
 #include "SharedInstance.h"
 
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
+
+namespace {
+
+PrintDialogFactory *printing(QString *error)
+{
+    return PlatformPlugin::load<PrintDialogFactory>(QStringLiteral("pinlore_print"), error);
+}
+
+PrintDialogFactory::Job jobOf(const PrintController::PrintInfo &info)
+{
+    return { info.jobName, info.orientation, info.outputType == PrintController::OutputType::Photo };
+}
+
+} // namespace
 
 PrintController &PrintController::shared()
 {
@@ -15,28 +29,21 @@ PrintController &PrintController::shared()
 
 void PrintController::present(QWidget *parent, Completion completion)
 {
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    auto *dialog = new QPrintDialog(printer.get(), parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (!m_info.jobName.isEmpty())
-        dialog->setWindowTitle(m_info.jobName);
-    printer->setPageOrientation(m_info.orientation);
-    // The job as it is now: a later job may replace the controller's.
-    QObject::connect(dialog, &QDialog::finished, dialog, [job = *this, printer, completion](int result) {
-        if (result != QDialog::Accepted) {
-            if (completion)
-                completion(false, {});
-            return;
-        }
-        QString error;
-        const bool printed = job.printTo(*printer, &error);
+    QString error;
+    PrintDialogFactory *factory = printing(&error);
+    if (!factory) {
         if (completion)
-            completion(printed, error);
-    });
-    dialog->open();
+            completion(false, error);
+        return;
+    }
+    // The job as it is now: a later job may replace the controller's.
+    factory->open(
+        parent, jobOf(m_info),
+        [job = *this](QPagedPaintDevice &printer, QString *why) { return job.printTo(printer, why); },
+        std::move(completion));
 }
 
-bool PrintController::printTo(QPrinter &printer, QString *error) const
+bool PrintController::printTo(QPagedPaintDevice &printer, QString *error) const
 {
     const auto fail = [error](const QString &reason) {
         if (error)
@@ -45,13 +52,12 @@ bool PrintController::printTo(QPrinter &printer, QString *error) const
     };
     if (!m_renderer)
         return fail(QStringLiteral("nothing to print"));
-    if (!m_info.jobName.isEmpty())
-        printer.setDocName(m_info.jobName);
+    QString unavailable;
+    if (PrintDialogFactory *factory = printing(&unavailable))
+        factory->prepare(printer, jobOf(m_info));
     printer.setPageOrientation(m_info.orientation);
     printer.setPageMargins(
         QMarginsF(kPaperMargin, kPaperMargin, kPaperMargin, kPaperMargin), QPageLayout::Point);
-    if (m_info.outputType == OutputType::Photo)
-        printer.setColorMode(QPrinter::Color);
 
     const QPageLayout layout = printer.pageLayout();
     const QRectF paper = layout.fullRect(QPageLayout::Point);
@@ -64,7 +70,7 @@ bool PrintController::printTo(QPrinter &printer, QString *error) const
         return fail(QStringLiteral("the printer cannot be opened"));
     // Draw in points with the origin at the paper's corner; the painter's
     // own origin is the printable area's corner.
-    const double scale = printer.resolution() / 72.0;
+    const double scale = printer.logicalDpiX() / 72.0;
     for (int page = 0; page < pages; ++page) {
         if (page > 0 && !printer.newPage()) {
             painter.end();

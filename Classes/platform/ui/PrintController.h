@@ -8,7 +8,7 @@
 #include <memory>
 
 class QPainter;
-class QPrinter;
+class QPagedPaintDevice;
 class QWidget;
 
 // Draws the pages of one print job, in points (1/72 inch) with the origin at
@@ -25,8 +25,8 @@ public:
 };
 
 // The app's one print controller: the job's print information and page
-// renderer, the print dialog, and printing to any QPrinter (tests print to
-// PDF files). One job at a time; a new job replaces the information and
+// renderer, the print dialog (from the "pinlore_print" plugin), and printing
+// to any paged device (tests print to PDF files). One job at a time; a new job replaces the information and
 // the renderer of the last. Main thread only.
 class PrintController
 {
@@ -49,12 +49,13 @@ public:
     void setPageRenderer(std::shared_ptr<PrintPageRenderer> renderer) { m_renderer = std::move(renderer); }
     PrintPageRenderer *pageRenderer() const { return m_renderer.get(); }
 
-    // Shows the print dialog over `parent` and prints when the user agrees.
+    // Shows the print dialog over `parent` and prints when the user agrees;
+    // without the printing plugin, completion says why at once.
     void present(QWidget *parent, Completion completion);
 
-    // Prints the job to `printer` without a dialog; false with the reason
-    // when nothing could be printed.
-    bool printTo(QPrinter &printer, QString *error = nullptr) const;
+    // Prints the job to `printer` (a QPrinter, a QPdfWriter) without a
+    // dialog; false with the reason when nothing could be printed.
+    bool printTo(QPagedPaintDevice &printer, QString *error = nullptr) const;
 
     // The margins every job leaves on the paper, in points.
     static constexpr double kPaperMargin = 18;
