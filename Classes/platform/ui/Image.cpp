@@ -1,9 +1,11 @@
 #include "Image.h"
 
 #include "Bundle.h"
+#include "PngFillReader.h"
 #include "Sandbox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -79,10 +81,20 @@ QPixmap Image::namedToFill(const QString &name, const QSize &area)
     QPixmap picture;
     if (QPixmapCache::find(key, &picture))
         return picture;
-    // The PNG reader scales row by row, so the whole picture never is in
-    // memory at once.
-    reader.setScaledSize(fill);
-    picture = QPixmap::fromImage(reader.read());
+    // Only the shown part is decoded, scaled row by row as it is read. Other
+    // pictures go through the PNG reader, which scales row by row too but
+    // keeps the parts cut off at the sides.
+    QFile file(path);
+    QImage shown;
+    if (file.open(QIODevice::ReadOnly))
+        shown = PngFillReader::read(file, area);
+    file.close();
+    if (!shown.isNull()) {
+        picture = QPixmap::fromImage(std::move(shown));
+    } else {
+        reader.setScaledSize(fill);
+        picture = QPixmap::fromImage(reader.read());
+    }
     if (!picture.isNull())
         QPixmapCache::insert(key, picture);
     return picture;

@@ -124,11 +124,8 @@ TEST_F(ShellScreensTest, StartBackgroundIsDecodedAtTheSizeThatFillsItsView)
     const QSize picture = background->image().size();
     const QSize file(1125, 2436); // QS_Menu_Screen_1125x2436, this device's picture
     ASSERT_LT(shown.width(), file.width());
-    EXPECT_GE(picture.width(), shown.width());
-    EXPECT_GE(picture.height(), shown.height());
-    EXPECT_TRUE(picture.width() == shown.width() || picture.height() == shown.height())
-        << picture.width() << "x" << picture.height();
-    EXPECT_NEAR(double(picture.width()) / picture.height(), 1125.0 / 2436.0, 0.01);
+    // Only the shown part is kept: the cover-scaled picture, cut to the view.
+    EXPECT_EQ(picture, shown);
 }
 
 TEST_F(ShellScreensTest, StartButtonsWaitForTheModulesAndTheUnitIsTakenOver)
