@@ -5,6 +5,7 @@
 #include <QObject>
 
 // The system's network information through Qt Network.
+// Threads: the main thread only (it reports through the main loop).
 class NetInfoPlugin : public QObject, public NetworkInformationBackend
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include <QObject>
 
 // HTTP(S), SMTP and event streams through libcurl.
+// Threads: any thread; each call is one transfer on the calling thread.
 class NetworkPlugin : public QObject, public NetworkBackend
 {
     Q_OBJECT

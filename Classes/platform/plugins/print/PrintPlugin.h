@@ -5,6 +5,7 @@
 #include <QObject>
 
 // The print dialog and printers through Qt Print Support.
+// Threads: the main thread only.
 class PrintPlugin : public QObject, public PrintDialogFactory
 {
     Q_OBJECT
