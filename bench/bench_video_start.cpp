@@ -7,7 +7,9 @@
 // from making its view to its first frame; closing the player afterwards
 // is left out on both sides. The first start in the
 // process also loads the multimedia plugin, as the first video of a run
-// does; later starts reuse it.
+// does; later starts reuse it. Nine repetitions of three starts run in a
+// random interleaved order, so the plugin's load and the machine's load
+// fall on either side alike.
 
 #include "BenchSummary.h"
 #include "Bundle.h"
@@ -103,5 +105,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     return benchsummary::run(argc, argv,
         { { "video start, press to first frame", { "BM_RulePagePlayer" }, { "BM_QMediaPlayerAlone" },
-            "QMediaPlayer alone in a plain video widget", 0, 1.5 } });
+            "QMediaPlayer alone in a plain video widget", 0, 1.5 } },
+        9, true);
 }

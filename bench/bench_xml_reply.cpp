@@ -4,7 +4,8 @@
 // (up to some 33 MB of XML) next to a bare QXmlStreamReader pass over the
 // same bytes, which only reads every token (the baseline). The replies are
 // built before anything is timed. Goal: the records pass at most 3 times
-// the bare pass, from the medians.
+// the bare pass, from the medians of five repetitions run in a random
+// interleaved order, so load on the machine falls on both sides.
 
 #include "BenchClubReply.h"
 #include "BenchSummary.h"
@@ -77,5 +78,5 @@ int main(int argc, char **argv)
         goals.push_back({ "club search reply to records, " + size + " clubs", { "BM_ReplyToRecords/" + size },
             { "BM_BareXmlPass/" + size }, "bare QXmlStreamReader pass over the same bytes", 0, 3.0 });
     }
-    return benchsummary::run(argc, argv, goals, 3);
+    return benchsummary::run(argc, argv, goals, 5, true);
 }
