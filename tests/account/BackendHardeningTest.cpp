@@ -366,9 +366,14 @@ TEST(BackendSecretsTest, NoSecretAppearsOnAnyCommandLine)
 
     QProcess tracer;
     tracer.setProcessChannelMode(QProcess::MergedChannels);
+    // Stopped only at execve, which a seccomp filter picks out: stopping the
+    // database and the server at every system call made this start of a
+    // whole backend nearly three times slower, all of it load on the tests
+    // running beside it.
     tracer.start(QStringLiteral("strace"),
-        { QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"), QStringLiteral("trace=execve"),
-            QStringLiteral("-s"), QStringLiteral("65536"), QStringLiteral("-o"), trace, QStringLiteral("bash"),
+        { QStringLiteral("-f"), QStringLiteral("--seccomp-bpf"), QStringLiteral("-qq"), QStringLiteral("-e"),
+            QStringLiteral("trace=execve"), QStringLiteral("-s"), QStringLiteral("65536"), QStringLiteral("-o"),
+            trace, QStringLiteral("bash"),
             ParseBackend::scriptPath(), QStringLiteral("start"), state, QStringLiteral("0") });
     ASSERT_TRUE(tracer.waitForStarted(10000)) << "strace is missing (scripts/setup.sh installs it)";
 
