@@ -12,6 +12,7 @@
 #include <QJsonObject>
 
 #include <future>
+#include <memory>
 #include <optional>
 
 // Base of the tests that talk to the real account backend: a fresh sandbox,
@@ -84,13 +85,14 @@ protected:
     }
 
     // Calls an operation of ParseService that answers (success, error) and
-    // waits for its answer.
+    // waits for its answer. An answer that comes after the wait gave up
+    // lands in memory the block still owns, not in a finished stack frame.
     template <typename Call> static Result await(Call call)
     {
-        std::optional<Result> result;
-        call([&result](bool success, const ParseError &error) { result = Result { success, error }; });
-        EXPECT_TRUE(waitUntil([&] { return result.has_value(); })) << "no answer from the backend";
-        return result.value_or(
+        const auto result = std::make_shared<std::optional<Result>>();
+        call([result](bool success, const ParseError &error) { *result = Result { success, error }; });
+        EXPECT_TRUE(waitUntil([&] { return result->has_value(); })) << "no answer from the backend";
+        return result->value_or(
             Result { false, { ParseError::kConnectionFailed, QStringLiteral("no answer") } });
     }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -114,24 +115,21 @@ protected:
 
     static std::pair<bool, ParseError> check(const QString &clubId)
     {
-        std::optional<std::pair<bool, ParseError>> answer;
+        // Owned by the block too, so a late answer has somewhere to go.
+        const auto answer = std::make_shared<std::optional<std::pair<bool, ParseError>>>();
         ParseService::sharedInstance().checkAvailalbeHotelsForClub(
-            clubId, [&](bool flag, const ParseError &error) {
-                answer = { flag, error };
-            });
-        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
-        return answer.value_or(std::pair<bool, ParseError> {});
+            clubId, [answer](bool flag, const ParseError &error) { *answer = { flag, error }; });
+        EXPECT_TRUE(waitUntil([&] { return answer->has_value(); }));
+        return answer->value_or(std::pair<bool, ParseError> {});
     }
 
     static std::pair<ZRDataItem::Ptr, ParseError> fetch(const QString &clubId)
     {
-        std::optional<std::pair<ZRDataItem::Ptr, ParseError>> answer;
+        const auto answer = std::make_shared<std::optional<std::pair<ZRDataItem::Ptr, ParseError>>>();
         ParseService::sharedInstance().fetchClubHotelsForClub(
-            clubId, [&](const ZRDataItem::Ptr &hotels, const ParseError &error) {
-                answer = { hotels, error };
-            });
-        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
-        return answer.value_or(std::pair<ZRDataItem::Ptr, ParseError> {});
+            clubId, [answer](const ZRDataItem::Ptr &hotels, const ParseError &error) { *answer = { hotels, error }; });
+        EXPECT_TRUE(waitUntil([&] { return answer->has_value(); }));
+        return answer->value_or(std::pair<ZRDataItem::Ptr, ParseError> {});
     }
 
     static int downloads() { return int(server().requestedPaths("/hotels/test/").size()); }

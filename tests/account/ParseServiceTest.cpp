@@ -20,15 +20,16 @@ class ParseServiceTest : public AccountBackendTest
 protected:
     static bool isAvailable(const QString &address, ParseError *error = nullptr)
     {
-        std::optional<bool> answer;
+        // Owned by the block too, so a late answer has somewhere to go.
+        const auto answer = std::make_shared<std::optional<std::pair<bool, ParseError>>>();
         ParseService::sharedInstance().checkUserAvailaleOrNot(
-            address, [&](bool flag, const ParseError &failure) {
-                answer = flag;
-                if (error)
-                    *error = failure;
-            });
-        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
-        return answer.value_or(false);
+            address, [answer](bool flag, const ParseError &failure) { *answer = { flag, failure }; });
+        EXPECT_TRUE(waitUntil([&] { return answer->has_value(); }));
+        if (!answer->has_value())
+            return false;
+        if (error)
+            *error = (*answer)->second;
+        return (*answer)->first;
     }
 
     // Points the live client at the test backend through a proxy that
@@ -241,12 +242,12 @@ TEST_F(ParseServiceTest, LogoutOutranksALogInAnsweredLate)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         const std::unique_ptr<DelayingProxy> proxy = delayedBackend(std::chrono::milliseconds(800));
-        std::optional<Result> result;
-        c.start([&](bool success, const ParseError &error) { result = Result { success, error }; });
+        const auto result = std::make_shared<std::optional<Result>>();
+        c.start([result](bool success, const ParseError &error) { *result = Result { success, error }; });
         ASSERT_TRUE(waitUntil([&] { return proxy->arrived() > 0; }, 10000));
         ParseService::sharedInstance().logout();
-        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
-        EXPECT_FALSE(result->success);
+        ASSERT_TRUE(waitUntil([&] { return result->has_value(); }));
+        EXPECT_FALSE((*result)->success);
         EXPECT_FALSE(ParseService::sharedInstance().client().isAuthenticated());
         ParseService::sharedInstance().waitForDone();
         relaunch();

@@ -81,15 +81,12 @@ protected:
     static QString registeredUser(const QString &stem, const QString &password)
     {
         const QString address = ParseBackend::uniqueAddress(stem);
-        bool done = false;
-        bool ok = false;
+        // Owned by the block too, so a late answer has somewhere to go.
+        const auto answer = std::make_shared<std::optional<bool>>();
         ParseService::sharedInstance().signUpWithUser(
-            address, password, [&](bool success, const ParseError &) {
-                ok = success;
-                done = true;
-            });
-        EXPECT_TRUE(waitFor([&] { return done; }));
-        EXPECT_TRUE(ok);
+            address, password, [answer](bool success, const ParseError &) { *answer = success; });
+        EXPECT_TRUE(waitFor([&] { return answer->has_value(); }));
+        EXPECT_TRUE(answer->value_or(false));
         return address;
     }
 
