@@ -16,7 +16,8 @@
 # PostgreSQL refuses to run as root; as root the cluster runs as the unprivileged
 # "postgres" account (or "nobody" where that is missing).
 # Optional environment: PINLORE_BACKEND_APPLICATION_ID and PINLORE_BACKEND_CLIENT_KEY
-# fix the ids of a new state folder; PINLORE_BACKEND_WAIT the start time-out (s).
+# fix the ids of a new state folder; PINLORE_BACKEND_WAIT the start time-out (s);
+# PINLORE_BACKEND_OWN_SESSION=0 keeps parse-server in the caller's session.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -191,7 +192,15 @@ SQL
     step "starting parse-server; its first start sets up its tables, which takes a while"
   fi
   rm -f "$dir/ready"
-  (cd "$here" && exec setsid node server.js "$dir/config.json" >"$dir/parse-server.log" 2>&1 </dev/null) &
+  # A session of its own keeps the server out of the terminal's job control:
+  # a Ctrl-C that ends the app leaves it running. The test run keeps it in
+  # the run's session instead, because a session is also a scheduling group:
+  # with the run's own session busy, the kernel left a server in a session
+  # of its own without any CPU for up to 45 s, and every test waiting on it
+  # failed.
+  local session=(setsid)
+  [ "${PINLORE_BACKEND_OWN_SESSION:-1}" != 0 ] || session=()
+  (cd "$here" && exec "${session[@]}" node server.js "$dir/config.json" >"$dir/parse-server.log" 2>&1 </dev/null) &
   local pid=$!
   echo "$pid" >"$dir/server.pid"
 
