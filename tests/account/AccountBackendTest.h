@@ -47,6 +47,13 @@ public:
         return true;
     }
 
+    // Signs a user up through the service and waits for the answer.
+    static Result signUp(const QString &address, const QString &password)
+    {
+        return await(
+            [&](auto block) { ParseService::sharedInstance().signUpWithUser(address, password, block); });
+    }
+
 protected:
 
     void TearDown() override
@@ -94,12 +101,6 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return result->has_value(); })) << "no answer from the backend";
         return result->value_or(
             Result { false, { ParseError::kConnectionFailed, QStringLiteral("no answer") } });
-    }
-
-    static Result signUp(const QString &address, const QString &password)
-    {
-        return await(
-            [&](auto block) { ParseService::sharedInstance().signUpWithUser(address, password, block); });
     }
 
     static Result logIn(const QString &address, const QString &password)

@@ -20,16 +20,11 @@ class ParseServiceTest : public AccountBackendTest
 protected:
     static bool isAvailable(const QString &address, ParseError *error = nullptr)
     {
-        // Owned by the block too, so a late answer has somewhere to go.
-        const auto answer = std::make_shared<std::optional<std::pair<bool, ParseError>>>();
-        ParseService::sharedInstance().checkUserAvailaleOrNot(
-            address, [answer](bool flag, const ParseError &failure) { *answer = { flag, failure }; });
-        EXPECT_TRUE(waitUntil([&] { return answer->has_value(); }));
-        if (!answer->has_value())
-            return false;
+        const Result answer = await(
+            [&](auto block) { ParseService::sharedInstance().checkUserAvailaleOrNot(address, block); });
         if (error)
-            *error = (*answer)->second;
-        return (*answer)->first;
+            *error = answer.error;
+        return answer.success;
     }
 
     // Points the live client at the test backend through a proxy that

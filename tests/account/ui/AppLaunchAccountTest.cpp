@@ -81,12 +81,7 @@ protected:
     static QString registeredUser(const QString &stem, const QString &password)
     {
         const QString address = ParseBackend::uniqueAddress(stem);
-        // Owned by the block too, so a late answer has somewhere to go.
-        const auto answer = std::make_shared<std::optional<bool>>();
-        ParseService::sharedInstance().signUpWithUser(
-            address, password, [answer](bool success, const ParseError &) { *answer = success; });
-        EXPECT_TRUE(waitFor([&] { return answer->has_value(); }));
-        EXPECT_TRUE(answer->value_or(false));
+        EXPECT_TRUE(AccountBackendTest::signUp(address, password).success);
         return address;
     }
 
