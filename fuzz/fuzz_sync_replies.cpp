@@ -33,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 __builtin_trap();
         }
     }
+    // The ids a pass takes for the whole list come from the same reading.
+    const auto playerIds = SyncObjects::readIds(SyncObjects::kPlayersClass, results);
+    if (playerIds.has_value() != SyncObjects::readPlayers(results).has_value())
+        __builtin_trap();
     if (const auto players = SyncObjects::readPlayers(results)) {
         for (const SyncObjects::Player &player : *players) {
             if (!SyncObjects::isObjectId(player.id) || !std::isfinite(player.handicap))

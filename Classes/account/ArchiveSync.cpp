@@ -43,6 +43,20 @@ QJsonObject filesOf(const QString &objectId)
     return { { QStringLiteral("archive_id"), SyncObjects::pointer(kArchiveClass, objectId) } };
 }
 
+// The stored files of an answer; none, with a warning naming what failed,
+// when it can't be read whole.
+std::optional<std::vector<SyncObjects::ArchiveFile>> filesIn(const SyncBackend::Found &found)
+{
+    if (!found.ok())
+        return std::nullopt;
+    QString problem;
+    std::optional<std::vector<SyncObjects::ArchiveFile>> files
+        = SyncObjects::readArchiveFiles(found.objects, &problem);
+    if (!files)
+        SyncBackend::warnUnreadable(kArchiveFilesClass, problem);
+    return files;
+}
+
 void putInArchiveOrder(const ZRDataItem::Ptr &list)
 {
     list->sortChildrenBy(SCRecordKeys::kAddedDate, ZRDataItem::SortByDateNewestFirst);
@@ -281,10 +295,12 @@ bool ArchiveSync::download(const SyncAccount::User &user, bool withLocal)
     const SyncBackend::Found found = backend.findMine(kArchiveClass);
     if (!found.ok())
         return false;
-    const std::optional<std::vector<SyncObjects::Archive>> listed = SyncObjects::readArchives(found.objects);
+    QString problem;
+    const std::optional<std::vector<SyncObjects::Archive>> listed
+        = SyncObjects::readArchives(found.objects, &problem);
     if (!listed) {
         // Without the whole list nothing can be taken for deleted.
-        SyncBackend::warnUnreadable(kArchiveClass);
+        SyncBackend::warnUnreadable(kArchiveClass, problem);
         return false;
     }
     const std::vector<SyncObjects::Archive> &rounds = *listed;
@@ -367,7 +383,7 @@ bool ArchiveSync::deleteRound(SyncBackend &backend, const QString &objectId)
 {
     const SyncBackend::Found found = backend.findMine(kArchiveFilesClass, filesOf(objectId));
     const std::optional<std::vector<SyncObjects::ArchiveFile>> files
-        = found.ok() ? SyncObjects::readArchiveFiles(found.objects) : std::nullopt;
+        = filesIn(found);
     if (!files)
         return false;
     for (const SyncObjects::ArchiveFile &file : *files) {
@@ -392,7 +408,7 @@ bool ArchiveSync::uploadFiles(
     const SyncBackend::Found found
         = isNew ? SyncBackend::Found() : backend.findMine(kArchiveFilesClass, filesOf(objectId));
     const std::optional<std::vector<SyncObjects::ArchiveFile>> known
-        = found.ok() ? SyncObjects::readArchiveFiles(found.objects) : std::nullopt;
+        = filesIn(found);
     if (!known)
         return false;
     std::map<QString, QString> existing; // type -> file object
@@ -438,15 +454,10 @@ bool ArchiveSync::uploadFiles(
 bool ArchiveSync::takeRound(
     SyncBackend &backend, const SyncObjects::Archive &round, const ZRDataItem::Ptr &local)
 {
-    const SyncBackend::Found found = backend.findMine(kArchiveFilesClass, filesOf(round.id));
-    if (!found.ok())
-        return false;
     const std::optional<std::vector<SyncObjects::ArchiveFile>> files
-        = SyncObjects::readArchiveFiles(found.objects);
-    if (!files) {
-        SyncBackend::warnUnreadable(kArchiveFilesClass);
+        = filesIn(backend.findMine(kArchiveFilesClass, filesOf(round.id)));
+    if (!files)
         return false;
-    }
     // Every file is read before any local one is replaced. The stored
     // names are not used: the files go under the local round's own id.
     std::map<QString, QByteArray> contents;

@@ -13,6 +13,8 @@
 #include "SyncObjects.h"
 #include "ZRFileUtility.h"
 
+#include <QFile>
+#include <QFileInfo>
 
 #include <map>
 #include <set>
@@ -87,6 +89,19 @@ void sortClubs(const ZRDataItem::Ptr &list)
     list->sortChildrenBy(DirectoryKeys::kFullOfficialName, ZRDataItem::SortByText);
 }
 
+// The players of an answer; none, with a warning naming what failed, when
+// it can't be read whole.
+std::optional<std::vector<SyncObjects::Player>> playersIn(const SyncBackend::Found &found)
+{
+    if (!found.ok())
+        return std::nullopt;
+    QString problem;
+    std::optional<std::vector<SyncObjects::Player>> players = SyncObjects::readPlayers(found.objects, &problem);
+    if (!players)
+        SyncBackend::warnUnreadable(kPlayersClass, problem);
+    return players;
+}
+
 template <typename Result> void callBack(const FavouritesSync::Completion &completion, Result result)
 {
     if (completion)
@@ -127,9 +142,8 @@ bool FavouritesSync::savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &pla
     QString objectId = knownId;
     if (objectId.isEmpty()) {
         // One backend favourite per name: another device may have made it.
-        const SyncBackend::Found found = backend.findMine(kPlayersClass, { { kPlayerName, name } });
         const std::optional<std::vector<SyncObjects::Player>> same
-            = found.ok() ? SyncObjects::readPlayers(found.objects) : std::nullopt;
+            = playersIn(backend.findMine(kPlayersClass, { { kPlayerName, name } }));
         if (!same)
             return false;
         if (!same->empty())
@@ -179,10 +193,8 @@ void FavouritesSync::updatePlayerName(const ZRDataItem::Ptr &player, const QStri
     if (!user.ok() || !player)
         return;
     SyncBackend backend(m_client, user.id);
-    const SyncBackend::Found found
-        = backend.findMine(kPlayersClass, { { kPlayerName, player->stringProperty(SCRecordKeys::kName) } });
-    const std::optional<std::vector<SyncObjects::Player>> same
-        = found.ok() ? SyncObjects::readPlayers(found.objects) : std::nullopt;
+    const std::optional<std::vector<SyncObjects::Player>> same = playersIn(
+        backend.findMine(kPlayersClass, { { kPlayerName, player->stringProperty(SCRecordKeys::kName) } }));
     if (!same || same->empty())
         return;
     const QString objectId = same->front().id;
@@ -270,15 +282,10 @@ bool FavouritesSync::downloadPlayers(const SyncAccount::User &user, bool withLoc
 {
     const ZRDataItem::Ptr local = withLocal ? read(List::Players) : ZRDataItem::create();
     SyncBackend backend(m_client, user.id);
-    const SyncBackend::Found found = backend.findMine(kPlayersClass);
-    if (!found.ok())
+    // Without the whole list nothing can be taken for deleted.
+    const std::optional<std::vector<SyncObjects::Player>> listed = playersIn(backend.findMine(kPlayersClass));
+    if (!listed)
         return false;
-    const std::optional<std::vector<SyncObjects::Player>> listed = SyncObjects::readPlayers(found.objects);
-    if (!listed) {
-        // Without the whole list nothing can be taken for deleted.
-        SyncBackend::warnUnreadable(kPlayersClass);
-        return false;
-    }
     const std::vector<SyncObjects::Player> &players = *listed;
     removePlayers(goneFrom(local, SyncObjects::idsOf(players)));
     if (players.empty())
@@ -364,8 +371,9 @@ bool FavouritesSync::linkClub(SyncBackend &backend, const ZRDataItem::Ptr &club)
 {
     // A linked club carries the backend id; a club from the directory the
     // web service's, which the backend club keeps as "webtool_club_id".
+    const bool fromDirectory = !club->hasProperty(kWebtoolClubId);
     const std::optional<QJsonObject> found
-        = this->backendClub(club->stringProperty(DirectoryKeys::kId), club->hasProperty(kWebtoolClubId));
+        = this->backendClub(club->stringProperty(DirectoryKeys::kId), !fromDirectory);
     if (!found)
         return false; // the directory could not be asked: tried again next time
     const QJsonObject &backendClub = *found;
@@ -379,29 +387,83 @@ bool FavouritesSync::linkClub(SyncBackend &backend, const ZRDataItem::Ptr &club)
                     club->stringProperty(DirectoryKeys::kId)));
         return true;
     }
-    const ParseReply created = backend.create(
-        kClubsClass, { { QStringLiteral("club_id"), SyncObjects::pointer(kClubsTable, clubId) } });
-    const QString favouriteId = created.object.value(QStringLiteral("objectId")).toString();
-    if (!created.ok() || !SyncObjects::isObjectId(favouriteId))
+    // Another device may have made the user's favourite of this club already:
+    // one backend favourite per club.
+    const QJsonObject clubPointer = SyncObjects::pointer(kClubsTable, clubId);
+    const SyncBackend::Found same = backend.findMine(kClubsClass, { { QStringLiteral("club_id"), clubPointer } });
+    QString problem;
+    const std::optional<std::vector<SyncObjects::ClubFavourite>> favourites
+        = same.ok() ? SyncObjects::readClubs(same.objects, &problem) : std::nullopt;
+    if (!favourites) {
+        if (same.ok())
+            SyncBackend::warnUnreadable(kClubsClass, problem);
         return false;
+    }
+    QString favouriteId = favourites->empty() ? QString() : favourites->front().id;
+    if (favouriteId.isEmpty()) {
+        const ParseReply created = backend.create(kClubsClass, { { QStringLiteral("club_id"), clubPointer } });
+        favouriteId = created.object.value(QStringLiteral("objectId")).toString();
+        if (!created.ok() || !SyncObjects::isObjectId(favouriteId))
+            return false;
+    }
     const QString listedId = club->stringProperty(DirectoryKeys::kId);
     const QString webtoolId = ContentReaders::textOf(backendClub.value(kWebtoolClubId));
     const bool saved = edit(List::Clubs, [&](const ZRDataItem::Ptr &stored) {
         const ZRDataItem::Ptr mine = SyncLists::find(stored, DirectoryKeys::kId, listedId);
         if (!mine)
             return false;
+        // The club once, whichever way it came here: a twin already linked
+        // (from the backend, say) makes way for this record.
+        for (const ZRDataItem::Ptr &other : stored->children()) {
+            if (other != mine && other->stringProperty(DirectoryKeys::kId) == clubId)
+                stored->removeChild(other);
+        }
         mine->addStringProperty(DirectoryKeys::kId, clubId);
         mine->addStringProperty(kWebtoolClubId, webtoolId);
         mine->addStringProperty(kObjectId, favouriteId);
         return true;
     });
+    if (!saved)
+        return false; // removed here meanwhile, or not saved (logged)
     ++m_tally.clubsLinked;
-    writeClubFiles(clubId, favouriteId, webtoolId);
-    return saved;
+    int courses = 0;
+    if (writeClubFiles(clubId, favouriteId, webtoolId, &courses) && fromDirectory)
+        replaceDirectoryCopy(listedId, clubId, courses > 0);
+    return true;
+}
+
+void FavouritesSync::replaceDirectoryCopy(const QString &webId, const QString &clubId, bool twinHasCourses)
+{
+    if (webId == clubId || !DirectoryRecords::isValidId(webId))
+        return;
+    if (!twinHasCourses) {
+        // Nothing to take their place (or the backend's courses could not be
+        // read): the directory's courses stay, listed under the linked club.
+        edit(List::Places, [&](const ZRDataItem::Ptr &stored) {
+            bool moved = false;
+            for (const ZRDataItem::Ptr &course : stored->children()) {
+                if (course->stringProperty(DirectoryKeys::kClubId) == webId) {
+                    course->addStringProperty(DirectoryKeys::kClubId, clubId);
+                    moved = true;
+                }
+            }
+            return moved;
+        });
+        return;
+    }
+    removeCourses(webId);
+    DirectoryRecords::removeFileIfPresent(
+        DirectoryRecords::recordFilePath(DirectoryRecords::clubFileName(webId)));
+    // The directory's logo stays the club's when the backend has none.
+    const QString logo = DirectoryRecords::thumbnailPath(webId);
+    const QString twinLogo = DirectoryRecords::thumbnailPath(clubId);
+    if (QFileInfo::exists(logo) && !QFileInfo::exists(twinLogo) && !QFile::rename(logo, twinLogo))
+        Console::warning(lcAccount, QStringLiteral("Could not move the club logo %1 to %2").arg(logo, twinLogo));
+    DirectoryRecords::removeFileIfPresent(logo);
 }
 
 ZRDataItem::Ptr FavouritesSync::writeClubFiles(
-    const QString &clubId, const QString &favouriteId, const QString &webtoolId)
+    const QString &clubId, const QString &favouriteId, const QString &webtoolId, int *coursesWritten)
 {
     const ZRDataItem::Ptr clubs = m_readers.getClubDataforClubId(clubId);
     const ZRDataItem::Ptr club = clubs ? clubs->childrenAtIndex(0) : nullptr;
@@ -434,23 +496,21 @@ ZRDataItem::Ptr FavouritesSync::writeClubFiles(
         const ZRDataItem::Ptr gps = m_readers.getGPSInfoForCourse(course);
         if (gps->numberOfChilds() > 0 && gps->childrenAtIndex(0)->numberOfChilds() > 0)
             DirectoryRecords::saveRecord(gps, DirectoryRecords::xdataFileName(courseId));
-        edit(List::Places, [&](const ZRDataItem::Ptr &stored) {
+        const bool listed = edit(List::Places, [&](const ZRDataItem::Ptr &stored) {
             SyncLists::removeAll(stored, DirectoryKeys::kId, courseId);
             stored->addChild(course);
             if (stored->integerProperty(DirectoryKeys::kSortOrder) != 1)
                 stored->sortChildrenBy(DirectoryKeys::kName, ZRDataItem::SortByText);
             return true;
         });
+        if (listed && coursesWritten)
+            ++*coursesWritten;
     }
     return club;
 }
 
-void FavouritesSync::removeClubLocally(const QString &favouriteId)
+void FavouritesSync::removeCourses(const QString &clubId)
 {
-    const ZRDataItem::Ptr club = SyncLists::find(read(List::Clubs), kObjectId, favouriteId);
-    if (!club)
-        return;
-    const QString clubId = club->stringProperty(DirectoryKeys::kId);
     edit(List::Places, [&](const ZRDataItem::Ptr &stored) {
         bool removed = false;
         for (const ZRDataItem::Ptr &course : stored->children()) {
@@ -468,6 +528,14 @@ void FavouritesSync::removeClubLocally(const QString &favouriteId)
         }
         return removed;
     });
+}
+
+void FavouritesSync::removeClubLocally(const QString &favouriteId)
+{
+    const ZRDataItem::Ptr club = SyncLists::find(read(List::Clubs), kObjectId, favouriteId);
+    if (!club)
+        return;
+    removeCourses(club->stringProperty(DirectoryKeys::kId));
     edit(List::Clubs, [&](const ZRDataItem::Ptr &stored) {
         const bool removed = SyncLists::removeAll(stored, kObjectId, favouriteId);
         if (removed)
@@ -568,10 +636,11 @@ bool FavouritesSync::downloadClubs(const SyncAccount::User &user, bool withLocal
     const SyncBackend::Found found = backend.findMine(kClubsClass);
     if (!found.ok())
         return false;
+    QString problem;
     const std::optional<std::vector<SyncObjects::ClubFavourite>> listed
-        = SyncObjects::readClubs(found.objects);
+        = SyncObjects::readClubs(found.objects, &problem);
     if (!listed) {
-        SyncBackend::warnUnreadable(kClubsClass);
+        SyncBackend::warnUnreadable(kClubsClass, problem);
         return false;
     }
     const std::vector<SyncObjects::ClubFavourite> &favourites = *listed;
@@ -595,16 +664,29 @@ bool FavouritesSync::downloadClubs(const SyncAccount::User &user, bool withLocal
                     .arg(favourite.clubId));
             continue;
         }
-        const ZRDataItem::Ptr record = writeClubFiles(
-            favourite.clubId, favourite.id, ContentReaders::textOf(club.value(kWebtoolClubId)));
+        const QString webtoolId = ContentReaders::textOf(club.value(kWebtoolClubId));
+        int courses = 0;
+        const ZRDataItem::Ptr record = writeClubFiles(favourite.clubId, favourite.id, webtoolId, &courses);
         if (!record)
             continue;
+        bool hadDirectoryCopy = false;
         edit(List::Clubs, [&](const ZRDataItem::Ptr &stored) {
             SyncLists::removeAll(stored, DirectoryKeys::kId, favourite.clubId);
+            // The same club downloaded here from the directory and not linked
+            // yet: the backend's record takes its place.
+            for (const ZRDataItem::Ptr &other : stored->children()) {
+                if (!webtoolId.isEmpty() && other->stringProperty(DirectoryKeys::kId) == webtoolId
+                    && !other->hasProperty(kWebtoolClubId)) {
+                    stored->removeChild(other);
+                    hadDirectoryCopy = true;
+                }
+            }
             stored->addChild(record);
             sortClubs(stored);
             return true;
         });
+        if (hadDirectoryCopy)
+            replaceDirectoryCopy(webtoolId, favourite.clubId, courses > 0);
         ++m_tally.clubsDownloaded;
     }
     return true;

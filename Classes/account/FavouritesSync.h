@@ -19,8 +19,11 @@ class SyncBackend;
 // marks and the rules for what counts as gone are those of ArchiveSync.
 //
 // A club downloaded through the directory carries the web service's id; the
-// upload pass links it to the backend club of that "webtool_club_id", after
-// which it carries the backend id and "webtool_club_id".
+// upload pass links it to the backend club of that "webtool_club_id" (the
+// user's favourite of that club when there is one already), after which it
+// carries the backend id and "webtool_club_id", and the backend's copy of
+// its courses replaces the directory's: every course is listed once, with
+// the same ids on every device.
 //
 // Threads: as ArchiveSync.
 class FavouritesSync
@@ -82,9 +85,18 @@ private:
     std::optional<QJsonObject> backendClub(const QString &id, bool isBackendId);
     bool linkClub(SyncBackend &backend, const ZRDataItem::Ptr &club);
     // Writes the club's files and courses; its record, or none when the
-    // club could not be read.
-    ZRDataItem::Ptr writeClubFiles(
-        const QString &clubId, const QString &favouriteId, const QString &webtoolId);
+    // club could not be read. `coursesWritten` counts the courses listed.
+    ZRDataItem::Ptr writeClubFiles(const QString &clubId, const QString &favouriteId,
+        const QString &webtoolId, int *coursesWritten = nullptr);
+    // Once a club downloaded from the directory (web-service id `webId`) has
+    // its backend twin `clubId` written, the twin's courses take the place of
+    // the directory's: their records and files go, and so do the directory's
+    // club file and logo (the logo becomes the twin's when it has none).
+    // When the twin brought no courses, the directory's stay, listed under
+    // the twin, so that no course is listed twice or lost.
+    void replaceDirectoryCopy(const QString &webId, const QString &clubId, bool twinHasCourses);
+    // The club's courses in "favoredPlaces", with their files.
+    void removeCourses(const QString &clubId);
     void removeClubLocally(const QString &favouriteId);
     void inBackground(std::function<void()> work);
     // The owner goes, or the task it runs in is told to stop.

@@ -45,25 +45,19 @@ std::optional<std::set<QString>> SyncBackend::idsOfMine(const QString &className
     const Found found = findMine(className);
     if (!found.ok())
         return std::nullopt;
-    std::set<QString> ids;
-    for (const QJsonValue &object : found.objects) {
-        const QString id = object.toObject().value(QStringLiteral("objectId")).toString();
-        // One unreadable entry and the list says nothing about what is gone.
-        if (!SyncObjects::isObjectId(id)
-            || !SyncObjects::dateOf(object.toObject().value(QStringLiteral("updatedAt"))).isValid()) {
-            warnUnreadable(className);
-            return std::nullopt;
-        }
-        ids.insert(id);
-    }
+    // One unreadable entry and the list says nothing about what is gone.
+    QString problem;
+    std::optional<std::set<QString>> ids = SyncObjects::readIds(className, found.objects, &problem);
+    if (!ids)
+        warnUnreadable(className, problem);
     return ids;
 }
 
-void SyncBackend::warnUnreadable(const QString &className)
+void SyncBackend::warnUnreadable(const QString &className, const QString &problem)
 {
     Console::warning(lcAccount,
-        QStringLiteral("The backend's list of %1 objects could not be read whole; nothing here was changed")
-            .arg(className));
+        QStringLiteral("The backend's list of %1 objects could not be read whole (%2); nothing here was changed")
+            .arg(className, problem.isEmpty() ? QStringLiteral("no list") : problem));
 }
 
 ParseReply SyncBackend::create(const QString &className, QJsonObject fields)

@@ -33,8 +33,9 @@ public:
     // The ids of all the user's objects of a class; none when the server's
     // list could not be read whole.
     std::optional<std::set<QString>> idsOfMine(const QString &className);
-    // Logs that an answer about `className` could not be read whole.
-    static void warnUnreadable(const QString &className);
+    // Logs that an answer about `className` could not be read whole, and
+    // why (the reader's problem).
+    static void warnUnreadable(const QString &className, const QString &problem);
 
     // "objectId" and "createdAt" in the answer.
     ParseReply create(const QString &className, QJsonObject fields);

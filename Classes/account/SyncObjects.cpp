@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <utility>
 
 namespace SyncObjects {
 
@@ -11,49 +12,143 @@ namespace {
 const QString kObjectId = QStringLiteral("objectId");
 const QString kUpdatedAt = QStringLiteral("updatedAt");
 
-QString textOf(const QJsonObject &object, const QString &key)
+// The fields of one entry, each read as its type. A field that is absent
+// (or null) reads as empty; one that is there with another type is a
+// broken entry, and the first such field is remembered.
+class Fields
 {
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
-}
+public:
+    explicit Fields(const QJsonObject &object)
+        : m_object(object)
+    { }
 
-QString pointerIdOf(const QJsonObject &object, const QString &key)
-{
-    const QString id = object.value(key).toObject().value(kObjectId).toString();
-    return isObjectId(id) ? id : QString();
-}
+    QString text(const QString &key)
+    {
+        const QJsonValue value = field(key);
+        if (value.isString())
+            return value.toString();
+        fail(value, key, QStringLiteral("a text"));
+        return {};
+    }
 
-qint64 integerOf(const QJsonObject &object, const QString &key)
-{
-    const double value = object.value(key).toDouble(0);
-    // Out of range or not a number reads as missing.
-    if (!std::isfinite(value) || std::abs(value) > 1e15)
+    qint64 integer(const QString &key)
+    {
+        const double value = number(key);
+        // Beyond what an integer field holds: broken, not clamped.
+        if (std::abs(value) > 1e15) {
+            fail(m_object.value(key), key, QStringLiteral("an integer in range"));
+            return 0;
+        }
+        return qint64(value);
+    }
+
+    double decimal(const QString &key) { return number(key); }
+
+    QDateTime date(const QString &key)
+    {
+        const QJsonValue value = field(key);
+        const QDateTime moment = dateOf(value);
+        if (!moment.isValid())
+            fail(value, key, QStringLiteral("a date"));
+        return moment;
+    }
+
+    // The id a pointer field names.
+    QString pointerId(const QString &key)
+    {
+        const QJsonValue value = field(key);
+        const QString id = value.toObject().value(kObjectId).toString();
+        if (isObjectId(id))
+            return id;
+        fail(value, key, QStringLiteral("a pointer"));
+        return {};
+    }
+
+    // A nested object ("file_name": {"name", "url"}); its fields are read
+    // with the same rules.
+    QJsonObject object(const QString &key)
+    {
+        const QJsonValue value = field(key);
+        if (value.isObject())
+            return value.toObject();
+        fail(value, key, QStringLiteral("an object"));
+        return {};
+    }
+
+    // Empty while every field read as its type.
+    const QString &problem() const { return m_problem; }
+    void take(const Fields &nested)
+    {
+        if (m_problem.isEmpty())
+            m_problem = nested.m_problem;
+    }
+
+private:
+    QJsonValue field(const QString &key) const { return m_object.value(key); }
+
+    double number(const QString &key)
+    {
+        const QJsonValue value = field(key);
+        // JSON numbers are finite; the check keeps that promise for callers.
+        if (value.isDouble() && std::isfinite(value.toDouble()))
+            return value.toDouble();
+        fail(value, key, QStringLiteral("a number"));
         return 0;
-    return qint64(value);
+    }
+
+    void fail(const QJsonValue &value, const QString &key, const QString &type)
+    {
+        if (value.isUndefined() || value.isNull() || !m_problem.isEmpty())
+            return;
+        m_problem = QStringLiteral("\"%1\" is not %2").arg(key, type);
+    }
+
+    QJsonObject m_object;
+    QString m_problem;
+};
+
+void tell(QString *problem, const QString &text)
+{
+    if (problem)
+        *problem = text;
 }
 
-double decimalOf(const QJsonObject &object, const QString &key)
+// Every object, in the order given; none (with the reason in `problem`)
+// when one of them is not an object with a usable id and update time, or
+// has a field that does not read as its type.
+template <typename Read> auto readEach(const QJsonArray &objects, QString *problem, Read readOne)
 {
-    const double value = object.value(key).toDouble(0);
-    return std::isfinite(value) ? value : 0;
-}
-
-// Every object, in the order given; none when one of them is not an
-// object with a usable id and update time.
-template <typename Read> auto readEach(const QJsonArray &objects, Read read)
-{
-    using Object = decltype(read(QJsonObject(), QString(), QDateTime()));
+    using Object = decltype(readOne(std::declval<Fields &>(), QString(), QDateTime()));
+    using Objects = std::optional<std::vector<Object>>;
     std::vector<Object> out;
     out.reserve(size_t(objects.size()));
-    for (const QJsonValue &value : objects) {
+    for (qsizetype index = 0; index < objects.size(); ++index) {
+        const QJsonValue value = objects.at(index);
+        const QString entry = QStringLiteral("entry %1").arg(index + 1);
+        if (!value.isObject()) {
+            tell(problem, entry + QStringLiteral(" is not an object"));
+            return Objects();
+        }
         const QJsonObject object = value.toObject();
         const QString id = object.value(kObjectId).toString();
+        if (!isObjectId(id)) {
+            tell(problem, entry + QStringLiteral(" has no usable \"objectId\""));
+            return Objects();
+        }
         const QDateTime updatedAt = dateOf(object.value(kUpdatedAt));
-        if (!value.isObject() || !isObjectId(id) || !updatedAt.isValid())
-            return std::optional<std::vector<Object>>();
-        out.push_back(read(object, id, updatedAt));
+        if (!updatedAt.isValid()) {
+            tell(problem, entry + QStringLiteral(" (%1) has no usable \"updatedAt\"").arg(id));
+            return Objects();
+        }
+        Fields fields(object);
+        Object read = readOne(fields, id, updatedAt);
+        if (!fields.problem().isEmpty()) {
+            tell(problem, entry + QStringLiteral(" (%1): %2").arg(id, fields.problem()));
+            return Objects();
+        }
+        out.push_back(std::move(read));
     }
-    return std::optional<std::vector<Object>>(std::move(out));
+    return Objects(std::move(out));
 }
 
 } // namespace
@@ -108,43 +203,71 @@ QDateTime dateOf(const QJsonValue &value)
     return moment.isValid() ? moment.toUTC() : QDateTime();
 }
 
-std::optional<std::vector<Archive>> readArchives(const QJsonArray &objects)
+std::optional<std::vector<Archive>> readArchives(const QJsonArray &objects, QString *problem)
 {
-    return readEach(objects, [](const QJsonObject &object, const QString &id, const QDateTime &updatedAt) {
-        return Archive { id, updatedAt, textOf(object, QStringLiteral("title")),
-            textOf(object, QStringLiteral("subtitle")), textOf(object, QStringLiteral("info")),
-            dateOf(object.value(QStringLiteral("addedDate"))) };
+    return readEach(objects, problem, [](Fields &fields, const QString &id, const QDateTime &updatedAt) {
+        return Archive { id, updatedAt, fields.text(QStringLiteral("title")),
+            fields.text(QStringLiteral("subtitle")), fields.text(QStringLiteral("info")),
+            fields.date(QStringLiteral("addedDate")) };
     });
 }
 
-std::optional<std::vector<ArchiveFile>> readArchiveFiles(const QJsonArray &objects)
+std::optional<std::vector<ArchiveFile>> readArchiveFiles(const QJsonArray &objects, QString *problem)
 {
-    return readEach(objects, [](const QJsonObject &object, const QString &id, const QDateTime &) {
-        const QJsonObject file = object.value(QStringLiteral("file_name")).toObject();
-        return ArchiveFile { id, pointerIdOf(object, QStringLiteral("archive_id")),
-            textOf(object, QStringLiteral("file_type")), textOf(file, QStringLiteral("name")),
-            textOf(file, QStringLiteral("url")) };
+    return readEach(objects, problem, [](Fields &fields, const QString &id, const QDateTime &) {
+        Fields file(fields.object(QStringLiteral("file_name")));
+        ArchiveFile read { id, fields.pointerId(QStringLiteral("archive_id")),
+            fields.text(QStringLiteral("file_type")), file.text(QStringLiteral("name")),
+            file.text(QStringLiteral("url")) };
+        fields.take(file);
+        return read;
     });
 }
 
-std::optional<std::vector<Player>> readPlayers(const QJsonArray &objects)
+std::optional<std::vector<Player>> readPlayers(const QJsonArray &objects, QString *problem)
 {
-    return readEach(objects, [](const QJsonObject &object, const QString &id, const QDateTime &updatedAt) {
-        return Player { id, updatedAt, textOf(object, QStringLiteral("player_name")),
-            integerOf(object, QStringLiteral("playingHCP_UserPref")),
-            integerOf(object, QStringLiteral("handicapIndex1")),
-            integerOf(object, QStringLiteral("handicapIndex2")),
-            integerOf(object, QStringLiteral("deductionIndex")),
-            decimalOf(object, QStringLiteral("handicap")),
-            decimalOf(object, QStringLiteral("playingHCP_Calculated")) };
+    return readEach(objects, problem, [](Fields &fields, const QString &id, const QDateTime &updatedAt) {
+        return Player { id, updatedAt, fields.text(QStringLiteral("player_name")),
+            fields.integer(QStringLiteral("playingHCP_UserPref")),
+            fields.integer(QStringLiteral("handicapIndex1")), fields.integer(QStringLiteral("handicapIndex2")),
+            fields.integer(QStringLiteral("deductionIndex")), fields.decimal(QStringLiteral("handicap")),
+            fields.decimal(QStringLiteral("playingHCP_Calculated")) };
     });
 }
 
-std::optional<std::vector<ClubFavourite>> readClubs(const QJsonArray &objects)
+std::optional<std::vector<ClubFavourite>> readClubs(const QJsonArray &objects, QString *problem)
 {
-    return readEach(objects, [](const QJsonObject &object, const QString &id, const QDateTime &updatedAt) {
-        return ClubFavourite { id, updatedAt, pointerIdOf(object, QStringLiteral("club_id")) };
+    return readEach(objects, problem, [](Fields &fields, const QString &id, const QDateTime &updatedAt) {
+        return ClubFavourite { id, updatedAt, fields.pointerId(QStringLiteral("club_id")) };
     });
+}
+
+namespace {
+
+template <typename Objects> std::optional<std::set<QString>> idsIf(const std::optional<Objects> &objects)
+{
+    return objects ? std::optional<std::set<QString>>(idsOf(*objects)) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::set<QString>> readIds(const QString &className, const QJsonArray &objects, QString *problem)
+{
+    if (className == kArchiveClass)
+        return idsIf(readArchives(objects, problem));
+    if (className == kArchiveFilesClass)
+        return idsIf(readArchiveFiles(objects, problem));
+    if (className == kPlayersClass)
+        return idsIf(readPlayers(objects, problem));
+    if (className == kClubsClass)
+        return idsIf(readClubs(objects, problem));
+    // Another class: its entries need a usable id and update time.
+    struct Entry
+    {
+        QString id;
+    };
+    return idsIf(
+        readEach(objects, problem, [](Fields &, const QString &id, const QDateTime &) { return Entry { id }; }));
 }
 
 QString storedNameFor(const QString &archiveId, const QString &type)

@@ -12,10 +12,12 @@
 // The backend objects of the user's synchronised data (archived rounds,
 // their files, favourite players and clubs) as the synchronisation reads
 // and writes them. Reading never trusts the reply: a list is read whole or
-// not at all (any entry without a usable id or update time makes the whole
-// answer unreadable, so nothing is taken for deleted), and a field of the
-// wrong type reads as missing. A stored file's name names nothing local:
-// the app chooses its own file names.
+// not at all. Any entry without a usable id or update time, or with a field
+// that is there but not of its type (a name that is a number, a handicap
+// that is a text), makes the whole answer unreadable: nothing is taken for
+// deleted and nothing is overwritten with blanks. An absent or null field
+// reads as empty. A stored file's name names nothing local: the app chooses
+// its own file names.
 // Stateless; any thread.
 namespace SyncObjects {
 
@@ -78,11 +80,13 @@ struct ClubFavourite
     QString clubId;
 };
 
-// None when the answer cannot be read whole.
-std::optional<std::vector<Archive>> readArchives(const QJsonArray &objects);
-std::optional<std::vector<ArchiveFile>> readArchiveFiles(const QJsonArray &objects);
-std::optional<std::vector<Player>> readPlayers(const QJsonArray &objects);
-std::optional<std::vector<ClubFavourite>> readClubs(const QJsonArray &objects);
+// None when the answer cannot be read whole; then `problem` (when given)
+// names the entry and what failed.
+std::optional<std::vector<Archive>> readArchives(const QJsonArray &objects, QString *problem = nullptr);
+std::optional<std::vector<ArchiveFile>> readArchiveFiles(
+    const QJsonArray &objects, QString *problem = nullptr);
+std::optional<std::vector<Player>> readPlayers(const QJsonArray &objects, QString *problem = nullptr);
+std::optional<std::vector<ClubFavourite>> readClubs(const QJsonArray &objects, QString *problem = nullptr);
 
 // The ids of objects read above.
 template <typename Objects> std::set<QString> idsOf(const Objects &objects)
@@ -92,6 +96,12 @@ template <typename Objects> std::set<QString> idsOf(const Objects &objects)
         ids.insert(object.id);
     return ids;
 }
+
+// The ids of a list of the user's objects of `className`, read by the same
+// rules as the objects themselves, so that a list one pass can't read is
+// not taken for whole by another.
+std::optional<std::set<QString>> readIds(
+    const QString &className, const QJsonArray &objects, QString *problem = nullptr);
 
 // The name a round's file is stored under: "<archive id>.<type>"; the HTML
 // document gets ".txt" after it, so the store never serves it as a page.

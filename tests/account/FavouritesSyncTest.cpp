@@ -1,12 +1,17 @@
 #include "SyncDevices.h"
 
+#include "ClubDownloader.h"
 #include "ContentReaders.h"
+#include "CourseFilesService.h"
 #include "DelayingProxy.h"
+#include "DirectorySettings.h"
 #include "FavouritesSync.h"
+#include "LoopbackServer.h"
 #include "ParseBackend.h"
 #include "SCClubFavoritesDC.h"
 #include "SCPlaceFavoritesDC.h"
 #include "SCPlayerFavoritesDC.h"
+#include "ServerRequest.h"
 #include "SyncObjects.h"
 
 #include <QFile>
@@ -15,6 +20,10 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -114,6 +123,34 @@ protected:
     }
 
     static QString dataPath(const QString &name) { return Sandbox::documents() + "/data/" + name; }
+
+    static QString sampleDirectory() { return QStringLiteral(PINLORE_TOOLS_DIR "/loopback/data/directory"); }
+
+    // Puts the loopback directory's sample clubs into the backend, as the
+    // run command's backend has them.
+    static void seedSampleDirectory()
+    {
+        QProcess seed;
+        seed.start("node",
+            { QStringLiteral(PINLORE_TOOLS_DIR "/parse-server/seed-directory.js"),
+                ParseBackend::shared().configPath(), sampleDirectory() });
+        ASSERT_TRUE(seed.waitForFinished(180000));
+        ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();
+    }
+
+    // Runs the work on a worker thread while this (main) thread serves the
+    // main queue, as the app's executor does.
+    static void onWorker(const std::function<void()> &work)
+    {
+        std::atomic<bool> done { false };
+        std::thread worker([&] {
+            work();
+            done = true;
+        });
+        ASSERT_TRUE(waitUntil([&] { return done.load(); }, 120000));
+        worker.join();
+        QCoreApplication::processEvents();
+    }
 };
 
 TEST_F(FavouritesSyncTest, PlayersTravelBetweenDevicesWithoutDoublesAndSurviveAServerError)
@@ -304,6 +341,14 @@ TEST_F(FavouritesSyncTest, AnAnswerThatCannotBeReadWholeChangesNothingHere)
         EXPECT_TRUE(storedPlayer("Ben")->booleanProperty("isEdited"));
     }
     EXPECT_EQ(syncHere.tally().recordsRemoved, 0);
+    // The warning names the entry and the field that failed.
+    {
+        ConsoleCapture console;
+        answerFinds(proxy, SyncObjects::kPlayersClass, everyEntry(ids, { { "handicap", "12.4" } }));
+        EXPECT_FALSE(syncHere.playersDownloadPass());
+        EXPECT_TRUE(console.contains("entry 1 (" + ids.first() + "): \"handicap\" is not a number"))
+            << console.lines().join('\n').toStdString();
+    }
     proxy.setAnswer({});
     ASSERT_TRUE(syncHere.playersUploadPass());
     EXPECT_EQ(names(), (QStringList { "Anna", "Ben", "Cleo" }));
@@ -316,16 +361,10 @@ TEST_F(FavouritesSyncTest, AnAnswerThatCannotBeReadWholeChangesNothingHere)
 // log.
 TEST_F(FavouritesSyncTest, SampleDirectoryClubsBringTheirCoursesToASecondDevice)
 {
-    const QString directory = QStringLiteral(PINLORE_TOOLS_DIR "/loopback/data/directory");
+    const QString directory = sampleDirectory();
     // Seeding twice adds each club once.
-    for (int run = 0; run < 2; ++run) {
-        QProcess seed;
-        seed.start("node",
-            { QStringLiteral(PINLORE_TOOLS_DIR "/parse-server/seed-directory.js"),
-                ParseBackend::shared().configPath(), directory });
-        ASSERT_TRUE(seed.waitForFinished(180000));
-        ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();
-    }
+    for (int run = 0; run < 2; ++run)
+        ASSERT_NO_FATAL_FAILURE(seedSampleDirectory());
     EXPECT_EQ(ContentReaders::findAll(administrator(), "golf_clubs", { { "webtool_club_id", "1042" } })
                   .objects.size(),
         1);
@@ -379,6 +418,132 @@ TEST_F(FavouritesSyncTest, SampleDirectoryClubsBringTheirCoursesToASecondDevice)
         for (const ZRDataItem::Ptr &tee : scorecard->children())
             EXPECT_EQ(tee->numberOfChilds(), tees.first().toObject().value("lengths").toArray().size());
     }
+}
+
+// A club downloaded from the loopback directory, with its courses chosen on
+// the club screen, and the backend's copy of the same club (same web-service
+// id): after any number of synchronisations every home lists each course
+// once, under the linked club, with the names the club screen showed, and
+// the directory's copy leaves no files behind.
+TEST_F(FavouritesSyncTest, AClubFromTheDirectoryIsLinkedToItsTwinAndEachHomeListsEachCourseOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(seedSampleDirectory());
+    const QString webId = QStringLiteral("1042");
+    const ContentReaders::Found twins
+        = ContentReaders::findAll(administrator(), "golf_clubs", { { "webtool_club_id", webId } });
+    ASSERT_EQ(twins.objects.size(), 1);
+    const QString twinId = twins.objects.first().toObject().value("objectId").toString();
+    LoopbackServer directory;
+    ASSERT_TRUE(directory.start());
+
+    // As the club screen does it: the club, then the course choice that
+    // fetches each course's files. The names it shows are the directory's.
+    struct Shown
+    {
+        QString id;
+        QString name;
+        QString longName;
+        QString gps;
+        QString scorecard;
+        bool operator<(const Shown &other) const { return longName < other.longName; }
+        bool operator==(const Shown &other) const
+        {
+            return name == other.name && longName == other.longName && gps == other.gps
+                && scorecard == other.scorecard;
+        }
+    };
+    const auto shownOf = [](const ZRDataItem::Ptr &courses) {
+        std::vector<Shown> shown;
+        for (const ZRDataItem::Ptr &course : courses->children())
+            shown.push_back({ course->stringProperty("id"), course->stringProperty("name"),
+                course->stringProperty("long_name"), course->stringProperty("gps_active"),
+                course->stringProperty("scorecard_active") });
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    };
+    std::vector<Shown> clubScreen;
+    const auto downloadFromDirectory = [&] {
+        AppConfig::shared().setOverride(DirectorySettings::kBaseUrl, directory.baseUrl() + "/directory/");
+        ZRDataItem::Ptr courses;
+        onWorker([&] {
+            const ZRDataItem::Ptr found = ServerRequest::sharedInstanceOf().getListOfClubsByID(webId, 1);
+            ASSERT_TRUE(found && found->numberOfChilds() == 1);
+            courses = ClubDownloader::download(found->childrenAtIndex(0), 1, StopToken());
+            ASSERT_TRUE(courses);
+            EXPECT_TRUE(CourseFilesService::downloadPlaces(courses, StopToken()).complete);
+        });
+        ASSERT_TRUE(courses);
+        clubScreen = shownOf(courses);
+        ASSERT_EQ(clubScreen.size(), 3u);
+        ASSERT_EQ(stored("favoredPlaces")->numberOfChilds(), 3);
+        ASSERT_TRUE(QFileInfo::exists(dataPath("scorecard-" + clubScreen.front().id + ".data")));
+    };
+    // What every home shows after a synchronisation.
+    const auto expectEachCourseOnce = [&] {
+        const ZRDataItem::Ptr clubs = stored("favoredClubs");
+        ASSERT_EQ(clubs->numberOfChilds(), 1) << clubs->toXML().toStdString();
+        const ZRDataItem::Ptr club = clubs->childrenAtIndex(0);
+        EXPECT_EQ(club->stringProperty("id"), twinId);
+        EXPECT_EQ(club->stringProperty("webtool_club_id"), webId);
+        const ZRDataItem::Ptr places = stored("favoredPlaces");
+        EXPECT_EQ(shownOf(places), clubScreen) << places->toXML().toStdString();
+        for (const ZRDataItem::Ptr &course : places->children()) {
+            SCOPED_TRACE(course->stringProperty("long_name").toStdString());
+            EXPECT_EQ(course->stringProperty("$clubid$"), twinId);
+            EXPECT_TRUE(CourseFilesService::isDataFileDownloaded(places, course->stringProperty("id")));
+        }
+        EXPECT_EQ(SCPlaceFavoritesDC::sharedInstanceOf().numberOfRecords(), 3);
+        EXPECT_EQ(SCClubFavoritesDC::sharedInstanceOf().numberOfRecords(), 1);
+        // The directory's copy is gone with its files.
+        EXPECT_FALSE(QFileInfo::exists(dataPath("club-" + webId + ".data")));
+        for (const Shown &course : clubScreen) {
+            EXPECT_FALSE(QFileInfo::exists(dataPath("scorecard-" + course.id + ".data")));
+            EXPECT_FALSE(QFileInfo::exists(dataPath("xdata-" + course.id + ".data")));
+        }
+        EXPECT_TRUE(QFileInfo::exists(dataPath("club-" + twinId + ".data")));
+    };
+
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    ASSERT_NO_FATAL_FAILURE(downloadFromDirectory());
+    const auto clientA = clientFor(alice);
+    FavouritesSync syncA(*clientA);
+    ASSERT_TRUE(syncA.clubsUploadPass());
+    {
+        SCOPED_TRACE("home A, first sync");
+        expectEachCourseOnce();
+    }
+
+    useDevice(m_deviceB);
+    const auto clientB = clientFor(alice);
+    FavouritesSync syncB(*clientB);
+    ASSERT_TRUE(syncB.clubsUploadPass());
+    {
+        SCOPED_TRACE("home B");
+        expectEachCourseOnce();
+    }
+
+    useDevice(m_deviceA);
+    ASSERT_TRUE(syncA.clubsUploadPass());
+    {
+        SCOPED_TRACE("home A, second sync");
+        expectEachCourseOnce();
+    }
+
+    // A third home that downloaded the same club from the directory before
+    // its first sync takes the user's favourite of it, not a second one.
+    QTemporaryDir deviceC;
+    useDevice(deviceC);
+    ASSERT_NO_FATAL_FAILURE(downloadFromDirectory());
+    const auto clientC = clientFor(alice);
+    FavouritesSync syncC(*clientC);
+    ASSERT_TRUE(syncC.clubsUploadPass());
+    ASSERT_TRUE(syncC.clubsUploadPass());
+    {
+        SCOPED_TRACE("home C");
+        expectEachCourseOnce();
+    }
+    EXPECT_EQ(visible(*clientC, SyncObjects::kClubsClass).size(), 1);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "SingletonRegistry.h"
 #include "ZRDataItem.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -123,7 +124,30 @@ protected:
             { "an entry that is no object", list(QStringLiteral("text")) },
             { "an entry without an id", list(QJsonObject { { "updatedAt", when } }) },
             { "an id of the wrong type", list(QJsonObject { { "objectId", 5 }, { "updatedAt", when } }) },
+            // Good ids, newer than anything here, fields that are not what
+            // they say (for rounds and players alike): read as blanks, they
+            // would overwrite every name, title and handicap.
+            { "texts of the wrong type",
+                everyEntry(ids, { { "player_name", 42 }, { "title", true }, { "subtitle", 3 } }) },
+            { "numbers and dates of the wrong type",
+                everyEntry(ids,
+                    { { "handicap", "12.4" }, { "handicapIndex1", QJsonArray { 3 } },
+                        { "addedDate", 20260504 } }) },
         };
+    }
+
+    // An answer listing every id as updated after anything here, each
+    // entry with `fields`.
+    static QByteArray everyEntry(const QStringList &ids, const QJsonObject &fields)
+    {
+        QJsonArray results;
+        for (const QString &id : ids) {
+            QJsonObject entry = fields;
+            entry.insert("objectId", id);
+            entry.insert("updatedAt", QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::ISODateWithMs));
+            results.append(entry);
+        }
+        return QJsonDocument(QJsonObject { { "results", results } }).toJson(QJsonDocument::Compact);
     }
 
     // Makes the proxy answer every find of `className` with `body`.
