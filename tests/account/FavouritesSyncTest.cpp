@@ -124,6 +124,29 @@ protected:
 
     static QString dataPath(const QString &name) { return Sandbox::documents() + "/data/" + name; }
 
+    // A course as the club screen shows it.
+    struct Shown
+    {
+        QString id;
+        QString name;
+        QString longName;
+        QString gps;
+        QString scorecard;
+        bool operator<(const Shown &other) const { return longName < other.longName; }
+        // The id is left out: the backend's copy has ids of its own.
+        bool operator==(const Shown &other) const
+        {
+            return name == other.name && longName == other.longName && gps == other.gps
+                && scorecard == other.scorecard;
+        }
+        friend void PrintTo(const Shown &shown, std::ostream *out)
+        {
+            *out << QStringLiteral("%1 \"%2\" (%3) gps %4 scorecard %5")
+                        .arg(shown.id, shown.longName, shown.name, shown.gps, shown.scorecard)
+                        .toStdString();
+        }
+    };
+
     static QString sampleDirectory() { return QStringLiteral(PINLORE_TOOLS_DIR "/loopback/data/directory"); }
 
     // Puts the loopback directory's sample clubs into the backend, as the
@@ -438,20 +461,6 @@ TEST_F(FavouritesSyncTest, AClubFromTheDirectoryIsLinkedToItsTwinAndEachHomeList
 
     // As the club screen does it: the club, then the course choice that
     // fetches each course's files. The names it shows are the directory's.
-    struct Shown
-    {
-        QString id;
-        QString name;
-        QString longName;
-        QString gps;
-        QString scorecard;
-        bool operator<(const Shown &other) const { return longName < other.longName; }
-        bool operator==(const Shown &other) const
-        {
-            return name == other.name && longName == other.longName && gps == other.gps
-                && scorecard == other.scorecard;
-        }
-    };
     const auto shownOf = [](const ZRDataItem::Ptr &courses) {
         std::vector<Shown> shown;
         for (const ZRDataItem::Ptr &course : courses->children())
