@@ -484,7 +484,6 @@ TEST_F(FavouritesSyncTest, AClubFromTheDirectoryIsLinkedToItsTwinAndEachHomeList
         ASSERT_TRUE(courses);
         clubScreen = shownOf(courses);
         ASSERT_EQ(clubScreen.size(), 3u);
-        ASSERT_EQ(stored("favoredPlaces")->numberOfChilds(), 3);
         ASSERT_TRUE(QFileInfo::exists(dataPath("scorecard-" + clubScreen.front().id + ".data")));
     };
     // What every home shows after a synchronisation.
@@ -515,6 +514,7 @@ TEST_F(FavouritesSyncTest, AClubFromTheDirectoryIsLinkedToItsTwinAndEachHomeList
     const Account alice = newAccount("alice");
     useDevice(m_deviceA);
     ASSERT_NO_FATAL_FAILURE(downloadFromDirectory());
+    ASSERT_EQ(stored("favoredPlaces")->numberOfChilds(), 3);
     const auto clientA = clientFor(alice);
     FavouritesSync syncA(*clientA);
     ASSERT_TRUE(syncA.clubsUploadPass());
@@ -529,6 +529,14 @@ TEST_F(FavouritesSyncTest, AClubFromTheDirectoryIsLinkedToItsTwinAndEachHomeList
     ASSERT_TRUE(syncB.clubsUploadPass());
     {
         SCOPED_TRACE("home B");
+        expectEachCourseOnce();
+    }
+    // Downloaded from the directory once more there: listed beside its twin
+    // until the next sync, which makes it the twin again.
+    ASSERT_NO_FATAL_FAILURE(downloadFromDirectory());
+    ASSERT_TRUE(syncB.clubsUploadPass());
+    {
+        SCOPED_TRACE("home B, club downloaded again");
         expectEachCourseOnce();
     }
 
