@@ -382,8 +382,7 @@ bool ArchiveSync::pushEdit(SyncBackend &backend, const ZRDataItem::Ptr &record, 
 bool ArchiveSync::deleteRound(SyncBackend &backend, const QString &objectId)
 {
     const SyncBackend::Found found = backend.findMine(kArchiveFilesClass, filesOf(objectId));
-    const std::optional<std::vector<SyncObjects::ArchiveFile>> files
-        = filesIn(found);
+    const std::optional<std::vector<SyncObjects::ArchiveFile>> files = filesIn(found);
     if (!files)
         return false;
     for (const SyncObjects::ArchiveFile &file : *files) {
@@ -407,8 +406,7 @@ bool ArchiveSync::uploadFiles(
     // A round just made has no file objects yet.
     const SyncBackend::Found found
         = isNew ? SyncBackend::Found() : backend.findMine(kArchiveFilesClass, filesOf(objectId));
-    const std::optional<std::vector<SyncObjects::ArchiveFile>> known
-        = filesIn(found);
+    const std::optional<std::vector<SyncObjects::ArchiveFile>> known = filesIn(found);
     if (!known)
         return false;
     std::map<QString, QString> existing; // type -> file object

@@ -96,7 +96,8 @@ std::optional<std::vector<SyncObjects::Player>> playersIn(const SyncBackend::Fou
     if (!found.ok())
         return std::nullopt;
     QString problem;
-    std::optional<std::vector<SyncObjects::Player>> players = SyncObjects::readPlayers(found.objects, &problem);
+    std::optional<std::vector<SyncObjects::Player>> players
+        = SyncObjects::readPlayers(found.objects, &problem);
     if (!players)
         SyncBackend::warnUnreadable(kPlayersClass, problem);
     return players;
@@ -390,7 +391,8 @@ bool FavouritesSync::linkClub(SyncBackend &backend, const ZRDataItem::Ptr &club)
     // Another device may have made the user's favourite of this club already:
     // one backend favourite per club.
     const QJsonObject clubPointer = SyncObjects::pointer(kClubsTable, clubId);
-    const SyncBackend::Found same = backend.findMine(kClubsClass, { { QStringLiteral("club_id"), clubPointer } });
+    const SyncBackend::Found same
+        = backend.findMine(kClubsClass, { { QStringLiteral("club_id"), clubPointer } });
     QString problem;
     const std::optional<std::vector<SyncObjects::ClubFavourite>> favourites
         = same.ok() ? SyncObjects::readClubs(same.objects, &problem) : std::nullopt;
@@ -401,7 +403,8 @@ bool FavouritesSync::linkClub(SyncBackend &backend, const ZRDataItem::Ptr &club)
     }
     QString favouriteId = favourites->empty() ? QString() : favourites->front().id;
     if (favouriteId.isEmpty()) {
-        const ParseReply created = backend.create(kClubsClass, { { QStringLiteral("club_id"), clubPointer } });
+        const ParseReply created
+            = backend.create(kClubsClass, { { QStringLiteral("club_id"), clubPointer } });
         favouriteId = created.object.value(QStringLiteral("objectId")).toString();
         if (!created.ok() || !SyncObjects::isObjectId(favouriteId))
             return false;
@@ -458,7 +461,8 @@ void FavouritesSync::replaceDirectoryCopy(const QString &webId, const QString &c
     const QString logo = DirectoryRecords::thumbnailPath(webId);
     const QString twinLogo = DirectoryRecords::thumbnailPath(clubId);
     if (QFileInfo::exists(logo) && !QFileInfo::exists(twinLogo) && !QFile::rename(logo, twinLogo))
-        Console::warning(lcAccount, QStringLiteral("Could not move the club logo %1 to %2").arg(logo, twinLogo));
+        Console::warning(
+            lcAccount, QStringLiteral("Could not move the club logo %1 to %2").arg(logo, twinLogo));
     DirectoryRecords::removeFileIfPresent(logo);
 }
 

@@ -56,7 +56,8 @@ std::optional<std::set<QString>> SyncBackend::idsOfMine(const QString &className
 void SyncBackend::warnUnreadable(const QString &className, const QString &problem)
 {
     Console::warning(lcAccount,
-        QStringLiteral("The backend's list of %1 objects could not be read whole (%2); nothing here was changed")
+        QStringLiteral(
+            "The backend's list of %1 objects could not be read whole (%2); nothing here was changed")
             .arg(className, problem.isEmpty() ? QStringLiteral("no list") : problem));
 }
 

@@ -229,7 +229,8 @@ std::optional<std::vector<Player>> readPlayers(const QJsonArray &objects, QStrin
     return readEach(objects, problem, [](Fields &fields, const QString &id, const QDateTime &updatedAt) {
         return Player { id, updatedAt, fields.text(QStringLiteral("player_name")),
             fields.integer(QStringLiteral("playingHCP_UserPref")),
-            fields.integer(QStringLiteral("handicapIndex1")), fields.integer(QStringLiteral("handicapIndex2")),
+            fields.integer(QStringLiteral("handicapIndex1")),
+            fields.integer(QStringLiteral("handicapIndex2")),
             fields.integer(QStringLiteral("deductionIndex")), fields.decimal(QStringLiteral("handicap")),
             fields.decimal(QStringLiteral("playingHCP_Calculated")) };
     });
@@ -251,7 +252,8 @@ template <typename Objects> std::optional<std::set<QString>> idsIf(const std::op
 
 } // namespace
 
-std::optional<std::set<QString>> readIds(const QString &className, const QJsonArray &objects, QString *problem)
+std::optional<std::set<QString>> readIds(
+    const QString &className, const QJsonArray &objects, QString *problem)
 {
     if (className == kArchiveClass)
         return idsIf(readArchives(objects, problem));
@@ -266,8 +268,8 @@ std::optional<std::set<QString>> readIds(const QString &className, const QJsonAr
     {
         QString id;
     };
-    return idsIf(
-        readEach(objects, problem, [](Fields &, const QString &id, const QDateTime &) { return Entry { id }; }));
+    return idsIf(readEach(
+        objects, problem, [](Fields &, const QString &id, const QDateTime &) { return Entry { id }; }));
 }
 
 QString storedNameFor(const QString &archiveId, const QString &type)
