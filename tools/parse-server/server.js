@@ -23,13 +23,14 @@ async function main() {
   process.chdir(stateDir);
   const { ParseServer } = require('parse-server');
   const FSFilesAdapter = require('@parse/fs-files-adapter');
+  const { createDatabaseAdapter } = require('./database');
 
   await ParseServer.startApp({
     appId: config.appId,
     clientKey: config.clientKey,
     masterKey: config.masterKey,
     masterKeyIps: ['127.0.0.1', '::1'],
-    databaseURI: config.databaseURI,
+    databaseAdapter: createDatabaseAdapter(config.databaseURI),
     serverURL,
     publicServerURL: config.publicServerURL || serverURL,
     appName: 'Pinlore',
@@ -37,7 +38,7 @@ async function main() {
     port: config.port,
     mountPath: '/parse',
     // Requests the server would answer with an internal error are refused first.
-    middleware: createGuard('/parse'),
+    middleware: createGuard('/parse', { definitions, masterKey: config.masterKey }),
     // The owner of synchronised objects and the account policy.
     cloud: path.join(__dirname, 'cloud.js'),
     filesAdapter: new FSFilesAdapter({ filesSubDirectory: 'pinlore' }),
@@ -65,7 +66,9 @@ async function main() {
     // list of refused extensions (HTML and the like) stays in force.
     fileUpload: { enableForPublic: false, enableForAnonymousUser: false, enableForAuthenticatedUser: true },
     allowClientClassCreation: false,
-    schema: { definitions, lockSchemas: true, strict: true },
+    // Fields a client added before the schema was locked for fields go at
+    // start-up: they could fill the table to PostgreSQL's column limit.
+    schema: { definitions, lockSchemas: true, strict: true, deleteExtraFields: true },
     logsFolder: path.join(stateDir, 'logs'),
     // Request bodies carry passwords; keep the logs to warnings and errors.
     logLevel: 'warn',
