@@ -1,7 +1,8 @@
 'use strict';
 // Starts parse-server for Pinlore from a private configuration file written by
 // backend.sh (mode 0600; it holds the master key and the database password).
-// Writes "<state>/ready" once the schema is in place and the port is open.
+// Writes "<state>/ready" once the schema is in place and the server listens
+// on its port.
 const fs = require('fs');
 const path = require('path');
 const { createMailSink } = require('./mail-sink');
@@ -25,7 +26,7 @@ async function main() {
   const FSFilesAdapter = require('@parse/fs-files-adapter');
   const { createDatabaseAdapter } = require('./database');
 
-  await ParseServer.startApp({
+  const parseServer = await ParseServer.startApp({
     appId: config.appId,
     clientKey: config.clientKey,
     masterKey: config.masterKey,
@@ -75,6 +76,12 @@ async function main() {
     verifyServerUrl: false,
   });
 
+  // startApp also returns when the port could not be opened (another
+  // program holds it); "ready" means this server answers on its port.
+  if (!parseServer.server || !parseServer.server.listening) {
+    console.error(`parse-server could not listen on 127.0.0.1:${config.port}`);
+    process.exit(1);
+  }
   fs.writeFileSync(path.join(stateDir, 'ready'), `${process.pid}\n`);
 }
 
