@@ -65,7 +65,8 @@ running() {
 seed_clubs() { # started
   local clubs="tools/loopback/data/directory"
   [ "$1" = 1 ] || [ ! -f "$dir/.seeded" ] || [ "$clubs" -nt "$dir/.seeded" ] || return 0
-  if node tools/parse-server/seed-directory.js "$dir/config.json" "$clubs" >&2; then
+  # One seeding at a time: two at once could both add a club.
+  if flock -w 120 "$dir/.seed.lock" node tools/parse-server/seed-directory.js "$dir/config.json" "$clubs" >&2; then
     touch "$dir/.seeded"
   else
     echo "backend.sh: the sample clubs could not be added; favourite clubs stay on this device" >&2
