@@ -1,4 +1,4 @@
-// Synchronising 10, 100 and 500 rounds (and 0.4 favourites per round) with the loopback backend, first (cold) and with nothing changed (warm); goals per round: first < GOAL_FIRST ms, nothing changed < GOAL_NOCHANGE ms (500 rounds: < 1 s).
+// Synchronising 10, 100 and 500 rounds (and 0.4 favourites per round) with the loopback backend, first (cold) and with nothing changed (warm); goals per round: first < 60 ms, nothing changed < 2 ms (500 rounds: < 1 s).
 //
 // Synchronising a round archive of 10, 100 and 500 rounds (four files
 // each) and favourites in proportion (at 500 rounds: 180 players and 20
@@ -7,8 +7,8 @@
 // everything, then a synchronisation with nothing changed. Each size is a
 // golfer of its own: an account and a device folder. The goals are stated
 // per round, so each size is judged against its own share: the first
-// synchronisation under GOAL_FIRST ms per round, one with nothing changed
-// under GOAL_NOCHANGE ms per round (at 500 rounds, under a second). Each
+// synchronisation under 60 ms per round, one with nothing changed
+// under 2 ms per round (at 500 rounds, under a second). Each
 // round's files go up once: a benchmark reports an error when the first
 // synchronisation did not upload exactly four files per round, or a later
 // one moved anything.
@@ -41,8 +41,8 @@ namespace {
 
 constexpr int kSizes[] = { 10, 100, 500 };
 // Goals per round.
-constexpr double kFirstMsPerRound = GOAL_FIRST;
-constexpr double kNoChangeMsPerRound = GOAL_NOCHANGE;
+constexpr double kFirstMsPerRound = 60;
+constexpr double kNoChangeMsPerRound = 2;
 
 // Favourites in proportion to the rounds: 180 players and 20 clubs at 500.
 int playersFor(int rounds)
