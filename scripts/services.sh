@@ -27,12 +27,12 @@ services_start() {
   trap services_stop EXIT
   local waited=0
   until [ -s "$state/port" ]; do
-    if ! kill -0 "$PINLORE_LOOPBACK_PID" 2>/dev/null || [ "$waited" -ge 100 ]; then
+    if ! kill -0 "$PINLORE_LOOPBACK_PID" 2>/dev/null || [ "$waited" -ge 1000 ]; then
       echo "loopback services did not start:" >&2
       cat "$state/log" >&2
       return 1
     fi
-    sleep 0.1
+    services_pause
     waited=$((waited + 1))
   done
   local base="https://127.0.0.1:$(cat "$state/port")"
@@ -56,10 +56,25 @@ services_start() {
   echo "loopback services on $base (pid $PINLORE_LOOPBACK_PID, control token in $state/token)" >&2
 }
 
+# The program answers what is in flight and exits at TERM. Once the app has
+# ended nobody waits for an answer, so after a second it is killed: the run
+# command never outlives the app by more.
 services_stop() {
   if [ -n "${PINLORE_LOOPBACK_PID:-}" ]; then
     kill "$PINLORE_LOOPBACK_PID" 2>/dev/null || true
+    local waited=0
+    while kill -0 "$PINLORE_LOOPBACK_PID" 2>/dev/null && [ "$waited" -lt 100 ]; do
+      services_pause
+      waited=$((waited + 1))
+    done
+    kill -KILL "$PINLORE_LOOPBACK_PID" 2>/dev/null || true
     wait "$PINLORE_LOOPBACK_PID" 2>/dev/null || true
     PINLORE_LOOPBACK_PID=
   fi
+}
+
+# Ten milliseconds, without starting a program for it.
+services_pause() {
+  [ -n "${PINLORE_PAUSE_FD:-}" ] || exec {PINLORE_PAUSE_FD}<> <(:)
+  read -rt 0.01 -u "$PINLORE_PAUSE_FD" || true
 }
