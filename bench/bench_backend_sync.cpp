@@ -72,7 +72,7 @@ QString create(ParseClient &client, const QString &className, const QJsonObject 
 // for years: every list saved once, as the stores would have left it.
 bool seedDevice(int rounds)
 {
-    const int players = playersFor(rounds);
+    const int playerCount = playersFor(rounds);
     const int clubCount = clubsFor(rounds);
     const QDateTime start = QDateTime::fromString("2020-03-01T10:00:00Z", Qt::ISODate);
     auto archive = ZRDataItem::create();
@@ -97,7 +97,7 @@ bool seedDevice(int rounds)
         archive->addChild(record, 0);
     }
     auto players = ZRDataItem::create();
-    for (int i = 0; i < players; ++i) {
+    for (int i = 0; i < playerCount; ++i) {
         auto player = ZRDataItem::create();
         player->addStringProperty("name", QString("Player %1").arg(i, 3, 10, QChar('0')));
         player->addDoubleProperty("$handicap$", 5 + i % 30 + 0.4);
@@ -169,7 +169,7 @@ void BM_FirstSync(benchmark::State &state)
         state.PauseTiming();
         Golfer &golfer = golferWith(rounds);
         if (!golfer.error.isEmpty()) {
-            state.SkipWithError(golfer.error.toStdString());
+            state.SkipWithError(qPrintable(golfer.error));
             break;
         }
         state.ResumeTiming();

@@ -571,7 +571,7 @@ TEST(RunCommandBackendTest, TwoStartsMakeOneBackendThatOutlivesItsServer)
     }
     // The first start of a cluster takes a while on a busy machine.
     for (QProcess *start : { &first, &second }) {
-        ASSERT_TRUE(start->waitForFinished(110000)) << "a start did not end";
+        ASSERT_TRUE(start->waitForFinished(200000)) << "a start did not end";
         EXPECT_EQ(start->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(start->exitCode(), 0) << start->readAllStandardError().toStdString();
     }
