@@ -20,7 +20,9 @@
 #include "ParseConfiguration.h"
 #include "SCArchiveFiles.h"
 #include "Sandbox.h"
+#include "SyncAccount.h"
 #include "SyncObjects.h"
+#include "UserDefaults.h"
 #include "ZRDataItem.h"
 
 #include <benchmark/benchmark.h>
@@ -148,6 +150,9 @@ Golfer &golferWith(int rounds)
     if (made)
         golfer = std::make_unique<Golfer>();
     Sandbox::setRoot(golfer->home.path());
+    // The app's defaults stay those of the first folder; the lists now at
+    // hand belong to this golfer (the next synchronisation claims them).
+    UserDefaults::standard().removeObjectForKey(SyncAccount::kOwnerKey);
     if (!made)
         return *golfer;
     Sandbox::createStandardFolders();
