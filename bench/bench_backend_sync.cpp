@@ -1,14 +1,15 @@
-// Synchronising 10, 100 and 500 rounds (and 0.4 favourites per round) with the loopback backend, first (cold) and with nothing changed (warm); goals per round: first < 60 ms, nothing changed < 2 ms (500 rounds: < 1 s).
+// Synchronising 10, 100 and 500 rounds (and 0.4 favourites per round) with the loopback backend, first (cold) and with nothing changed (warm); a goal per size: first < 1 s + 60 ms per round, nothing changed < 100 ms + 1.8 ms per round (500 rounds: < 1 s).
 //
 // Synchronising a round archive of 10, 100 and 500 rounds (four files
 // each) and favourites in proportion (at 500 rounds: 180 players and 20
 // clubs of the backend's directory) with the account backend on loopback
 // (parse-server on PostgreSQL): the first synchronisation, which uploads
 // everything, then a synchronisation with nothing changed. Each size is a
-// golfer of its own: an account and a device folder. The goals are stated
-// per round, so each size is judged against its own share: the first
-// synchronisation under 60 ms per round, one with nothing changed
-// under 2 ms per round (at 500 rounds, under a second). Each
+// golfer of its own: an account and a device folder. Each size has its
+// goal: a fixed part (the account's look-up, one query per list) and a
+// part per round. The first synchronisation under 1 s + 60 ms per round,
+// one with nothing changed under 100 ms + 1.8 ms per round (at 500 rounds,
+// under a second, as before). Each
 // round's files go up once: a benchmark reports an error when the first
 // synchronisation did not upload exactly four files per round, or a later
 // one moved anything.
@@ -42,9 +43,11 @@
 namespace {
 
 constexpr int kSizes[] = { 10, 100, 500 };
-// Goals per round.
+// Goals: a fixed part and a part per round.
+constexpr double kFirstFixedMs = 1000;
 constexpr double kFirstMsPerRound = 60;
-constexpr double kNoChangeMsPerRound = 2;
+constexpr double kNoChangeFixedMs = 100;
+constexpr double kNoChangeMsPerRound = 1.8;
 
 // Favourites in proportion to the rounds: 180 players and 20 clubs at 500.
 int playersFor(int rounds)
@@ -225,14 +228,14 @@ void BM_NoChangeSync(benchmark::State &state)
 }
 BENCHMARK(BM_NoChangeSync)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 
-std::string perRound(double ms)
+std::string budget(double fixedMs, double perRoundMs)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g ms per round", ms);
+    char text[64];
+    std::snprintf(text, sizeof text, "%g ms + %g ms per round", fixedMs, perRoundMs);
     return text;
 }
 
-// One goal per size and pass, each the size's share of the per-round goal.
+// One goal per size and pass.
 std::vector<benchsummary::Goal> goals()
 {
     std::vector<benchsummary::Goal> goals;
@@ -240,11 +243,11 @@ std::vector<benchsummary::Goal> goals()
         const std::string size = std::to_string(rounds) + " rounds + " + std::to_string(playersFor(rounds))
             + " players + " + std::to_string(clubsFor(rounds)) + " clubs";
         const std::string arg = "/" + std::to_string(rounds);
-        goals.push_back({ "first synchronisation, " + size + " (" + perRound(kFirstMsPerRound) + ")",
-            { "BM_FirstSync" + arg }, {}, {}, kFirstMsPerRound * rounds });
-        goals.push_back({ "synchronisation with nothing changed, " + size + " (" + perRound(kNoChangeMsPerRound)
-                + ")",
-            { "BM_NoChangeSync" + arg }, {}, {}, kNoChangeMsPerRound * rounds });
+        goals.push_back({ "first synchronisation, " + size + " (" + budget(kFirstFixedMs, kFirstMsPerRound) + ")",
+            { "BM_FirstSync" + arg }, {}, {}, kFirstFixedMs + kFirstMsPerRound * rounds });
+        goals.push_back({ "synchronisation with nothing changed, " + size + " ("
+                + budget(kNoChangeFixedMs, kNoChangeMsPerRound) + ")",
+            { "BM_NoChangeSync" + arg }, {}, {}, kNoChangeFixedMs + kNoChangeMsPerRound * rounds });
     }
     return goals;
 }
