@@ -1,12 +1,18 @@
-// Synchronising 500 rounds and 200 favourites with the loopback backend, first (cold) and with nothing changed (warm); goal: nothing changed < 1 s.
+// Synchronising 10, 100 and 500 rounds (and 0.4 favourites per round) with the loopback backend, first (cold) and with nothing changed (warm); a goal per size: first < 1 s + 60 ms per round, nothing changed < 100 ms + 1.8 ms per round (500 rounds: < 1 s).
 //
-// Synchronising a round archive of 500 rounds (four files each) and 200
-// favourites (180 players, 20 clubs of the backend's directory) with the
-// account backend on loopback (parse-server on PostgreSQL): the first
-// synchronisation, which uploads everything, then a synchronisation with
-// nothing changed, which must stay under a second. Each round's files go
-// up once: a benchmark reports an error when the first synchronisation did
-// not upload exactly four files per round, or a later one moved anything.
+// Synchronising a round archive of 10, 100 and 500 rounds (four files
+// each) and favourites in proportion (at 500 rounds: 180 players and 20
+// clubs of the backend's directory) with the account backend on loopback
+// (parse-server on PostgreSQL): the first synchronisation, which uploads
+// everything, then a synchronisation with nothing changed. Each size is a
+// golfer of its own: an account and a device folder. Each size has its
+// goal: a fixed part (the account's look-up, one query per list) and a
+// part per round. The first synchronisation under 1 s + 60 ms per round,
+// one with nothing changed under 100 ms + 1.8 ms per round (at 500 rounds,
+// under a second, as before). Each
+// round's files go up once: a benchmark reports an error when the first
+// synchronisation did not upload exactly four files per round, or a later
+// one moved anything.
 
 #include "AppConfig.h"
 #include "BackendSync.h"
@@ -15,7 +21,9 @@
 #include "ParseConfiguration.h"
 #include "SCArchiveFiles.h"
 #include "Sandbox.h"
+#include "SyncAccount.h"
 #include "SyncObjects.h"
+#include "UserDefaults.h"
 #include "ZRDataItem.h"
 
 #include <benchmark/benchmark.h>
@@ -25,16 +33,31 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kRounds = 500;
-constexpr int kPlayers = 180;
-constexpr int kClubs = 20;
+constexpr int kSizes[] = { 10, 100, 500 };
+// Goals: a fixed part and a part per round.
+constexpr double kFirstFixedMs = 1000;
+constexpr double kFirstMsPerRound = 60;
+constexpr double kNoChangeFixedMs = 100;
+constexpr double kNoChangeMsPerRound = 1.8;
 
-std::unique_ptr<ParseClient> g_client;
+// Favourites in proportion to the rounds: 180 players and 20 clubs at 500.
+int playersFor(int rounds)
+{
+    return rounds * 9 / 25;
+}
+int clubsFor(int rounds)
+{
+    return std::max(1, rounds / 25);
+}
 
 void configureAdministrator(ParseClient &client)
 {
@@ -52,12 +75,14 @@ QString create(ParseClient &client, const QString &className, const QJsonObject 
 
 // The archive, the favourite players and clubs of a golfer who has played
 // for years: every list saved once, as the stores would have left it.
-bool seedDevice()
+bool seedDevice(int rounds)
 {
+    const int playerCount = playersFor(rounds);
+    const int clubCount = clubsFor(rounds);
     const QDateTime start = QDateTime::fromString("2020-03-01T10:00:00Z", Qt::ISODate);
     auto archive = ZRDataItem::create();
     const QByteArray picture(30000, 'p');
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         for (const QString &type : SyncObjects::archiveFileTypes()) {
             QFile file(SCArchiveFiles::path(id, "." + type));
@@ -77,7 +102,7 @@ bool seedDevice()
         archive->addChild(record, 0);
     }
     auto players = ZRDataItem::create();
-    for (int i = 0; i < kPlayers; ++i) {
+    for (int i = 0; i < playerCount; ++i) {
         auto player = ZRDataItem::create();
         player->addStringProperty("name", QString("Player %1").arg(i, 3, 10, QChar('0')));
         player->addDoubleProperty("$handicap$", 5 + i % 30 + 0.4);
@@ -90,8 +115,9 @@ bool seedDevice()
     ParseClient admin;
     configureAdministrator(admin);
     auto clubs = ZRDataItem::create();
-    for (int i = 0; i < kClubs; ++i) {
-        const QString webtoolId = QString::number(900000 + i);
+    for (int i = 0; i < clubCount; ++i) {
+        // Web-service ids of this size's golfer alone.
+        const QString webtoolId = QString::number(900000 + rounds * 100 + i);
         const QString name = QString("Bench Club %1").arg(i);
         const QString clubId = create(
             admin, "golf_clubs", { { "full_official_name", name }, { "webtool_club_id", webtoolId } });
@@ -108,26 +134,87 @@ bool seedDevice()
     return archive->save("gameArchive") && players->save("favoredPeoples") && clubs->save("favoredClubs");
 }
 
+// A golfer: an account of its own and the device folder it synchronises.
+struct Golfer
+{
+    QTemporaryDir home;
+    std::unique_ptr<ParseClient> client = std::make_unique<ParseClient>();
+    bool synchronised = false;
+    QString error;
+};
+std::map<int, std::unique_ptr<Golfer>> g_golfers;
+
+// The golfer with `rounds` rounds, made on first use; its folder becomes
+// the device's.
+Golfer &golferWith(int rounds)
+{
+    std::unique_ptr<Golfer> &golfer = g_golfers[rounds];
+    const bool made = !golfer;
+    if (made)
+        golfer = std::make_unique<Golfer>();
+    Sandbox::setRoot(golfer->home.path());
+    // The app's defaults stay those of the first folder; the lists now at
+    // hand belong to this golfer (the next synchronisation claims them).
+    UserDefaults::standard().removeObjectForKey(SyncAccount::kOwnerKey);
+    if (!made)
+        return *golfer;
+    Sandbox::createStandardFolders();
+    golfer->client->configure(ParseConfiguration::liveAccount());
+    const QString address = ParseBackend::uniqueAddress("bench");
+    const ParseReply signUp = golfer->client->signUp(
+        { { "username", address }, { "email", address }, { "password", "fairway-42" } });
+    if (!signUp.ok())
+        golfer->error = "could not sign up: " + signUp.error.message;
+    else if (!seedDevice(rounds))
+        golfer->error = "could not prepare the device";
+    return *golfer;
+}
+
 void BM_FirstSync(benchmark::State &state)
 {
+    const int rounds = int(state.range(0));
     for (auto _ : state) {
-        BackendSync sync(*g_client);
-        if (!sync.run())
+        state.PauseTiming();
+        Golfer &golfer = golferWith(rounds);
+        if (!golfer.error.isEmpty()) {
+            state.SkipWithError(qPrintable(golfer.error));
+            break;
+        }
+        state.ResumeTiming();
+        BackendSync sync(*golfer.client);
+        golfer.synchronised = sync.run();
+        if (!golfer.synchronised)
             state.SkipWithError("the first synchronisation failed");
         state.counters["files_uploaded"] = sync.archive().tally().filesUploaded.load();
         state.counters["rounds_created"] = sync.archive().tally().roundsCreated.load();
-        if (sync.archive().tally().filesUploaded != 4 * kRounds)
+        if (sync.archive().tally().filesUploaded != 4 * rounds)
             state.SkipWithError("not every round's four files went up once");
     }
 }
-BENCHMARK(BM_FirstSync)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_FirstSync)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1);
 
 void BM_NoChangeSync(benchmark::State &state)
 {
+    const int rounds = int(state.range(0));
+    Golfer &golfer = golferWith(rounds);
+    // Run alone (filtered), the first synchronisation comes first, untimed.
+    if (golfer.error.isEmpty() && !golfer.synchronised)
+        golfer.synchronised = BackendSync(*golfer.client).run();
+    if (!golfer.error.isEmpty() || !golfer.synchronised) {
+        state.SkipWithError("no first synchronisation to start from");
+        for (auto _ : state) { }
+        return;
+    }
     int uploaded = 0;
     int downloaded = 0;
     for (auto _ : state) {
-        BackendSync sync(*g_client);
+        BackendSync sync(*golfer.client);
         if (!sync.run())
             state.SkipWithError("the synchronisation failed");
         uploaded += sync.archive().tally().filesUploaded + sync.archive().tally().roundsCreated
@@ -139,7 +226,31 @@ void BM_NoChangeSync(benchmark::State &state)
     if (uploaded != 0 || downloaded != 0)
         state.SkipWithError("a synchronisation with nothing changed moved data");
 }
-BENCHMARK(BM_NoChangeSync)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoChangeSync)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+std::string budget(double fixedMs, double perRoundMs)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g ms + %g ms per round", fixedMs, perRoundMs);
+    return text;
+}
+
+// One goal per size and pass.
+std::vector<benchsummary::Goal> goals()
+{
+    std::vector<benchsummary::Goal> goals;
+    for (const int rounds : kSizes) {
+        const std::string size = std::to_string(rounds) + " rounds + " + std::to_string(playersFor(rounds))
+            + " players + " + std::to_string(clubsFor(rounds)) + " clubs";
+        const std::string arg = "/" + std::to_string(rounds);
+        goals.push_back({ "first synchronisation, " + size + " (" + budget(kFirstFixedMs, kFirstMsPerRound) + ")",
+            { "BM_FirstSync" + arg }, {}, {}, kFirstFixedMs + kFirstMsPerRound * rounds });
+        goals.push_back({ "synchronisation with nothing changed, " + size + " ("
+                + budget(kNoChangeFixedMs, kNoChangeMsPerRound) + ")",
+            { "BM_NoChangeSync" + arg }, {}, {}, kNoChangeFixedMs + kNoChangeMsPerRound * rounds });
+    }
+    return goals;
+}
 
 } // namespace
 
@@ -158,19 +269,7 @@ int main(int argc, char **argv)
     AppConfig::shared().setOverride(ParseSettings::kApplicationId, backend.applicationId());
     AppConfig::shared().setOverride(ParseSettings::kClientKey, backend.clientKey());
     AppConfig::shared().setOverride(ParseSettings::kServerUrl, backend.serverUrl());
-    g_client = std::make_unique<ParseClient>();
-    g_client->configure(ParseConfiguration::liveAccount());
-    const QString address = ParseBackend::uniqueAddress("bench");
-    const ParseReply signUp
-        = g_client->signUp({ { "username", address }, { "email", address }, { "password", "fairway-42" } });
-    if (!signUp.ok() || !seedDevice()) {
-        std::fprintf(
-            stderr, "Could not prepare the account and the device: %s\n", qPrintable(signUp.error.message));
-        return 1;
-    }
-    const int result = benchsummary::run(argc, argv,
-        { { "first synchronisation, 500 rounds + 200 favourites", { "BM_FirstSync" } },
-            { "synchronisation with nothing changed", { "BM_NoChangeSync" }, {}, {}, 1000 } });
-    g_client.reset();
+    const int result = benchsummary::run(argc, argv, goals());
+    g_golfers.clear();
     return result;
 }

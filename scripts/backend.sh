@@ -13,6 +13,12 @@
 # root, where PostgreSQL's own account can reach it, else
 # ${XDG_DATA_HOME:-~/.local/share}/pinlore-backend); PINLORE_BACKEND_PORT its
 # port (default: a free one).
+#
+# A start while the backend runs costs a few milliseconds: the check reads the
+# process ids and asks the server's health address with bash alone, without
+# starting a program. Two starts at the same time both end with the one
+# backend (the second waits for the first). While it runs, a supervisor starts
+# parse-server again whenever it ends (see <dir>/supervisor.log).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,12 +33,50 @@ fi
 
 print_env() {
   [ -f "$dir/client.env" ] || { echo "backend.sh: no backend settings in $dir" >&2; return 1; }
-  sed -n 's/^\(PINLORE_BACKEND_[A-Z_]*=[A-Za-z0-9:/._-]*\)$/export \1/p' "$dir/client.env"
+  local line
+  while IFS= read -r line; do
+    [[ "$line" =~ ^PINLORE_BACKEND_[A-Z_]*=[A-Za-z0-9:/._-]*$ ]] && echo "export $line"
+  done <"$dir/client.env"
+  return 0
+}
+
+# Whether the backend runs and answers, in this shell alone (no program is
+# started: on a loaded machine each one costs tens of milliseconds).
+running() {
+  local supervisor server port reply line
+  [ -f "$dir/ready" ] && [ -f "$dir/client.env" ] || return 1
+  read -r supervisor <"$dir/supervisor.pid" 2>/dev/null && kill -0 "$supervisor" 2>/dev/null || return 1
+  read -r server <"$dir/server.pid" 2>/dev/null && kill -0 "$server" 2>/dev/null || return 1
+  while IFS= read -r line; do
+    [[ "$line" =~ ^PINLORE_BACKEND_SERVER_URL=http://127\.0\.0\.1:([0-9]+)/parse$ ]] && port="${BASH_REMATCH[1]}"
+  done <"$dir/client.env"
+  [ -n "${port:-}" ] || return 1
+  { exec 3<>"/dev/tcp/127.0.0.1/$port"; } 2>/dev/null || return 1
+  printf 'GET /parse/health HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' >&3
+  IFS= read -r -t 5 reply <&3 || reply=""
+  exec 3<&-
+  [[ "$reply" == "HTTP/1."[01]" 200"* ]]
+}
+
+# The sample clubs of the loopback directory, so that favourite clubs chosen
+# there link to the backend and their courses reach a second device. Clubs
+# already there are left alone, so this runs only after a start of the
+# backend or when clubs were added to or removed from the folder since.
+seed_clubs() { # started
+  local clubs="tools/loopback/data/directory"
+  [ "$1" = 1 ] || [ ! -f "$dir/.seeded" ] || [ "$clubs" -nt "$dir/.seeded" ] || return 0
+  # One seeding at a time: two at once could both add a club.
+  if flock -w 120 "$dir/.seed.lock" node tools/parse-server/seed-directory.js "$dir/config.json" "$clubs" >&2; then
+    touch "$dir/.seeded"
+  else
+    echo "backend.sh: the sample clubs could not be added; favourite clubs stay on this device" >&2
+  fi
 }
 
 case "${1:-}" in
   start)
-    if ! bash "$harness" status "$dir"; then
+    started=0
+    if ! running; then
       if [ ! -d tools/parse-server/node_modules/parse-server ]; then
         echo "backend.sh: installing parse-server first (scripts/setup.sh)" >&2
         bash scripts/setup.sh >&2
@@ -40,12 +84,9 @@ case "${1:-}" in
       mkdir -p "$(dirname "$dir")"
       echo "backend.sh: starting the account backend (PostgreSQL and parse-server) in $dir; the first start takes up to a minute" >&2
       bash "$harness" start "$dir" "${PINLORE_BACKEND_PORT:-0}" >&2
+      started=1
     fi
-    # The clubs of the loopback directory, so that favourite clubs chosen
-    # there link to the backend and their courses reach a second device.
-    # Clubs already there are left alone.
-    node tools/parse-server/seed-directory.js "$dir/config.json" tools/loopback/data/directory >&2 ||
-      echo "backend.sh: the sample clubs could not be added; favourite clubs stay on this device" >&2
+    seed_clubs "$started"
     print_env
     ;;
   stop) bash "$harness" stop "$dir" ;;

@@ -20,19 +20,25 @@ targets=(pinlore pinlore_rules_content pinlore_rule_pictures)
 if [ "${PINLORE_LOOPBACK:-1}" != "0" ]; then
   targets+=(pinlore-loopback pinlore_loopback_tls)
 fi
-cmake --build build --parallel "${PINLORE_JOBS:-$(nproc)}" --target "${targets[@]}"
+# Ninja itself (cmake --build starts cmake first, which cost a third of a
+# second on a busy machine); it uses every processor unless told.
+jobs=()
+[ -z "${PINLORE_JOBS:-}" ] || jobs=(-j "$PINLORE_JOBS")
+ninja -C build "${jobs[@]}" "${targets[@]}"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
 fi
-# The outside services come from the loopback program (scripts/services.sh).
+# The outside services come from the loopback program (scripts/services.sh);
+# it starts while the backend is checked.
 source scripts/services.sh
-services_start
+services_launch
 # The account backend (parse-server on PostgreSQL, loopback only); it keeps
 # running after the app ends, so accounts survive. PINLORE_BACKEND=0 skips it
 # (the app then uses the [backend] settings of pinlore.conf).
 if [ "${PINLORE_BACKEND:-1}" != "0" ]; then
   eval "$(bash scripts/backend.sh start)"
 fi
+services_ready
 # The GPS tab follows a sample walk over the sample course "Alder" (a
 # packaged NMEA log); PINLORE_LOCATION_NMEA names another log, and set empty
 # it leaves the position to the machine's positioning service.

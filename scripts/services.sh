@@ -4,6 +4,8 @@
 # outside servers.
 # Sourced by run.sh:
 #   source scripts/services.sh && services_start   # stopped again at exit
+# or, to do other work while the program starts:
+#   services_launch; ...; services_ready
 # services_start builds the program when it is missing (run.sh builds it
 # with the app), starts it on a free port of
 # 127.0.0.1 over HTTPS with the build's test certificate, and exports the
@@ -11,6 +13,11 @@
 # (the app then uses pinlore.conf as it is).
 
 services_start() {
+  services_launch && services_ready
+}
+
+# Starts the program; services_ready waits for it and exports the settings.
+services_launch() {
   [ "${PINLORE_LOOPBACK:-1}" = "0" ] && return 0
   local build="${PINLORE_BUILD_DIR:-build}"
   if [ ! -x "$build/tools/loopback/pinlore-loopback" ] || [ ! -f "$build/tools/loopback/tls/server.pem" ]; then
@@ -19,23 +26,32 @@ services_start() {
   fi
   local state
   state="$(mktemp -d)"
+  PINLORE_LOOPBACK_STATE="$state"
   # The control endpoints answer only requests with the token in
   # "$state/token" (mode 0600) in the header X-Pinlore-Control-Token.
   "$build/tools/loopback/pinlore-loopback" --port 0 --port-file "$state/port" --token-file "$state/token" \
     --tls "$build/tools/loopback/tls/server.pem" "$build/tools/loopback/tls/server.key" >"$state/log" 2>&1 &
   PINLORE_LOOPBACK_PID=$!
   trap services_stop EXIT
+}
+
+services_ready() {
+  [ "${PINLORE_LOOPBACK:-1}" = "0" ] && return 0
+  local state="$PINLORE_LOOPBACK_STATE" build="${PINLORE_BUILD_DIR:-build}"
   local waited=0
   until [ -s "$state/port" ]; do
-    if ! kill -0 "$PINLORE_LOOPBACK_PID" 2>/dev/null || [ "$waited" -ge 100 ]; then
+    if ! kill -0 "$PINLORE_LOOPBACK_PID" 2>/dev/null || [ "$waited" -ge 1000 ]; then
       echo "loopback services did not start:" >&2
       cat "$state/log" >&2
       return 1
     fi
-    sleep 0.1
+    services_pause
     waited=$((waited + 1))
   done
-  local base="https://127.0.0.1:$(cat "$state/port")"
+  local port=""
+  # The file holds the number without a line end.
+  read -r port <"$state/port" || [ -n "$port" ]
+  local base="https://127.0.0.1:$port"
   export PINLORE_HTTP_CA_FILE="$PWD/$build/tools/loopback/tls/ca.pem"
   export PINLORE_REMOTE_CONFIG_BASE_URL="$base/config/"
   export PINLORE_REALTIME_DATABASE_BASE_URL="$base/db/"
@@ -56,10 +72,25 @@ services_start() {
   echo "loopback services on $base (pid $PINLORE_LOOPBACK_PID, control token in $state/token)" >&2
 }
 
+# The program answers what is in flight and exits at TERM. Once the app has
+# ended nobody waits for an answer, so after a second it is killed: the run
+# command never outlives the app by more.
 services_stop() {
   if [ -n "${PINLORE_LOOPBACK_PID:-}" ]; then
     kill "$PINLORE_LOOPBACK_PID" 2>/dev/null || true
+    local waited=0
+    while kill -0 "$PINLORE_LOOPBACK_PID" 2>/dev/null && [ "$waited" -lt 100 ]; do
+      services_pause
+      waited=$((waited + 1))
+    done
+    kill -KILL "$PINLORE_LOOPBACK_PID" 2>/dev/null || true
     wait "$PINLORE_LOOPBACK_PID" 2>/dev/null || true
     PINLORE_LOOPBACK_PID=
   fi
+}
+
+# Ten milliseconds, without starting a program for it.
+services_pause() {
+  [ -n "${PINLORE_PAUSE_FD:-}" ] || exec {PINLORE_PAUSE_FD}<> <(:)
+  read -rt 0.01 -u "$PINLORE_PAUSE_FD" || true
 }

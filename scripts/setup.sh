@@ -22,8 +22,12 @@ packages=(
 # A later run with nothing changed costs a few milliseconds: the stamp is
 # newer than this script, the package database and the backend's lock file,
 # and parse-server is in place.
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-stamp="${XDG_CACHE_HOME:-$HOME/.cache}/pinlore/setup-$(printf '%s' "$here" | md5sum | cut -c1-12).stamp"
+# The check below starts no program (each costs tens of milliseconds on a
+# busy machine, and the run command makes it at every start).
+source_path="${BASH_SOURCE[0]}"
+[[ "$source_path" == */* ]] || source_path="./$source_path"
+here="$(cd "${source_path%/*}/.." && pwd)"
+stamp="${XDG_CACHE_HOME:-$HOME/.cache}/pinlore/setup-${here//[^A-Za-z0-9]/_}.stamp"
 if [ -f "$stamp" ] && [ "$stamp" -nt "${BASH_SOURCE[0]}" ] && [ "$stamp" -nt /var/lib/dpkg/status ] \
   && [ "$stamp" -nt "$here/tools/parse-server/package-lock.json" ] \
   && [ "$stamp" -nt "$here/tools/leaflet/package-lock.json" ] \

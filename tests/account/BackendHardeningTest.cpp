@@ -9,10 +9,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <future>
 
 // The account backend as any client on this machine meets it: its account
@@ -41,14 +46,23 @@ QStringList allCommandLines()
     return lines;
 }
 
-// One request to the shared test backend, as a client with the app's keys.
-HttpResponse call(const QString &method, const QString &path, const QByteArray &body,
+// The shared test backend's address without its mount path ("/parse").
+QString serverRoot()
+{
+    QString url = ParseBackend::shared().serverUrl();
+    url.chop(QStringLiteral("/parse").size());
+    return url;
+}
+
+// One request to the shared test backend, as a client with the app's keys;
+// `path` from the server's root.
+HttpResponse callAtRoot(const QString &method, const QString &path, const QByteArray &body,
     const QByteArray &contentType = "application/json", const QByteArray &session = {})
 {
     const ParseBackend &backend = ParseBackend::shared();
     HttpRequest request;
     request.method = method;
-    request.url = QUrl(backend.serverUrl() + path);
+    request.url = QUrl(serverRoot() + path);
     request.headers = { { "X-Parse-Application-Id", backend.applicationId().toUtf8() },
         { "X-Parse-Client-Key", backend.clientKey().toUtf8() }, { "Content-Type", contentType } };
     if (!session.isEmpty())
@@ -57,6 +71,20 @@ HttpResponse call(const QString &method, const QString &path, const QByteArray &
     request.timeoutSeconds = 30;
     // The client must not run on the main thread.
     return std::async(std::launch::async, [request] { return HttpClient::request(request); }).get();
+}
+
+// One request below the mount path.
+HttpResponse call(const QString &method, const QString &path, const QByteArray &body,
+    const QByteArray &contentType = "application/json", const QByteArray &session = {})
+{
+    return callAtRoot(method, QStringLiteral("/parse") + path, body, contentType, session);
+}
+
+// Whether the server still answers its health check.
+bool serverAnswers()
+{
+    const HttpResponse health = callAtRoot(QStringLiteral("GET"), QStringLiteral("/parse/health"), {});
+    return health.status == 200 && health.body.contains("ok");
 }
 
 int errorCode(const HttpResponse &response)
@@ -286,12 +314,174 @@ TEST_F(BackendPolicyTest, RefusedRequestsAnswerAsClientErrors)
         EXPECT_GE(response.status, 400) << response.body.toStdString();
         EXPECT_LT(response.status, 500) << response.body.toStdString();
         EXPECT_NE(errorCode(response), 0) << response.body.toStdString();
+        ASSERT_TRUE(serverAnswers()) << "the server stopped answering";
     }
     // Alice's favourite is as it was.
     EXPECT_EQ(storedObject(QStringLiteral("User_Favorites_Players"), playerPath.section(QLatin1Char('/'), -1))
                   .value(QStringLiteral("player_name"))
                   .toString(),
         QStringLiteral("Anna"));
+}
+
+// Requests that ended the server or answered 500, with no account or with
+// one: each is the client's fault (4xx with a Parse code), and the server
+// answers afterwards. Paths in any case reach the same routes as in lower
+// case, so they meet the same rules.
+TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
+{
+    const Member alice = signUp(QStringLiteral("damage"));
+    const HttpResponse made = call(QStringLiteral("POST"), QStringLiteral("/classes/User_Favorites_Players"),
+        json({ { QStringLiteral("player_name"), QStringLiteral("Anna") } }), "application/json",
+        alice.session);
+    ASSERT_EQ(made.status, 201) << made.body.toStdString();
+    const QString player = QStringLiteral("/parse/classes/User_Favorites_Players/")
+        + QJsonDocument::fromJson(made.body).object().value(QStringLiteral("objectId")).toString();
+    const QString players = QStringLiteral("/parse/classes/User_Favorites_Players");
+    const QString me = QStringLiteral("/parse/users/") + alice.id;
+    const QByteArray noDate = R"({"__type":"Date","iso":"xx"})";
+    const QByteArray noDay = R"({"__type":"Date","iso":"2024-13-45T00:00:00Z"})";
+    const auto signUpWith = [](const QByteArray &field) {
+        const QString address = ParseBackend::uniqueAddress(QStringLiteral("date"));
+        return R"({"username":")" + address.toUtf8() + R"(","email":")" + address.toUtf8()
+            + R"(","password":"member-pass",)" + field + "}";
+    };
+    // A query's "where", percent-encoded for the address.
+    const auto where = [](const QByteArray &condition) {
+        return QString::fromLatin1(QByteArray("?where=") + QUrl::toPercentEncoding(condition));
+    };
+
+    struct Case
+    {
+        const char *name;
+        QString method;
+        QString path;
+        QByteArray body;
+        QByteArray session;
+    };
+    const Case cases[] = {
+        { "a date that is no date in a sign-up", QStringLiteral("POST"), QStringLiteral("/parse/users"),
+            signUpWith(R"("sCountryName":)" + noDate), {} },
+        { "a day the calendar lacks in a sign-up", QStringLiteral("POST"), QStringLiteral("/parse/users"),
+            signUpWith(R"("sLanguageCode":)" + noDay), {} },
+        { "a date that is no date in a saved round", QStringLiteral("POST"),
+            QStringLiteral("/parse/classes/User_Archive_Data"), R"({"title":"Round","addedDate":)" + noDate + "}",
+            alice.session },
+        { "a date in a favourite player", QStringLiteral("PUT"), player, R"({"player_name":)" + noDay + "}",
+            alice.session },
+        { "a date in a user update", QStringLiteral("PUT"), me, R"({"sLanguageCode":)" + noDate + "}",
+            alice.session },
+        { "a file without an address, upper-case path", QStringLiteral("POST"),
+            QStringLiteral("/PARSE/classes/User_Favorites_Players"),
+            R"({"player_name":{"__type":"File","name":"x.txt"}})", alice.session },
+        { "a NUL in a text, mixed-case path", QStringLiteral("POST"),
+            QStringLiteral("/Parse/Classes/User_Favorites_Players"), R"({"player_name":"An\u0000na"})",
+            alice.session },
+        { "a batch, capitalised", QStringLiteral("POST"), QStringLiteral("/parse/Batch"), R"({"requests":[]})",
+            alice.session },
+        { "a batch, trailing slash", QStringLiteral("POST"), QStringLiteral("/parse/batch/"),
+            R"({"requests":[]})", alice.session },
+        { "authData, capitalised users", QStringLiteral("PUT"), QStringLiteral("/parse/Users/") + alice.id,
+            R"({"authData":{"facebook":{"id":"1","access_token":"x"}}})", alice.session },
+        { "authData through the user class", QStringLiteral("PUT"),
+            QStringLiteral("/parse/classes/_User/") + alice.id,
+            R"({"authData":{"facebook":{"id":"1","access_token":"x"}}})", alice.session },
+        { "a regular expression that does not compile", QStringLiteral("GET"),
+            players + where(R"({"player_name":{"$regex":"("}})"), {}, alice.session },
+        { "a createdAt that is not a date", QStringLiteral("GET"),
+            players + where(R"({"createdAt":{"$gt":"xx"}})"), {}, alice.session },
+        { "a negative limit", QStringLiteral("GET"), players + QStringLiteral("?limit=-1"), {}, alice.session },
+        { "keys naming __proto__", QStringLiteral("GET"), players + QStringLiteral("?keys=__proto__"), {},
+            alice.session },
+        { "a NUL in the path", QStringLiteral("GET"), players + QStringLiteral("/a%00b"), {}, alice.session },
+        { "AddRelation on user_id", QStringLiteral("PUT"), player,
+            R"({"user_id":{"__op":"AddRelation","objects":[{"__type":"Pointer","className":"_User","objectId":"x1"}]}})",
+            alice.session },
+        { "a point off the globe in a save", QStringLiteral("PUT"), player,
+            R"({"handicap":{"__type":"GeoPoint","latitude":200,"longitude":0}})", alice.session },
+        { "a point off the globe in a query", QStringLiteral("GET"),
+            QStringLiteral("/parse/classes/golf_clubs")
+                + where(R"({"location":{"$nearSphere":{"__type":"GeoPoint","latitude":200,"longitude":0}}})"),
+            {}, alice.session },
+        { "an increment by a text", QStringLiteral("PUT"), player,
+            R"({"handicap":{"__op":"Increment","amount":"x"}})", alice.session },
+        { "a pointer without an id", QStringLiteral("PUT"), player,
+            R"({"player_name":{"__type":"Pointer","className":"_User"}})", alice.session },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpResponse response = callAtRoot(c.method, c.path, c.body, "application/json", c.session);
+        EXPECT_GE(response.status, 400) << response.body.toStdString();
+        EXPECT_LT(response.status, 500) << response.body.toStdString();
+        EXPECT_NE(errorCode(response), 0) << response.body.toStdString();
+        ASSERT_TRUE(serverAnswers()) << "the server stopped answering";
+    }
+    // The favourite is as it was.
+    EXPECT_EQ(storedObject(QStringLiteral("User_Favorites_Players"), player.section(QLatin1Char('/'), -1))
+                  .value(QStringLiteral("player_name"))
+                  .toString(),
+        QStringLiteral("Anna"));
+}
+
+// The fields of every class are fixed: a save with a key the class does
+// not have is refused, for any account, and the class keeps its fields.
+TEST_F(BackendPolicyTest, ClientsCannotAddFields)
+{
+    const Member alice = signUp(QStringLiteral("fields"));
+    const HttpResponse made = call(QStringLiteral("POST"), QStringLiteral("/classes/User_Favorites_Players"),
+        json({ { QStringLiteral("player_name"), QStringLiteral("Anna") } }), "application/json",
+        alice.session);
+    ASSERT_EQ(made.status, 201) << made.body.toStdString();
+    const QString player = QStringLiteral("/classes/User_Favorites_Players/")
+        + QJsonDocument::fromJson(made.body).object().value(QStringLiteral("objectId")).toString();
+    const QString address = ParseBackend::uniqueAddress(QStringLiteral("planter"));
+
+    struct Case
+    {
+        const char *name;
+        QString method;
+        QString path;
+        QByteArray body;
+        QByteArray session;
+    };
+    const Case cases[] = {
+        { "a new object", QStringLiteral("POST"), QStringLiteral("/classes/User_Favorites_Players"),
+            R"({"player_name":"Bea","planted_a":1})", alice.session },
+        { "a change", QStringLiteral("PUT"), player, R"({"planted_a":1})", alice.session },
+        { "a round", QStringLiteral("POST"), QStringLiteral("/classes/User_Archive_Data"),
+            R"({"title":"Round","planted_a":"x"})", alice.session },
+        { "a sign-up", QStringLiteral("POST"), QStringLiteral("/users"),
+            R"({"username":")" + address.toUtf8() + R"(","email":")" + address.toUtf8()
+                + R"(","password":"member-pass","planted_a":"x"})",
+            {} },
+        { "a user update", QStringLiteral("PUT"), QStringLiteral("/users/") + alice.id, R"({"planted_a":"x"})",
+            alice.session },
+        // A declared field with a value of another type would change nothing
+        // in the schema, but is refused all the same.
+        { "a number as a name", QStringLiteral("PUT"), player, R"({"player_name":12})", alice.session },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpResponse response = call(c.method, c.path, c.body, "application/json", c.session);
+        EXPECT_GE(response.status, 400) << response.body.toStdString();
+        EXPECT_LT(response.status, 500) << response.body.toStdString();
+        EXPECT_NE(errorCode(response), 0) << response.body.toStdString();
+    }
+    // The schema, as the server's administrator reads it.
+    for (const QString &className :
+        { QStringLiteral("User_Favorites_Players"), QStringLiteral("User_Archive_Data"), QStringLiteral("_User") }) {
+        const ParseBackend &backend = ParseBackend::shared();
+        HttpRequest request;
+        request.url = QUrl(backend.serverUrl() + QStringLiteral("/schemas/") + className);
+        request.headers = { { "X-Parse-Application-Id", backend.applicationId().toUtf8() },
+            { "X-Parse-Master-Key", backend.masterKey().toUtf8() } };
+        request.timeoutSeconds = 30;
+        const HttpResponse schema
+            = std::async(std::launch::async, [request] { return HttpClient::request(request); }).get();
+        const QJsonObject fields
+            = QJsonDocument::fromJson(schema.body).object().value(QStringLiteral("fields")).toObject();
+        ASSERT_TRUE(fields.contains(QStringLiteral("objectId"))) << schema.body.toStdString();
+        EXPECT_FALSE(fields.contains(QStringLiteral("planted_a"))) << className.toStdString();
+    }
 }
 
 // The owner of a synchronised object is whoever saves it, and stays so.
@@ -349,6 +539,90 @@ TEST_F(BackendPolicyTest, TheServerSetsAndKeepsTheOwnerOfSynchronisedObjects)
     const HttpResponse bobSees = call(QStringLiteral("GET"), players, {}, "application/json", bob.session);
     EXPECT_EQ(
         QJsonDocument::fromJson(bobSees.body).object().value(QStringLiteral("results")).toArray().size(), 0);
+}
+
+// The run command's backend (scripts/backend.sh) in a folder of its own.
+// Two first starts at the same time both succeed with the one backend; and
+// when parse-server dies, its supervisor starts it again.
+TEST(RunCommandBackendTest, TwoStartsMakeOneBackendThatOutlivesItsServer)
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/pinlore-parse-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    // PostgreSQL's own account must pass through to the state folder.
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    const QString state = dir.filePath(QStringLiteral("state"));
+    const QString script = QStringLiteral(PINLORE_TOOLS_DIR "/../scripts/backend.sh");
+    const auto removeBackend = qScopeGuard([&] {
+        QProcess destroy;
+        destroy.start(QStringLiteral("bash"), { ParseBackend::scriptPath(), QStringLiteral("destroy"), state });
+        destroy.waitForFinished(120000);
+    });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PINLORE_BACKEND_DIR"), state);
+    // Scheduled beside the tests, as the test run's own backend is.
+    environment.insert(QStringLiteral("PINLORE_BACKEND_OWN_SESSION"), QStringLiteral("0"));
+
+    QProcess first;
+    QProcess second;
+    for (QProcess *start : { &first, &second }) {
+        start->setProcessEnvironment(environment);
+        start->start(QStringLiteral("bash"), { script, QStringLiteral("start") });
+    }
+    // The first start of a cluster takes a while on a busy machine.
+    for (QProcess *start : { &first, &second }) {
+        ASSERT_TRUE(start->waitForFinished(200000)) << "a start did not end";
+        EXPECT_EQ(start->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(start->exitCode(), 0) << start->readAllStandardError().toStdString();
+    }
+    const QString settings = QString::fromUtf8(first.readAllStandardOutput());
+    EXPECT_EQ(QString::fromUtf8(second.readAllStandardOutput()), settings);
+    static const QRegularExpression urlLine(QStringLiteral("export PINLORE_BACKEND_SERVER_URL=(\\S+)"));
+    const QString serverUrl = urlLine.match(settings).captured(1);
+    ASSERT_FALSE(serverUrl.isEmpty()) << settings.toStdString();
+
+    // One server and one supervisor run for the folder.
+    const auto countRunning = [&](const QString &part) {
+        const QStringList lines = allCommandLines();
+        return std::count_if(lines.begin(), lines.end(), [&](const QString &line) {
+            return line.contains(part) && line.contains(state) && !line.contains(QStringLiteral("strace"));
+        });
+    };
+    EXPECT_EQ(countRunning(QStringLiteral("server.js")), 1);
+    EXPECT_EQ(countRunning(QStringLiteral("supervise.sh")), 1);
+
+    const auto answers = [&] {
+        HttpRequest request;
+        request.url = QUrl(serverUrl + QStringLiteral("/health"));
+        request.timeoutSeconds = 5;
+        const HttpResponse health
+            = std::async(std::launch::async, [request] { return HttpClient::request(request); }).get();
+        return health.status == 200;
+    };
+    ASSERT_TRUE(answers());
+
+    // parse-server dies as if a request had ended it.
+    const auto serverPid = [&] {
+        QFile file(state + QStringLiteral("/server.pid"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+    };
+    const qint64 killed = serverPid();
+    ASSERT_GT(killed, 0);
+    ASSERT_EQ(::kill(pid_t(killed), SIGKILL), 0);
+    // Back within a few seconds on an idle machine; the bound is for a busy one.
+    const QDeadlineTimer deadline(90000);
+    bool back = false;
+    while (!deadline.hasExpired()) {
+        if (serverPid() != killed && answers()) {
+            back = true;
+            break;
+        }
+        QThread::msleep(100);
+    }
+    EXPECT_TRUE(back) << "parse-server was not started again";
+    QFile log(state + QStringLiteral("/supervisor.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("ended with signal KILL"));
 }
 
 // Starts a backend of its own under strace, which records the arguments of

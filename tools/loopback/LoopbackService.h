@@ -63,4 +63,9 @@ void sendFile(httplib::Response &response, const QString &path, const char *cont
 // ends it once the answer is written. On stop the program waits only for
 // these, not for idle keep-alive connections.
 void requestStarted();
+// Called by a handler whose answer is an event stream: the stream stays open
+// until its client goes or the program ends, so a stop does not wait for it
+// (it waited for the stream's next event, up to five seconds, although its
+// client had long gone).
+void streamStarted();
 } // namespace Loopback

@@ -256,6 +256,7 @@ void registerShell(httplib::Server &server, const LoopbackContext &context)
         }
         auto seen = std::make_shared<quint64>(~quint64(0));
         auto last = std::make_shared<QJsonValue>(QJsonValue::Undefined);
+        Loopback::streamStarted();
         response.set_header("Cache-Control", "no-cache");
         response.set_chunked_content_provider(
             "text/event-stream", [database, path, seen, last](size_t, httplib::DataSink &sink) {

@@ -161,6 +161,12 @@ void Loopback::requestStarted()
     }
 }
 
+void Loopback::streamStarted()
+{
+    // The handler runs on the worker that started the request.
+    requestFinished();
+}
+
 bool Loopback::isControlPath(const std::string &path)
 {
     return path != "/_ping" && path.find("/_") != std::string::npos;

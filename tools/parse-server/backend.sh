@@ -9,6 +9,11 @@
 #   backend.sh destroy <dir>        stop, then remove <dir> with everything in it
 #   backend.sh status <dir>         exit 0 when parse-server is up
 #
+# start, stop, fresh and destroy take a lock in <dir> (flock on <dir>/.lock):
+# a second start waits for the first and then finds the backend running,
+# which is no error. parse-server runs under supervise.sh, which starts it
+# again whenever it exits (logged to <dir>/supervisor.log).
+#
 # <dir> holds the state: config.json (mode 0600, master key and database password),
 # client.env (what a client needs: application id, client key, server address),
 # mail.jsonl (the mails the server would have sent), the logs and the cluster.
@@ -46,6 +51,44 @@ random_hex() { # bytes
 
 free_port() {
   node -e 'const s=require("net").createServer();s.listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});'
+}
+
+# A free port other than <taken>.
+free_port_besides() { # taken
+  local port
+  for _ in 1 2 3 4 5 6 7 8; do
+    port="$(free_port)"
+    [ "$port" = "$1" ] || { echo "$port"; return 0; }
+  done
+  die "no free port besides $1"
+}
+
+# Holds <dir>/.lock until this script ends; a second start of the same
+# backend waits here for the first. Children that outlive the script
+# (PostgreSQL, the supervisor) must not inherit the descriptor.
+lock_dir() { # dir
+  mkdir -p "$1"
+  exec 9>>"$1/.lock"
+  if ! flock -n 9; then
+    step "another start or stop of $1 is running; waiting for it"
+    flock -w "$wait_seconds" 9 || die "$1 stayed locked for ${wait_seconds}s"
+  fi
+}
+
+# True when parse-server answers its health check on <port>.
+answers() { # port
+  local reply
+  { exec 3<>"/dev/tcp/127.0.0.1/$1"; } 2>/dev/null || return 1
+  printf 'GET /parse/health HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' >&3
+  IFS= read -r -t 5 reply <&3 || reply=""
+  exec 3<&-
+  [[ "$reply" == "HTTP/1."[01]" 200"* ]]
+}
+
+# The port of a backend's parse-server, from its configuration.
+server_port() { # dir
+  [ -f "$1/client.env" ] || return 1
+  sed -n 's|^PINLORE_BACKEND_SERVER_URL=http://127.0.0.1:\([0-9]*\)/parse$|\1|p' "$1/client.env"
 }
 
 alive() { # pid
@@ -95,13 +138,26 @@ start() {
   [ -x "$pg_bin/initdb" ] || die "PostgreSQL 15 is missing ($pg_bin); run scripts/setup.sh"
   command -v node >/dev/null || die "node is missing; run scripts/setup.sh"
   [ -d "$here/node_modules/parse-server" ] || die "parse-server is not installed; run scripts/setup.sh (npm ci in tools/parse-server)"
-  [ "$port" -ne 0 ] || port="$(free_port)"
 
   mkdir -p "$dir"
   dir="$(cd "$dir" && pwd)"
-  if [ -f "$dir/server.pid" ] && alive "$(cat "$dir/server.pid")"; then
-    die "already running in $dir (process $(cat "$dir/server.pid"))"
+  if [ -f "$dir/supervisor.pid" ] && alive "$(cat "$dir/supervisor.pid")"; then
+    # Started before (perhaps by a start that ran at the same time as this
+    # one); its supervisor may be starting the server again.
+    local i running_port
+    running_port="$(server_port "$dir")" || die "running in $dir without client.env"
+    for ((i = 0; i < wait_seconds * 10; i++)); do
+      if status "$dir" && answers "$running_port"; then
+        step "already running in $dir"
+        echo "parse-server on http://127.0.0.1:$running_port/parse (process $(cat "$dir/server.pid"))"
+        return 0
+      fi
+      alive "$(cat "$dir/supervisor.pid" 2>/dev/null)" || break
+      sleep 0.1
+    done
+    die "the backend in $dir runs but does not answer; see $dir/supervisor.log"
   fi
+  [ "$port" -ne 0 ] || port="$(free_port)"
   # Whatever a run that ended badly left behind goes first.
   stop "$dir"
   choose_pg_user
@@ -147,13 +203,13 @@ start() {
   db_password="$(json_field "$secrets" dbPassword)"
 
   local pg_port
-  pg_port="$(free_port)"
+  pg_port="$(free_port_besides "$port")"
   step "starting PostgreSQL"
   rm -f "$pgroot/postgres.log"
   [ -z "$pg_user" ] || { touch "$pgroot/postgres.log"; chown "$pg_user" "$pgroot/postgres.log"; }
   # The socket lives in the cluster's own 0700 folder; TCP only on loopback.
   if ! as_pg "$pg_bin/pg_ctl" -D "$pgroot/data" -l "$pgroot/postgres.log" -w -t "$wait_seconds" \
-    -o "-c listen_addresses=127.0.0.1 -c port=$pg_port -c unix_socket_directories='$pgroot'" start >/dev/null; then
+    -o "-c listen_addresses=127.0.0.1 -c port=$pg_port -c unix_socket_directories='$pgroot'" start >/dev/null 9>&-; then
     die "PostgreSQL did not start; see $pgroot/postgres.log"
   fi
   head -n1 "$pgroot/data/postmaster.pid" >"$dir/postgres.pid"
@@ -191,7 +247,7 @@ SQL
   else
     step "starting parse-server; its first start sets up its tables, which takes a while"
   fi
-  rm -f "$dir/ready"
+  rm -f "$dir/ready" "$dir/server.pid"
   # A session of its own keeps the server out of the terminal's job control:
   # a Ctrl-C that ends the app leaves it running. The test run keeps it in
   # the run's session instead, because a session is also a scheduling group:
@@ -200,16 +256,24 @@ SQL
   # failed.
   local session=(setsid)
   [ "${PINLORE_BACKEND_OWN_SESSION:-1}" != 0 ] || session=()
-  (cd "$here" && exec "${session[@]}" node server.js "$dir/config.json" >"$dir/parse-server.log" 2>&1 </dev/null) &
-  local pid=$!
-  echo "$pid" >"$dir/server.pid"
+  : >"$dir/parse-server.log"
+  local log_start
+  log_start="$(stat -c %s "$dir/supervisor.log" 2>/dev/null || echo 0)"
+  # The supervisor starts the server, and starts it again whenever it ends.
+  (exec "${session[@]}" bash "$here/supervise.sh" "$dir" >>"$dir/supervisor.log" 2>&1 </dev/null 9>&-) &
+  local supervisor=$!
+  echo "$supervisor" >"$dir/supervisor.pid"
 
-  local i
+  # Ready when the server says so, answers on its port, and PostgreSQL
+  # answers on its own.
+  local i pid=""
   for ((i = 0; i < wait_seconds * 10; i++)); do
-    if [ -f "$dir/ready" ]; then
+    if [ -f "$dir/ready" ] && answers "$port" \
+      && "$pg_bin/pg_isready" -q -h 127.0.0.1 -p "$pg_port" -t 5 >/dev/null 2>&1; then
+      pid="$(cat "$dir/server.pid")"
       break
     fi
-    if ! alive "$pid"; then
+    if ! alive "$supervisor" || tail -c "+$((log_start + 1))" "$dir/supervisor.log" 2>/dev/null | grep -q "ended with"; then
       stop "$dir"
       die "parse-server exited while starting; see $dir/parse-server.log"
     fi
@@ -218,7 +282,7 @@ SQL
     fi
     sleep 0.1
   done
-  if [ ! -f "$dir/ready" ]; then
+  if [ -z "$pid" ]; then
     stop "$dir"
     die "parse-server did not start within ${wait_seconds}s; see $dir/parse-server.log"
   fi
@@ -237,6 +301,12 @@ EOF
 stop() {
   local dir="$1"
   [ -d "$dir" ] || return 0
+  if [ -f "$dir/supervisor.pid" ]; then
+    # First the supervisor, so that nothing starts the server again; it
+    # stops the server on its way out.
+    stop_pid "$(cat "$dir/supervisor.pid")" 15
+    rm -f "$dir/supervisor.pid"
+  fi
   if [ -f "$dir/server.pid" ]; then
     stop_pid "$(cat "$dir/server.pid")" 10
     rm -f "$dir/server.pid" "$dir/ready"
@@ -248,13 +318,25 @@ stop() {
   fi
 }
 
+# Whether <dir> is a backend's folder (or empty but for the lock).
+is_backend_dir() { # dir
+  [ -f "$1/secrets.json" ] || [ -f "$1/config.json" ] || [ -z "$(ls -A "$1" | grep -vxF .lock)" ]
+}
+
 destroy() {
   local dir="$1"
   [ -e "$dir" ] || return 0
-  [ -f "$dir/secrets.json" ] || [ -f "$dir/config.json" ] || [ -z "$(ls -A "$dir")" ] ||
-    die "$dir does not look like a backend folder; not removing it"
+  is_backend_dir "$dir" || die "$dir does not look like a backend folder; not removing it"
   stop "$dir"
   rm -rf "$dir"
+}
+
+# Stops the backend and removes its state, keeping the folder and its lock.
+empty() { # dir
+  local dir="$1"
+  is_backend_dir "$dir" || die "$dir does not look like a backend folder; not removing it"
+  stop "$dir"
+  find "$dir" -mindepth 1 -maxdepth 1 ! -name .lock -exec rm -rf {} +
 }
 
 status() {
@@ -263,10 +345,10 @@ status() {
 }
 
 case "${1:-}" in
-  start) [ $# -eq 3 ] || usage; start "$2" "$3" ;;
-  stop) [ $# -eq 2 ] || usage; stop "$2" ;;
-  fresh) [ $# -eq 3 ] || usage; destroy "$2"; start "$2" "$3" ;;
-  destroy) [ $# -eq 2 ] || usage; destroy "$2" ;;
+  start) [ $# -eq 3 ] || usage; lock_dir "$2"; start "$2" "$3" ;;
+  stop) [ $# -eq 2 ] || usage; [ ! -d "$2" ] || lock_dir "$2"; stop "$2" ;;
+  fresh) [ $# -eq 3 ] || usage; lock_dir "$2"; empty "$2"; start "$2" "$3" ;;
+  destroy) [ $# -eq 2 ] || usage; [ ! -d "$2" ] || lock_dir "$2"; destroy "$2" ;;
   status) [ $# -eq 2 ] || usage; status "$2" ;;
   *) usage ;;
 esac

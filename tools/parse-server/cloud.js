@@ -6,10 +6,23 @@ const { userDataClasses } = require('./schema');
 
 const forbidden = (message) => new Parse.Error(Parse.Error.OPERATION_FORBIDDEN, message);
 
+// A value the decoder could not read (a date that is no date) is refused
+// here: answering with it would end the server. The request guard (guard.js)
+// refuses such values first; this holds for every other way in.
+function refuseUnreadableValues(request) {
+  for (const key of request.object.dirtyKeys()) {
+    const value = request.object.get(key);
+    if (value instanceof Date && Number.isNaN(value.getTime())) {
+      throw new Parse.Error(Parse.Error.INCORRECT_TYPE, `${key} is not a valid date`);
+    }
+  }
+}
+
 // A user's synchronised object always belongs to the session that saves it:
 // "user_id" is the caller, the ACL lets the caller alone read and write it,
 // and an object never moves to another owner.
 function keepOwner(request) {
+  refuseUnreadableValues(request);
   if (request.master) return;
   const user = request.user;
   if (!user) throw forbidden('A session is needed');
@@ -36,6 +49,7 @@ for (const className of userDataClasses) {
 // can take another person's address as a user name, and every account can
 // reset its password.
 Parse.Cloud.beforeSave(Parse.User, (request) => {
+  refuseUnreadableValues(request);
   if (request.master) return;
   const username = request.object.get('username');
   const email = request.object.get('email');

@@ -1,43 +1,267 @@
 'use strict';
-// Requests parse-server would answer with "internal server error" (500) are
-// refused here first with a 400 and a Parse error code, so a client (or an
-// attacker) learns that the request was wrong, not that the server broke:
+// Requests parse-server would answer with "internal server error" (500), or
+// that would end the whole server, are refused here first with a 400 and a
+// Parse error code, so a client (or an attacker) learns that the request was
+// wrong, not that the server broke:
 // - batches: this parse-server's batch route fails on every sub-request
 //   (the app never sends one), so a batch on anyone's objects is refused;
 // - "authData" on a user: accounts are made and changed with an address and
 //   a password only, never through another service's sign-in;
-// - a NUL character in any text of a body or a query: PostgreSQL cannot
-//   store or compare it.
+// - a NUL character in the path or in any text of a body or a query:
+//   PostgreSQL cannot store or compare it;
+// - a typed value ({"__type": ...}) or an operation ({"__op": ...}) that is
+//   not well formed: a date that is no date, a pointer without an id, a
+//   geographic point off the globe; parse-server's decoder throws on them,
+//   some of them outside any request, which ends the process;
+// - a save of a field the class does not declare, or of a value that is not
+//   of the field's type: clients never add columns (the schema is locked);
+// - a query with a limit or a skip that is no count, or with names of keys
+//   that are no field names.
+// Paths are matched as parse-server's router matches them: without regard to
+// case, with a trailing slash or a doubled first slash, percent-decoded.
 // And a file reference without an address ({"__type": "File", "name": ...},
 // as clients send it) gets one: the save rules' answer encodes every file it
 // holds, and one without an address would end the whole server. Only the
 // name is stored.
-// Stored files are bodies of their own and pass unread.
+// Stored files are bodies of their own and pass unread. Requests with the
+// master key (the server's own seeding and administration) skip the field
+// rules, as they skip the save rules.
+const crypto = require('crypto');
 const express = require('express');
 
+const INVALID_QUERY = 102;
+const INVALID_KEY_NAME = 105;
 const INVALID_JSON = 107;
+const INCORRECT_TYPE = 111;
 const OPERATION_FORBIDDEN = 119;
 const UNSUPPORTED_SERVICE = 252;
+
+// Keys of a body that carry the request's own settings (parse-server takes
+// them out before the body is saved).
+const requestKeys = new Set([
+  '_ApplicationId', '_JavaScriptKey', '_ClientKey', '_ClientVersion', '_InstallationId', '_SessionToken',
+  '_MasterKey', '_context', '_ContentType', '_method', '_RevocableSession', '_noBody',
+]);
+// Fields every class has, and the fields of an account a client may set.
+const serverFields = new Set(['objectId', 'createdAt', 'updatedAt']);
+const accountFields = { username: { type: 'String' }, email: { type: 'String' }, password: { type: 'String' } };
+const fieldName = /^[A-Za-z][A-Za-z0-9_]*$/;
+const className = /^[A-Za-z_][A-Za-z0-9_]*$/;
+
+class Refusal extends Error {
+  constructor(code, message) {
+    super(message);
+    this.code = code;
+  }
+}
 
 function refuse(response, code, error) {
   response.status(400).json({ code, error });
 }
 
-// True when any text or key inside `value` holds a NUL character.
-function holdsNul(value) {
+const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
+const isText = (value) => typeof value === 'string' && value.length > 0;
+const isCoordinate = (value, limit) => typeof value === 'number' && Number.isFinite(value) && Math.abs(value) <= limit;
+
+// An ISO 8601 time in UTC or with an offset, on a day the calendar has.
+function isDateText(text) {
+  if (typeof text !== 'string') return false;
+  const parts = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(\.\d{1,9})?(Z|[+-]\d{2}:\d{2})$/.exec(text);
+  if (!parts || Number.isNaN(Date.parse(text))) return false;
+  const [year, month, day] = [Number(parts[1]), Number(parts[2]), Number(parts[3])];
+  const date = new Date(Date.UTC(year, month - 1, day));
+  return date.getUTCFullYear() === year && date.getUTCMonth() === month - 1 && date.getUTCDate() === day;
+}
+
+// Why a typed value ({"__type": ...}) is not well formed, or null.
+function typedValueProblem(item) {
+  switch (item.__type) {
+    case 'Date':
+      return isDateText(item.iso) ? null : 'A date must be an ISO 8601 time';
+    case 'Pointer':
+      return isText(item.className) && className.test(item.className) && isText(item.objectId)
+        ? null : 'A pointer needs a class name and an object id';
+    case 'Relation':
+      return isText(item.className) && className.test(item.className) ? null : 'A relation needs a class name';
+    case 'Object':
+      return isText(item.className) && className.test(item.className) && isText(item.objectId)
+        ? null : 'An object needs a class name and an object id';
+    case 'GeoPoint':
+      return isCoordinate(item.latitude, 90) && isCoordinate(item.longitude, 180)
+        ? null : 'A point needs a latitude within ±90 and a longitude within ±180';
+    case 'Polygon':
+      return Array.isArray(item.coordinates) && item.coordinates.length >= 3
+        && item.coordinates.every((pair) => Array.isArray(pair) && pair.length === 2
+          && isCoordinate(pair[0], 90) && isCoordinate(pair[1], 180))
+        ? null : 'A polygon needs three or more points on the globe';
+    case 'File':
+      return isText(item.name) && (item.url === undefined || typeof item.url === 'string')
+        ? null : 'A file needs a name';
+    case 'Bytes':
+      return typeof item.base64 === 'string' && /^[A-Za-z0-9+/]*={0,2}$/.test(item.base64)
+        ? null : 'Bytes need a base64 text';
+    default:
+      return 'Unknown type of value';
+  }
+}
+
+// Why an operation ({"__op": ...}) is not well formed, or null.
+function operationProblem(item) {
+  switch (item.__op) {
+    case 'Delete':
+      return null;
+    case 'Increment':
+      return typeof item.amount === 'number' && Number.isFinite(item.amount) ? null : 'An increment needs a number';
+    case 'Add':
+    case 'AddUnique':
+    case 'Remove':
+      return Array.isArray(item.objects) ? null : 'The operation needs a list of objects';
+    case 'AddRelation':
+    case 'RemoveRelation':
+      return Array.isArray(item.objects) && item.objects.length > 0
+        && item.objects.every((object) => isObject(object) && object.__type === 'Pointer'
+          && object.className === item.objects[0].className)
+        ? null : 'A relation operation needs pointers of one class';
+    case 'Batch':
+      return Array.isArray(item.ops) && item.ops.every(isObject) ? null : 'A batch of operations needs a list';
+    default:
+      return 'Unknown operation';
+  }
+}
+
+// Refuses when any text or key inside `value` holds a NUL character, or any
+// typed value or operation inside it is not well formed.
+function checkValues(value) {
   const pending = [value];
   while (pending.length > 0) {
     const item = pending.pop();
     if (typeof item === 'string') {
-      if (item.includes('\u0000')) return true;
+      if (item.includes('\u0000')) throw new Refusal(INVALID_JSON, 'Texts may not contain NUL characters');
     } else if (item && typeof item === 'object') {
+      if (!Array.isArray(item)) {
+        const problem = item.__type !== undefined ? typedValueProblem(item)
+          : item.__op !== undefined ? operationProblem(item) : null;
+        if (problem) throw new Refusal(INCORRECT_TYPE, problem);
+      }
       for (const [key, inner] of Object.entries(item)) {
-        if (key.includes('\u0000')) return true;
+        if (key.includes('\u0000')) throw new Refusal(INVALID_JSON, 'Texts may not contain NUL characters');
         pending.push(inner);
       }
     }
   }
-  return false;
+}
+
+// True when any text or key inside `value` holds a NUL character.
+function holdsNul(value) {
+  try {
+    checkValues(value);
+    return false;
+  } catch (refusal) {
+    return refusal.code === INVALID_JSON;
+  }
+}
+
+// Whether `value` (already well formed) may be saved in a field declared as `field`.
+function fitsField(value, field) {
+  if (value === null) return true;
+  if (isObject(value) && value.__op === 'Delete') return true;
+  const typed = isObject(value) ? value.__type : undefined;
+  const op = isObject(value) ? value.__op : undefined;
+  switch (field.type) {
+    case 'String':
+      return typeof value === 'string';
+    case 'Number':
+      return (typeof value === 'number' && Number.isFinite(value)) || op === 'Increment';
+    case 'Boolean':
+      return typeof value === 'boolean';
+    case 'Date':
+      return typed === 'Date';
+    case 'Pointer':
+      return typed === 'Pointer' && value.className === field.targetClass;
+    case 'Relation':
+      return (op === 'AddRelation' || op === 'RemoveRelation') && value.objects[0].className === field.targetClass;
+    case 'File':
+      return typed === 'File';
+    case 'GeoPoint':
+      return typed === 'GeoPoint';
+    case 'Polygon':
+      return typed === 'Polygon';
+    case 'Array':
+      return Array.isArray(value) || op === 'Add' || op === 'AddUnique' || op === 'Remove';
+    case 'Object':
+      return isObject(value) && typed === undefined && op === undefined;
+    default:
+      return false;
+  }
+}
+
+function checkAcl(acl) {
+  const valid = isObject(acl) && Object.values(acl).every((entry) => isObject(entry)
+    && Object.entries(entry).every(([key, allowed]) => (key === 'read' || key === 'write') && typeof allowed === 'boolean'));
+  if (!valid) throw new Refusal(INCORRECT_TYPE, 'An ACL maps ids to {"read": true/false, "write": true/false}');
+}
+
+// Every key of a saved body is a field of the class, with a value of its type.
+function checkSave(body, name, fields) {
+  if (!isObject(body)) throw new Refusal(INVALID_JSON, 'A saved object must be a JSON object');
+  for (const [key, value] of Object.entries(body)) {
+    if (requestKeys.has(key)) continue;
+    if (key === 'ACL') {
+      checkAcl(value);
+      continue;
+    }
+    if (serverFields.has(key)) {
+      // Set by the server; a client's value is ignored, but must be one.
+      if (key === 'objectId' ? typeof value !== 'string'
+        : !(isDateText(value) || (isObject(value) && value.__type === 'Date'))) {
+        throw new Refusal(INCORRECT_TYPE, `${key} has a value of the wrong type`);
+      }
+      continue;
+    }
+    const field = fields[key];
+    if (!field) throw new Refusal(INVALID_KEY_NAME, `The class ${name} has no field ${key}`);
+    if (!fitsField(value, field)) throw new Refusal(INCORRECT_TYPE, `${name}.${key} must be of type ${field.type}`);
+  }
+}
+
+// The settings of a query (in the address, or in the body of a POST that
+// stands for a GET): counts that are counts, names that are field names.
+function checkQuery(query) {
+  for (const key of ['limit', 'skip']) {
+    const value = query[key];
+    if (value === undefined) continue;
+    const text = typeof value === 'number' ? String(value) : value;
+    if (typeof text !== 'string' || !/^\d{1,9}$/.test(text)) {
+      throw new Refusal(INVALID_QUERY, `${key} must be a count of 0 or more`);
+    }
+  }
+  for (const key of ['keys', 'excludeKeys', 'include', 'order']) {
+    const value = query[key];
+    if (value === undefined) continue;
+    const names = Array.isArray(value) ? value : String(value).split(',');
+    for (const raw of names) {
+      const name = key === 'order' ? String(raw).replace(/^-/, '') : String(raw);
+      if (key === 'include' && name === '*') continue;
+      if (!name.split('.').every((part) => fieldName.test(part))) {
+        throw new Refusal(INVALID_KEY_NAME, `${key} names a key that is no field name`);
+      }
+    }
+  }
+  if (query.where !== undefined) {
+    let where = query.where;
+    if (typeof where === 'string') {
+      try {
+        where = JSON.parse(where);
+      } catch (_) {
+        throw new Refusal(INVALID_JSON, 'where is not valid JSON');
+      }
+    }
+    if (!isObject(where)) throw new Refusal(INVALID_QUERY, 'where must be a JSON object');
+    checkValues(where);
+  }
+  for (const [key, value] of Object.entries(query)) {
+    if (key !== 'where') checkValues(value);
+  }
 }
 
 // Gives every file reference inside `value` an address under `base`.
@@ -53,47 +277,116 @@ function addFileAddresses(value, base) {
   }
 }
 
-// The query's values, and those that are JSON (where, keys) read as such.
-function queryHoldsNul(query) {
-  for (const value of Object.values(query || {})) {
-    if (holdsNul(value)) return true;
-    if (typeof value === 'string') {
-      try {
-        if (holdsNul(JSON.parse(value))) return true;
-      } catch (_) {
-        // Not JSON: the plain text was checked above.
-      }
-    }
+// The route below the mount path as the router sees it (lower case, no
+// trailing slash) and its segments as given (class names keep their case);
+// null when the request is not for the mount path.
+function routeOf(path, mountPath) {
+  let decoded;
+  try {
+    decoded = decodeURIComponent(path);
+  } catch (_) {
+    throw new Refusal(INVALID_JSON, 'The path is not valid percent-encoding');
   }
-  return false;
+  if (decoded.includes('\u0000')) throw new Refusal(INVALID_JSON, 'The path may not contain NUL characters');
+  const mount = mountPath.toLowerCase();
+  if (!decoded.toLowerCase().startsWith(mount + '/') && decoded.toLowerCase() !== mount) return null;
+  // parse-server takes a doubled first slash for one.
+  const rest = decoded.slice(mount.length).replace(/^\/+/, '/').replace(/\/+$/, '');
+  const segments = rest.split('/').filter((segment) => segment.length > 0);
+  return { route: '/' + segments.join('/').toLowerCase(), segments };
 }
 
-function createGuard(mountPath, maxBodySize = '20mb') {
+// The class a request saves to, or null.
+function savedClass(method, route, segments) {
+  const [first] = route.split('/').slice(1);
+  if (first === 'classes' && segments.length >= 2) {
+    if ((method === 'POST' && segments.length === 2) || (method === 'PUT' && segments.length === 3)) {
+      return segments[1];
+    }
+  }
+  if (first === 'users') {
+    if ((method === 'POST' && segments.length === 1) || (method === 'PUT' && segments.length === 2)) return '_User';
+  }
+  return null;
+}
+
+function sameSecret(given, secret) {
+  if (typeof given !== 'string' || !secret) return false;
+  const a = crypto.createHash('sha256').update(given).digest();
+  const b = crypto.createHash('sha256').update(secret).digest();
+  return crypto.timingSafeEqual(a, b);
+}
+
+// `definitions` are the schema's classes ({className, fields}); `masterKey`
+// lets the server's own requests skip the field rules.
+function createGuard(mountPath, { definitions = [], masterKey = '', maxBodySize = '20mb' } = {}) {
   const readJson = express.json({ type: () => true, limit: maxBodySize });
+  const classFields = new Map(definitions.map((definition) => [definition.className, {
+    ...(definition.className === '_User' ? accountFields : {}),
+    ...(definition.fields || {}),
+  }]));
+
   return (request, response, next) => {
-    if (!request.path.startsWith(mountPath + '/')) return next();
-    const route = request.path.slice(mountPath.length);
+    let where;
+    try {
+      where = routeOf(request.path, mountPath);
+    } catch (refusal) {
+      return refuse(response, refusal.code, refusal.message);
+    }
+    if (!where) return next();
+    const { route, segments } = where;
     // Files and the account pages (forms) are not JSON requests.
-    if (route.startsWith('/files/') || route.startsWith('/apps/')) return next();
+    if (route.startsWith('/files/') || route === '/files' || route.startsWith('/apps/')) return next();
     if (route === '/batch' || route.startsWith('/batch/')) {
       return refuse(response, OPERATION_FORBIDDEN, 'Batch requests are not accepted');
     }
-    if (queryHoldsNul(request.query)) {
-      return refuse(response, INVALID_JSON, 'Texts may not contain NUL characters');
+    try {
+      if (holdsNul(request.query)) throw new Refusal(INVALID_JSON, 'Texts may not contain NUL characters');
+      for (const value of Object.values(request.query || {})) {
+        if (typeof value === 'string') {
+          try {
+            if (holdsNul(JSON.parse(value))) throw new Refusal(INVALID_JSON, 'Texts may not contain NUL characters');
+          } catch (error) {
+            if (error instanceof Refusal) throw error;
+            // Not JSON: the plain text was checked above.
+          }
+        }
+      }
+    } catch (refusal) {
+      return refuse(response, refusal.code, refusal.message);
     }
     // The body is read once here; parse-server then takes it as read.
     readJson(request, response, (error) => {
       if (error) return refuse(response, INVALID_JSON, 'The request body is not valid JSON');
       const body = request.body;
-      if (holdsNul(body)) return refuse(response, INVALID_JSON, 'Texts may not contain NUL characters');
-      addFileAddresses(body, `${request.protocol}://${request.get('host')}${mountPath}/files/`);
-      const isUser = route === '/users' || route.startsWith('/users/');
-      if (isUser && body && typeof body === 'object' && Object.prototype.hasOwnProperty.call(body, 'authData')) {
-        return refuse(response, UNSUPPORTED_SERVICE, 'Accounts use an e-mail address and a password only');
+      const master = sameSecret(request.get('X-Parse-Master-Key'), masterKey)
+        || (isObject(body) && sameSecret(body._MasterKey, masterKey));
+      // A POST may stand for another method (parse-server reads "_method").
+      const method = request.method === 'POST' && isObject(body) && typeof body._method === 'string'
+        ? body._method.toUpperCase() : request.method;
+      try {
+        checkValues(body);
+        const isUser = route === '/users' || route.startsWith('/users/')
+          || route === '/classes/_user' || route.startsWith('/classes/_user/');
+        if (isUser && isObject(body) && Object.prototype.hasOwnProperty.call(body, 'authData')) {
+          throw new Refusal(UNSUPPORTED_SERVICE, 'Accounts use an e-mail address and a password only');
+        }
+        if (!master) {
+          if (method === 'GET') checkQuery(request.query || {});
+          if (method === 'GET' && request.method === 'POST') checkQuery(body);
+          const name = savedClass(method, route, segments);
+          if (name && classFields.has(name)) checkSave(body, name, classFields.get(name));
+        }
+      } catch (refusal) {
+        // Anything else is this guard's own fault: an error answer, never
+        // an exception in the body reader's callback (that ends the process).
+        if (!(refusal instanceof Refusal)) return next(refusal);
+        return refuse(response, refusal.code, refusal.message);
       }
+      addFileAddresses(body, `${request.protocol}://${request.get('host')}${mountPath}/files/`);
       next();
     });
   };
 }
 
-module.exports = { createGuard, holdsNul };
+module.exports = { createGuard, holdsNul, isDateText };

@@ -1,7 +1,8 @@
 'use strict';
 // Starts parse-server for Pinlore from a private configuration file written by
 // backend.sh (mode 0600; it holds the master key and the database password).
-// Writes "<state>/ready" once the schema is in place and the port is open.
+// Writes "<state>/ready" once the schema is in place and the server listens
+// on its port.
 const fs = require('fs');
 const path = require('path');
 const { createMailSink } = require('./mail-sink');
@@ -23,13 +24,14 @@ async function main() {
   process.chdir(stateDir);
   const { ParseServer } = require('parse-server');
   const FSFilesAdapter = require('@parse/fs-files-adapter');
+  const { createDatabaseAdapter } = require('./database');
 
-  await ParseServer.startApp({
+  const parseServer = await ParseServer.startApp({
     appId: config.appId,
     clientKey: config.clientKey,
     masterKey: config.masterKey,
     masterKeyIps: ['127.0.0.1', '::1'],
-    databaseURI: config.databaseURI,
+    databaseAdapter: createDatabaseAdapter(config.databaseURI),
     serverURL,
     publicServerURL: config.publicServerURL || serverURL,
     appName: 'Pinlore',
@@ -37,7 +39,7 @@ async function main() {
     port: config.port,
     mountPath: '/parse',
     // Requests the server would answer with an internal error are refused first.
-    middleware: createGuard('/parse'),
+    middleware: createGuard('/parse', { definitions, masterKey: config.masterKey }),
     // The owner of synchronised objects and the account policy.
     cloud: path.join(__dirname, 'cloud.js'),
     filesAdapter: new FSFilesAdapter({ filesSubDirectory: 'pinlore' }),
@@ -65,13 +67,21 @@ async function main() {
     // list of refused extensions (HTML and the like) stays in force.
     fileUpload: { enableForPublic: false, enableForAnonymousUser: false, enableForAuthenticatedUser: true },
     allowClientClassCreation: false,
-    schema: { definitions, lockSchemas: true, strict: true },
+    // Fields a client added before the schema was locked for fields go at
+    // start-up: they could fill the table to PostgreSQL's column limit.
+    schema: { definitions, lockSchemas: true, strict: true, deleteExtraFields: true },
     logsFolder: path.join(stateDir, 'logs'),
     // Request bodies carry passwords; keep the logs to warnings and errors.
     logLevel: 'warn',
     verifyServerUrl: false,
   });
 
+  // startApp also returns when the port could not be opened (another
+  // program holds it); "ready" means this server answers on its port.
+  if (!parseServer.server || !parseServer.server.listening) {
+    console.error(`parse-server could not listen on 127.0.0.1:${config.port}`);
+    process.exit(1);
+  }
   fs.writeFileSync(path.join(stateDir, 'ready'), `${process.pid}\n`);
 }
 

@@ -1,0 +1,39 @@
+'use strict';
+// parse-server's PostgreSQL adapter, with the database's refusals of a
+// request's own values answered as the client's fault. PostgreSQL refuses a
+// regular expression it cannot compile, a date that is no date, a negative
+// limit or a key that is no column with an error parse-server does not know,
+// and parse-server answers every such error with "internal server error"
+// (500). Errors of the data-exception class (SQLSTATE 22xxx) and unknown
+// columns (42703) become Parse errors (400) here; everything else, the
+// server's own faults among it, stays as it was.
+const Parse = require('parse/node').Parse;
+const PostgresStorageAdapter = require('parse-server/lib/Adapters/Storage/Postgres/PostgresStorageAdapter').default;
+
+const reads = ['find', 'count', 'distinct', 'aggregate'];
+const writes = ['createObject', 'updateObjectsByQuery', 'findOneAndUpdate', 'upsertOneObject', 'deleteObjectsByQuery'];
+
+// The Parse error for a database error caused by the request, or null.
+function requestError(error, isRead) {
+  if (!error || error instanceof Parse.Error || typeof error.code !== 'string') return null;
+  if (error.code === '42703') return new Parse.Error(Parse.Error.INVALID_KEY_NAME, 'The request names a field the class does not have');
+  if (error.code.startsWith('22')) {
+    return new Parse.Error(isRead ? Parse.Error.INVALID_QUERY : Parse.Error.INCORRECT_TYPE,
+      `The database refused a value of the request: ${error.message}`);
+  }
+  return null;
+}
+
+function createDatabaseAdapter(uri) {
+  const adapter = new PostgresStorageAdapter({ uri, collectionPrefix: '' });
+  for (const name of [...reads, ...writes]) {
+    const original = adapter[name].bind(adapter);
+    const isRead = reads.includes(name);
+    adapter[name] = (...args) => Promise.resolve(original(...args)).catch((error) => {
+      throw requestError(error, isRead) || error;
+    });
+  }
+  return adapter;
+}
+
+module.exports = { createDatabaseAdapter };
