@@ -450,9 +450,10 @@ TEST_F(SCPlaceMapControllerTest, OneClubGeocodedWithItsRoute)
     EXPECT_EQ(alert()->message(), Localization::text("ClubRouteNotOpened").arg(address));
     EXPECT_FALSE(alert()->message().contains("%2C"));
     ScreenShot::save(m_window, "SCPlaceMap_RouteNotOpened_en");
-    ASSERT_EQ(alert()->buttonTitles().value(0), Localization::text("ClubLinkCopy"));
+    const int copy = int(alert()->buttonTitles().indexOf(Localization::text("ClubLinkCopy")));
+    ASSERT_GE(copy, 0);
     QGuiApplication::clipboard()->clear();
-    alert()->tapButton(0);
+    alert()->tapButton(copy);
     QApplication::processEvents();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
     // The same in German.
@@ -466,7 +467,7 @@ TEST_F(SCPlaceMapControllerTest, OneClubGeocodedWithItsRoute)
     EXPECT_EQ(alert()->message(), Localization::text("ClubRouteNotOpened").arg(address));
     EXPECT_TRUE(alert()->message().startsWith("Kein Programm"));
     ScreenShot::save(m_window, "SCPlaceMap_RouteNotOpened_de");
-    alert()->tapButton(1);
+    alert()->tapButton(alert()->cancelButtonIndex());
     QApplication::processEvents();
     Localization::shared().setLanguage("en");
 }

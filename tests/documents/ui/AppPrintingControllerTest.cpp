@@ -266,8 +266,9 @@ TEST_P(PrintedLongNameTest, EveryColumnTotalAndTheDifferentialStayOnThePage)
     for (const QString &word : expected)
         EXPECT_TRUE(texts.contains(word))
             << word.toStdString() << " in " << texts.join(u' ').left(600).toStdString();
-    if (!GetParam().oneWord)
+    if (!GetParam().oneWord) {
         EXPECT_TRUE(texts.contains(QStringLiteral("Maximiliane"))) << "the name's start";
+    }
     // The first page, Eva's, is whole too.
     EXPECT_TRUE(PdfTools::pageText(pdf, 1).contains(QStringLiteral("20.7")));
 }

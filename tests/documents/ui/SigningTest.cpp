@@ -731,12 +731,10 @@ TEST_F(SigningTest, TheSheetBehindShowsANameCompletedWhileSigning)
     EXPECT_TRUE(sheetNames().contains(QStringLiteral("Carl Diaz")));
     EXPECT_FALSE(sheetNames().contains(QStringLiteral("Carl")));
     // The documents the sheet mails and prints too.
-    for (const QString name :
-        { QStringLiteral("0.html"), QStringLiteral("0_Print.html"), QStringLiteral("0.csv") }) {
-        QFile file(QDir(Sandbox::caches()).filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-        EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Carl Diaz")))
-            << name.toStdString();
+    for (const char *name : { "0.html", "0_Print.html", "0.csv" }) {
+        QFile file(QDir(Sandbox::caches()).filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Carl Diaz"))) << name;
     }
     EXPECT_FALSE(ScreenShot::save(m_window, QStringLiteral("SCScorecard_AfterSigning")).isEmpty());
 }

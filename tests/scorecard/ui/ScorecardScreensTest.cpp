@@ -712,12 +712,12 @@ TEST_P(LongNameTest, ThePlayingHandicapScreenEndsALongNameInAnEllipsis)
     EXPECT_TRUE(whole.startsWith(shown.chopped(fits ? 0 : 1))) << shown.toStdString();
     EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
     EXPECT_TRUE(QRect(QPoint(0, 0), m_window->size()).contains(inWindow(label, m_window)));
-    if (c.length >= 200)
-        EXPECT_FALSE(ScreenShot::save(m_window,
-            QStringLiteral("SCHandicapPlayerSettings1_LongName_%1_%2")
-                .arg(c.length)
-                .arg(QString::fromLatin1(c.language)))
-                         .isEmpty());
+    if (c.length >= 200) {
+        const QString shot = QStringLiteral("SCHandicapPlayerSettings1_LongName_%1_%2")
+                                 .arg(c.length)
+                                 .arg(QString::fromLatin1(c.language));
+        EXPECT_FALSE(ScreenShot::save(m_window, shot).isEmpty());
+    }
     m_navigation->popToRootViewController(false);
     closeTab();
 }
