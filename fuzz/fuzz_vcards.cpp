@@ -1,5 +1,6 @@
 // Contact files read for the player entry: any bytes must give a list of
-// names (possibly empty), never a crash, a hang or unbounded growth.
+// names (possibly empty), never a crash, a hang or unbounded growth, and no
+// name longer than the reader keeps.
 
 #include "FuzzSupport.h"
 #include "VCardReader.h"
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const VCardReader::Contact &contact : contacts) {
         // Names carry no control characters and no outer blanks.
         for (const QString &name : { contact.givenName, contact.familyName, contact.formattedName }) {
-            if (name != name.trimmed())
+            if (name != name.trimmed() || name.size() > VCardReader::kMaxNameLength)
                 __builtin_trap();
             for (const QChar c : name) {
                 if (!c.isPrint())

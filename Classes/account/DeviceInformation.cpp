@@ -8,6 +8,7 @@
 #include "DeviceInfo.h"
 #include "PositionSource.h"
 #include "UIDevice.h"
+#include "UserDefaults.h"
 
 #include <QSysInfo>
 #include <QTimeZone>
@@ -28,11 +29,25 @@ DeviceInformation::Facts DeviceInformation::currentFacts(const QString &identifi
     facts.appVersion = Bundle::bundleVersion();
     facts.date = Clock::now();
     facts.regionName = device.countryName;
-    facts.firstLanguage = device.preferredLanguages.value(0);
+    facts.firstLanguage = appLanguage(device.preferredLanguages);
     // Whether the machine has any positioning service at all; the app's own
     // permission does not enter.
     facts.locationServicesEnabled = !PositionSource::availableSources().isEmpty();
     return facts;
+}
+
+QString DeviceInformation::appLanguage(const QStringList &devicePreferred)
+{
+    // On the phone the app's language list ("AppleLanguages", set at every
+    // start) is what the app is told its preferred languages are. Here the
+    // machine's locale may name none (C.UTF-8), while the app runs in the
+    // language of the preferences all the same.
+    const QVariantList appLanguages = UserDefaults::standard().arrayForKey(Localization::kAppleLanguagesKey);
+    const QString chosen = appLanguages.isEmpty() ? QString() : appLanguages.first().toString().trimmed();
+    if (!chosen.isEmpty())
+        return chosen;
+    const QString device = devicePreferred.value(0).trimmed();
+    return device.isEmpty() ? Localization::shared().language() : device;
 }
 
 QString DeviceInformation::html(const Facts &facts)

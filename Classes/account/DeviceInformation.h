@@ -30,6 +30,10 @@ public:
     static QString deviceInformationHTML(const QString &identifier);
 
     static Facts currentFacts(const QString &identifier);
+    // The language the app runs in, as the phone reports it to the app: the
+    // first of the app's languages, else the device's first preferred
+    // language, else the language of the texts.
+    static QString appLanguage(const QStringList &devicePreferred);
     // The block for the given facts, labels from the localisation tables.
     static QString html(const Facts &facts);
     // The date as the platform writes a date by default:

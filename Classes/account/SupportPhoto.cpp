@@ -35,11 +35,12 @@ SupportPhoto::Orientation orientationOf(QImageIOHandler::Transformations transfo
 // Qt refuses to decode a picture over its own allocation limit (128 MB by
 // default, about 33.5 megapixels, so a 48 megapixel phone photo). The caps
 // of this reader are checked before anything is decoded, so Qt's limit
-// only has to fit the largest picture they let through.
+// only has to fit the largest picture they let through: 8 bytes a pixel,
+// as a PNG of 16 bits a channel decodes to 64-bit pixels.
 void fitAllocationLimitToTheCaps()
 {
     static const bool fitted = [] {
-        constexpr qint64 bytesPerPixel = 4;
+        constexpr qint64 bytesPerPixel = 8;
         constexpr int needed = int(SupportPhoto::kMaxPixels * bytesPerPixel / (1024 * 1024)) + 1;
         const int limit = QImageReader::allocationLimit();
         if (limit > 0 && limit < needed)
@@ -74,6 +75,9 @@ SupportPhoto::Result readFrom(QIODevice *device)
     if (std::max(image.width(), image.height()) > SupportPhoto::kAttachSide)
         image = image.scaled(SupportPhoto::kAttachSide, SupportPhoto::kAttachSide, Qt::KeepAspectRatio,
             Qt::SmoothTransformation);
+    // An attachment is 8 bits a channel, whatever the file held.
+    if (image.depth() > 32)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     return { image, {} };
 }
 

@@ -12,6 +12,48 @@ QString SCDocGenetatorHelper::hexColorForName(const QString &name)
     return SCScoring::colorForName(name).name(QColor::HexRgb).toUpper();
 }
 
+namespace {
+
+// Whether a text may be cut or broken before position i: never inside a
+// surrogate pair or before a combining mark.
+bool cuttableAt(const QString &text, qsizetype i)
+{
+    return i > 0 && i < text.size() && !text.at(i).isLowSurrogate() && !text.at(i).isMark();
+}
+
+} // namespace
+
+QString SCDocGenetatorHelper::shortName(const QString &name)
+{
+    if (name.size() <= kMaxNameLength)
+        return name;
+    qsizetype end = kMaxNameLength - 1;
+    while (end > 0 && !cuttableAt(name, end))
+        --end;
+    return name.left(end).trimmed() + QChar(0x2026);
+}
+
+QString SCDocGenetatorHelper::documentName(const QString &name)
+{
+    const QString kept = shortName(name);
+    // A zero-width space is a line break chance that prints nothing: a word
+    // longer than kLongWord characters may break after every kLongWord.
+    constexpr int kLongWord = 12;
+    QString result;
+    result.reserve(kept.size() + kept.size() / kLongWord + 1);
+    int run = 0;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const QChar c = kept.at(i);
+        if (run >= kLongWord && !c.isSpace() && cuttableAt(kept, i)) {
+            result.append(QChar(0x200B));
+            run = 0;
+        }
+        result.append(c);
+        run = c.isSpace() ? 0 : run + 1;
+    }
+    return result;
+}
+
 QString SCDocGenetatorHelper::replaceSpacialCharacter(const QString &text)
 {
     static const std::pair<const char16_t *, const char *> kEntities[] = {

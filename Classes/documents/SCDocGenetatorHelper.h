@@ -21,6 +21,14 @@ public:
     static QString getPlayerScoreBGColor(const SheetHole &hole);
     // "8D8C8C" for "X", else "".
     static QString getPlayerDefaultBGColorText(const QString &text);
+    // A player's name as documents and mails carry it (subject, file name):
+    // at most kMaxNameLength characters, a longer one ending in "…".
+    static QString shortName(const QString &name);
+    // The short name with break chances inside long words, so that the
+    // printed name cell wraps and every column stays on the page. Not
+    // escaped.
+    static QString documentName(const QString &name);
+    static constexpr qsizetype kMaxNameLength = 64;
     // The logo address when it is an https address, else "" (documents
     // load nothing else from the network). Quotes and ampersands escaped.
     static QString safeImageSource(const QString &url);

@@ -255,7 +255,7 @@ QString SCHTMLDocGenerator::playerColumns(
     const ScorecardModel &model, const ScorecardPlayer &player, int nameHeight)
 {
     const PlayerSheet sheet = SheetArithmetic::compute(player, model.isEighteen());
-    const QString nameLine = H::escapeHtml(player.name) + QStringLiteral("<br />(")
+    const QString nameLine = H::escapeHtml(H::documentName(player.name)) + QStringLiteral("<br />(")
         + NumberText::fixed(player.handicapIndex, 1) + u'/' + NumberText::fixed(player.playingHcp, 0) + u')';
     const QString teeTitle
         = H::replaceSpacialCharacter(DocumentTexts::text(player.mensTee ? QStringLiteral("3532-TextMen")

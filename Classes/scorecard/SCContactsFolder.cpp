@@ -21,10 +21,14 @@ bool isVCardFile(const QFileInfo &info)
 
 void readFile(const QString &path, QList<Contact> &contacts)
 {
+    if (contacts.size() >= kMaxContacts)
+        return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
     for (const VCardReader::Contact &card : VCardReader::read(file.read(VCardReader::kMaxBytes))) {
+        if (contacts.size() >= kMaxContacts)
+            return;
         Contact contact { card.givenName, card.familyName };
         if (card.givenName.isEmpty() && card.familyName.isEmpty())
             contact.givenName = card.formattedName;
@@ -38,7 +42,7 @@ void readFolder(const QDir &folder, int depth, int &files, QList<Contact> &conta
     const QFileInfoList entries
         = folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
     for (const QFileInfo &entry : entries) {
-        if (files >= kMaxFiles)
+        if (files >= kMaxFiles || contacts.size() >= kMaxContacts)
             return;
         if (entry.isSymLink())
             continue; // never leave the folder, never loop

@@ -19,6 +19,9 @@ namespace SCContactsFolder {
 inline const QString kSettingKey = QStringLiteral("SCContactsFolder");
 
 constexpr int kMaxFiles = 2000;
+// Contacts listed at most, from all files together: an address book, not
+// whatever a folder of many files can hold.
+constexpr int kMaxContacts = VCardReader::kMaxContacts;
 constexpr int kMaxDepth = 4;
 
 struct Contact

@@ -19,39 +19,59 @@ struct Property
 // continues the previous one; a quoted-printable line ending in "=" (a soft
 // line break) continues on the next raw line. Linear in the input: whether a
 // logical line is quoted-printable is kept up to date from the text each raw
-// line adds, never by searching the whole line again.
+// line adds, never by searching the whole line again. A logical line keeps
+// at most kMaxLineBytes: the rest of a longer one (a photo, a hostile name)
+// is skipped unread, so no line costs more memory than that.
 QList<QByteArray> logicalLines(const QByteArray &bytes)
 {
     static const QByteArray kQuotedPrintable("QUOTED-PRINTABLE");
     QList<QByteArray> lines;
     bool lastIsQuotedPrintable = false;
+    // The last raw line of a quoted-printable logical line ended in "=".
+    bool softBreak = false;
     // Whether the line now holds the marker, looking only at what `added`
     // bytes appended (and the bytes before them that a match could start in).
     const auto holdsMarker = [](const QByteArray &line, qsizetype added) {
         const qsizetype from = std::max<qsizetype>(0, line.size() - added - (kQuotedPrintable.size() - 1));
         return QByteArrayView(line).sliced(from).toByteArray().toUpper().contains(kQuotedPrintable);
     };
-    const QList<QByteArray> raw = bytes.split('\n');
-    for (QByteArray line : raw) {
+    // Appends at most what the line's cap leaves room for; how much it took.
+    const auto appendCapped = [](QByteArray &line, QByteArrayView part) {
+        const qsizetype room = std::max<qsizetype>(0, VCardReader::kMaxLineBytes - line.size());
+        const QByteArrayView taken = part.first(std::min(room, part.size()));
+        line.append(taken);
+        return taken.size();
+    };
+    const QByteArrayView all(bytes);
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        QByteArrayView line = all.sliced(start, end - start);
+        start = end + 1;
         if (line.endsWith('\r'))
             line.chop(1);
         const bool folded = !line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t');
-        const bool continues
-            = !lines.isEmpty() && (folded || (lines.last().endsWith('=') && lastIsQuotedPrintable));
-        if (continues) {
+        if (!lines.isEmpty() && (folded || softBreak)) {
             QByteArray &previous = lines.last();
-            if (folded) {
-                previous.append(QByteArrayView(line).sliced(1));
-            } else {
+            const bool full = previous.size() >= VCardReader::kMaxLineBytes;
+            if (folded)
+                line = line.sliced(1);
+            else if (!full)
                 previous.chop(1); // the soft line break
-                previous.append(line);
+            if (!full) {
+                const qsizetype added = appendCapped(previous, line);
+                lastIsQuotedPrintable = lastIsQuotedPrintable || holdsMarker(previous, added);
             }
-            const qsizetype added = folded ? line.size() - 1 : line.size();
-            lastIsQuotedPrintable = lastIsQuotedPrintable || holdsMarker(previous, added);
         } else if (!line.isEmpty()) {
-            lines.append(line);
-            lastIsQuotedPrintable = holdsMarker(line, line.size());
+            lines.append(QByteArray());
+            const qsizetype added = appendCapped(lines.last(), line);
+            lastIsQuotedPrintable = holdsMarker(lines.last(), added);
+        } else {
+            continue;
         }
+        softBreak = lastIsQuotedPrintable && line.endsWith('=');
     }
     return lines;
 }
@@ -178,13 +198,18 @@ QString valueText(const Property &property)
     return decodeText(raw, charsetOf(property));
 }
 
-// Names keep no control characters and no surrounding blanks.
+// Names keep no control characters and no surrounding blanks, and at most
+// kMaxNameLength characters.
 QString cleaned(const QString &text)
 {
     QString out;
     for (const QChar c : text)
         out.append(c.isPrint() ? c : QChar(QLatin1Char(' ')));
-    return out.simplified();
+    out = out.simplified();
+    if (out.size() > VCardReader::kMaxNameLength) {
+        out = out.left(VCardReader::kMaxNameLength).trimmed();
+    }
+    return out;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "TestSandbox.h"
 
+#include "DeviceInfo.h"
 #include "DeviceInformation.h"
 #include "Localization.h"
+#include "UserDefaults.h"
 
 #include <QTimeZone>
 
@@ -91,6 +93,42 @@ TEST_F(DeviceInformationTest, CurrentFactsComeFromTheDeviceAndTheCaller)
     EXPECT_EQ(facts.firstLanguage, QStringLiteral("en-GB"));
     EXPECT_EQ(facts.systemVersion, QStringLiteral("13.0"));
     EXPECT_EQ(facts.model, QStringLiteral("iPhone X"));
+}
+
+// The language line names the language the app runs in, as the phone
+// tells an app: its own language list first, also where the machine's
+// locale names no language (C.UTF-8).
+TEST_F(DeviceInformationTest, TheLanguageIsTheOneTheAppRunsIn)
+{
+    DeviceFacts device = DeviceInfo::current();
+    const struct
+    {
+        const char *name;
+        QStringList appLanguages; // "AppleLanguages"
+        QStringList devicePreferred;
+        const char *textLanguage;
+        const char *expected;
+    } cases[] = {
+        { "C.UTF-8, German chosen", { "de" }, {}, "de", "de" },
+        { "English machine, German chosen", { "de" }, { "en-GB" }, "de", "de" },
+        { "no app list yet", {}, { "en-GB" }, "en", "en-GB" },
+        { "neither", {}, {}, "da", "da" },
+    };
+    for (const auto &c : cases) {
+        UserDefaults::standard().removeObjectForKey(Localization::kAppleLanguagesKey);
+        if (!c.appLanguages.isEmpty())
+            UserDefaults::standard().setObject(c.appLanguages, Localization::kAppleLanguagesKey);
+        device.preferredLanguages = c.devicePreferred;
+        DeviceInfo::setCurrent(device);
+        Localization::shared().setLanguage(QString::fromLatin1(c.textLanguage));
+        const DeviceInformation::Facts facts = DeviceInformation::currentFacts(QStringLiteral("x"));
+        EXPECT_EQ(facts.firstLanguage, QLatin1String(c.expected)) << c.name;
+        EXPECT_TRUE(DeviceInformation::html(facts).contains(
+            QStringLiteral(":</b> %1<br>").arg(QLatin1String(c.expected))))
+            << c.name;
+    }
+    UserDefaults::standard().removeObjectForKey(Localization::kAppleLanguagesKey);
+    Localization::shared().setLanguage(QStringLiteral("en"));
 }
 
 } // namespace

@@ -137,6 +137,36 @@ TEST_F(SupportPhotoTest, LargePhotosAreScaledDownAndSmallOnesKept)
     }
 }
 
+// A PNG of 16 bits a channel decodes to 8 bytes a pixel: 30 megapixels
+// (6000 x 5000) are 240 MB, beyond a limit sized for 4 bytes a pixel (the
+// caps' 60 megapixels at 4 bytes: 229 MB). It attaches like an 8-bit one.
+TEST_F(SupportPhotoTest, SixteenBitPhotosAttachLikeEightBitOnes)
+{
+    const QString path = root() + QStringLiteral("/photo16.png");
+    {
+        QImage image(6000, 5000, QImage::Format_RGBX64);
+        image.fill(QColor(0, 200, 40));
+        QImageWriter writer(path, "png");
+        ASSERT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    }
+    {
+        // The file holds 16 bits a channel (the IHDR's bit depth, byte 24).
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray head = file.read(26);
+        ASSERT_EQ(head.size(), 26);
+        ASSERT_EQ(int(uchar(head.at(24))), 16);
+    }
+    const SupportPhoto::Result photo = SupportPhoto::load(path);
+    ASSERT_FALSE(photo.image.isNull()) << photo.error.toStdString();
+    EXPECT_EQ(photo.image.size(), QSize(2560, 2133));
+    EXPECT_LE(photo.image.depth(), 32);
+    const QColor middle = photo.image.pixelColor(1280, 1066);
+    EXPECT_NEAR(middle.green(), 200, 2);
+    EXPECT_NEAR(middle.red(), 0, 2);
+    EXPECT_TRUE(SupportPhoto::jpegData(photo.image).startsWith("\xff\xd8\xff"));
+}
+
 TEST_F(SupportPhotoTest, AttachmentBytesAreAJpegOfThePhoto)
 {
     QImage image(30, 20, QImage::Format_RGB32);

@@ -224,6 +224,42 @@ TEST(SCDocGenetatorHelper, ColoursEntitiesAndSafeAddresses)
     EXPECT_EQ(SCDocGenetatorHelper::safeImageSource(QStringLiteral("file:///etc/passwd")), QString());
 }
 
+// Names in documents end in "…" after 63 characters and may break inside
+// long words; nothing is cut inside a character.
+TEST(SCDocGenetatorHelper, NamesAreShortenedAndBreakable)
+{
+    const QChar zwsp(0x200B);
+    const QChar ellipsis(0x2026);
+    const QString sixtyFour(64, u'a');
+    const struct
+    {
+        QString name;
+        QString shortName;
+    } cases[] = {
+        { QStringLiteral("Eva Berg"), QStringLiteral("Eva Berg") },
+        { sixtyFour, sixtyFour },
+        { sixtyFour + u'b', QString(63, u'a') + ellipsis },
+        // A blank before the cut goes.
+        { QString(62, u'a') + QStringLiteral(" bbbb"), QString(62, u'a') + ellipsis },
+        // The cut would split the smiley's surrogate pair: it goes whole.
+        { QString(62, u'a') + QStringLiteral("\U0001F600") + QStringLiteral("cc"),
+            QString(62, u'a') + ellipsis },
+        // A combining accent stays with its letter.
+        { QString(62, u'a') + QStringLiteral("e\u0301cc"), QString(62, u'a') + ellipsis },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SCDocGenetatorHelper::shortName(c.name), c.shortName) << c.name.toStdString();
+
+    EXPECT_EQ(SCDocGenetatorHelper::documentName(QStringLiteral("Anna Maria Lund")),
+        QStringLiteral("Anna Maria Lund"));
+    EXPECT_EQ(SCDocGenetatorHelper::documentName(QString(30, u'x')),
+        QString(12, u'x') + zwsp + QString(12, u'x') + zwsp + QString(6, u'x'));
+    EXPECT_EQ(SCDocGenetatorHelper::documentName(QStringLiteral("Ann ") + QString(13, u'x')),
+        QStringLiteral("Ann ") + QString(12, u'x') + zwsp + u'x');
+    const QString longest = SCDocGenetatorHelper::documentName(QString(32767, u'y'));
+    EXPECT_EQ(QString(longest).remove(zwsp), QString(63, u'y') + ellipsis);
+}
+
 TEST_F(SCDocGeneratorHtmlTest, YardUserOnAMetreCourse)
 {
     playNineHoleRound();

@@ -77,21 +77,31 @@ TEST(VCardReaderTest, StopsAtItsLimits)
     EXPECT_TRUE(VCardReader::read(padded).isEmpty());
 }
 
-TEST(VCardReaderTest, AQuotedPrintableNameAsLongAsTheLimitIsReadWhole)
+// A name of any length costs no more than a name of the longest length
+// kept: a name of megabytes (quoted-printable or plain) is cut when it is
+// read, and what follows it is read as usual.
+TEST(VCardReaderTest, NamesOfAnyLengthAreCutWhenRead)
 {
-    // 50,000 raw lines of 25 encoded "A"s, each ending in a soft line break:
-    // 3.85 MB, just under the limit, which once took about twenty minutes.
-    const int lines = 50000;
+    const int lines = 20000;
     QByteArray card = "BEGIN:VCARD\nVERSION:2.1\nN;ENCODING=QUOTED-PRINTABLE:";
     const QByteArray encodedLine = QByteArray("=41").repeated(25) + "=\r\n";
     for (int i = 0; i < lines; ++i)
         card += encodedLine;
-    card += ";Bo\nEND:VCARD\n";
+    card += ";Bo\nFN:" + QByteArray(2000000, 'F') + "\nEND:VCARD\n" + "BEGIN:VCARD\nN:Berg;Eva\nEND:VCARD\n";
     ASSERT_LE(card.size(), VCardReader::kMaxBytes);
     const QList<VCardReader::Contact> contacts = VCardReader::read(card);
-    ASSERT_EQ(contacts.size(), 1);
-    EXPECT_EQ(contacts[0].familyName, QString(25 * lines, QLatin1Char('A')));
-    EXPECT_EQ(contacts[0].givenName, "Bo");
+    ASSERT_EQ(contacts.size(), 2);
+    EXPECT_EQ(contacts[0].familyName, QString(VCardReader::kMaxNameLength, QLatin1Char('A')));
+    EXPECT_EQ(contacts[0].formattedName, QString(VCardReader::kMaxNameLength, QLatin1Char('F')));
+    // The card after it is read as usual.
+    EXPECT_EQ(names({ contacts[1] }), QStringList { "Eva|Berg|" });
+    // A name of the longest length kept is kept whole, folded or not.
+    const QByteArray longest(VCardReader::kMaxNameLength, 'L');
+    const QList<VCardReader::Contact> whole = VCardReader::read(
+        "BEGIN:VCARD\nN:" + longest.left(100) + "\n " + longest.mid(100) + ";Al\nEND:VCARD\n");
+    ASSERT_EQ(whole.size(), 1);
+    EXPECT_EQ(whole[0].familyName, QString::fromLatin1(longest));
+    EXPECT_EQ(whole[0].givenName, "Al");
 }
 
 class SCContactsFolderTest : public TestSandbox
@@ -126,4 +136,16 @@ TEST_F(SCContactsFolderTest, FolderSettingDefaultAndFiles)
     EXPECT_EQ(mine.first().displayName(), "Only Me");
     // One file works as well.
     EXPECT_EQ(SCContactsFolder::contactsIn(xdg + "/contacts/family/a.vcf").size(), 1);
+}
+
+// A folder lists at most as many contacts as one address book may hold, in
+// all its files together.
+TEST_F(SCContactsFolderTest, AFolderListsABoundedNumberOfContacts)
+{
+    QByteArray cards;
+    for (int i = 0; i < 6000; ++i)
+        cards += "BEGIN:VCARD\nN:P" + QByteArray::number(i) + ";X\nEND:VCARD\n";
+    for (const char *name : { "/many/a.vcf", "/many/b.vcf", "/many/c.vcf" })
+        write(root() + name, cards);
+    EXPECT_EQ(SCContactsFolder::contactsIn(root() + "/many").size(), SCContactsFolder::kMaxContacts);
 }

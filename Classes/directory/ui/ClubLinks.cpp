@@ -36,7 +36,8 @@ bool ClubLinks::openUrl(const QUrl &url)
     return urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
 }
 
-bool ClubLinks::openOrOffer(ViewController *from, const QUrl &url, const QString &shown)
+bool ClubLinks::openOrOffer(
+    ViewController *from, const QUrl &url, const QString &shown, const QString &messageKey)
 {
     if (openUrl(url))
         return true;
@@ -45,8 +46,7 @@ bool ClubLinks::openOrOffer(ViewController *from, const QUrl &url, const QString
     const QString what = shown.isEmpty() ? url.toDisplayString() : shown;
     if (!from || what.isEmpty())
         return false;
-    auto *alert = new AlertController(
-        QString(), Localization::text(QStringLiteral("ClubLinkNotOpened")).arg(what));
+    auto *alert = new AlertController(QString(), Localization::text(messageKey).arg(what));
     alert->setObjectName(QStringLiteral("linkNotOpenedAlert"));
     alert->addAction(Localization::text(QStringLiteral("ClubLinkCopy")), AlertAction::Style::Default,
         [what] { QGuiApplication::clipboard()->setText(what); });

@@ -20,9 +20,11 @@ void setUrlOpener(UrlOpener opener);
 // Nothing for an invalid address.
 bool openUrl(const QUrl &url);
 // Opens the address; when no program of the desktop takes it, tells the
-// user so over `from` and offers to copy `shown` (the number or address as
-// the user reads it). True when a program took it.
-bool openOrOffer(ViewController *from, const QUrl &url, const QString &shown);
+// user so over `from` (the text of `messageKey`, with `shown` for "%1") and
+// offers to copy `shown` (the number or address as the user reads it).
+// True when a program took it.
+bool openOrOffer(ViewController *from, const QUrl &url, const QString &shown,
+    const QString &messageKey = QStringLiteral("ClubLinkNotOpened"));
 
 // A mail to the address, or the "mail is not set up" alert.
 void composeMail(ViewController *from, const QString &address);

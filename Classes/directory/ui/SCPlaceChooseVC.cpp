@@ -269,9 +269,15 @@ void SCPlaceChooseVC::downloadFinished(const CourseFilesService::Outcome &outcom
 {
     m_failedCourses = outcome.failedCourses;
     applyItem();
-    if (!outcome.complete)
-        ViewControllerAlerts::showOkAlertWithMessage(
-            this, Localization::text(QStringLiteral("Directory-DownloadIncomplete")));
+    if (outcome.complete)
+        return;
+    // The text speaks of what the screen shows: red courses and "Reload"
+    // when some course lacks its files, else the course list itself did not
+    // arrive (no course is shown red, and there is nothing to reload).
+    const bool redCourses = navigationItem()->rightBarButtonItem() == m_reloadButton;
+    ViewControllerAlerts::showOkAlertWithMessage(this,
+        Localization::text(redCourses ? QStringLiteral("Directory-DownloadIncomplete")
+                                      : QStringLiteral("Directory-CourseListFailed")));
 }
 
 void SCPlaceChooseVC::applyItem()

@@ -4,10 +4,12 @@
 #include "AppState.h"
 #include "BarButtonItem.h"
 #include "Bundle.h"
+#include "ClubContact.h"
 #include "ClubLinks.h"
 #include "ClubMapBridge.h"
 #include "ClubMapResources.h"
 #include "Console.h"
+#include "DirectoryKeys.h"
 #include "DirectoryScreens.h"
 #include "Executor.h"
 #include "GeocodingClient.h"
@@ -335,7 +337,16 @@ void SCPlaceMapController::openDefaultMapAppWithRoute()
         Console::log(QStringLiteral("The route address (setting map/route_url) is not an https address"));
         return;
     }
-    ClubLinks::openOrOffer(this, url, url.toDisplayString());
+    // Without a program for the address, the golfer gets the club's
+    // address to look the way up elsewhere, not the encoded request.
+    QString shown = ClubContact::addressText(m_golfClubItem);
+    const QString country
+        = m_golfClubItem ? m_golfClubItem->stringProperty(DirectoryKeys::kCountry).trimmed() : QString();
+    if (!country.isEmpty())
+        shown = shown.isEmpty() ? country : shown + QLatin1Char('\n') + country;
+    if (shown.isEmpty())
+        shown = coordinateText(*m_placeLocation);
+    ClubLinks::openOrOffer(this, url, shown, QStringLiteral("ClubRouteNotOpened"));
 }
 
 void SCPlaceMapController::countryRegionList()
@@ -400,6 +411,10 @@ void SCPlaceMapController::location(const GeoPosition &position)
                 self->plotOnMap();
         });
     }
+    // A result list stays in view: the clubs found may lie far from the
+    // device, and the region around it would show none of them.
+    if (m_displayAnnotation == 1 && !m_annotations.isEmpty())
+        return;
     runOnPage(ClubMapPins::scriptCall(QStringLiteral("clubMap.showRegion"),
         { position.latitude, position.longitude, kDeviceRegionMetres, true }));
 }

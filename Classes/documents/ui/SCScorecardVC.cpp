@@ -6,6 +6,7 @@
 #include "GoogleAnalytics.h"
 #include "Image.h"
 #include "PaintedSceneItem.h"
+#include "SCDocGenerator.h"
 #include "SCRoundDC.h"
 #include "SCScorecardSheet.h"
 #include "SCSignatureVC.h"
@@ -46,12 +47,7 @@ void SCScorecardVC::loadView()
 void SCScorecardVC::viewDidLoad()
 {
     GoogleAnalytics::tagScreen(QStringLiteral("View Scorecard"));
-    m_sheet = std::make_unique<SCScorecardSheet>(SCScorecardSheet::forRound(SCRoundDC::sharedInstanceOf()));
-    auto *scene = new QGraphicsScene(m_zoomView);
-    const SCScorecardSheet *sheet = m_sheet.get();
-    scene->addItem(new PaintedSceneItem(QSizeF(sheet->size()), [sheet](QPainter &p) { sheet->paint(p); }));
-    scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(m_sheet->size())));
-    m_zoomView->setScene(scene);
+    showSheet(SCScorecardSheet::forRound(SCRoundDC::sharedInstanceOf()));
 
     m_toolbar->setBarTintColor(kBarColor);
     m_toolbar->setTintColor(kItemColor);
@@ -66,6 +62,40 @@ void SCScorecardVC::viewDidLoad()
     share->setObjectName(QStringLiteral("shareItem"));
     m_toolbar->setItems(
         { BarButtonItem::fixedSpace(0, this), back, BarButtonItem::flexibleSpace(this), share });
+}
+
+void SCScorecardVC::viewWillAppear(bool animated)
+{
+    ScorecardShareScreen<ViewController>::viewWillAppear(animated);
+    if (!m_sheet)
+        return;
+    // A flow above this screen (signing) may have changed the round, such
+    // as a player's name: the sheet and the documents follow it.
+    SCScorecardSheet now = SCScorecardSheet::forRound(SCRoundDC::sharedInstanceOf());
+    if (playerNames(now) == playerNames(*m_sheet))
+        return;
+    showSheet(std::move(now));
+    SCDocGenerator::writeDocuments(Sandbox::caches(), QStringLiteral("0"));
+}
+
+QStringList SCScorecardVC::playerNames(const SCScorecardSheet &sheet)
+{
+    QStringList names;
+    for (const ScorecardPlayer &player : sheet.model().players)
+        names.append(player.name);
+    return names;
+}
+
+void SCScorecardVC::showSheet(SCScorecardSheet sheet)
+{
+    m_sheet = std::make_unique<SCScorecardSheet>(std::move(sheet));
+    QGraphicsScene *old = m_zoomView->scene();
+    auto *scene = new QGraphicsScene(m_zoomView);
+    const SCScorecardSheet *shown = m_sheet.get();
+    scene->addItem(new PaintedSceneItem(QSizeF(shown->size()), [shown](QPainter &p) { shown->paint(p); }));
+    scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(m_sheet->size())));
+    m_zoomView->setScene(scene);
+    delete old;
 }
 
 QSize SCScorecardVC::contentSize() const

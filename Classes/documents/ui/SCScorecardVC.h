@@ -1,12 +1,12 @@
 #pragma once
 
+#include "SCScorecardSheet.h"
 #include "SCSignatureVC.h"
 #include "ScorecardShareScreen.h"
 #include "ViewController.h"
 
 #include <memory>
 
-class SCScorecardSheet;
 class Toolbar;
 class ZoomView;
 
@@ -38,16 +38,23 @@ public:
 
     ZoomView *zoomView() const { return m_zoomView; }
     Toolbar *toolbar() const { return m_toolbar; }
+    // The sheet shown now.
+    const SCScorecardSheet *sheet() const { return m_sheet.get(); }
     // The sheet's size in points.
     QSize contentSize() const;
 
 protected:
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     QStringList menuEntries() const override;
     void lastEntryChosen() override;
 
 private:
+    static QStringList playerNames(const SCScorecardSheet &sheet);
+    // Shows the sheet in the zoom view, in place of the one shown before.
+    void showSheet(SCScorecardSheet sheet);
+
     Toolbar *m_toolbar = nullptr;
     ZoomView *m_zoomView = nullptr;
     std::unique_ptr<SCScorecardSheet> m_sheet;

@@ -9,6 +9,7 @@
 #include "MailComposer.h"
 #include "MainQueue.h"
 #include "PaintedSceneItem.h"
+#include "SCDocGenetatorHelper.h"
 #include "SCRecordKeys.h"
 #include "SCRoundDC.h"
 #include "Toolbar.h"
@@ -417,10 +418,13 @@ void SCSignatureVC::submitDigitalScorecard()
     if (pdf.isEmpty())
         return;
     MailMessage mail;
-    mail.setSubject(DocumentTexts::format(QStringLiteral("3646-TextScorecardOf"), playerName()));
+    // A name of any length would make a subject and a file name no mail
+    // program or folder takes.
+    const QString name = SCDocGenetatorHelper::shortName(playerName());
+    mail.setSubject(DocumentTexts::format(QStringLiteral("3646-TextScorecardOf"), name));
     mail.setMessageBody(text(QStringLiteral("121-EmailStandardTextForScorecard")), false);
     mail.addAttachmentData(pdf, QStringLiteral("application/pdf"),
-        DocumentTexts::format(QStringLiteral("3652-EmailStandardNameForPDFScorecard"), playerName()));
+        DocumentTexts::format(QStringLiteral("3652-EmailStandardNameForPDFScorecard"), name));
     // The club's address; without one the user types the recipient.
     const ZRDataItem::Ptr club = SCRoundDC::sharedInstanceOf().club();
     const QString address = club ? club->stringProperty(QStringLiteral("email")).trimmed() : QString();

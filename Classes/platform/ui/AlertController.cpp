@@ -6,6 +6,7 @@
 #include "Window.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -68,19 +69,37 @@ QPushButton *makeButton(const AlertAction &action, QWidget *parent)
     return button;
 }
 
-// Long unbroken runs (a file's path, an address) get break chances after
-// their separators, so that they wrap inside the alert instead of widening
-// it past the window.
-QString withBreakChances(const QString &text)
+// Long unbroken runs (a file's path, an address, an encoded request) get
+// break chances, so that they wrap inside the alert instead of running
+// past its edge: after a separator once the run is long, and after any
+// character before it grows wider than the narrowest text the alert has.
+QString withBreakChances(const QString &text, const QFont &font)
 {
-    constexpr int kLongRun = 24;
+    constexpr int kLongRunWidth = 110;
+    constexpr int kLongestRunWidth = 190;
+    const QFontMetrics metrics(font);
     QString result;
+    result.reserve(text.size() + text.size() / 16 + 1);
     int run = 0;
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         result.append(c);
-        run = c.isSpace() ? 0 : run + 1;
-        if (run >= kLongRun
-            && (c == u'/' || c == u'\\' || c == u'-' || c == u'_' || c == u'.' || c == u'@')) {
+        if (c.isHighSurrogate() || c.isMark())
+            continue; // measured with the character it belongs to
+        if (c.isSpace() || c == QChar(0x200B)) {
+            run = 0;
+            continue;
+        }
+        const qsizetype start = i > 0 && (text.at(i).isLowSurrogate()) ? i - 1 : i;
+        run += metrics.horizontalAdvance(text.mid(start, i - start + 1));
+        // Never inside a surrogate pair or before a combining mark.
+        if (i + 1 >= text.size() || text.at(i + 1).isLowSurrogate() || text.at(i + 1).isMark()
+            || text.at(i + 1).isSpace())
+            continue;
+        const int next = metrics.horizontalAdvance(text.at(i + 1));
+        const bool separator = c == u'/' || c == u'\\' || c == u'-' || c == u'_' || c == u'.' || c == u'@'
+            || c == u'&' || c == u'=' || c == u',';
+        if ((run >= kLongRunWidth && separator) || run + next > kLongestRunWidth) {
             result.append(QChar(0x200B));
             run = 0;
         }
@@ -114,7 +133,7 @@ void AlertController::setMessage(const QString &message)
     m_message = message;
     if (!m_messageLabel)
         return;
-    m_messageLabel->setText(withBreakChances(message));
+    m_messageLabel->setText(withBreakChances(message, m_messageLabel->font()));
     if (m_relayout)
         m_relayout();
 }
@@ -237,20 +256,22 @@ void AlertController::loadView()
     contentLayout->setSizeConstraint(QLayout::SetNoConstraint);
     contentLayout->setSpacing(6);
     if (!m_title.isEmpty()) {
-        auto *title = new QLabel(m_title, content);
+        auto *title = new QLabel(content);
         title->setObjectName(QStringLiteral("alertTitle"));
         title->setTextFormat(Qt::PlainText);
         title->setFont(m_style == Style::Alert ? Fonts::boldSystem(17) : Fonts::boldSystem(13));
+        title->setText(withBreakChances(m_title, title->font()));
         title->setAlignment(Qt::AlignCenter);
         title->setWordWrap(true);
         contentLayout->addWidget(title);
     }
     if (!m_message.isEmpty()) {
-        auto *message = new QLabel(withBreakChances(m_message), content);
+        auto *message = new QLabel(content);
         message->setObjectName(QStringLiteral("alertMessage"));
         // Messages may quote a server or a file: shown as written.
         message->setTextFormat(Qt::PlainText);
         message->setFont(Fonts::system(13));
+        message->setText(withBreakChances(m_message, message->font()));
         message->setAlignment(Qt::AlignCenter);
         message->setWordWrap(true);
         contentLayout->addWidget(message);

@@ -45,6 +45,8 @@ void SCHandicapPlayerSettings1VC::viewDidLoad()
     m_name = whiteLabel(
         Localization::text(QStringLiteral("312-ScorecardHandicap")).replace(QStringLiteral("%@"), name),
         Fonts::boldSystem(17), QStringLiteral("lblName"), root);
+    // One line that ends in "…": a long name keeps its start in view.
+    m_name->setNumberOfLines(1);
     layout->addWidget(m_name);
     // A plus playing handicap shows as a negative number.
     const double playing = data() ? data()->doubleProperty(SCRecordKeys::kPlayingHcpCalculated) : 0;

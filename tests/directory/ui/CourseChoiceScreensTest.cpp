@@ -556,6 +556,11 @@ TEST_F(CourseChoiceScreensTest, MissingFilesShowRedUntilTheReloadFetchesThem)
     }
     EXPECT_EQ(red, (QStringList { "Alder Course 1-18", "Heath Loop Practice 9" }));
     ASSERT_EQ(choose->navigationItem()->rightBarButtonItem(), choose->reloadButton());
+    // The alert speaks of what the screen shows: red courses and Reload.
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(alert()->message(), Localization::text("Directory-DownloadIncomplete"));
+    alert()->tapButton(0, false);
+    QApplication::processEvents();
     EXPECT_FALSE(ScreenShot::save(m_window, "SCPlaceChoose-Missing").isEmpty());
     // Birch is a 9-hole course, so the club's second group is not empty.
     EXPECT_EQ(titles(choose->courseButtons(1)), (QStringList { "Birch 9" }));
@@ -567,6 +572,31 @@ TEST_F(CourseChoiceScreensTest, MissingFilesShowRedUntilTheReloadFetchesThem)
     for (RowButton *button : choose->courseButtons(0) + choose->courseButtons(1))
         EXPECT_TRUE(button->isEnabled()) << button->lblTitle()->text().toStdString();
     EXPECT_EQ(choose->navigationItem()->rightBarButtonItem(), nullptr);
+}
+
+// When the club's course list itself did not arrive, the screen shows no
+// course, nothing red and no Reload, and its alert says what happened.
+TEST_F(CourseChoiceScreensTest, AFailedCourseListIsToldAsSuch)
+{
+    for (const QString language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        SCPlaceVC *hub = showHub(1);
+        ASSERT_TRUE(server().setFault(suite() + "ws/golfCourses.php", "status", 503, 0, 0));
+        SCPlaceChooseVC *choose = chooseCourses(hub, "Alder");
+        ASSERT_TRUE(choose);
+        ASSERT_TRUE(waitFor([this] { return alert() != nullptr; }, 5000));
+        EXPECT_TRUE(choose->notFoundInfo()->isVisible());
+        EXPECT_TRUE(choose->courseButtons(0).isEmpty());
+        EXPECT_TRUE(choose->courseButtons(1).isEmpty());
+        EXPECT_EQ(choose->navigationItem()->rightBarButtonItem(), nullptr);
+        EXPECT_EQ(alert()->message(), Localization::text("Directory-CourseListFailed"));
+        EXPECT_FALSE(alert()->message().contains(Localization::text("3978-ButtonReload")));
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCPlaceChoose-CourseListFailed_" + language).isEmpty());
+        alert()->tapButton(0, false);
+        ASSERT_TRUE(server().reset());
+        delete m_window;
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(CourseChoiceScreensTest, AClubWithoutNineHoleCoursesShowsTheNote)

@@ -29,7 +29,9 @@
 #include "ZRSettings.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QPointer>
@@ -442,7 +444,32 @@ TEST_F(SCPlaceMapControllerTest, OneClubGeocodedWithItsRoute)
     QApplication::processEvents();
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->objectName(), "linkNotOpenedAlert");
-    EXPECT_TRUE(alert()->message().contains("https://www.openstreetmap.org/directions?")) << alert()->message().toStdString();
+    // The club's address as a golfer reads it, not the encoded request, and
+    // Copy copies that.
+    const QString address = "Seestrasse 88\n8700 K\u00fcsnacht\nSwitzerland";
+    EXPECT_EQ(alert()->message(), Localization::text("ClubRouteNotOpened").arg(address));
+    EXPECT_FALSE(alert()->message().contains("%2C"));
+    ScreenShot::save(m_window, "SCPlaceMap_RouteNotOpened_en");
+    const int copy = int(alert()->buttonTitles().indexOf(Localization::text("ClubLinkCopy")));
+    ASSERT_GE(copy, 0);
+    QGuiApplication::clipboard()->clear();
+    alert()->tapButton(copy);
+    QApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+    // The same in German.
+    Localization::shared().setLanguage("de");
+    route->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(alert());
+    alert()->tapButton(0); // yes
+    QApplication::processEvents();
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(alert()->message(), Localization::text("ClubRouteNotOpened").arg(address));
+    EXPECT_TRUE(alert()->message().startsWith("Kein Programm"));
+    ScreenShot::save(m_window, "SCPlaceMap_RouteNotOpened_de");
+    alert()->tapButton(alert()->cancelButtonIndex());
+    QApplication::processEvents();
+    Localization::shared().setLanguage("en");
 }
 
 TEST_F(SCPlaceMapControllerTest, AddressNotFoundGivesNoPinAndSays)
@@ -544,6 +571,41 @@ TEST_F(SCPlaceMapControllerTest, NearbyClubsPlacedByGeocodingAtTheFirstPosition)
     EXPECT_TRUE(tilesShown(map));
     ScreenShot::save(m_window, "SCPlaceMap_nearby");
     EXPECT_EQ(map->navigationItem()->rightBarButtonItem()->title(), "List");
+}
+
+// The map of a keyword search shows the club found, also when the device
+// is far from it (Bonn, some 400 km from the club at Zurich).
+TEST_F(SCPlaceMapControllerTest, TheKeywordSearchsMapShowsTheClubFoundFarFromTheDevice)
+{
+    const QString log = root() + QStringLiteral("/walk.nmea");
+    ASSERT_TRUE(NmeaLog::write(log, { { 50, 44.4, 7, 6.0 } }));
+    AppConfig::shared().setOverride(ZRLocationController::kNmeaFileSetting, log);
+    ZRDataItem::Ptr found = ServerRequest::sharedInstanceOf().getListOfClubs("Zürichsee", 1);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->numberOfChilds(), 1);
+    auto *map = new SCPlaceMapController;
+    map->setDisplayAnnotation(1);
+    map->setGolfClubItem(found);
+    showMap(map, 1);
+    // The device's position has come and is marked.
+    ASSERT_TRUE(webtest::waitUntil([&] {
+        return webtest::evaluate(
+                   map->mapView(), "document.querySelectorAll('path.leaflet-interactive').length")
+                   .toInt()
+            == 1;
+    }));
+    // The page runs the app's calls in order: a move asked for with the
+    // position has begun; wait until no zoom is under way.
+    ASSERT_TRUE(webtest::waitUntil([&] {
+        return webtest::evaluate(map->mapView(), "document.querySelector('.leaflet-zoom-anim') === null")
+            .toBool();
+    }));
+    const QVariantMap state = pageState(map);
+    EXPECT_NEAR(state.value("center").toMap().value("lat").toDouble(), 47.3182, 0.05);
+    EXPECT_NEAR(state.value("center").toMap().value("lng").toDouble(), 8.584, 0.05);
+    EXPECT_TRUE(pinLook(map, 0).drawn) << "the club's pin is in view";
+    EXPECT_TRUE(tilesShown(map));
+    ScreenShot::save(m_window, "SCPlaceMap_KeywordResult");
 }
 
 TEST(SCPlaceMapRouteTest, RouteAddress)

@@ -212,3 +212,70 @@ TEST_F(AppPrintingControllerTest, TheDelegateHearsWhenThePanelCloses)
     rejectPrintDialog(window);
     EXPECT_EQ(delegate.calls.size(), 1);
 }
+
+namespace {
+
+struct LongNameCase
+{
+    int length;
+    bool oneWord; // no blank where a line could break
+};
+
+class PrintedLongNameTest : public AppPrintingControllerTest,
+                            public ::testing::WithParamInterface<LongNameCase>
+{
+};
+
+QString longName(const LongNameCase &c)
+{
+    QString name;
+    while (name.size() < c.length)
+        name += c.oneWord ? QStringLiteral("Maximiliane") : QStringLiteral("Maximiliane ");
+    return name.left(c.length);
+}
+
+} // namespace
+
+// A name of any length leaves the printed card whole: every column
+// heading, every total and the differential on the player's page, and no
+// word past the printable area's right edge (A4: 595 - 18 points).
+TEST_P(PrintedLongNameTest, EveryColumnTotalAndTheDifferentialStayOnThePage)
+{
+    playNineHoleRound();
+    // Finn prints on page 2: gross 36, net 20 + 18 = 38, gross Stableford
+    // 18, adjusted 36, greens 9, putts (16); differential 3.8.
+    round().updatePlayerName(longName(GetParam()), 1);
+    QPrinter printer(QPrinter::HighResolution);
+    const QString pdf = pdfPath(QStringLiteral("long-name.pdf"));
+    toPdf(printer, pdf);
+    ASSERT_TRUE(AppPrintingController::printHtmlTo(SCDocGenerator().createHtmlForPrint(), printer));
+    ASSERT_EQ(PdfTools::pageCount(pdf), 2);
+
+    const QList<PdfTools::Word> words = PdfTools::words(pdf, 2);
+    QStringList texts;
+    for (const PdfTools::Word &word : words) {
+        texts.append(word.text);
+        EXPECT_LE(word.box.right(), 595.28 - 18 + 0.5) << word.text.left(40).toStdString();
+    }
+    const QStringList expected = { QStringLiteral("Hole"), QStringLiteral("Metres"), QStringLiteral("Par"),
+        QStringLiteral("Hcp"), QStringLiteral("Strokes"), QStringLiteral("Gross"), QStringLiteral("Stbf"),
+        QStringLiteral("net"), QStringLiteral("gross"), QStringLiteral("Score"), QStringLiteral("Statistics"),
+        QStringLiteral("Out"), QStringLiteral("Total"), QStringLiteral("differential"), QStringLiteral("36"),
+        QStringLiteral("38"), QStringLiteral("18"), QStringLiteral("(16)"), QStringLiteral("3.8"),
+        QStringLiteral("Player"), QStringLiteral("Marker") };
+    for (const QString &word : expected)
+        EXPECT_TRUE(texts.contains(word))
+            << word.toStdString() << " in " << texts.join(u' ').left(600).toStdString();
+    if (!GetParam().oneWord) {
+        EXPECT_TRUE(texts.contains(QStringLiteral("Maximiliane"))) << "the name's start";
+    }
+    // The first page, Eva's, is whole too.
+    EXPECT_TRUE(PdfTools::pageText(pdf, 1).contains(QStringLiteral("20.7")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PrintedLongNameTest,
+    ::testing::Values(LongNameCase { 40, false }, LongNameCase { 200, true }, LongNameCase { 200, false },
+        LongNameCase { 32767, false }),
+    [](const ::testing::TestParamInfo<LongNameCase> &info) {
+        return std::to_string(info.param.length) + (info.param.oneWord ? "_OneWord" : "_Words");
+    });

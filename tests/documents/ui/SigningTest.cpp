@@ -14,8 +14,8 @@
 #include "DarkScreenView.h"
 #include "DocumentScreens.h"
 #include "DocumentTexts.h"
-#include "Label.h"
 #include "FullNameRule.h"
+#include "Label.h"
 #include "MailComposeDialog.h"
 #include "MailComposer.h"
 #include "MailReader.h"
@@ -25,6 +25,7 @@
 #include "SCPlayerFavoritesDC.h"
 #include "SCScorecardVC.h"
 #include "SCSignatureVC.h"
+#include "Sandbox.h"
 #include "SignaturePad.h"
 #include "SignatureView.h"
 #include "SignedScorecard.h"
@@ -34,6 +35,7 @@
 #include "ZoomView.h"
 
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -695,6 +697,46 @@ TEST_F(SigningTest, TwoPlayersCompleteAShortNameAndTheOtherIsTheMarker)
     signing->next();
     settle();
     EXPECT_TRUE(signing->submitMenu());
+}
+
+// The sheet behind the signing shows what the signing changed: a name
+// completed there is on the sheet and in the documents once it closes.
+TEST_F(SigningTest, TheSheetBehindShowsANameCompletedWhileSigning)
+{
+    playRound({ { QStringLiteral("Carl"), 0 }, { QStringLiteral("Finn Lund"), 1 } });
+    SCSignatureVC *signing = openSigning();
+    ASSERT_TRUE(signing);
+    const auto sheetNames = [this] {
+        QStringList names;
+        for (const ScorecardPlayer &player : m_sheet->sheet()->model().players)
+            names.append(player.name);
+        return names;
+    };
+    EXPECT_TRUE(sheetNames().contains(QStringLiteral("Carl")));
+    CustomAlertView *dialog = signing->dialog();
+    ASSERT_TRUE(dialog);
+    dialog->playerList()->tapRow(int(rowTexts(dialog).indexOf(QStringLiteral("Carl"))));
+    tapContinue(dialog);
+    AlertController *attention = alertOver(signing);
+    ASSERT_TRUE(attention);
+    attention->tapButton(1, false);
+    settle();
+    typeName(dialog, QStringLiteral("Carl Diaz"));
+    tapOverlayNext(signing->darkScreen());
+    // Back without a signature ends the signing.
+    signing->quit();
+    settle();
+    ASSERT_FALSE(m_sheet->presentedViewController());
+
+    EXPECT_TRUE(sheetNames().contains(QStringLiteral("Carl Diaz")));
+    EXPECT_FALSE(sheetNames().contains(QStringLiteral("Carl")));
+    // The documents the sheet mails and prints too.
+    for (const char *name : { "0.html", "0_Print.html", "0.csv" }) {
+        QFile file(QDir(Sandbox::caches()).filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Carl Diaz"))) << name;
+    }
+    EXPECT_FALSE(ScreenShot::save(m_window, QStringLiteral("SCScorecard_AfterSigning")).isEmpty());
 }
 
 TEST_F(SigningTest, ThreePlayersTypeTheMarkerAfterChoosingToEnterAName)

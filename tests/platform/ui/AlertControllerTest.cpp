@@ -133,7 +133,17 @@ TEST(AlertControllerTest, EveryKindShowsAllOfItsTextAndButtons)
             false },
         { "AlertLongerThanTheWindow", AlertController::Style::Alert, "2023RuleChangesButton",
             "3777-TextPasswordResetSuccess", { "131-ButtonCANCEL", "275-OK" }, false, true },
+        // The longest messages of the app, with what they quote.
+        { "AlertSavedInOutbox", AlertController::Style::Alert, "TextSCNotSentTitle", "TextSCSavedInOutbox",
+            { "275-OK" }, false, false },
+        { "AlertSaveFailed", AlertController::Style::Alert, nullptr, "SaveFailed-Many", { "275-OK" }, false,
+            false },
+        { "AlertRouteNotOpened", AlertController::Style::Alert, nullptr, "ClubRouteNotOpened",
+            { "ClubLinkCopy", "275-OK" }, false, false },
+        { "AlertLinkNotOpened", AlertController::Style::Alert, nullptr, "ClubLinkNotOpened",
+            { "ClubLinkCopy", "275-OK" }, false, false },
     };
+    const QString outbox = "/tmp/pinlore_platform_ui_tests-QWEZxz/Documents/Outbox";
     for (const char *language : { "en", "de" }) {
         Localization::shared().setLanguage(language);
         for (const Case &c : cases) {
@@ -145,6 +155,17 @@ TEST(AlertControllerTest, EveryKindShowsAllOfItsTextAndButtons)
             if (QLatin1String(c.message) == QLatin1String("MailComposeSaved"))
                 text
                     += " /tmp/pinlore_platform_ui_tests-QWEZxz/Documents/Outbox/20261214-163140-2d0247eb.eml";
+            if (QLatin1String(c.message) == QLatin1String("TextSCSavedInOutbox"))
+                text.replace("%@", outbox);
+            if (QLatin1String(c.message) == QLatin1String("SaveFailed-Many"))
+                text = text.arg("12",
+                    "/tmp/pinlore_platform_ui_tests-QWEZxz/Documents/data/scorecard-1801.data",
+                    "No space left on device");
+            if (QLatin1String(c.message) == QLatin1String("ClubRouteNotOpened"))
+                text = text.arg("Golfplatzstra\u00dfe 1\n8126 Zumikon-Waltikon-Sonnenberg\nSwitzerland");
+            if (QLatin1String(c.message) == QLatin1String("ClubLinkNotOpened"))
+                text = text.arg("https://www.openstreetmap.org/directions?engine=fossgis_osrm_car&route="
+                                "47.31821234%2C8.58412345%3B47.3182%2C8.584%2CZumikonWaltikonSonnenberg");
             Window window;
             window.resize(Window::kDefaultWidth, Window::kDefaultHeight);
             auto *root = new ViewController;
@@ -166,6 +187,16 @@ TEST(AlertControllerTest, EveryKindShowsAllOfItsTextAndButtons)
             ASSERT_TRUE(box && scroll && message);
             const QRect inWindow(box->mapTo(&window, QPoint(0, 0)), box->size());
             EXPECT_TRUE(window.rect().contains(inWindow)) << inWindow.y() << "+" << inWindow.height();
+            // Every line of the texts wraps inside the box's width.
+            for (auto *label : alert->view()->findChildren<QLabel *>()) {
+                if (label->text().isEmpty() || !label->wordWrap())
+                    continue;
+                const QRect wrapped = label->fontMetrics().boundingRect(
+                    QRect(0, 0, label->width(), 100000), Qt::TextWordWrap, label->text());
+                EXPECT_LE(wrapped.width(), label->width()) << label->text().toStdString();
+                const QRect labelInBox(label->mapTo(box, QPoint(0, 0)), label->size());
+                EXPECT_LE(labelInBox.right(), box->width()) << label->text().toStdString();
+            }
             // All of the text is in the scroll area's view, unless it scrolls.
             EXPECT_GE(message->height(), message->heightForWidth(message->width()));
             EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.scrolls);

@@ -15,9 +15,9 @@
 #include "NotificationCenter.h"
 #include "ProgramEntry.h"
 #include "SCAdressBookVC.h"
-#include "TableViewCell.h"
 #include "SCContactsFolder.h"
 #include "SCExactHandicapSettings.h"
+#include "SCHandicapPlayerSettings1VC.h"
 #include "SCNotifications.h"
 #include "SCPlayerDiscountVC.h"
 #include "SCPlayerFavoritesDC.h"
@@ -36,6 +36,7 @@
 #include "ServiceLog.h"
 #include "ShellServices.h"
 #include "TableView.h"
+#include "TableViewCell.h"
 #include "WatchLink.h"
 #include "ZRSettings.h"
 
@@ -686,6 +687,39 @@ TEST_P(LongNameTest, EveryCardsButtonsStayInsideTheWindow)
     ASSERT_TRUE(stats && stats->objectName() == "SCStatCardCollectionViewCell");
     for (Button *button : stats->findChildren<Button *>())
         EXPECT_TRUE(window.contains(inWindow(button, m_window))) << button->objectName().toStdString();
+}
+
+// The playing-handicap screen shows the start of a long name on one line
+// that ends in "…", never a name cut at both edges.
+TEST_P(LongNameTest, ThePlayingHandicapScreenEndsALongNameInAnEllipsis)
+{
+    const NameCase c = GetParam();
+    Localization::shared().setLanguage(QString::fromLatin1(c.language));
+    const QString name = longName(c.length);
+    chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(18, 1, 18)) });
+    openTab();
+    auto *playing = new SCHandicapPlayerSettings1VC;
+    playing->setItem(CourseFixture::player(name, 0, 12.4));
+    m_navigation->pushViewController(playing, false);
+    settle(100);
+    Label *label = playing->nameLabel();
+    const QString whole = Localization::text("312-ScorecardHandicap").replace("%@", name);
+    ASSERT_EQ(label->text(), whole);
+    const QString shown = label->shownText();
+    const bool fits = label->fontMetrics().horizontalAdvance(whole) <= label->contentsRect().width();
+    EXPECT_EQ(shown.endsWith(QChar(0x2026)), !fits) << shown.toStdString();
+    // Its start is shown, and nothing past the label's edges.
+    EXPECT_TRUE(whole.startsWith(shown.chopped(fits ? 0 : 1))) << shown.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+    EXPECT_TRUE(QRect(QPoint(0, 0), m_window->size()).contains(inWindow(label, m_window)));
+    if (c.length >= 200) {
+        const QString shot = QStringLiteral("SCHandicapPlayerSettings1_LongName_%1_%2")
+                                 .arg(c.length)
+                                 .arg(QString::fromLatin1(c.language));
+        EXPECT_FALSE(ScreenShot::save(m_window, shot).isEmpty());
+    }
+    m_navigation->popToRootViewController(false);
+    closeTab();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LongNameTest,
