@@ -33,7 +33,8 @@
   }
 
   // The pins of a result list, thousands of them, on one canvas of the
-  // view's size: only those in the view are drawn, each its marker picture
+  // view's size (no margin around it to draw and copy): only those in the
+  // view are drawn, each its marker picture
   // with its number of holes (as a 50 x 70 marker would show them, the
   // southern one on top), and a click on the map goes to the topmost pin
   // under it. While the map is dragged the canvas is drawn again once a
@@ -156,18 +157,19 @@
       shown.sort((a, b) => a.y - b.y || a.index - b.index);
       const width = Math.max(1, Math.round(size.x * ratio));
       const height = Math.max(1, Math.round(size.y * ratio));
-      const ctx = this._ctx;
-      if (this._container.width !== width || this._container.height !== height) {
-        // A new size clears the canvas too.
-        this._container.width = width;
-        this._container.height = height;
-      } else {
-        ctx.setTransform(1, 0, 0, 1, 0, 0);
-        ctx.clearRect(0, 0, width, height);
-      }
+      // Drawn off screen and handed to the page's canvas as one picture:
+      // copying pictures one by one into a canvas of the page costs the
+      // engine a hundred times more. A new size also clears the canvases.
+      this._frame = this._frame || new OffscreenCanvas(width, height);
+      this._frame.width = this._container.width = width;
+      this._frame.height = this._container.height = height;
+      const ctx = this._frame.getContext('2d');
       ctx.setTransform(ratio, 0, 0, ratio, -min.x * ratio, -min.y * ratio);
       for (const spot of shown)
         ctx.drawImage(this._look(this._list[spot.index], ratio), spot.x, spot.y, kPinSize[0], kPinSize[1]);
+      const frame = this._frame.transferToImageBitmap();
+      this._ctx.drawImage(frame, 0, 0);
+      frame.close();
       this._shown = shown;
     },
 
@@ -259,6 +261,13 @@
     // layers: {"map": true, "satellite": false} (which the app serves);
     // attribution: the tile server's credit, as text.
     configure(attribution, available) {
+      // A zoom the previous screen started ends now: a page out of sight
+      // may not have finished it, and it would land after this screen's
+      // view (and swallow it, since the map ignores a new view while it
+      // zooms).
+      if (map._animatingZoom)
+        map._onZoomTransitionEnd();
+      map.stop();
       clearPins();
       map.closePopup();
       if (device)
