@@ -1,20 +1,27 @@
-// Club map with 5,000 markers from data to drawn map, and the nearby list of 5,000, warm process; goals < 1 s and < 10 ms.
+// Club map with 5,000 markers, first and second open, and the nearby list of 5,000, warm engine; goals < 1 s,
+// < 200 ms, < 10 ms.
 //
 // The club map and the clubs-nearby list with 5,000 clubs.
 //
 // Map: a result list of 5,000 clubs spread over Europe, from pushing the
-// map screen to the page saying its pins are drawn (the page, the map
-// library, the 5,000 markers with their pictures and labels, and two
-// frames), next to the same screen with an empty list. Every pin is drawn
-// on its own with its number of holes, as the screen asks; no clustering.
-// Tiles come from a server that answers nothing, so the network is not
-// measured. Aim: under 1 s.
+// map screen to the page saying its pins are drawn. The first open of a
+// process loads the map page (the page, the map library, then the 5,000
+// markers with their pictures and labels, and two frames), next to the
+// same first open with an empty list; the web engine itself has started
+// before (another page), so each first open drops the loaded map page
+// before it. A second open shows the same list again, on the page the
+// first one loaded. Every pin is drawn on its
+// own with its number of holes, as the screen asks; no clustering. Tiles
+// come from a server that answers nothing, so the network is not measured.
+// Nine repetitions each, interleaved. Aims: first open under 1 s, second
+// open under 200 ms.
 //
 // Nearby: a reply of 5,000 clubs, nearest first, bound to the list: the
 // table reloaded and its visible rows filled and painted. Aim: under 10 ms.
 
 #include "BenchClubReply.h"
 #include "BenchSummary.h"
+#include "ClubMapPage.h"
 #include "DirectoryKeys.h"
 #include "Executor.h"
 #include "MapSettings.h"
@@ -22,7 +29,9 @@
 #include "SCNearestPlaceVC.h"
 #include "SCPlaceMapController.h"
 #include "Sandbox.h"
+#include "SingletonRegistry.h"
 #include "TableView.h"
+#include "WebView.h"
 #include "Window.h"
 #include "ZRDataItemDownloader.h"
 
@@ -80,11 +89,26 @@ double showMap(Window &window, const ZRDataItem::Ptr &clubs)
     const double ms = timer.nsecsElapsed() / 1e6;
     navigation->popViewController(false);
     QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return drawn ? ms : -1;
 }
 
 // Made on first use, gone before the application.
 std::unique_ptr<Window> g_mapWindow;
+
+// Starts the web engine with a page of its own, so that its start is not
+// measured; the map page is not loaded by it.
+void startEngine(Window &window)
+{
+    WebView engine(&window);
+    engine.setGeometry(0, 0, 100, 100);
+    QEventLoop loop;
+    QObject::connect(&engine, &WebView::loadFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    engine.show();
+    engine.displayHtml(QStringLiteral("<html><body>engine</body></html>"));
+    loop.exec();
+}
 
 Window &mapWindow()
 {
@@ -92,17 +116,29 @@ Window &mapWindow()
         g_mapWindow = std::make_unique<Window>();
         g_mapWindow->setRootViewController(new NavigationController(new ViewController));
         g_mapWindow->makeKeyAndVisible();
-        // One warm-up: the engine's own start is not measured.
-        showMap(*g_mapWindow, ZRDataItem::create());
+        startEngine(*g_mapWindow);
     }
     return *g_mapWindow;
 }
 
-void mapBenchmark(benchmark::State &state, int clubs)
+enum class Open { First, Second };
+
+void mapBenchmark(benchmark::State &state, int clubs, Open open)
 {
     const ZRDataItem::Ptr list = clubs > 0 ? spreadClubs(clubs) : ZRDataItem::create();
     Window &window = mapWindow();
     for (auto _ : state) {
+        state.PauseTiming();
+        if (open == Open::First) {
+            // As in a process that never showed the map.
+            SingletonRegistry::destroy<ClubMapPage>();
+            QApplication::processEvents();
+        } else if (showMap(window, list) < 0) {
+            // The first open, which loads the page.
+            state.SkipWithError("the map did not draw its pins");
+            return;
+        }
+        state.ResumeTiming();
         const double ms = showMap(window, list);
         if (ms < 0) {
             state.SkipWithError("the map did not draw its pins");
@@ -112,17 +148,23 @@ void mapBenchmark(benchmark::State &state, int clubs)
     }
 }
 
-void BM_MapWith5000Markers(benchmark::State &state)
+void BM_MapFirstOpen5000Markers(benchmark::State &state)
 {
-    mapBenchmark(state, kClubs);
+    mapBenchmark(state, kClubs, Open::First);
 }
-BENCHMARK(BM_MapWith5000Markers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MapFirstOpen5000Markers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_MapWithoutMarkers(benchmark::State &state)
+void BM_MapFirstOpenWithoutMarkers(benchmark::State &state)
 {
-    mapBenchmark(state, 0);
+    mapBenchmark(state, 0, Open::First);
 }
-BENCHMARK(BM_MapWithoutMarkers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MapFirstOpenWithoutMarkers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MapSecondOpen5000Markers(benchmark::State &state)
+{
+    mapBenchmark(state, kClubs, Open::Second);
+}
+BENCHMARK(BM_MapSecondOpen5000Markers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_NearbyListOf5000(benchmark::State &state)
 {
@@ -159,11 +201,17 @@ int main(int argc, char **argv)
     Sandbox::createStandardFolders();
     // Tiles from a port where nothing listens: refused at once.
     AppConfig::shared().setOverride(MapSettings::kTileUrl, "http://127.0.0.1:9/{z}/{x}/{y}.png");
+    // Nine repetitions of one open each, in a random order: the medians of
+    // nine opens.
     const int result = benchsummary::run(argc, argv,
-        { { "club map: 5,000 markers, data to drawn map", { "BM_MapWith5000Markers" },
-              { "BM_MapWithoutMarkers" }, "the map without markers", 1000, 0 },
-            { "clubs nearby: list of 5,000 bound and painted", { "BM_NearbyListOf5000" }, {}, {}, 10, 0 } });
+        { { "club map: 5,000 markers, first open, data to drawn map", { "BM_MapFirstOpen5000Markers" },
+              { "BM_MapFirstOpenWithoutMarkers" }, "the first open without markers", 1000, 0 },
+            { "club map: 5,000 markers, second open", { "BM_MapSecondOpen5000Markers" }, {}, {}, 200, 0 },
+            { "clubs nearby: list of 5,000 bound and painted", { "BM_NearbyListOf5000" }, {}, {}, 10, 0 } },
+        9, true);
     g_mapWindow.reset();
+    // The kept map page goes while the application is still there.
+    SingletonRegistry::destroy<ClubMapPage>();
     QApplication::processEvents();
     Executor::shared().stop(std::chrono::seconds(2));
     return result;

@@ -5,7 +5,8 @@
 // binary encode and decode of the same tree as a plain property list (numbers
 // as numbers). Save and load on both sides write and read a file the same
 // way (atomic replacement, then a whole-file read). The ratios are ours over
-// libplist's, from the medians of the repetitions.
+// libplist's, from the medians of the repetitions, which run in a random
+// interleaved order, so load on the machine falls on both sides alike.
 
 #include "BenchSummary.h"
 #include "KeyedArchive.h"
@@ -294,5 +295,6 @@ int main(int argc, char **argv)
         { { "keyed archive encode", { "BM_ArchiveEncode" }, { "BM_LibplistToBin" }, libplist, 0, 1.0 },
             { "keyed archive decode", { "BM_ArchiveDecode" }, { "BM_LibplistFromBin" }, libplist, 0, 1.0 },
             { "record save+load (file I/O on both sides)", { "BM_RecordSave", "BM_RecordLoad" },
-                { "BM_LibplistSave", "BM_LibplistLoad" }, libplist + ", written and read alike", 0, 1.0 } });
+                { "BM_LibplistSave", "BM_LibplistLoad" }, libplist + ", written and read alike", 0, 1.0 } },
+        9, true);
 }

@@ -6,6 +6,7 @@
 // finish after it). Runs on the offscreen platform unless a display is set.
 
 #include "BenchRound.h"
+#include "BenchSummary.h"
 
 #include "Animations.h"
 #include "Button.h"
@@ -87,8 +88,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsummary::run(argc, argv,
+        { { "score entry: press to updated card", { "BM_PressToUpdatedCard" }, { "BM_EngineEntry" },
+            "the engine's own entry", 2.0 } });
 }

@@ -20,7 +20,15 @@ else
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINLORE_BUILD_BENCH=OFF $option
+# Reports need functions, files and lines, not variables: line tables only
+# (-g1) build and link in far less time than full debug information, and
+# lld links faster still where it is installed.
+flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+if command -v ld.lld > /dev/null; then
+  flags+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+    -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
+fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINLORE_BUILD_BENCH=OFF $option "${flags[@]}"
 # The core test programs and the fuzz regression programs: no screens.
 mapfile -t targets < <(cmake --build "$dir" --target help | sed -n 's/^\(pinlore_[a-z]*_tests\|fuzz_[a-z_]*_regression\): .*/\1/p' | grep -v '_ui_tests$')
 selection=(-E '_NOT_BUILT$')

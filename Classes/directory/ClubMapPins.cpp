@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 using namespace DirectoryKeys;
 
 namespace {
@@ -92,6 +94,26 @@ QJsonArray ClubMapPins::pinsJson(const QList<SCPlaceMapAnnotation> &pins, Mode m
         array.append(object);
     }
     return array;
+}
+
+QJsonArray ClubMapPins::areaJson(const QList<SCPlaceMapAnnotation> &pins)
+{
+    const auto point = [](double latitude, double longitude) {
+        return QJsonObject { { QStringLiteral("lat"), latitude }, { QStringLiteral("lng"), longitude } };
+    };
+    if (pins.size() == 1)
+        return { point(pins[0].objectLocation.latitude, pins[0].objectLocation.longitude) };
+    if (pins.isEmpty())
+        return {};
+    GeoCoordinate south = pins[0].objectLocation;
+    GeoCoordinate north = south;
+    for (const SCPlaceMapAnnotation &pin : pins) {
+        south.latitude = std::min(south.latitude, pin.objectLocation.latitude);
+        south.longitude = std::min(south.longitude, pin.objectLocation.longitude);
+        north.latitude = std::max(north.latitude, pin.objectLocation.latitude);
+        north.longitude = std::max(north.longitude, pin.objectLocation.longitude);
+    }
+    return { point(south.latitude, south.longitude), point(north.latitude, north.longitude) };
 }
 
 QString ClubMapPins::scriptCall(const QString &function, const QJsonArray &arguments)

@@ -51,6 +51,12 @@ QString streetAddress(const ZRDataItem::Ptr &club);
 // are data here; the page never reads them as markup.
 QJsonArray pinsJson(const QList<SCPlaceMapAnnotation> &pins, Mode mode);
 
+// The area to fit the map to, as the map page reads it: the corners of the
+// box around the pins ({"lat", "lng"} each; south-west, then north-east),
+// the one pin alone, or none. Thousands of pins cost the page no more than
+// two.
+QJsonArray areaJson(const QList<SCPlaceMapAnnotation> &pins);
+
 // A call of a page function with JSON arguments, as script source whose
 // arguments are JSON literals (line and paragraph separators escaped), so
 // no text inside them can end the literal or run as script.

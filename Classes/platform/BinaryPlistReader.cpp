@@ -1,5 +1,7 @@
 #include "BinaryPlistReader.h"
 
+#include <QtEndian>
+
 #include <bit>
 #include <cstring>
 
@@ -32,6 +34,21 @@ BinaryPlistReader::BinaryPlistReader(const QByteArray &data)
 
 uint64_t BinaryPlistReader::readBigEndian(uint64_t at, int size) const
 {
+    // Offsets, references and UIDs take 1, 2 or 4 bytes, numbers 8: those
+    // in one load each (the hottest read of a keyed archive).
+    const unsigned char *bytes = m_bytes + at;
+    switch (size) {
+    case 1:
+        return bytes[0];
+    case 2:
+        return qFromBigEndian<quint16>(bytes);
+    case 4:
+        return qFromBigEndian<quint32>(bytes);
+    case 8:
+        return qFromBigEndian<quint64>(bytes);
+    default:
+        break;
+    }
     uint64_t value = 0;
     for (int i = 0; i < size; ++i)
         value = (value << 8) | m_bytes[at + uint64_t(i)];

@@ -41,7 +41,38 @@ struct KeyedUnarchiver::Private
 {
     using Ref = BinaryPlistReader::Ref;
     using Type = BinaryPlistReader::Type;
-    enum State : uint8_t { Fresh, Busy, Done };
+    // ObjectArray: decoded once as an array of objects, whose entries are
+    // Done; a value of the same UID is still Fresh.
+    enum State : uint8_t { Fresh, Busy, Done, ObjectArray };
+
+    // The UIDs of one archived list, on the shared stack of lists being
+    // decoded (a list stays while its entries decode, and those push their
+    // own lists above it); taken off again when it goes. Saves an
+    // allocation for every record, dictionary and array decoded.
+    class UidList
+    {
+    public:
+        explicit UidList(std::vector<uint64_t> &stack)
+            : m_stack(stack)
+            , m_start(stack.size())
+        { }
+        ~UidList() { m_stack.resize(m_start); }
+        UidList(const UidList &) = delete;
+        UidList &operator=(const UidList &) = delete;
+
+        size_t size() const { return m_size; }
+        uint64_t operator[](size_t index) const { return m_stack[m_start + index]; }
+        void append(uint64_t uid)
+        {
+            m_stack.push_back(uid);
+            ++m_size;
+        }
+
+    private:
+        std::vector<uint64_t> &m_stack;
+        size_t m_start;
+        size_t m_size = 0;
+    };
 
     // What a class description names, worked out once per description.
     struct ClassInfo
@@ -51,26 +82,65 @@ struct KeyedUnarchiver::Private
         KeyedUnarchiver::Factory factory;
     };
 
+    // What the archive's object with one UID decoded to.
+    struct Slot
+    {
+        QVariant value;
+        std::shared_ptr<KeyedArchivable> object;
+        // Values within it, counted again every time another owner reaches
+        // it.
+        uint64_t weight = 0;
+        State state = Fresh;
+    };
+
+    // The tables of one decode, kept for the thread's next one: a decode
+    // then allocates nothing in proportion to the archive but what it hands
+    // out, and the allocator is spared a large request (and the sweep of
+    // its free lists that comes with it) per archive. Tables of a larger
+    // archive go with it.
+    struct Tables
+    {
+        std::vector<Ref> objects; // index = UID
+        std::vector<Slot> slots;
+        std::vector<uint64_t> uidStack;
+        std::vector<Ref> entries;
+    };
+    static constexpr size_t kKeptSlots = 1 << 16;
+    static Tables &spareTables()
+    {
+        thread_local Tables spare;
+        return spare;
+    }
+
     explicit Private(const QByteArray &data)
         : reader(data)
+        // A decode inside a decode on the same thread finds none spare.
+        , tables(std::exchange(spareTables(), Tables()))
+        , objects(tables.objects)
+        , slots(tables.slots)
+        , uidStack(tables.uidStack)
+        , entries(tables.entries)
     { }
+
+    ~Private()
+    {
+        if (slots.size() > kKeptSlots)
+            return;
+        // What was handed out stays with its owners; the tables go back.
+        slots.clear();
+        objects.clear();
+        uidStack.clear();
+        spareTables() = std::move(tables);
+    }
 
     KeyedUnarchiver *q = nullptr;
     BinaryPlistReader reader;
     Ref top = BinaryPlistReader::npos;
-    std::vector<Ref> objects; // index = UID
-    std::vector<State> states;
-    std::vector<std::shared_ptr<KeyedArchivable>> decodedObjects;
-    std::vector<QVariant> decodedValues;
-    // Values within each decoded object, value or object array, counted
-    // again every time another owner reaches it.
-    std::vector<uint64_t> weights;
-    struct DecodedArray
-    {
-        std::vector<std::shared_ptr<KeyedArchivable>> objects;
-        uint64_t weight = 0;
-    };
-    std::unordered_map<uint64_t, DecodedArray> decodedArrays;
+    Tables tables;
+    std::vector<Ref> &objects;
+    std::vector<Slot> &slots;
+    std::vector<uint64_t> &uidStack;
+    std::vector<Ref> &entries; // scratch of uidList
     uint64_t handedOut = 0;
     std::unordered_map<uint64_t, ClassInfo> classes;
     std::vector<Ref> current; // dictionaries of the objects being decoded
@@ -125,10 +195,12 @@ struct KeyedUnarchiver::Private
     QVariant classedValue(Ref dict);
     // The plain value a string or data object wraps.
     QVariant wrappedValue(Ref dict, const char *key, Type type);
-    QVariant valueAt(uint64_t uid);
+    // The decoded value; a reference into the tables, valid while the
+    // decode lasts (none on failure).
+    const QVariant &valueAt(uint64_t uid);
     std::shared_ptr<KeyedArchivable> objectAt(uint64_t uid);
     std::optional<std::vector<std::shared_ptr<KeyedArchivable>>> objectArrayAt(uint64_t uid);
-    bool uidList(Ref dict, const char *key, std::vector<uint64_t> &uids);
+    bool uidList(Ref dict, const char *key, UidList &uids);
     Ref field(const char *key) const
     {
         return current.empty() ? BinaryPlistReader::npos : reader.dictValue(current.back(), key);
@@ -176,19 +248,19 @@ const KeyedUnarchiver::Private::ClassInfo *KeyedUnarchiver::Private::classOf(Ref
     return &classes.emplace(classUid, std::move(result)).first->second;
 }
 
-bool KeyedUnarchiver::Private::uidList(Ref dict, const char *key, std::vector<uint64_t> &uids)
+bool KeyedUnarchiver::Private::uidList(Ref dict, const char *key, UidList &uids)
 {
-    std::vector<Ref> entries;
     const Ref list = reader.dictValue(dict, key);
     if (list == BinaryPlistReader::npos || reader.type(list) != Type::Array
         || !reader.arrayEntries(list, entries)) {
         fail(QStringLiteral("%1 is missing").arg(QString::fromLatin1(key)));
         return false;
     }
-    uids.resize(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (!uidOf(entries[i], uids[i]))
+    for (const Ref entry : entries) {
+        uint64_t uid = 0;
+        if (!uidOf(entry, uid))
             return false;
+        uids.append(uid);
     }
     return true;
 }
@@ -279,22 +351,24 @@ QVariant KeyedUnarchiver::Private::classedValue(Ref dict)
         return QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC);
     }
     case ValueClass::Array: {
-        std::vector<uint64_t> uids;
+        UidList uids(uidStack);
         if (!uidList(dict, "NS.objects", uids))
             return QVariant();
         QVariantList list;
         list.reserve(qsizetype(uids.size()));
-        for (uint64_t uid : uids) {
-            list.append(valueAt(uid));
+        for (size_t i = 0; i < uids.size(); ++i) {
+            list.append(valueAt(uids[i]));
             if (!valid)
                 return QVariant();
         }
         return list;
     }
     case ValueClass::Dictionary: {
-        std::vector<uint64_t> keys;
-        std::vector<uint64_t> values;
-        if (!uidList(dict, "NS.keys", keys) || !uidList(dict, "NS.objects", values))
+        UidList keys(uidStack);
+        if (!uidList(dict, "NS.keys", keys))
+            return QVariant();
+        UidList values(uidStack);
+        if (!uidList(dict, "NS.objects", values))
             return QVariant();
         if (keys.size() != values.size()) {
             fail(QStringLiteral("a dictionary has not as many keys as values"));
@@ -302,19 +376,19 @@ QVariant KeyedUnarchiver::Private::classedValue(Ref dict)
         }
         QVariantMap map;
         for (size_t i = 0; i < keys.size(); ++i) {
-            const QVariant key = valueAt(keys[i]);
+            const QVariant &key = valueAt(keys[i]);
             if (!valid)
                 return QVariant();
             if (key.typeId() != QMetaType::QString) {
                 fail(QStringLiteral("a dictionary key is not a text"));
                 return QVariant();
             }
-            QVariant entry = valueAt(values[i]);
+            const QVariant &entry = valueAt(values[i]);
             if (!valid)
                 return QVariant();
             // Archives list keys in order as often as not; the hint makes
             // that case cheap.
-            map.insert(map.cend(), key.toString(), std::move(entry));
+            map.insert(map.cend(), key.toString(), entry);
         }
         return map;
     }
@@ -327,40 +401,42 @@ QVariant KeyedUnarchiver::Private::classedValue(Ref dict)
     return QVariant();
 }
 
-QVariant KeyedUnarchiver::Private::valueAt(uint64_t uid)
+const QVariant &KeyedUnarchiver::Private::valueAt(uint64_t uid)
 {
+    static const QVariant none;
     if (!valid || uid == 0)
-        return QVariant();
+        return none;
     if (uid >= objects.size()) {
         fail(QStringLiteral("a UID points outside the archive"));
-        return QVariant();
+        return none;
     }
-    if (states[uid] == Done)
-        return charge(weights[uid]) ? decodedValues[uid] : QVariant();
-    if (states[uid] == Busy) {
+    Slot &slot = slots[uid];
+    if (slot.state == Done)
+        return charge(slot.weight) ? slot.value : none;
+    if (slot.state == Busy) {
         fail(QStringLiteral("the archive refers to itself in a cycle"));
-        return QVariant();
+        return none;
     }
     const Ref node = objects[uid];
     const uint64_t before = handedOut;
     if (!charge(1))
-        return QVariant();
+        return none;
     QVariant result;
     if (reader.type(node) == Type::Dict) {
         if (!enter())
-            return QVariant();
-        states[uid] = Busy;
+            return none;
+        slot.state = Busy;
         result = classedValue(node);
         --depth;
     } else {
         result = plainValue(node);
     }
     if (!valid)
-        return QVariant();
-    states[uid] = Done;
-    decodedValues[uid] = result;
-    weights[uid] = handedOut - before;
-    return result;
+        return none;
+    slot.state = Done;
+    slot.value = std::move(result);
+    slot.weight = handedOut - before;
+    return slot.value;
 }
 
 std::shared_ptr<KeyedArchivable> KeyedUnarchiver::Private::objectAt(uint64_t uid)
@@ -371,12 +447,12 @@ std::shared_ptr<KeyedArchivable> KeyedUnarchiver::Private::objectAt(uint64_t uid
         fail(QStringLiteral("a UID points outside the archive"));
         return nullptr;
     }
-    if (states[uid] == Done) {
-        if (!decodedObjects[uid])
+    if (slots[uid].state == Done) {
+        if (!slots[uid].object)
             fail(QStringLiteral("a value where an object was expected"));
-        return charge(weights[uid]) ? decodedObjects[uid] : nullptr;
+        return charge(slots[uid].weight) ? slots[uid].object : nullptr;
     }
-    if (states[uid] == Busy) {
+    if (slots[uid].state == Busy) {
         fail(QStringLiteral("the archive refers to itself in a cycle"));
         return nullptr;
     }
@@ -396,7 +472,7 @@ std::shared_ptr<KeyedArchivable> KeyedUnarchiver::Private::objectAt(uint64_t uid
     const uint64_t before = handedOut;
     if (!charge(1) || !enter())
         return nullptr;
-    states[uid] = Busy;
+    slots[uid].state = Busy;
     current.push_back(node);
     std::shared_ptr<KeyedArchivable> object = info->factory(*q);
     current.pop_back();
@@ -405,9 +481,10 @@ std::shared_ptr<KeyedArchivable> KeyedUnarchiver::Private::objectAt(uint64_t uid
         fail(QStringLiteral("an object of class %1 could not be decoded").arg(info->name));
     if (!valid)
         return nullptr;
-    states[uid] = Done;
-    decodedObjects[uid] = object;
-    weights[uid] = handedOut - before;
+    Slot &slot = slots[uid];
+    slot.state = Done;
+    slot.object = object;
+    slot.weight = handedOut - before;
     return object;
 }
 
@@ -420,17 +497,13 @@ std::optional<std::vector<std::shared_ptr<KeyedArchivable>>> KeyedUnarchiver::Pr
         fail(QStringLiteral("a UID points outside the archive"));
         return std::nullopt;
     }
-    if (states[uid] == Busy) {
+    if (slots[uid].state == Busy) {
         fail(QStringLiteral("the archive refers to itself in a cycle"));
         return std::nullopt;
     }
-    // A shared array is decoded once; each further owner gets a copy of
-    // the list and pays for its whole content.
-    if (const auto known = decodedArrays.find(uid); known != decodedArrays.end()) {
-        if (!charge(known->second.weight))
-            return std::nullopt;
-        return known->second.objects;
-    }
+    // A shared array is decoded once; each further owner gets the same
+    // objects again (decoded already) and pays for its whole content.
+    const bool again = slots[uid].state == ObjectArray;
     const Ref node = objects[uid];
     const ClassInfo *info = reader.type(node) == Type::Dict ? classOf(node) : nullptr;
     if (!valid)
@@ -439,18 +512,18 @@ std::optional<std::vector<std::shared_ptr<KeyedArchivable>>> KeyedUnarchiver::Pr
         fail(QStringLiteral("an array of objects is not an archived array"));
         return std::nullopt;
     }
-    std::vector<uint64_t> uids;
+    UidList uids(uidStack);
     if (!uidList(node, "NS.objects", uids) || !enter())
         return std::nullopt;
     // Busy while its entries decode, so an array inside itself is a cycle.
-    const State before = states[uid];
-    const uint64_t chargedBefore = handedOut;
+    const State before = slots[uid].state;
     if (!charge(1))
         return std::nullopt;
-    states[uid] = Busy;
+    slots[uid].state = Busy;
     std::vector<std::shared_ptr<KeyedArchivable>> result;
     result.reserve(uids.size());
-    for (uint64_t entry : uids) {
+    for (size_t i = 0; i < uids.size(); ++i) {
+        const uint64_t entry = uids[i];
         if (entry == 0)
             continue;
         auto object = objectAt(entry);
@@ -458,11 +531,10 @@ std::optional<std::vector<std::shared_ptr<KeyedArchivable>>> KeyedUnarchiver::Pr
             break;
         result.push_back(std::move(object));
     }
-    states[uid] = before;
     --depth;
     if (!valid)
         return std::nullopt;
-    decodedArrays[uid] = DecodedArray { result, handedOut - chargedBefore };
+    slots[uid].state = again || before == Fresh ? ObjectArray : before;
     return result;
 }
 
@@ -495,10 +567,7 @@ KeyedUnarchiver::KeyedUnarchiver(const QByteArray &data)
         }
     }
     const size_t count = d->objects.size();
-    d->states.assign(count, Private::Fresh);
-    d->decodedObjects.resize(count);
-    d->decodedValues.resize(count);
-    d->weights.assign(count, 0);
+    d->slots.resize(count);
     d->valid = true;
 }
 

@@ -14,6 +14,12 @@
   let current = null;
   let device = null;
   let bridge = null;
+  // The app's session (the map screen holding the page), sent back with
+  // every report so that the app drops reports about an earlier screen's
+  // pins; pinsShown counts the lists shown, so a list replaced before its
+  // frames came is not reported as drawn.
+  let session = 0;
+  let pinsShown = 0;
 
   function escaped(text) {
     return String(text).replace(/[&<>"']/g, (c) => '&#' + c.charCodeAt(0) + ';');
@@ -26,17 +32,15 @@
     return node;
   }
 
-  // The pins of a result list, thousands of them, on one canvas: only those
-  // in and around the view are drawn, each its marker picture with its
-  // number of holes (as a 50 x 70 marker would show them, the southern one
-  // on top), and a click on the map goes to the topmost pin under it. The
-  // pins are drawn off screen and handed to the page's canvas as one
-  // picture: copying pictures one by one into a canvas of the page costs
-  // the engine a hundred times more.
+  // The pins of a result list, thousands of them, on one canvas of the
+  // view's size (no margin around it to draw and copy): only those in the
+  // view are drawn, each its marker picture
+  // with its number of holes (as a 50 x 70 marker would show them, the
+  // southern one on top), and a click on the map goes to the topmost pin
+  // under it. While the map is dragged the canvas is drawn again once a
+  // frame, so the pins coming into view show at once.
   const PinCanvas = L.Renderer.extend({
-    // Half a view around it is drawn too, so a short drag shows the pins
-    // beside the view at once.
-    options: { pane: 'markerPane', padding: 0.5 },
+    options: { pane: 'markerPane', padding: 0 },
 
     // Add it to the map once `ready` has settled.
     initialize(list, onSelect) {
@@ -62,10 +66,24 @@
       const events = L.Renderer.prototype.getEvents.call(this);
       events.click = this._click;
       events.mousemove = this._hover;
+      events.move = this._moved;
       return events;
     },
 
+    _moved() {
+      if (this._moveFrame)
+        return;
+      this._moveFrame = requestAnimationFrame(() => {
+        this._moveFrame = null;
+        if (this._map)
+          this._update();
+      });
+    },
+
     onRemove() {
+      if (this._moveFrame)
+        cancelAnimationFrame(this._moveFrame);
+      this._moveFrame = null;
       this._map.getContainer().style.cursor = '';
       L.Renderer.prototype.onRemove.call(this);
     },
@@ -137,9 +155,11 @@
           shown.push({ index, x, y });
       });
       shown.sort((a, b) => a.y - b.y || a.index - b.index);
-      // A new size also clears the canvases.
       const width = Math.max(1, Math.round(size.x * ratio));
       const height = Math.max(1, Math.round(size.y * ratio));
+      // Drawn off screen and handed to the page's canvas as one picture:
+      // copying pictures one by one into a canvas of the page costs the
+      // engine a hundred times more. A new size also clears the canvases.
       this._frame = this._frame || new OffscreenCanvas(width, height);
       this._frame.width = this._container.width = width;
       this._frame.height = this._container.height = height;
@@ -224,10 +244,41 @@
     return L.latLngBounds([lat - dLat, lng - dLng], [lat + dLat, lng + dLng]);
   }
 
+  function clearPins() {
+    ++pinsShown;
+    pins.clearLayers();
+    if (pinCanvas)
+      map.removeLayer(pinCanvas);
+    pinCanvas = null;
+  }
+
   window.clubMap = {
+    setSession(number) {
+      session = number;
+    },
+    // Starts the page afresh for a map screen: no pins, no position, no
+    // callout, the whole of Europe, and the layers the app serves now.
     // layers: {"map": true, "satellite": false} (which the app serves);
     // attribution: the tile server's credit, as text.
     configure(attribution, available) {
+      // A zoom the previous screen started ends now: a page out of sight
+      // may not have finished it, and it would land after this screen's
+      // view (and swallow it, since the map ignores a new view while it
+      // zooms).
+      if (map._animatingZoom)
+        map._onZoomTransitionEnd();
+      map.stop();
+      clearPins();
+      map.closePopup();
+      if (device)
+        map.removeLayer(device);
+      device = null;
+      if (current)
+        map.removeLayer(current);
+      current = null;
+      for (const name of Object.keys(layers))
+        delete layers[name];
+      map.setView([50, 10], 4, { animate: false });
       for (const name of Object.keys(available)) {
         if (available[name])
           layers[name] = L.tileLayer('tiles/' + name + '/{z}/{x}/{y}.png',
@@ -246,14 +297,16 @@
     // mode 0: one club with a callout; 1: markers by number of holes;
     // 2: markers with the club's logo. Gives the number of pins.
     showPins(list, mode) {
-      pins.clearLayers();
-      if (pinCanvas)
-        map.removeLayer(pinCanvas);
-      pinCanvas = null;
-      const drawn = () => requestAnimationFrame(
-        () => requestAnimationFrame(() => bridge && bridge.pinsDrawn(list.length)));
+      clearPins();
+      const shown = pinsShown;
+      const from = session;
+      const drawn = () => requestAnimationFrame(() => requestAnimationFrame(() => {
+        if (bridge && shown === pinsShown)
+          bridge.pinsDrawn(from, list.length);
+      }));
+      const select = (index) => bridge && bridge.pinSelected(from, index);
       if (mode === 1) {
-        const layer = pinCanvas = new PinCanvas(list, (index) => bridge && bridge.pinSelected(index));
+        const layer = pinCanvas = new PinCanvas(list, select);
         // On the map with their pictures, unless other pins came meanwhile.
         layer.ready.then(() => {
           if (layer !== pinCanvas)
@@ -270,7 +323,7 @@
           marker.on('add', () => marker.getElement() && marker.getElement().classList.add('drop'));
         } else {
           marker = L.marker([pin.lat, pin.lng], { icon: logoIcon(index) });
-          marker.on('click', () => bridge && bridge.pinSelected(index));
+          marker.on('click', () => select(index));
         }
         return marker;
       });

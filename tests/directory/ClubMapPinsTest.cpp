@@ -68,6 +68,28 @@ TEST(ClubMapPinsTest, ResultListPinsSkipClubsWithoutPosition)
     EXPECT_FALSE(ClubMapPins::pinsJson(pins, ClubMapPins::Mode::Nearby)[0].toObject().contains("marker"));
 }
 
+TEST(ClubMapPinsTest, AreaIsTheBoxAroundThePins)
+{
+    const auto pin = [](double latitude, double longitude) {
+        SCPlaceMapAnnotation annotation;
+        annotation.objectLocation = { latitude, longitude };
+        return annotation;
+    };
+    EXPECT_TRUE(ClubMapPins::areaJson({}).isEmpty());
+    const QJsonArray one = ClubMapPins::areaJson({ pin(47.5, 8.25) });
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_DOUBLE_EQ(one[0].toObject().value("lat").toDouble(), 47.5);
+    EXPECT_DOUBLE_EQ(one[0].toObject().value("lng").toDouble(), 8.25);
+    // Each corner takes its latitude and longitude from different pins.
+    const QJsonArray box
+        = ClubMapPins::areaJson({ pin(52.5, 9.75), pin(36.1, 13.0), pin(61.0, -8.5), pin(48.0, 2.0) });
+    ASSERT_EQ(box.size(), 2);
+    EXPECT_DOUBLE_EQ(box[0].toObject().value("lat").toDouble(), 36.1);
+    EXPECT_DOUBLE_EQ(box[0].toObject().value("lng").toDouble(), -8.5);
+    EXPECT_DOUBLE_EQ(box[1].toObject().value("lat").toDouble(), 61.0);
+    EXPECT_DOUBLE_EQ(box[1].toObject().value("lng").toDouble(), 13.0);
+}
+
 TEST(ClubMapPinsTest, AddressTexts)
 {
     ZRDataItem::Ptr item = ZRDataItem::create();

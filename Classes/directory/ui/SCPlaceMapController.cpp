@@ -3,10 +3,9 @@
 #include "AlertController.h"
 #include "AppState.h"
 #include "BarButtonItem.h"
-#include "Bundle.h"
 #include "ClubContact.h"
 #include "ClubLinks.h"
-#include "ClubMapBridge.h"
+#include "ClubMapPage.h"
 #include "ClubMapResources.h"
 #include "Console.h"
 #include "DirectoryKeys.h"
@@ -27,8 +26,6 @@
 #include "WebView.h"
 #include "ZRLogging.h"
 
-#include <QDesktopServices>
-#include <QFile>
 #include <QJsonObject>
 
 namespace {
@@ -43,12 +40,6 @@ QString coordinateText(const GeoCoordinate &position)
 {
     return NumberText::shortest(position.latitude) + QLatin1Char(',')
         + NumberText::shortest(position.longitude);
-}
-
-QString pageTemplate()
-{
-    QFile file(Bundle::pathForResource(QStringLiteral("map/clubmap.html")));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 } // namespace
@@ -75,9 +66,8 @@ SCPlaceMapController::~SCPlaceMapController()
         service.setDelegate(nullptr);
         service.stop();
     }
-    // The page may still ask for tiles while the view goes.
-    if (m_mapView)
-        delete m_mapView.data();
+    // The page stays loaded for the next map.
+    ClubMapPage::shared().detach(this);
 }
 
 void SCPlaceMapController::viewDidLoad()
@@ -132,32 +122,52 @@ void SCPlaceMapController::setSegmentView()
 
 void SCPlaceMapController::setupView()
 {
-    static int counter = 0;
-    const QString prefix = QStringLiteral("/clubmap-%1/").arg(++counter);
-    m_resources = std::make_unique<ClubMapResources>(prefix);
-    m_bridge = new ClubMapBridge(this);
-    connect(m_bridge, &ClubMapBridge::ready, this, &SCPlaceMapController::pageReady);
-    connect(m_bridge, &ClubMapBridge::selected, this, &SCPlaceMapController::selectAnnotation);
-    connect(m_bridge, &ClubMapBridge::drawn, this, &SCPlaceMapController::annotationsDrawn);
-
-    m_mapView = new WebView(view(), WebView::Configuration::Plain);
-    m_mapView->setObjectName(QStringLiteral("mapView"));
-    ClubMapResources *resources = m_resources.get();
-    m_mapView->setResourceHandler(prefix,
-        [resources](const QUrl &url, const WebView::ResourceReply &reply) { resources->answer(url, reply); });
-    m_mapView->publishObject(QStringLiteral("clubMapBridge"), m_bridge);
-    // Links on the map (the tile server's credit) open in the browser.
-    m_mapView->setNavigationHandler([](const QUrl &url) {
-        if (url.scheme() == QLatin1String("https"))
-            QDesktopServices::openUrl(url);
-    });
-    m_mapView->lower();
     ResizeWatcher::watch(view(), this, [this](const QRect &) { layoutViews(); });
-    layoutViews();
+    takePage();
+}
 
-    QString html = pageTemplate();
-    html.replace(QLatin1String("{{base}}"), prefix);
-    m_mapView->displayHtml(html);
+void SCPlaceMapController::takePage()
+{
+    // The loaded page of the process, unless this screen holds it already.
+    ClubMapPage &page = ClubMapPage::shared();
+    if (page.isHeldBy(this))
+        return;
+    const bool again = m_mapView != nullptr;
+    m_pageReady = false;
+    m_pendingScripts.clear();
+    const QPointer<SCPlaceMapController> self(this);
+    m_mapView = page.attach(this, view(),
+        { [self] {
+             if (self)
+                 self->pageReady();
+         },
+            [self](int index) {
+                if (self)
+                    self->selectAnnotation(index);
+            },
+            [self](int count) {
+                if (self)
+                    Q_EMIT self->annotationsDrawn(count);
+            } });
+    m_mapView->lower();
+    layoutViews();
+    if (again) {
+        // Another map screen showed its own pins meanwhile: this one's again.
+        showAnnotations(m_annotations);
+        if (m_currentLocation)
+            runOnPage(ClubMapPins::scriptCall(QStringLiteral("clubMap.showPosition"),
+                { m_currentLocation->latitude, m_currentLocation->longitude }));
+        if (!m_shownArea.isEmpty())
+            runOnPage(m_shownArea);
+    }
+    if (page.isReady())
+        pageReady();
+}
+
+void SCPlaceMapController::showArea(const QString &script)
+{
+    m_shownArea = script;
+    runOnPage(script);
 }
 
 void SCPlaceMapController::layoutViews()
@@ -165,13 +175,15 @@ void SCPlaceMapController::layoutViews()
     const QRect area = view()->rect();
     m_segmentBackgroundView->setGeometry(0, 0, area.width(), kSegmentStripHeight);
     m_segmentMapView->setGeometry(16, 7, std::max(0, area.width() - 32), kSegmentStripHeight - 14);
-    m_mapView->setGeometry(
-        0, kSegmentStripHeight, area.width(), std::max(0, area.height() - kSegmentStripHeight));
+    // Another map screen may hold the page now.
+    if (ClubMapPage::shared().isHeldBy(this))
+        m_mapView->setGeometry(
+            0, kSegmentStripHeight, area.width(), std::max(0, area.height() - kSegmentStripHeight));
 }
 
 void SCPlaceMapController::pageReady()
 {
-    if (m_pageReady)
+    if (m_pageReady || !ClubMapPage::shared().isHeldBy(this))
         return;
     m_pageReady = true;
     const QString satellite = MapTileCache::urlTemplate(MapTileCache::Layer::Satellite);
@@ -187,6 +199,8 @@ void SCPlaceMapController::pageReady()
 
 void SCPlaceMapController::runOnPage(const QString &script)
 {
+    if (!ClubMapPage::shared().isHeldBy(this))
+        return;
     if (m_pageReady)
         m_mapView->runJavaScript(script);
     else
@@ -202,7 +216,8 @@ void SCPlaceMapController::segmentMapView(int index)
 void SCPlaceMapController::showAnnotations(const QList<SCPlaceMapAnnotation> &annotations)
 {
     m_annotations = annotations;
-    m_resources->setPins(annotations);
+    if (ClubMapPage::shared().isHeldBy(this))
+        ClubMapPage::shared().resources().setPins(annotations);
     const auto mode = ClubMapPins::Mode(std::clamp(m_displayAnnotation, 0, 2));
     const QJsonArray pins = ClubMapPins::pinsJson(annotations, mode);
     runOnPage(ClubMapPins::scriptCall(QStringLiteral("clubMap.showPins"), { pins, int(mode) }));
@@ -247,7 +262,7 @@ void SCPlaceMapController::updateLocationPin(const GeoCoordinate &location, cons
     SCPlaceMapAnnotation pin = ClubMapPins::annotation(m_golfClubItem, location);
     pin.objectSubtitle = address;
     showAnnotations({ pin });
-    runOnPage(ClubMapPins::scriptCall(QStringLiteral("clubMap.showSpan"),
+    showArea(ClubMapPins::scriptCall(QStringLiteral("clubMap.showSpan"),
         { location.latitude, location.longitude, kClubSpanDegrees, true }));
 }
 
@@ -255,12 +270,12 @@ void SCPlaceMapController::plotOnCountryAndRegion()
 {
     const QList<SCPlaceMapAnnotation> pins = ClubMapPins::pinsFromClubs(m_golfClubItem);
     showAnnotations(pins);
-    // Until the device's position is known, the results themselves. The
+    // Until the device's position is known, the box around the results. The
     // list is the one argument (braces around a lone array would copy it
     // and hand the page each pin as an argument of its own).
     QJsonArray arguments;
-    arguments.append(ClubMapPins::pinsJson(pins, ClubMapPins::Mode::ResultList));
-    runOnPage(ClubMapPins::scriptCall(QStringLiteral("clubMap.fitPins"), arguments));
+    arguments.append(ClubMapPins::areaJson(pins));
+    showArea(ClubMapPins::scriptCall(QStringLiteral("clubMap.fitPins"), arguments));
 }
 
 void SCPlaceMapController::plotOnMap()
@@ -374,6 +389,12 @@ void SCPlaceMapController::selectAnnotation(int index)
     DirectoryScreens::openClub(this, m_annotations.at(index).clubItems, 0, false);
 }
 
+void SCPlaceMapController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    takePage();
+}
+
 void SCPlaceMapController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
@@ -415,7 +436,7 @@ void SCPlaceMapController::location(const GeoPosition &position)
     // device, and the region around it would show none of them.
     if (m_displayAnnotation == 1 && !m_annotations.isEmpty())
         return;
-    runOnPage(ClubMapPins::scriptCall(QStringLiteral("clubMap.showRegion"),
+    showArea(ClubMapPins::scriptCall(QStringLiteral("clubMap.showRegion"),
         { position.latitude, position.longitude, kDeviceRegionMetres, true }));
 }
 

@@ -15,8 +15,6 @@
 #include <memory>
 #include <optional>
 
-class ClubMapBridge;
-class ClubMapResources;
 
 // Golf clubs on a map, in the app's web view (the map library and its
 // tiles come from the app, never from the page's own requests), in one of
@@ -86,12 +84,18 @@ Q_SIGNALS:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
 private:
     void setSegmentView();
     void setupView();
+    // Takes the process's map page into this screen's view.
+    void takePage();
+    // Shows an area of the map, and again when this screen takes the page
+    // back from another.
+    void showArea(const QString &script);
     void updateMapView();
     void updateLocationPin(const GeoCoordinate &location, const QString &address);
     void plotOnCountryAndRegion();
@@ -113,7 +117,6 @@ private:
     QPointer<WebView> m_mapView;
     QPointer<SegmentedControl> m_segmentMapView;
     QPointer<QWidget> m_segmentBackgroundView;
-    ClubMapBridge *m_bridge = nullptr;
-    std::unique_ptr<ClubMapResources> m_resources;
+    QString m_shownArea;
     StopSource m_stop;
 };

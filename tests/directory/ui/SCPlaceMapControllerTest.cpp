@@ -354,6 +354,83 @@ TEST_F(SCPlaceMapControllerTest, DrawnPinsShowColourAndHolesAndOpenTheirClubs)
     }
 }
 
+// The map page loads once per process: a later map screen shows its own
+// pins on the loaded page, the screen below takes the page back with its
+// own pins, area and clubs, and a map opened after both went finds the page
+// loaded still.
+TEST_F(SCPlaceMapControllerTest, LaterMapsShowTheirOwnPinsOnTheLoadedPage)
+{
+    ZRDataItem::Ptr list = ZRDataItem::create();
+    const double positions[][2] = { { 54.0, 7.0 }, { 54.0, 13.0 }, { 50.0, 10.0 } };
+    int id = 700;
+    for (const auto &position : positions) {
+        ZRDataItem::Ptr item = ZRDataItem::create();
+        item->addStringProperty(DirectoryKeys::kId, QString::number(++id));
+        item->addStringProperty(DirectoryKeys::kFullOfficialName, QStringLiteral("Club %1").arg(id));
+        item->addStringProperty(DirectoryKeys::kTotalHoles, "18");
+        item->addStringProperty(DirectoryKeys::kLatitude, QString::number(position[0]));
+        item->addStringProperty(DirectoryKeys::kLongitude, QString::number(position[1]));
+        list->addChild(item);
+    }
+    auto *results = new SCPlaceMapController;
+    results->setDisplayAnnotation(1);
+    results->setGolfClubItem(list);
+    showMap(results, 3);
+    WebView *page = results->mapView();
+    // A mark that a new load of the page would lose.
+    ASSERT_TRUE(webtest::evaluate(page, "window.loadedOnce = true").toBool());
+    const int resultsZoom = pageState(results).value("zoom").toInt();
+    EXPECT_GT(resultsZoom, 4);
+
+    // One club's map over the results: the same page, that club alone.
+    ZRDataItem::Ptr club = ZRDataItem::create();
+    club->addStringProperty("id", "77");
+    club->addStringProperty("full_official_name", "Lakeside Golf");
+    auto *single = new SCPlaceMapController;
+    single->setDisplayAnnotation(0);
+    single->setGolfClubItem(club);
+    single->setPlaceLocation(GeoCoordinate { 47.5, 8.25 });
+    showMap(single, 1);
+    EXPECT_EQ(single->mapView(), page);
+    EXPECT_TRUE(webtest::evaluate(page, "window.loadedOnce === true").toBool());
+    QVariantMap state = pageState(single);
+    EXPECT_EQ(state.value("pins").toInt(), 1);
+    EXPECT_NEAR(state.value("center").toMap().value("lat").toDouble(), 47.5, 0.002);
+    EXPECT_GE(state.value("zoom").toInt(), 14);
+    EXPECT_FALSE(webtest::evaluate(page, "!!document.querySelector('canvas.club-pins')").toBool());
+    EXPECT_TRUE(tilesShown(single));
+
+    // Back: the results' pins and area again, and a tap opens their club.
+    bool drawn = false;
+    QObject::connect(results, &SCPlaceMapController::annotationsDrawn, results, [&](int count) {
+        drawn = count == 3;
+    });
+    navigation()->popViewController(false);
+    ASSERT_TRUE(webtest::waitUntil([&] { return drawn; }, 30000));
+    EXPECT_EQ(page->parentWidget(), results->view());
+    state = pageState(results);
+    EXPECT_EQ(state.value("pins").toInt(), 3);
+    EXPECT_EQ(state.value("zoom").toInt(), resultsZoom);
+    EXPECT_EQ(webtest::evaluate(page, "document.querySelectorAll('.leaflet-marker-icon').length").toInt(), 0);
+    const PinLook look = pinLook(results, 1);
+    ASSERT_TRUE(look.drawn);
+    ASSERT_TRUE(webtest::clickAt(page, look.point));
+    ASSERT_TRUE(webtest::waitUntil([&] { return top<ClubVC>() != nullptr; }));
+    EXPECT_EQ(top<ClubVC>()->data(), list->childrenAtIndex(1));
+
+    // Both maps gone: a new one shows on the page loaded before.
+    navigation()->popToRootViewController(false);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *again = new SCPlaceMapController;
+    again->setDisplayAnnotation(1);
+    again->setGolfClubItem(list);
+    showMap(again, 3);
+    EXPECT_EQ(again->mapView(), page);
+    EXPECT_TRUE(webtest::evaluate(page, "window.loadedOnce === true").toBool());
+    EXPECT_EQ(pageState(again).value("pins").toInt(), 3);
+}
+
 TEST_F(SCPlaceMapControllerTest, ClubTextsReachThePageAsData)
 {
     const QString hostile
