@@ -1,4 +1,4 @@
-// Whole processes from exec to first paint, app versus a separate bare Qt window binary, cold, medians; goals: <= bare + 150 ms, peak memory <= 1.5x, no optional library and no web engine process at first paint.
+// Whole processes from exec to first paint, app versus a separate bare Qt window binary, cold, medians; goals: <= bare + 150 ms, peak memory <= 1.4x, no optional library and no web engine process at first paint.
 //
 // Start-up of whole processes: the app from exec to its first painted window
 // (it prints the moment with --quit-after-first-paint and quits), beside the
@@ -8,10 +8,11 @@
 // stored user (the start screen).
 // Reported from the medians of all runs: first paint of both and what the
 // app adds (goal: at most 150 ms), the peak resident memory at first paint of
-// both and their ratio (goal: at most 1.5), how many shared objects each had
+// both and their ratio (goal: at most 1.4), how many shared objects each had
 // mapped, which optional libraries (WebEngine, Multimedia, Positioning,
-// Quick, QML, Qt Network, Qt Print Support, and the network stack: libcurl,
-// its TLS libraries) the app had mapped at first paint (goal: none), and how
+// Quick, QML, Qt Network, Qt Print Support, Qt PDF, and the network stack:
+// libcurl, its TLS libraries) the app had mapped at first paint (goal:
+// none), and how
 // many web engine processes it had started by then (goal: 0). Each goal is judged in a BENCH_SUMMARY line
 // (scripts/bench.sh).
 // Children run on the offscreen platform, under a German locale, with no
@@ -187,7 +188,7 @@ void BM_ExecToFirstPaint(benchmark::State &state)
         appMs - bareMs <= 150);
     const double rssRatio = median(bareRss) > 0 ? median(appRss) / median(bareRss) : 0;
     printSummaryLine("peak RSS at first paint, " + home + " (MiB)", median(appRss), "bare window",
-        median(bareRss), "ratio <= 1.500", rssRatio > 0 && rssRatio <= 1.5);
+        median(bareRss), "ratio <= 1.400", rssRatio > 0 && rssRatio <= 1.4);
     printSummaryLine("optional libraries mapped at first paint, " + home + " (" + mapped.toStdString() + ")",
         mapped == QLatin1String("none") ? 0 : double(mapped.count(',') + 1), {}, 0, "none",
         mapped == QLatin1String("none"));

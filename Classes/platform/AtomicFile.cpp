@@ -203,13 +203,19 @@ bool AtomicFile::copy(const QString &source, const QString &destination, QString
 bool AtomicFile::append(const QString &path, const QByteArray &bytes, QString *reason)
 {
     QString error;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // A link planted where the log is would lead the append out of the
+    // home, or create its target: links are not followed. Nor is anything
+    // but a plain file written to (a device or a pipe is not a log).
+    const int fd = ::open(QFile::encodeName(path).constData(),
+        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
-        error = systemError(errno);
+        error = errno == ELOOP ? QStringLiteral("it is a symbolic link, which is not followed") : systemError(errno);
     } else {
         struct stat before {};
         const bool sized = ::fstat(fd, &before) == 0;
-        if (!writeAll(fd, bytes.constData(), bytes.size())) {
+        if (sized && !S_ISREG(before.st_mode)) {
+            error = QStringLiteral("it is not a regular file");
+        } else if (!writeAll(fd, bytes.constData(), bytes.size())) {
             error = systemError(errno);
             // Cut the half line off; the file keeps what it had.
             if (sized && ::ftruncate(fd, before.st_size) != 0)

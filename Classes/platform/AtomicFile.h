@@ -47,7 +47,8 @@ public:
     static bool copy(const QString &source, const QString &destination, QString *reason = nullptr);
     // Appends to a log-like file (created 0600). A failed append cuts the
     // file back to its old length, so no half line stays. Reported like a
-    // failed save.
+    // failed save. A symbolic link or anything but a plain file at `path`
+    // is refused, never followed or created through.
     static bool append(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
 
 private:

@@ -114,10 +114,22 @@ struct KeyringChoice
     }
 };
 
-KeyringBackend *keyringLocked()
+KeyringChoice &keyringChoice()
 {
     static ResettableState<KeyringChoice> shared;
-    KeyringChoice &choice = shared.get();
+    return shared.get();
+}
+
+void dropKeyring()
+{
+    KeyringChoice &choice = keyringChoice();
+    choice.decided = true;
+    choice.backend = nullptr;
+}
+
+KeyringBackend *keyringLocked()
+{
+    KeyringChoice &choice = keyringChoice();
     if (choice.decided)
         return choice.backend;
     choice.decided = true;
@@ -150,6 +162,16 @@ void keyringFailed(const char *what, const QString &error)
                                      .arg(QLatin1String(what), error));
 }
 
+// A keyring that can't be used without the user (locked, or not answering)
+// is left for the rest of the process: secrets go to the file, and the
+// keyring is not asked again and again. Called with the store's lock held.
+void keyringUnusable(const QString &error)
+{
+    Console::warning(lcPlatform,
+        QStringLiteral("Keychain: the keyring can't be used (%1); secrets stay in %2").arg(error, Keychain::path()));
+    dropKeyring();
+}
+
 } // namespace
 
 QString Keychain::path()
@@ -167,20 +189,24 @@ QString Keychain::password(const QString &service, const QString &account)
     QString error;
     switch (keyring->read(service, account, &stored, &error)) {
     case KeyringBackend::Status::Ok:
-        return stored;
     case KeyringBackend::Status::NotFound:
         break;
     case KeyringBackend::Status::Unavailable:
+        keyringUnusable(error);
+        return fileItem(service, account);
     case KeyringBackend::Status::Failed:
         keyringFailed("read", error);
         return fileItem(service, account);
     }
-    // An item from before the keyring moves into it, once: it leaves the
-    // file only when the keyring holds it.
+    // An item in the file is newer than the keyring's: every write the
+    // keyring took removed it from the file, so it was written while the
+    // keyring could not be used (or came from before the keyring). It moves
+    // into the keyring, once: it leaves the file only when the keyring
+    // holds it.
     const QString fromFile = fileItem(service, account);
     if (fromFile.isNull())
-        return {};
-    if (keyring->write(service, account, fromFile, &error) == KeyringBackend::Status::Ok)
+        return stored;
+    if (fromFile == stored || keyring->write(service, account, fromFile, &error) == KeyringBackend::Status::Ok)
         removeFileItem(service, account);
     else
         keyringFailed("take", error);
@@ -194,13 +220,22 @@ bool Keychain::setPassword(const QString &service, const QString &account, const
     if (!keyring)
         return setFileItem(service, account, password);
     QString error;
-    if (keyring->write(service, account, password, &error) != KeyringBackend::Status::Ok) {
+    switch (keyring->write(service, account, password, &error)) {
+    case KeyringBackend::Status::Ok:
+        // An older copy in the file would win over the keyring's.
+        removeFileItem(service, account);
+        return true;
+    case KeyringBackend::Status::Unavailable:
+        keyringUnusable(error);
+        break;
+    case KeyringBackend::Status::NotFound:
+    case KeyringBackend::Status::Failed:
         keyringFailed("store", error);
-        return false;
+        break;
     }
-    // An older copy in the file would come back once the keyring is gone.
-    removeFileItem(service, account);
-    return true;
+    // Kept in the file rather than lost; it moves into the keyring when
+    // the keyring is next read with it there.
+    return setFileItem(service, account, password);
 }
 
 bool Keychain::removePassword(const QString &service, const QString &account)
@@ -210,10 +245,12 @@ bool Keychain::removePassword(const QString &service, const QString &account)
     bool gone = removeFileItem(service, account);
     if (keyring) {
         QString error;
-        if (keyring->remove(service, account, &error) != KeyringBackend::Status::Ok) {
+        const KeyringBackend::Status status = keyring->remove(service, account, &error);
+        if (status == KeyringBackend::Status::Unavailable)
+            keyringUnusable(error);
+        else if (status != KeyringBackend::Status::Ok)
             keyringFailed("remove", error);
-            gone = false;
-        }
+        gone = gone && status == KeyringBackend::Status::Ok;
     }
     return gone;
 }

@@ -8,12 +8,17 @@
 // loaded on the first item asked for. Elsewhere (no session bus, as in tests
 // and CI, or no keyring on it) they
 // stay in one file under Library that only the owner may read (mode 0600),
-// replaced atomically on every change. An item found in the file while the
-// keyring runs moves into the keyring once and leaves the file.
+// replaced atomically on every change. A keyring that can't be used without
+// the user (locked: opening it would prompt) or that does not answer is left
+// for the rest of the process with a warning, and the file keeps what is
+// written meanwhile. An item found in the file while the keyring runs is the
+// newer one (every write the keyring takes removes the file's copy): it wins
+// over the keyring's, moves into the keyring once and leaves the file.
 // A damaged file reads as empty; before the next change replaces it, it is
 // kept beside as "keychain.json.damaged" and logged. A failed write is
 // logged with the file and the reason. Any thread: one lock serialises every
-// access (the keyring's answer is awaited on the calling thread).
+// access (the keyring's answer is awaited on the calling thread, which runs
+// none of its queued work meanwhile).
 class Keychain
 {
 public:

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
@@ -84,10 +85,23 @@ void Sandbox::init()
 
 bool Sandbox::makePrivate(const QString &folder)
 {
-    const QByteArray top = QFile::encodeName(folder);
+    QByteArray top = QFile::encodeName(folder);
     struct stat info {};
-    if (::lstat(top.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (::lstat(top.constData(), &info) != 0)
         return true; // made private when it is made
+    if (S_ISLNK(info.st_mode)) {
+        // A home that is itself a link (say, to a folder on another disk)
+        // is the folder it leads to; links inside it are still not followed.
+        char *resolved = ::realpath(top.constData(), nullptr);
+        if (!resolved)
+            return true; // leads nowhere yet: made private when it is made
+        top = QByteArray(resolved);
+        std::free(resolved);
+        if (::lstat(top.constData(), &info) != 0)
+            return true;
+    }
+    if (!S_ISDIR(info.st_mode))
+        return true;
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
         return true; // already private; its content was tightened with it
     bool ok = true;

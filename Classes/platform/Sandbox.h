@@ -19,7 +19,8 @@ public:
 
     // Tightens an existing folder that others may read: it becomes 0700 and
     // everything in it loses the group's and others' rights. A folder that
-    // is private already is left as it is. False (logged) when a change failed.
+    // is private already is left as it is. A folder given as a symbolic link
+    // is the folder it leads to. False (logged) when a change failed.
     static bool makePrivate(const QString &folder);
 
     // Points every folder at another root (tests use a temporary folder).

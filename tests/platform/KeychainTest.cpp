@@ -1,16 +1,12 @@
 #include "AtomicFile.h"
 #include "Keychain.h"
 #include "PrivateBus.h"
+#include "PrivateKeyring.h"
 #include "TestSandbox.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
-#include <QDBusServiceWatcher>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -86,25 +82,12 @@ QString runInside(const char *test, const QString &address, const QString &mode,
     return QString::fromLocal8Bit(inside.readAll());
 }
 
-bool waitForService(QDBusConnection bus, const QString &service)
-{
-    if (bus.interface()->isServiceRegistered(service).value())
-        return true;
-    QDBusServiceWatcher watcher(service, bus, QDBusServiceWatcher::WatchForRegistration);
-    QEventLoop loop;
-    QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    // Registered between the first look and the watcher.
-    if (bus.interface()->isServiceRegistered(service).value())
-        return true;
-    loop.exec();
-    return bus.interface()->isServiceRegistered(service).value();
-}
-
 } // namespace
 
 // With a keyring on the session bus the secret lives there, and an item of
 // the file from before moves into it once; with none, the file is the store.
+// A locked keyring is left for the file with a warning, without a prompt;
+// an item the file got meanwhile is newer than the keyring's and wins.
 TEST_F(KeychainTest, KeyringHoldsSecretsElseTheFileDoes)
 {
     const QString service = QStringLiteral("ParseSession");
@@ -112,7 +95,21 @@ TEST_F(KeychainTest, KeyringHoldsSecretsElseTheFileDoes)
     const QByteArray address = qgetenv("PINLORE_TEST_KEYRING_BUS");
     if (!address.isEmpty()) {
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        const bool keyring = qgetenv("PINLORE_TEST_KEYRING_MODE") == "keyring";
+        const QByteArray mode = qgetenv("PINLORE_TEST_KEYRING_MODE");
+        ConsoleCapture console;
+        if (mode == "newer-in-file") {
+            // The keyring holds a token; a later one went to the file while
+            // the keyring could not be used.
+            ASSERT_TRUE(Keychain::setPassword(service, account, QStringLiteral("token-old")));
+            ASSERT_FALSE(QFile::exists(Keychain::path()));
+            ASSERT_TRUE(AtomicFile::write(Keychain::path(), R"({"ParseSession":{"app-id":"token-new"}})"));
+            EXPECT_EQ(Keychain::password(service, account), QStringLiteral("token-new"));
+            EXPECT_FALSE(QFile::exists(Keychain::path())) << "the newer token moved into the keyring";
+            EXPECT_EQ(Keychain::password(service, account), QStringLiteral("token-new"));
+            ASSERT_TRUE(Keychain::removePassword(service, account));
+            return;
+        }
+        const bool keyring = mode == "keyring";
         // A token from before, in the file.
         ASSERT_TRUE(AtomicFile::write(Keychain::path(), R"({"ParseSession":{"app-id":"token-1"}})"));
         EXPECT_EQ(Keychain::password(service, account), QStringLiteral("token-1"));
@@ -124,41 +121,31 @@ TEST_F(KeychainTest, KeyringHoldsSecretsElseTheFileDoes)
         EXPECT_EQ(Keychain::password(service, account), QStringLiteral("token-2"));
         ASSERT_TRUE(Keychain::removePassword(service, account));
         EXPECT_TRUE(Keychain::password(service, account).isNull());
+        if (mode == "locked") {
+            // Said once, with the reason; no prompt was waited for.
+            EXPECT_EQ(console.lines().filter(QStringLiteral("the keyring is locked")).size(), 1)
+                << console.lines().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(console.lines().filter(QStringLiteral("did not answer")).isEmpty());
+        }
         return;
     }
 
-    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
-        GTEST_SKIP() << "gnome-keyring-daemon is missing (scripts/setup.sh installs it)";
     PrivateBus bus;
     if (bus.address().isEmpty())
         GTEST_SKIP() << bus.error().toStdString();
-
     int exitCode = 0;
     QString output = runInside("KeyringHoldsSecretsElseTheFileDoes", bus.address(), QStringLiteral("none"), &exitCode);
     EXPECT_EQ(exitCode, 0) << "without a keyring:\n" << output.toStdString();
 
-    // A keyring of the test's own on that bus, its files in the sandbox,
-    // created and unlocked with a test password.
-    QProcess keyring;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    environment.insert(QStringLiteral("HOME"), root());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), root() + QStringLiteral("/share"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root());
-    keyring.setProcessEnvironment(environment);
-    keyring.start(QStringLiteral("gnome-keyring-daemon"),
-        { QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets") });
-    ASSERT_TRUE(keyring.waitForStarted()) << keyring.errorString().toStdString();
-    keyring.write("test-password");
-    keyring.closeWriteChannel();
-    const bool running = waitForService(bus.connect(QStringLiteral("keychain-test")), QStringLiteral("org.freedesktop.secrets"));
-    if (running) {
-        output = runInside("KeyringHoldsSecretsElseTheFileDoes", bus.address(), QStringLiteral("keyring"), &exitCode);
-        EXPECT_EQ(exitCode, 0) << "with a keyring:\n" << output.toStdString();
+    // A keyring of the test's own, its files in the sandbox.
+    PrivateKeyring keyring(root());
+    if (!keyring.isRunning())
+        GTEST_SKIP() << keyring.error().toStdString();
+    for (const char *mode : { "keyring", "newer-in-file", "locked" }) {
+        if (QLatin1String(mode) == QLatin1String("locked")) {
+            ASSERT_TRUE(keyring.lock()) << keyring.error().toStdString();
+        }
+        output = runInside("KeyringHoldsSecretsElseTheFileDoes", keyring.busAddress(), QLatin1String(mode), &exitCode);
+        EXPECT_EQ(exitCode, 0) << mode << ":\n" << output.toStdString();
     }
-    keyring.terminate();
-    keyring.waitForFinished(5000);
-    if (!running)
-        GTEST_SKIP() << "gnome-keyring-daemon did not come up on the test's bus: "
-                     << keyring.readAllStandardError().toStdString();
 }

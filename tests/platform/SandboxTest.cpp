@@ -118,3 +118,50 @@ TEST_F(SandboxTest, HomeIsPrivateAndAnOlderOneIsTightenedAtStart)
     EXPECT_EQ(modeOf(record), 0600u);
     EXPECT_EQ(modeOf(settings), 0600u);
 }
+
+// A home given as a link to a folder from before (0755) is that folder: it
+// is made private; a link inside the home still leads nowhere it changes.
+TEST_F(SandboxTest, HomeThatIsALinkIsMadePrivateButLinksInsideAreNotFollowed)
+{
+    const QString target = root() + QStringLiteral("/older-target");
+    const QString outside = root() + QStringLiteral("/outside");
+    const QString link = root() + QStringLiteral("/home-link");
+    ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/Documents")));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString record = target + QStringLiteral("/Documents/round.data");
+    {
+        QFile file(record);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    const auto modeOf = [](const QString &path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 07777u;
+    };
+    for (const QString &path : { target, target + QStringLiteral("/Documents"), outside })
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(record).constData(), 0644), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
+                  QFile::encodeName(target + QStringLiteral("/Documents/elsewhere")).constData()),
+        0);
+
+    {
+        const ScopedEnvironment pinloreHome("PINLORE_HOME", link.toUtf8().constData());
+        Sandbox::init();
+    }
+    struct Expected
+    {
+        QString path;
+        unsigned mode;
+    };
+    const Expected expected[] = {
+        { target, 0700u },
+        { target + QStringLiteral("/Documents"), 0700u },
+        { record, 0600u },
+        { outside, 0755u },
+    };
+    for (const Expected &e : expected)
+        EXPECT_EQ(modeOf(e.path), e.mode) << e.path.toStdString();
+    EXPECT_EQ(Sandbox::root(), link);
+}

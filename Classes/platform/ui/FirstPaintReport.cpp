@@ -78,7 +78,7 @@ QString FirstPaintReport::optionalLibrariesMapped()
     const QByteArray text = maps.readAll();
     QStringList mapped;
     for (const char *name :
-        { "WebEngine", "Multimedia", "Positioning", "Quick", "Qml", "Network", "PrintSupport" }) {
+        { "WebEngine", "Multimedia", "Positioning", "Quick", "Qml", "Network", "PrintSupport", "Pdf" }) {
         if (text.contains(QByteArray("libQt6") + name))
             mapped << QString::fromLatin1(name);
     }

@@ -12,8 +12,8 @@ class QApplication;
 //     since_start_ms=<ms since the process started> peak_rss_kib=<VmHWM>
 //     libraries=<shared objects mapped> web_engine_processes=<children>
 //     mapped=<libraries of the web engine, multimedia, positioning, Quick,
-//     QML, Qt Network, Qt Print Support and the network stack that are
-//     mapped, by name, or "none">
+//     QML, Qt Network, Qt Print Support, Qt PDF and the network stack that
+//     are mapped, by name, or "none">
 //
 // (one line). A parent that read CLOCK_MONOTONIC before it started the
 // process gets exec -> first paint from the first number. The same class

@@ -1,5 +1,6 @@
 #include "VideoPlayer.h"
 
+#include "Console.h"
 #include "Localization.h"
 #include "MediaBackend.h"
 #include "PlatformPlugin.h"
@@ -16,7 +17,7 @@ public:
     void positionChanged(qint64 positionMs) override { Q_EMIT m_player->positionChanged(positionMs); }
     void durationChanged(qint64 durationMs) override { Q_EMIT m_player->durationChanged(durationMs); }
     void playingChanged(bool playing) override { Q_EMIT m_player->playingChanged(playing); }
-    void errorOccurred(const QString &message) override { Q_EMIT m_player->errorOccurred(message); }
+    void errorOccurred(const QString &message) override { m_player->reportError(message); }
     void finished() override { Q_EMIT m_player->finished(); }
 
 private:
@@ -55,12 +56,20 @@ QWidget *VideoPlayer::videoWidget(QWidget *parent)
 
 void VideoPlayer::open(const QString &path)
 {
+    m_path = path;
     if (m_backend) {
         m_backend->open(QUrl::fromLocalFile(path));
         return;
     }
     // As a backend would: the error arrives after the call.
-    QTimer::singleShot(0, this, [this] { Q_EMIT errorOccurred(m_unavailable); });
+    QTimer::singleShot(0, this, [this] { reportError(m_unavailable); });
+}
+
+void VideoPlayer::reportError(const QString &reason)
+{
+    Console::warning(lcPlatform, QStringLiteral("Video %1 can't be played: %2").arg(m_path, reason));
+    Q_EMIT errorOccurred(Localization::text(
+        m_backend ? QStringLiteral("VideoCannotPlay") : QStringLiteral("VideoPlayerUnavailable")));
 }
 
 void VideoPlayer::play()

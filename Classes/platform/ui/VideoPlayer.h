@@ -56,15 +56,20 @@ Q_SIGNALS:
     void positionChanged(qint64 positionMs);
     void durationChanged(qint64 durationMs);
     void playingChanged(bool playing);
+    // The file can't be played (or the player is unavailable): `message`
+    // says so in the user's language; the engine's own words go to the
+    // console with the file.
     void errorOccurred(const QString &message);
     // Playback reached the end of the file.
     void finished();
 
 private:
     friend class VideoPlayerListener;
+    void reportError(const QString &reason);
 
     std::unique_ptr<VideoPlayerListener> m_listener;
     std::unique_ptr<VideoPlayerBackend> m_backend;
     QString m_unavailable;
+    QString m_path;
     QPointer<QWidget> m_widget;
 };

@@ -1,6 +1,8 @@
 #include "VideoPlayer.h"
 
+#include "Localization.h"
 #include "SoundEffect.h"
+#include "TestSandbox.h"
 #include "WebPageTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +16,12 @@
 TEST(VideoPlayerTest, ReportsAFileItCannotPlay)
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath("broken.mp4");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a video at all");
-    file.close();
+    // One file per language: the same file again would not be opened anew.
+    for (const char *language : { "en", "de" }) {
+        QFile file(folder.filePath(QStringLiteral("broken-%1.mp4").arg(QLatin1String(language))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a video at all");
+    }
 
     VideoPlayer player;
     ASSERT_TRUE(player.isAvailable());
@@ -31,11 +34,55 @@ TEST(VideoPlayerTest, ReportsAFileItCannotPlay)
     QStringList errors;
     QObject::connect(
         &player, &VideoPlayer::errorOccurred, &player, [&](const QString &message) { errors << message; });
-    player.open(path);
+    // The user reads why in their language, not the engine's words.
+    struct Case
+    {
+        const char *language;
+        QString expected;
+    };
+    const Case cases[] = {
+        { "en", QStringLiteral("This video can't be played.") },
+        { "de", QStringLiteral("Dieses Video kann nicht abgespielt werden.") },
+    };
+    const QString previous = Localization::shared().language();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        Localization::shared().setLanguage(QLatin1String(c.language));
+        errors.clear();
+        player.open(folder.filePath(QStringLiteral("broken-%1.mp4").arg(QLatin1String(c.language))));
+        player.play();
+        EXPECT_TRUE(webtest::waitUntil([&] { return !errors.isEmpty(); }, 10000));
+        EXPECT_EQ(errors.value(0), c.expected);
+        EXPECT_FALSE(player.isPlaying());
+    }
+    Localization::shared().setLanguage(previous);
+}
+
+// Where no sound server runs (here one that can't be reached), a video with
+// a sound track plays to its end without sound rather than stopping on an
+// error.
+TEST(VideoPlayerTest, AVideoWithSoundPlaysToItsEndWithoutASoundDevice)
+{
+    const ScopedEnvironment noSoundServer("PULSE_SERVER", "unix:/nonexistent/pinlore-no-sound-server");
+    VideoPlayer player;
+    ASSERT_TRUE(player.isAvailable());
+    QWidget parent;
+    player.videoWidget(&parent);
+    QStringList errors;
+    bool finished = false;
+    qint64 furthest = 0;
+    QObject::connect(
+        &player, &VideoPlayer::errorOccurred, &player, [&](const QString &message) { errors << message; });
+    QObject::connect(&player, &VideoPlayer::finished, &player, [&] { finished = true; });
+    QObject::connect(
+        &player, &VideoPlayer::positionChanged, &player, [&](qint64 ms) { furthest = std::max(furthest, ms); });
+    // Three seconds of a moving ball with a 440 Hz tone (VP8 and Vorbis).
+    player.open(QStringLiteral(PINLORE_FIXTURES_DIR "/media/with-sound.webm"));
     player.play();
-    EXPECT_TRUE(webtest::waitUntil([&] { return !errors.isEmpty(); }, 10000));
-    EXPECT_FALSE(errors.value(0).isEmpty());
-    EXPECT_FALSE(player.isPlaying());
+    EXPECT_TRUE(webtest::waitUntil([&] { return finished || !errors.isEmpty(); }, 30000));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(finished);
+    EXPECT_GT(furthest, 2000);
 }
 
 TEST(VideoPlayerTest, SoundEffectPlaysInAGuiApplication)

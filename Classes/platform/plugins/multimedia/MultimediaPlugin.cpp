@@ -1,7 +1,9 @@
 #include "MultimediaPlugin.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QImage>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QPointer>
@@ -78,7 +80,11 @@ public:
     explicit Player(Listener *listener)
         : m_listener(listener)
     {
-        m_player.setAudioOutput(&m_audio);
+        // Without a sound device (no sound server runs) the engine's audio
+        // sink fails and stops the whole video with it: the video then
+        // plays without sound.
+        if (!QMediaDevices::audioOutputs().isEmpty())
+            m_player.setAudioOutput(&m_audio);
         m_player.setVideoSink(&m_sink);
         QObject::connect(&m_player, &QMediaPlayer::positionChanged, &m_player,
             [this](qint64 position) { m_listener->positionChanged(position); });
