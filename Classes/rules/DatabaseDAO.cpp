@@ -920,19 +920,26 @@ std::optional<rules::QuickReliefItem> DatabaseDAO::updateReliefItemWithCombinati
         if (!transaction.isActive())
             return std::nullopt;
         const std::optional<qint64> rulePk = bookItemPkForId(combination.rule);
-        const auto vertical = quickReliefItemById(combination.vertical, false);
-        const auto horizontal = quickReliefItemById(combination.horizontal, true);
-        std::optional<qint64> verticalPk = vertical ? std::optional(vertical->pk) : std::nullopt;
-        std::optional<qint64> horizontalPk = horizontal ? std::optional(horizontal->pk) : std::nullopt;
+        auto vertical = quickReliefItemById(combination.vertical, false);
+        auto horizontal = quickReliefItemById(combination.horizontal, true);
         // Added to the axis item's combinations: that is its item there.
         if (axisItem)
-            (isHorizontal ? horizontalPk : verticalPk) = axisItem->pk;
+            (isHorizontal ? horizontal : vertical) = axisItem;
         Statement st = m_context->prepare(
             "INSERT INTO combination (result, rule_pk, horizontal_pk, vertical_pk) VALUES (?1, ?2, ?3, ?4)");
         st.bind(1, qint64(combination.result ? 1 : 0));
-        rulePk ? st.bind(2, *rulePk) : st.bindNull(2);
-        horizontalPk ? st.bind(3, *horizontalPk) : st.bindNull(3);
-        verticalPk ? st.bind(4, *verticalPk) : st.bindNull(4);
+        const auto bindRow = [&st](int column, const auto &row) {
+            if (row)
+                st.bind(column, qint64(row->pk));
+            else
+                st.bindNull(column);
+        };
+        if (rulePk)
+            st.bind(2, *rulePk);
+        else
+            st.bindNull(2);
+        bindRow(3, horizontal);
+        bindRow(4, vertical);
         if (!st.run() || !transaction.commit())
             return std::nullopt;
     }

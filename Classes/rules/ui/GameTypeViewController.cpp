@@ -139,6 +139,8 @@ void GameTypeViewController::loadView()
         button->setFocusPolicy(Qt::NoFocus);
         static_cast<RuleBookButton *>(button)->touch = touch;
         ResizeWatcher::watch(button, touch, [touch](const QRect &rect) { touch->setGeometry(rect); });
+        // A press of the button itself (an accessibility action) counts too.
+        connect(button, &QAbstractButton::clicked, this, [this, touch] { buttonClick(touch); });
     }
     connect(m_buttonVideo, &QAbstractButton::clicked, this, &GameTypeViewController::showVideo);
     setView(root);

@@ -5,6 +5,7 @@
 #include "ImageView.h"
 #include "Localization.h"
 #include "ReliefSliderViewCell.h"
+#include "ResizeWatcher.h"
 
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -43,6 +44,8 @@ ReliefSliderView::ReliefSliderView(QWidget *parent)
     m_collectionView->setWidget(m_strip);
     connect(m_collectionView->horizontalScrollBar(), &QScrollBar::valueChanged, this,
         &ReliefSliderView::showVisibleCells);
+    // The pages follow the size of the strip's view.
+    ResizeWatcher::watch(m_collectionView->viewport(), this, [this](const QRect &) { layoutPages(); });
 
     const auto makeArrow = [this](const QString &picture, const QString &name) {
         auto *arrow = new ImageView(this);

@@ -277,7 +277,7 @@ TEST_F(ReliefViewControllerTest, TheRulesHomeButtonsWorkFromTheKeyboard)
         int tag;
         const char *key;
     } buttons[] = { { 1, "242-ButtonStrokePlay" }, { 2, "243-ButtonMatchPlay" }, { 3, "244-ButtonRelief" } };
-    for (const QString language : { QStringLiteral("en"), QStringLiteral("de") }) {
+    for (const QString &language : { QStringLiteral("en"), QStringLiteral("de") }) {
         SCOPED_TRACE(language.toStdString());
         Localization::shared().setLanguage(language);
         auto *home = new GameTypeViewController;

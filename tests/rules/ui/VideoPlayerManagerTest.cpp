@@ -43,7 +43,7 @@ static_assert(!std::is_constructible_v<AppDataLoadingView, QWidget *>);
 // an error text; spinner and text stand together in the middle.
 TEST_F(AppDataLoadingViewTest, StylesAndMessages)
 {
-    for (const QString language : { QStringLiteral("en"), QStringLiteral("de") }) {
+    for (const QString &language : { QStringLiteral("en"), QStringLiteral("de") }) {
         Localization::shared().setLanguage(language);
         for (const qint32 style : { 0, 1, 7 }) {
             SCOPED_TRACE(style);
