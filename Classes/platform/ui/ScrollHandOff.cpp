@@ -103,9 +103,11 @@ bool ScrollHandOff::wheel(QWheelEvent *event)
 
 bool ScrollHandOff::touch(QTouchEvent *event)
 {
-    if (event->points().isEmpty())
+    if (event->points().isEmpty() || !m_area)
         return false;
-    const QPointF at = event->points().first().position();
+    // From the screen position: a point's own position is only filled in
+    // for the widget Qt delivered the event to first.
+    const QPointF at = m_area->viewport()->mapFromGlobal(event->points().first().globalPosition());
     switch (event->type()) {
     case QEvent::TouchBegin:
         m_firstTouch = m_lastTouch = at;

@@ -58,7 +58,9 @@ QString rowText(ClubDetailViewController *screen, int row)
 }
 
 // One notch of a mouse wheel (120 eighths of a degree), or a touchpad's
-// move in pixels, over the widget's middle; negative is downwards.
+// move in pixels, over the widget's middle; negative is downwards. Qt hands
+// a wheel on to the parents only when it came from the system, so a test
+// sends it to the scroll area's view, where the system's would arrive.
 void wheel(QWidget *over, int notches, int pixels = 0)
 {
     const QPointF at = QRectF(over->rect()).center();
@@ -292,8 +294,8 @@ TEST_F(ClubInformationScreensTest, TheHeaderScrollsAwayBeforeTheTabAndComesBackF
     ClubVC *club = showClub("1042");
     ASSERT_TRUE(runEventsUntil([&] { return club->footerSegmentedControl()->numberOfSegments() == 2; }));
     EXPECT_FALSE(ScreenShot::save(m_window, "ClubVC").isEmpty());
-    // A short window, so that the club's rows are taller than the tab.
-    m_window->resize(390, 300);
+    // A short window.
+    m_window->resize(390, 400);
     QApplication::processEvents();
     QScrollArea *outer = club->tblClub();
     QScrollBar *outerBar = outer->verticalScrollBar();
@@ -304,7 +306,9 @@ TEST_F(ClubInformationScreensTest, TheHeaderScrollsAwayBeforeTheTabAndComesBackF
     ClubDetailViewController *details = club->clubDetailVC();
     QScrollArea *tab = details->tableView();
     QScrollBar *tabBar = tab->verticalScrollBar();
-    ASSERT_TRUE(runEventsUntil([&] { return tabBar->maximum() > 30; })) << tabBar->maximum();
+    // Rows taller than the tab, as long texts make them.
+    tab->widget()->setMinimumHeight(tab->viewport()->height() + 150);
+    ASSERT_TRUE(runEventsUntil([&] { return tabBar->maximum() >= 150; })) << tabBar->maximum();
     QWidget *header = club->logoView()->parentWidget();
     // Where the header's bottom stands in the outer table's view: 0 or less
     // once it has gone.
@@ -318,8 +322,8 @@ TEST_F(ClubInformationScreensTest, TheHeaderScrollsAwayBeforeTheTabAndComesBackF
         std::function<void(int)> down; // moves the content up by about this much
     };
     const Way ways[] = {
-        { "mouse wheel", [&](int) { wheel(row, -1); } },
-        { "touchpad", [&](int) { wheel(row, 0, -25); } },
+        { "mouse wheel", [&](int) { wheel(tab->viewport(), -1); } },
+        { "touchpad", [&](int) { wheel(tab->viewport(), 0, -25); } },
         { "finger", [&](int) { drag(tab, 200, 150); } },
     };
     for (const Way &way : ways) {
@@ -335,7 +339,12 @@ TEST_F(ClubInformationScreensTest, TheHeaderScrollsAwayBeforeTheTabAndComesBackF
             way.down(1);
         EXPECT_EQ(outerBar->value(), 205);
         EXPECT_LE(headerBottom(), -60) << "the header and the select button are gone";
-        EXPECT_EQ(tabBar->value(), 0);
+        // A finger that goes on after the strip reached the top moves the
+        // tab with the rest of its drag; a wheel's step ends there.
+        if (std::string(way.name) == "finger")
+            EXPECT_LT(tabBar->value(), 50);
+        else
+            EXPECT_EQ(tabBar->value(), 0);
         if (std::string(way.name) == "mouse wheel") {
             QApplication::processEvents();
             EXPECT_FALSE(ScreenShot::save(m_window, "ClubVC-HeaderScrolledAway").isEmpty());
@@ -349,8 +358,8 @@ TEST_F(ClubInformationScreensTest, TheHeaderScrollsAwayBeforeTheTabAndComesBackF
         // Up: the tab to its top first; the header stays away meanwhile.
         const std::function<void()> up = std::string(way.name) == "finger"
             ? std::function<void()>([&] { drag(tab, 150, 200); })
-            : std::string(way.name) == "touchpad" ? std::function<void()>([&] { wheel(row, 0, 25); })
-                                                  : std::function<void()>([&] { wheel(row, 1); });
+            : std::string(way.name) == "touchpad" ? std::function<void()>([&] { wheel(tab->viewport(), 0, 25); })
+                                                  : std::function<void()>([&] { wheel(tab->viewport(), 1); });
         for (int turn = 0; turn < 40 && tabBar->value() > 0; ++turn) {
             EXPECT_EQ(outerBar->value(), 205);
             up();
@@ -366,9 +375,9 @@ TEST_F(ClubInformationScreensTest, TheHeaderScrollsAwayBeforeTheTabAndComesBackF
     }
 
     // Over the header the wheel moves the outer table too.
-    wheel(club->nameLabel(), -1);
+    wheel(outer->viewport(), -1);
     EXPECT_GT(outerBar->value(), 0);
-    wheel(club->nameLabel(), 1);
+    wheel(outer->viewport(), 1);
     EXPECT_EQ(outerBar->value(), 0);
 
     // The hotels tab hands back from its top alike.
@@ -410,9 +419,9 @@ TEST_F(ClubInformationScreensTest, TheHeaderScrollsAwayBeforeTheTabAndComesBackF
         runEventsUntil([german] { return german->footerSegmentedControl()->numberOfSegments() == 2; }));
     expectDrawnSelection(german->footerSegmentedControl(), 0);
     EXPECT_FALSE(ScreenShot::save(m_window, "ClubVC-de").isEmpty());
-    QWidget *germanRow = german->clubDetailVC()->rowView(1);
+    QWidget *germanTab = german->clubDetailVC()->tableView()->viewport();
     for (int turn = 0; turn < 40 && german->tblClub()->verticalScrollBar()->value() < 205; ++turn)
-        wheel(germanRow, -1);
+        wheel(germanTab, -1);
     EXPECT_EQ(german->tblClub()->verticalScrollBar()->value(), 205);
     QApplication::processEvents();
     EXPECT_FALSE(ScreenShot::save(m_window, "ClubVC-HeaderScrolledAway-de").isEmpty());
