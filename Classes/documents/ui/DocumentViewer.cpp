@@ -101,8 +101,10 @@ void DocumentViewer::navigationFinished(bool)
     // Whether the page loaded or not, the overlay goes a second later.
     const QPointer<DocumentViewer> self(this);
     MainQueue::after(1.0, [self] {
-        if (self && self->m_overlay)
+        if (self && self->m_overlay) {
             self->m_overlay->hideOverlay();
+            self->m_overlay = nullptr;
+        }
     });
 }
 
