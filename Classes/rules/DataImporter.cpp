@@ -125,17 +125,8 @@ bool DataImporter::storeAll(DatabaseDAO &dao, const LegacyRecords &records)
                 return false;
         }
         for (const ReliefItem &item : *axis) {
-            for (const CombinationBase &combination : item.combinations) {
-                const QJsonObject json { { QStringLiteral("horizontal"),
-                                             QJsonObject {
-                                                 { QStringLiteral("id"), combination.horizontal } } },
-                    { QStringLiteral("vertical"),
-                        QJsonObject { { QStringLiteral("id"), combination.vertical } } },
-                    { QStringLiteral("bookItemId"), combination.rule },
-                    { QStringLiteral("result"), combination.result } };
-                if (m_stop.stopRequested() || !dao.createCombination(json))
-                    return false;
-            }
+            if (m_stop.stopRequested() || !dao.updateReliefItemWithCombinations(item, horizontal))
+                return false;
         }
     }
     return true;

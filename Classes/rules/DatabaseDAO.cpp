@@ -879,13 +879,9 @@ std::optional<rules::Combination> DatabaseDAO::createCombination(const QJsonObje
     if (vertical.isObject() && !(verticalPk = insertReliefItem(vertical.toObject(), false)))
         return std::nullopt;
     const QJsonValue bookItemId = combination.value(QLatin1String("bookItemId"));
-    if (isPresent(bookItemId)) {
-        // The rule is looked up now: rule items must be stored first.
-        Statement st = m_context->prepare("SELECT pk FROM bookitem WHERE id = ?1 ORDER BY pk LIMIT 1");
-        st.bind(1, integerOf(bookItemId));
-        if (st.next())
-            rulePk = st.int64(0);
-    }
+    // The rule is looked up now: rule items must be stored first.
+    if (isPresent(bookItemId))
+        rulePk = bookItemPkForId(integerOf(bookItemId));
     qint64 pk = 0;
     {
         Statement st = m_context->prepare(
@@ -904,6 +900,50 @@ std::optional<rules::Combination> DatabaseDAO::createCombination(const QJsonObje
     if (!created || created->empty())
         return std::nullopt;
     return std::move(created->front());
+}
+
+std::optional<qint64> DatabaseDAO::bookItemPkForId(qint64 id)
+{
+    Statement st = m_context->prepare("SELECT pk FROM bookitem WHERE id = ?1 ORDER BY pk LIMIT 1");
+    st.bind(1, id);
+    if (st.next())
+        return st.int64(0);
+    return std::nullopt;
+}
+
+std::optional<rules::QuickReliefItem> DatabaseDAO::updateReliefItemWithCombinations(
+    const ReliefItem &record, bool isHorizontal)
+{
+    const std::optional<rules::QuickReliefItem> axisItem = quickReliefItemById(record.itemId, isHorizontal);
+    for (const CombinationBase &combination : record.combinations) {
+        RulesStore::Transaction transaction(*m_context);
+        if (!transaction.isActive())
+            return std::nullopt;
+        const std::optional<qint64> rulePk = bookItemPkForId(combination.rule);
+        auto vertical = quickReliefItemById(combination.vertical, false);
+        auto horizontal = quickReliefItemById(combination.horizontal, true);
+        // Added to the axis item's combinations: that is its item there.
+        if (axisItem)
+            (isHorizontal ? horizontal : vertical) = axisItem;
+        Statement st = m_context->prepare(
+            "INSERT INTO combination (result, rule_pk, horizontal_pk, vertical_pk) VALUES (?1, ?2, ?3, ?4)");
+        st.bind(1, qint64(combination.result ? 1 : 0));
+        const auto bindRow = [&st](int column, const auto &row) {
+            if (row)
+                st.bind(column, qint64(row->pk));
+            else
+                st.bindNull(column);
+        };
+        if (rulePk)
+            st.bind(2, *rulePk);
+        else
+            st.bindNull(2);
+        bindRow(3, horizontal);
+        bindRow(4, vertical);
+        if (!st.run() || !transaction.commit())
+            return std::nullopt;
+    }
+    return axisItem;
 }
 
 std::optional<rules::Button> DatabaseDAO::createButton(const QString &key, const QString &value)
@@ -952,4 +992,29 @@ void DatabaseDAO::showError(const QString &oldValue, const QString &newValue)
     const QString text = QStringLiteral("Error occured : old[%1] - new[%2]").arg(oldValue, newValue);
     Console::warning(lcRules, text);
     ZRLogging::error(text);
+}
+
+int DatabaseDAO::bookItemErrorCheck(const rules::BookItem &item, const BookItemBase &oldBookItem)
+{
+    int differences = 0;
+    // A missing text and an empty one are the same (QString compares so).
+    const auto check = [&differences](const QString &oldValue, const QString &newValue) {
+        if (oldValue == newValue)
+            return;
+        ++differences;
+        showError(oldValue, newValue);
+    };
+    check(QString::number(oldBookItem.itemId), QString::number(item.id.value_or(0)));
+    check(oldBookItem.strokeTitle, item.title_stroke);
+    check(oldBookItem.matchTitle, item.title_match);
+    check(oldBookItem.strokeText, item.text_stroke);
+    check(oldBookItem.matchText, item.text_match);
+    check(oldBookItem.strokeBigImageText, item.text_stroke_image);
+    check(oldBookItem.location, item.location ? item.location->name : QString());
+    check(oldBookItem.icon, item.iconfile);
+    const QString subtitleId = oldBookItem.subtitleId.value_or(QString());
+    const std::optional<rules::Subtitle> subtitle = subTitleForId(subtitleId);
+    check(subtitleId, subtitle ? subtitle->id : QString());
+    check(oldBookItem.subtitle, subtitle ? subtitle->label : QString());
+    return differences;
 }

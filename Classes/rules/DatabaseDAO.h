@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BookItemTextIndex.h"
+#include "LegacyRecords.h"
 #include "RulesContent.h"
 #include "RuleSearchIndex.h"
 #include "RulesStore.h"
@@ -112,6 +113,15 @@ public:
     std::optional<rules::Combination> createCombination(const QJsonObject &combination);
     std::optional<rules::QuickReliefItem> createReliefItem(const QJsonObject &axisItem, bool isHorizontal);
     std::optional<rules::Button> createButton(const QString &key, const QString &value);
+    // Legacy import: the combinations of one axis record, stored once its
+    // axis items and the rule items exist. Each gets its result, the rule
+    // item with its rule number, the vertical and horizontal items with its
+    // numbers, and belongs to the record's axis item (which therefore is its
+    // item on that axis); each is saved on its own. The result is that axis
+    // item; nothing when the store has none with the record's id (the
+    // combinations are stored all the same) or a save failed.
+    std::optional<rules::QuickReliefItem> updateReliefItemWithCombinations(
+        const ReliefItem &record, bool isHorizontal);
 
     // Batch deletes, all or nothing; false (reported) when one failed.
     bool clearLocations();
@@ -121,6 +131,14 @@ public:
     // "Error occured : old[<old>] - new[<new>]" on the console and in the
     // error log.
     static void showError(const QString &oldValue, const QString &newValue);
+    // Compares a stored rule item with the legacy record it was made from
+    // and reports each difference through showError (the record's value
+    // first), in this order: id, stroke title, match title, stroke text,
+    // match text, stroke picture text, location name, icon, subtitle id
+    // (of the store's subtitle with the record's subtitle id) and that
+    // subtitle's label. A missing text counts as empty. The number of
+    // differences reported.
+    int bookItemErrorCheck(const rules::BookItem &item, const BookItemBase &oldBookItem);
 
 private:
     std::vector<rules::BookItem> loadBookItems(
@@ -128,6 +146,8 @@ private:
     std::optional<qint64> insertBookItem(const QJsonObject &item, qint64 locationPk);
     std::optional<qint64> insertSubtitle(const QJsonValue &subtitle);
     std::optional<qint64> insertReliefItem(const QJsonObject &axisItem, bool isHorizontal);
+    // The row of the first rule item with the id, if any.
+    std::optional<qint64> bookItemPkForId(qint64 id);
     std::optional<std::vector<rules::QuickReliefItem>> reliefItems(bool isHorizontal);
     std::optional<std::vector<rules::Combination>> loadCombinations(
         const char *sql, const std::function<void(RulesStore::Statement &)> &bind);

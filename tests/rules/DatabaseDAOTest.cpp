@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <functional>
+
 using namespace rulestest;
 using rules::ImageSet;
 
@@ -443,4 +445,156 @@ TEST_F(DatabaseDAOTest, ShowErrorWritesBothValues)
     ConsoleCapture console;
     DatabaseDAO::showError("12", "13");
     EXPECT_EQ(console.lines(), QStringList { "Error occured : old[12] - new[13]" });
+}
+
+// The legacy import's combinations of one axis record: each names its rule
+// item and both axis items by number; the record's own axis item holds it.
+TEST_F(DatabaseDAOTest, LegacyCombinationsJoinTheStoredRuleAndAxisItems)
+{
+    ASSERT_TRUE(m_dao->createLocation(
+        object(R"({"name": "Green", "bookitems": [{"id": 12, "title_stroke": "Twelve"},
+                                                   {"id": 13, "title_stroke": "Thirteen"}]})")));
+    ASSERT_TRUE(m_dao->createReliefItem(object(R"({"id": 1, "label": "Bunker"})"), true));
+    ASSERT_TRUE(m_dao->createReliefItem(object(R"({"id": 2, "label": "Green"})"), true));
+    ASSERT_TRUE(m_dao->createReliefItem(object(R"({"id": 1, "label": "Interference"})"), false));
+    ASSERT_TRUE(m_dao->createReliefItem(object(R"({"id": 4, "label": "Water"})"), false));
+
+    ReliefItem vertical;
+    vertical.itemId = 1;
+    vertical.combinations = {
+        { /*vertical*/ 1, /*horizontal*/ 2, /*rule*/ 12, /*result*/ true },
+        { 1, 1, 99, false }, // no such rule item
+        { 1, 3, 13, true }, // no such horizontal
+    };
+    const auto axis = m_dao->updateReliefItemWithCombinations(vertical, false);
+    ASSERT_TRUE(axis);
+    EXPECT_FALSE(axis->horizontal);
+    EXPECT_EQ(axis->id, 1);
+    EXPECT_EQ(axis->label, "Interference");
+
+    auto all = m_dao->allCombinations();
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), 3u);
+    struct Expected
+    {
+        std::optional<qint64> horizontal;
+        std::optional<qint64> rule;
+        qint64 result;
+    };
+    const Expected expected[] = { { 2, 12, 1 }, { 1, std::nullopt, 0 }, { std::nullopt, 13, 1 } };
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const rules::Combination &c = (*all)[i];
+        ASSERT_TRUE(c.vertical);
+        EXPECT_EQ(c.vertical->pk, axis->pk);
+        EXPECT_EQ(c.horizontal ? c.horizontal->id : std::nullopt, expected[i].horizontal);
+        EXPECT_EQ(c.rule ? c.rule->id : std::nullopt, expected[i].rule);
+        EXPECT_EQ(c.result, expected[i].result);
+    }
+    EXPECT_EQ(m_dao->getCombinationByVerticalId(1, 2)->rule->title_stroke, "Twelve");
+
+    // A horizontal record's combinations belong to that horizontal, whatever
+    // horizontal number they carry.
+    ReliefItem horizontal;
+    horizontal.itemId = 2;
+    horizontal.combinations = { { 4, 1, 13, false } };
+    const auto green = m_dao->updateReliefItemWithCombinations(horizontal, true);
+    ASSERT_TRUE(green);
+    EXPECT_EQ(green->label, "Green");
+    const auto water = m_dao->getCombinationByVerticalId(4, 2);
+    ASSERT_TRUE(water);
+    EXPECT_EQ(water->rule->id, 13);
+    EXPECT_FALSE(m_dao->getCombinationByVerticalId(4, 1));
+
+    // A record whose axis item is not stored: its combinations are stored
+    // all the same, and there is no axis item to give back.
+    ReliefItem unknown;
+    unknown.itemId = 7;
+    unknown.combinations = { { 4, 1, 12, true } };
+    EXPECT_FALSE(m_dao->updateReliefItemWithCombinations(unknown, false));
+    const auto stored = m_dao->getCombinationByVerticalId(4, 1);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->rule->id, 12);
+    EXPECT_EQ(m_dao->allCombinations()->size(), 5u);
+}
+
+// A stored rule item against its legacy record, one field changed at a
+// time: each difference is reported as "old[record] - new[store]", and the
+// fields the check leaves out are not.
+TEST_F(DatabaseDAOTest, BookItemErrorCheckReportsEachDifferenceInOrder)
+{
+    ASSERT_TRUE(m_dao->createLocation(object(R"({"name": "Green", "bookitems": [{"id": 12,
+        "title_stroke": "Marking", "title_match": "Marking in match play", "text_stroke": "Mark it.",
+        "text_match": "Mark it too.", "text_stroke_image": "Big text", "text_match_image": "Big match",
+        "iconfile": "r12.png", "stroke_only": 0, "subtitle": {"id": "7", "label": "Putting"}}]})")));
+    const auto item = m_dao->bookItemForId(12);
+    ASSERT_TRUE(item);
+
+    BookItemBase same;
+    same.itemId = 12;
+    same.strokeTitle = "Marking";
+    same.matchTitle = "Marking in match play";
+    same.strokeText = "Mark it.";
+    same.matchText = "Mark it too.";
+    same.strokeBigImageText = "Big text";
+    same.matchBigImageText = "Big match";
+    same.location = "Green";
+    same.icon = "r12.png";
+    same.subtitleId = QStringLiteral("7");
+    same.subtitle = "Putting";
+    same.strokeOnly = false;
+
+    const auto line = [](const char *oldValue, const char *newValue) {
+        return QStringLiteral("Error occured : old[%1] - new[%2]")
+            .arg(QString::fromUtf8(oldValue), QString::fromUtf8(newValue));
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(BookItemBase &)> change;
+        QStringList reported;
+    };
+    const Case cases[] = {
+        { "nothing", [](BookItemBase &) {}, {} },
+        { "id", [](BookItemBase &b) { b.itemId = 13; }, { line("13", "12") } },
+        { "stroke title", [](BookItemBase &b) { b.strokeTitle = "Marks"; }, { line("Marks", "Marking") } },
+        { "match title", [](BookItemBase &b) { b.matchTitle = "M"; }, { line("M", "Marking in match play") } },
+        { "stroke text", [](BookItemBase &b) { b.strokeText = "S"; }, { line("S", "Mark it.") } },
+        { "match text", [](BookItemBase &b) { b.matchText = ""; }, { line("", "Mark it too.") } },
+        { "stroke picture text", [](BookItemBase &b) { b.strokeBigImageText = "B"; },
+            { line("B", "Big text") } },
+        { "location", [](BookItemBase &b) { b.location = "Bunker"; }, { line("Bunker", "Green") } },
+        { "icon", [](BookItemBase &b) { b.icon = "r13.png"; }, { line("r13.png", "r12.png") } },
+        // No stored subtitle has id 9: both its id and its label differ.
+        { "subtitle id", [](BookItemBase &b) { b.subtitleId = QStringLiteral("9"); },
+            { line("9", ""), line("Putting", "") } },
+        { "subtitle label", [](BookItemBase &b) { b.subtitle = "Sand"; }, { line("Sand", "Putting") } },
+        // Not compared.
+        { "match picture text", [](BookItemBase &b) { b.matchBigImageText = "other"; }, {} },
+        { "stroke only", [](BookItemBase &b) { b.strokeOnly = true; }, {} },
+        { "every field, in the check's order",
+            [](BookItemBase &b) {
+                b.itemId = 1;
+                b.strokeTitle = "a";
+                b.matchTitle = "b";
+                b.strokeText = "c";
+                b.matchText = "d";
+                b.strokeBigImageText = "e";
+                b.location = "f";
+                b.icon = "g";
+                b.subtitleId = QStringLiteral("h");
+                b.subtitle = "i";
+            },
+            { line("1", "12"), line("a", "Marking"), line("b", "Marking in match play"), line("c", "Mark it."),
+                line("d", "Mark it too."), line("e", "Big text"), line("f", "Green"), line("g", "r12.png"),
+                line("h", ""), line("i", "") } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BookItemBase record = same;
+        c.change(record);
+        ConsoleCapture console;
+        EXPECT_EQ(m_dao->bookItemErrorCheck(*item, record), int(c.reported.size()));
+        EXPECT_EQ(console.lines(), c.reported);
+    }
 }

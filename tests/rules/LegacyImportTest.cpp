@@ -205,6 +205,34 @@ TEST_F(LegacyImportTest, ImportFillsTheStoreAndMarksItDoneOnlyAfterCommitting)
     EXPECT_EQ(combination->result, 1);
     ASSERT_TRUE(dao.allHorizontals());
     EXPECT_EQ(dao.allHorizontals()->size(), 2u);
+    // The combinations of vertical 1 that came after it, in the file's
+    // order, on its stored item.
+    const auto combinations = dao.allCombinations();
+    ASSERT_TRUE(combinations);
+    ASSERT_EQ(combinations->size(), 2u);
+    EXPECT_EQ(combinations->at(1).horizontal->id, 1);
+    EXPECT_FALSE(combinations->at(1).rule);
+    EXPECT_EQ(combinations->at(1).result, 0);
+    for (const rules::Combination &c : *combinations)
+        EXPECT_EQ(c.vertical->pk, dao.quickReliefItemById(1, false)->pk);
+
+    // Each stored rule item holds what its record held: the check finds no
+    // difference.
+    struct Records : XMLImporterDelegate
+    {
+        LegacyRecords read;
+        bool importer(const LegacyRecords &records) override
+        {
+            read = records;
+            return true;
+        }
+    } records;
+    ASSERT_TRUE(XMLImporter().importWithDelegate(records, 0, 1));
+    ASSERT_EQ(records.read.bookItemObjects.size(), 2u);
+    ConsoleCapture console;
+    for (const BookItemBase &record : records.read.bookItemObjects)
+        EXPECT_EQ(dao.bookItemErrorCheck(*dao.bookItemForId(record.itemId), record), 0) << record.itemId;
+    EXPECT_EQ(console.lines(), QStringList());
 }
 
 TEST_F(LegacyImportTest, AStoreThatCannotBeWrittenIsNotMarkedDone)

@@ -11,9 +11,11 @@
 #include "Localization.h"
 #include "NavigationController.h"
 #include "RowButton.h"
+#include "ScrollHandOff.h"
 
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using ClubContact::DetailRow;
@@ -160,6 +162,24 @@ void ClubDetailViewController::viewDidLoad()
     createRows(column);
     scroll->setWidget(column);
     outer->addWidget(scroll);
+    m_tableView = scroll;
+    connect(ScrollHandOff::of(scroll), &ScrollHandOff::didScroll, this,
+        &ClubDetailViewController::scrollViewDidScroll);
+}
+
+QScrollArea *ClubDetailViewController::tableView()
+{
+    view();
+    return m_tableView;
+}
+
+void ClubDetailViewController::scrollViewDidScroll(int offset)
+{
+    if (offset > 0 || !m_tableView)
+        return;
+    m_tableView->verticalScrollBar()->setValue(0);
+    if (m_delegate)
+        m_delegate->scrollViewDidReachTop(m_tableView);
 }
 
 void ClubDetailViewController::createRows(QWidget *column)

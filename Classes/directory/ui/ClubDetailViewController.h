@@ -7,8 +7,18 @@
 #include <QUrl>
 
 class Label;
+class QAbstractScrollArea;
 class QScrollArea;
 class RowButton;
+
+// Told when the club information tab's table was pulled back to its top, so
+// that the club screen scrolls again.
+class ClubDetailDelegate
+{
+public:
+    virtual ~ClubDetailDelegate() = default;
+    virtual void scrollViewDidReachTop(QAbstractScrollArea *scrollView) = 0;
+};
 
 // The club information tab of the club screen: rows for the number of
 // holes, the address (always), the telephone number, the e-mail address and
@@ -33,6 +43,14 @@ public:
     bool isFromGolfGuide() const { return m_isFromGolfGuide; }
     void setIsFromGolfGuide(bool fromGuide) { m_isFromGolfGuide = fromGuide; }
 
+    // Not owned; the club screen clears it before it goes.
+    void setDelegate(ClubDetailDelegate *delegate) { m_delegate = delegate; }
+    ClubDetailDelegate *delegate() const { return m_delegate; }
+    // The table of the rows.
+    QScrollArea *tableView();
+    // A scroll of the table: at or above its top the delegate is told.
+    void scrollViewDidScroll(int offset);
+
     // The rows shown, in order.
     const std::vector<ClubContact::DetailRow> &rows() const { return m_rows; }
     // The row widget of row `index` (its text in a Label child).
@@ -56,6 +74,8 @@ protected:
 private:
     void createRows(QWidget *column);
 
+    ClubDetailDelegate *m_delegate = nullptr;
+    QPointer<QScrollArea> m_tableView;
     int m_callingModule = 0;
     bool m_isFavorites = false;
     bool m_isFromGolfGuide = false;

@@ -13,6 +13,10 @@
 #include "Label.h"
 #include "MainQueue.h"
 #include "ParseService.h"
+#include "ScrollHandOff.h"
+#include "TableView.h"
+
+#include <QScrollBar>
 
 namespace {
 
@@ -39,6 +43,7 @@ void ClubHotelsVC::viewDidLoad()
     DirectoryListVC::viewDidLoad();
     GoogleAnalytics::tagScreen(QStringLiteral("Club Hotels List screen"));
     setUpList(QStringLiteral("ClubHotelsView"), HotelCell::kCardHeight + HotelCell::kGap, QString());
+    connect(ScrollHandOff::of(tableView()), &ScrollHandOff::didScroll, this, &ClubHotelsVC::scrollViewDidScroll);
 
     m_listOfHotels = ZRDataItem::create();
     m_loading = true;
@@ -58,6 +63,15 @@ void ClubHotelsVC::viewDidLoad()
             screen->tableView()->reloadData();
             Q_EMIT screen->hotelsLoaded();
         });
+}
+
+void ClubHotelsVC::scrollViewDidScroll(int offset)
+{
+    if (offset > 0)
+        return;
+    tableView()->verticalScrollBar()->setValue(0);
+    if (m_delegate)
+        m_delegate->scrollViewDidReachTop(tableView());
 }
 
 int ClubHotelsVC::numberOfRows(TableView *)

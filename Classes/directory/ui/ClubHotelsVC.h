@@ -4,6 +4,16 @@
 #include "ZRDataItem.h"
 
 class HotelCell;
+class QAbstractScrollArea;
+
+// Told when the hotels tab's table was pulled back to its top, so that the
+// club screen scrolls again.
+class ClubHotelsDelegate
+{
+public:
+    virtual ~ClubHotelsDelegate() = default;
+    virtual void scrollViewDidReachTop(QAbstractScrollArea *scrollView) = 0;
+};
 
 // The hotels tab of the club screen: the hotels near the club from the
 // hotel list, one card each (logo, name, distance) in the list's order. A
@@ -28,6 +38,11 @@ public:
     bool isLoading() const { return m_loading; }
 
     TableView *hotelsTableView() { return tableView(); }
+    // Not owned; the club screen clears it before it goes.
+    void setDelegate(ClubHotelsDelegate *delegate) { m_delegate = delegate; }
+    ClubHotelsDelegate *delegate() const { return m_delegate; }
+    // A scroll of the table: at or above its top the delegate is told.
+    void scrollViewDidScroll(int offset);
 
     // Opens the hotel's page; an address without "http://" or "https://"
     // in front gets "http://". An address that is no web page opens nothing.
@@ -49,6 +64,7 @@ protected:
 private:
     void loadLogo(HotelCell *cell, int row, const ZRDataItem::Ptr &hotel);
 
+    ClubHotelsDelegate *m_delegate = nullptr;
     ZRDataItem::Ptr m_clubData;
     ZRDataItem::Ptr m_listOfHotels;
     bool m_loading = false;

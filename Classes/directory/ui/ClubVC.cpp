@@ -21,10 +21,13 @@
 #include "ProgressOverlay.h"
 #include "ResizeWatcher.h"
 #include "RowButton.h"
+#include "ScrollHandOff.h"
 #include "SegmentedControl.h"
 #include "UIHelper.h"
 
 #include <QFileInfo>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace DirectoryKeys;
@@ -48,7 +51,13 @@ ClubVC::ClubVC(QObject *parent)
     : AppViewController(parent)
 { }
 
-ClubVC::~ClubVC() = default;
+ClubVC::~ClubVC()
+{
+    if (m_clubDetailVC)
+        m_clubDetailVC->setDelegate(nullptr);
+    if (m_clubHotelsVC)
+        m_clubHotelsVC->setDelegate(nullptr);
+}
 
 ClubVC *ClubVC::viewController()
 {
@@ -58,6 +67,18 @@ ClubVC *ClubVC::viewController()
 void ClubVC::setHotelCheck(HotelCheck check)
 {
     hotelCheck() = std::move(check);
+}
+
+QScrollArea *ClubVC::tblClub()
+{
+    view();
+    return m_outer;
+}
+
+QWidget *ClubVC::footerView()
+{
+    view();
+    return m_footerView;
 }
 
 ImageView *ClubVC::logoView()
@@ -97,12 +118,29 @@ void ClubVC::viewDidLoad()
     GoogleAnalytics::tagEvent(
         QStringLiteral("Club overview screen opened"), QStringLiteral("Club opened"), clubName);
 
-    auto *column = new QVBoxLayout(root);
+    auto *rootColumn = new QVBoxLayout(root);
+    rootColumn->setContentsMargins(0, 0, 0, 0);
+    rootColumn->setSpacing(0);
+    // The outer table: it scrolls by the hand-off below, never by a bar of
+    // its own.
+    m_outer = new QScrollArea(root);
+    m_outer->setObjectName(QStringLiteral("tblClub"));
+    m_outer->setFrameShape(QFrame::NoFrame);
+    m_outer->setWidgetResizable(true);
+    m_outer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_outer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_outer->setStyleSheet(QStringLiteral("QScrollArea, #clubTable { background: transparent; }"));
+    m_outer->viewport()->setAutoFillBackground(false);
+    rootColumn->addWidget(m_outer);
+    auto *table = new QWidget;
+    table->setObjectName(QStringLiteral("clubTable"));
+    table->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(table);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The header: logo, name and a line below.
-    auto *header = new QWidget(root);
+    // The section header: logo, name and a line below.
+    auto *header = new QWidget(table);
     header->setObjectName(QStringLiteral("clubHeader"));
     header->setAutoFillBackground(true);
     header->setStyleSheet(QStringLiteral("#clubHeader { background: white; }"));
@@ -128,8 +166,8 @@ void ClubVC::viewDidLoad()
     headerColumn->addWidget(line);
     column->addWidget(header);
 
-    // The select button.
-    m_select = new RowButton(root);
+    // The section footer: the select button, 40 of its 60 points.
+    m_select = new RowButton(table);
     m_select->setObjectName(QStringLiteral("selectButton"));
     m_select->setProperty("tag", kSelectButtonTag);
     m_select->setFixedHeight(40);
@@ -141,22 +179,33 @@ void ClubVC::viewDidLoad()
     m_select->lblTitle()->setTextColor(QColor(0, 122, 255));
     placeSelectButtonContents();
     connect(m_select, &RowButton::clicked, this, &ClubVC::moreButtonTapped);
-    column->addSpacing(1);
     column->addWidget(m_select);
     column->addSpacing(20);
 
-    // The tab strip over the tab shown.
-    m_segment = new SegmentedControl(root);
+    // The table's footer: the tab strip over the tab shown, as tall as the
+    // outer table's view, so that the outer table stops where it begins.
+    m_footerView = new QWidget(table);
+    m_footerView->setObjectName(QStringLiteral("footerView"));
+    auto *footerColumn = new QVBoxLayout(m_footerView);
+    footerColumn->setContentsMargins(0, 0, 0, 0);
+    footerColumn->setSpacing(0);
+    m_segment = new SegmentedControl(m_footerView);
     m_segment->setObjectName(QStringLiteral("footerSegmentedControl"));
     m_segment->insertSegment(Localization::text(QStringLiteral("3983-ClubInfoTitle")), 0);
     m_segment->setSelectedSegmentIndex(0);
     connect(m_segment, &SegmentedControl::valueChanged, this, &ClubVC::segmentChanged);
-    column->addWidget(m_segment);
-    m_container = new QWidget(root);
+    footerColumn->addWidget(m_segment);
+    m_container = new QWidget(m_footerView);
     m_container->setObjectName(QStringLiteral("containerTabView"));
     auto *tabColumn = new QVBoxLayout(m_container);
     tabColumn->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_container, 1);
+    footerColumn->addWidget(m_container, 1);
+    column->addWidget(m_footerView);
+    m_outer->setWidget(table);
+    QWidget *footer = m_footerView;
+    ResizeWatcher::watch(
+        m_outer->viewport(), footer, [footer](const QRect &area) { footer->setFixedHeight(area.height()); });
+    connect(ScrollHandOff::of(m_outer), &ScrollHandOff::didScroll, this, &ClubVC::scrollViewDidScroll);
     addClubDetailTabController();
 
     // The spinner turns over the screen's middle while the club downloads.
@@ -191,6 +240,50 @@ void ClubVC::viewWillAppear(bool animated)
 {
     AppViewController::viewWillAppear(animated);
     m_select->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    scrollOuterWhileAboveTabs();
+}
+
+void ClubVC::scrollOuterWhileAboveTabs()
+{
+    if (!m_outer || !m_footerView)
+        return;
+    // Before its first layout the strip stands at 0, under the header still.
+    const int footerY = m_footerView->y();
+    if (footerY <= 0 || m_outer->verticalScrollBar()->value() < footerY) {
+        setTabsScrollEnabled(false);
+        ScrollHandOff::of(m_outer)->setScrollEnabled(true);
+    }
+}
+
+void ClubVC::setTabsScrollEnabled(bool enabled)
+{
+    if (m_clubDetailVC && m_clubDetailVC->isViewLoaded())
+        ScrollHandOff::of(m_clubDetailVC->tableView())->setScrollEnabled(enabled);
+    if (m_clubHotelsVC && m_clubHotelsVC->isViewLoaded())
+        ScrollHandOff::of(m_clubHotelsVC->hotelsTableView())->setScrollEnabled(enabled);
+}
+
+void ClubVC::scrollViewDidScroll(int offset)
+{
+    if (!m_outer || !m_footerView)
+        return;
+    const int footerY = m_footerView->y();
+    // The outer table ends at the tab strip, so reaching it is as far as
+    // it goes.
+    if (footerY > 0 && offset >= footerY) {
+        ScrollHandOff::of(m_outer)->setScrollEnabled(false);
+        if (m_outer->verticalScrollBar()->value() != footerY)
+            m_outer->verticalScrollBar()->setValue(footerY);
+        setTabsScrollEnabled(true);
+    } else {
+        setTabsScrollEnabled(false);
+    }
+}
+
+void ClubVC::scrollViewDidReachTop(QAbstractScrollArea *)
+{
+    if (m_outer)
+        ScrollHandOff::of(m_outer)->setScrollEnabled(true);
 }
 
 void ClubVC::checkHotelsAvailableForClub(const QString &clubId)
@@ -235,6 +328,7 @@ void ClubVC::addClubDetailTabController()
     m_clubDetailVC->setCallingModule(m_callingModule);
     m_clubDetailVC->setData(data());
     m_clubDetailVC->setIsFavorites(true);
+    m_clubDetailVC->setDelegate(this);
     showTab(m_clubDetailVC);
 }
 
@@ -245,6 +339,7 @@ void ClubVC::addClubHotelsListTabController()
         m_clubHotelsVC->setClubData(data());
         addChildViewController(m_clubHotelsVC);
     }
+    m_clubHotelsVC->setDelegate(this);
     showTab(m_clubHotelsVC);
 }
 
@@ -262,6 +357,7 @@ void ClubVC::showTab(ViewController *tab)
     if (m_container->layout()->indexOf(tabView) < 0)
         m_container->layout()->addWidget(tabView);
     tabView->show();
+    scrollOuterWhileAboveTabs();
 }
 
 void ClubVC::loadLogo()

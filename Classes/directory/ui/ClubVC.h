@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AppViewController.h"
+#include "ClubDetailViewController.h"
+#include "ClubHotelsVC.h"
 #include "StopToken.h"
 #include "ZRDataItem.h"
 
@@ -8,10 +10,9 @@
 
 #include <functional>
 
-class ClubDetailViewController;
-class ClubHotelsVC;
 class ImageView;
 class Label;
+class QScrollArea;
 class RowButton;
 class SegmentedControl;
 
@@ -21,8 +22,11 @@ class SegmentedControl;
 // file, courses, club file, favourite clubs) on the application's executor,
 // then the course choice opens with the courses found. The tab strip shows
 // the club information tab, and a hotels tab once a hotel list says the club
-// has hotels. Main thread only.
-class ClubVC : public AppViewController
+// has hotels. The header and the select button scroll away first (the outer
+// table); once the tab strip reaches the top, the shown tab's table scrolls,
+// and pulling that back down past its top scrolls the outer table again -
+// by mouse wheel, touchpad or finger. Main thread only.
+class ClubVC : public AppViewController, public ClubDetailDelegate, public ClubHotelsDelegate
 {
     Q_OBJECT
 
@@ -44,6 +48,11 @@ public:
     bool isFromGolfGuide() const { return m_isFromGolfGuide; }
     void setIsFromGolfGuide(bool fromGuide) { m_isFromGolfGuide = fromGuide; }
 
+    // The outer table: header, select button, then the tab strip with the
+    // shown tab, as tall as the view.
+    QScrollArea *tblClub();
+    // The tab strip and the tab container; the outer table stops at its y.
+    QWidget *footerView();
     ImageView *logoView();
     Label *nameLabel();
     SegmentedControl *footerSegmentedControl();
@@ -57,6 +66,11 @@ public:
 
     void moreButtonTapped();
     void segmentChanged(int index);
+    // The outer table scrolled: at the tab strip it stops and hands on to the
+    // tabs' tables; above it the tabs' tables stop.
+    void scrollViewDidScroll(int offset);
+    // A tab's table was pulled back to its top: the outer table scrolls again.
+    void scrollViewDidReachTop(QAbstractScrollArea *scrollView) override;
     // A new record with the favourite courses of this club, in the store's
     // order.
     ZRDataItem::Ptr getClubPlaceDetails() const;
@@ -76,6 +90,10 @@ private:
     void addClubDetailTabController();
     void addClubHotelsListTabController();
     void showTab(ViewController *tab);
+    // Whether both tabs' tables scroll.
+    void setTabsScrollEnabled(bool enabled);
+    // The outer offset is above the tab strip: the tabs stop, it scrolls.
+    void scrollOuterWhileAboveTabs();
 
     StopSource m_stop;
     int m_callingModule = 0;
@@ -88,6 +106,8 @@ private:
     QPointer<SegmentedControl> m_segment;
     QPointer<RowButton> m_select;
     QPointer<QWidget> m_container;
+    QPointer<QScrollArea> m_outer;
+    QPointer<QWidget> m_footerView;
     QPointer<ClubDetailViewController> m_clubDetailVC;
     QPointer<ClubHotelsVC> m_clubHotelsVC;
 };

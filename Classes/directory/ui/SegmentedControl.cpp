@@ -5,13 +5,22 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+namespace {
+
+// The tab strip: the blue bar over the shown tab, and how much lower the
+// other tabs sit.
+constexpr int kTabBarHeight = 4;
+constexpr int kTabInset = 6;
+
+} // namespace
+
 SegmentedControl::SegmentedControl(QWidget *parent)
     : QWidget(parent)
 {
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
-    setFixedHeight(32);
+    restyle();
 }
 
 void SegmentedControl::insertSegment(const QString &title, int index)
@@ -73,12 +82,15 @@ void SegmentedControl::restyle()
 {
     if (m_look == Look::TabStrip) {
         setStyleSheet(QString());
+        setFixedHeight(32 + kTabInset);
         m_row->setContentsMargins(0, 0, 0, 0);
         const QFont normal = Fonts::named(QStringLiteral("HelveticaNeue-Bold"), 17);
         const QFont selected = Fonts::named(QStringLiteral("HelveticaNeue"), 17);
-        // The segment colours are the strip's own; on a desktop a grey plate
-        // with bold blue reads as the chosen one, so the chosen segment also
-        // carries the blue bar a desktop tab shows under its title.
+        // The segment colours are the strip's own. New users took the grey
+        // plate with its bold blue title for the chosen one, so the shape
+        // says it: the shown tab stands full height and open towards its
+        // white rows below, with a blue bar on top; the others sit lower,
+        // closed off from the rows by a line, and light up under the pointer.
         for (int i = 0; i < numberOfSegments(); ++i) {
             QPushButton *button = m_buttons.at(i);
             const bool isSelected = i == m_selected;
@@ -86,13 +98,18 @@ void SegmentedControl::restyle()
             button->setFont(isSelected ? selected : normal);
             button->setStyleSheet(isSelected
                     ? QStringLiteral("QPushButton { background: white; color: #555555; border: none; "
-                                     "border-bottom: 3px solid rgb(0,122,255); }")
+                                     "border-top: %1px solid rgb(0,122,255); }")
+                          .arg(kTabBarHeight)
                     : QStringLiteral("QPushButton { background: rgb(223,223,223); color: rgb(0,122,255); "
-                                     "border: none; border-bottom: 3px solid rgb(223,223,223); }"));
+                                     "border: none; border-bottom: 1px solid rgb(160,160,160); "
+                                     "margin-top: %1px; }"
+                                     "QPushButton:hover { background: rgb(236,236,236); }")
+                          .arg(kTabInset));
         }
         return;
     }
     // The standard switch: a track with the selected segment as a plate on it.
+    setFixedHeight(32);
     const bool dark = m_look == Look::StandardOnDark;
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(dark

@@ -7,8 +7,9 @@ class QHBoxLayout;
 class QPushButton;
 
 // A row of segments of which one is selected. Its looks: the club screen's
-// tab strip (the selected segment on white with grey text, the others on
-// light grey with bold blue titles), the standard switch (the selected
+// tab strip (the selected segment a full-height white tab with grey text and
+// a blue bar on top, open towards the rows below; the others lower, on light
+// grey with bold blue titles and a line under them), the standard switch (the selected
 // segment a white plate with dark bold text on a grey track), and the
 // standard switch on a dark bar (white title on a lighter plate, grey
 // titles beside it). valueChanged() follows a tap only, never

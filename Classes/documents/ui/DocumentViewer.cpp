@@ -7,7 +7,9 @@
 #include "DocumentTexts.h"
 #include "FileFailure.h"
 #include "Image.h"
+#include "MainQueue.h"
 #include "NavigationController.h"
+#include "ProgressOverlay.h"
 #include "SCArchiveFiles.h"
 #include "Toolbar.h"
 #include "ViewControllerAlerts.h"
@@ -83,10 +85,30 @@ void DocumentViewer::viewWillAppear(bool)
 {
     if (NavigationController *navigation = navigationController())
         navigation->setNavigationBarHidden(true, false);
-    loadNewArchiveImage();
+    if (!loadNewArchiveImage())
+        return;
+    // The overlay turns while the picture loads; a load that ends before
+    // it shows still takes it away (navigationFinished).
+    const QPointer<DocumentViewer> self(this);
+    MainQueue::async([self] {
+        if (self && self->isViewLoaded() && !self->m_overlay)
+            self->m_overlay = ProgressOverlay::showOn(self->view());
+    });
 }
 
-void DocumentViewer::loadNewArchiveImage()
+void DocumentViewer::navigationFinished(bool)
+{
+    // Whether the page loaded or not, the overlay goes a second later.
+    const QPointer<DocumentViewer> self(this);
+    MainQueue::after(1.0, [self] {
+        if (self && self->m_overlay) {
+            self->m_overlay->hideOverlay();
+            self->m_overlay = nullptr;
+        }
+    });
+}
+
+bool DocumentViewer::loadNewArchiveImage()
 {
     const QString id = AppState::shared().sFileName;
     // Only an id of ours names a file; anything else shows nothing.
@@ -95,9 +117,10 @@ void DocumentViewer::loadNewArchiveImage()
     if (picture.isEmpty() || !QFileInfo::exists(picture)) {
         Console::warning(
             lcDocuments, QStringLiteral("Archived scorecard picture not readable: '%1'").arg(picture));
-        return;
+        return false;
     }
     showDocument(picture, QStringLiteral("Log"));
+    return true;
 }
 
 QString DocumentViewer::archivePath(const QString &ending) const

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "AppPrintingController.h"
+#include "ProgressOverlay.h"
 #include "ScorecardHelper.h"
 #include "ScorecardShare.h"
 #include "ScorecardShareScreen.h"
 #include "ZRDocumentViewer.h"
+
+#include <QPointer>
 
 class Toolbar;
 class WebView;
@@ -41,16 +44,21 @@ public:
     QString saveImageToCameraRoll();
 
     Toolbar *toolbar() const { return m_toolbar; }
+    // The progress overlay while the picture loads; it goes 1 s after the
+    // load ended. None before and after.
+    ProgressOverlay *progressOverlay() const { return m_overlay; }
 
 protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void navigationFinished(bool ok) override;
     QStringList menuEntries() const override;
     void lastEntryChosen() override;
 
 private:
-    void loadNewArchiveImage();
+    // False when there is no picture to load.
+    bool loadNewArchiveImage();
     QString archivePath(const QString &ending) const;
 
     bool m_isFromArchive = false;
@@ -58,4 +66,5 @@ private:
     int m_indexOfDataItem = -1;
     QString m_sFilename;
     Toolbar *m_toolbar = nullptr;
+    QPointer<ProgressOverlay> m_overlay;
 };

@@ -2,9 +2,12 @@
 
 #include "Fonts.h"
 
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 ButtonView::ButtonView(QWidget *parent)
     : QWidget(parent)
@@ -12,11 +15,20 @@ ButtonView::ButtonView(QWidget *parent)
 {
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Tab reaches it; a click does not take the focus from where it is.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void ButtonView::setLabel(const QString &label)
 {
     m_label = label;
+    setAccessibleName(label);
+    update();
+}
+
+void ButtonView::setDrawsLabel(bool draws)
+{
+    m_drawsLabel = draws;
     update();
 }
 
@@ -50,22 +62,92 @@ QString ButtonView::shownText() const
 void ButtonView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setFont(m_font);
-    painter.setPen(Qt::white);
-    painter.drawText(textBox(), Qt::AlignCenter, shownText());
+    if (m_drawsLabel) {
+        painter.setFont(m_font);
+        painter.setPen(Qt::white);
+        painter.drawText(textBox(), Qt::AlignCenter, shownText());
+    }
+    if (showsFocusMark()) {
+        // White on a dark outline, so the mark shows on light and dark faces.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        const QRectF box = QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5);
+        painter.setPen(QPen(QColor(0, 0, 0, 140), 4));
+        painter.drawRoundedRect(box, 5, 5);
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawRoundedRect(box, 5, 5);
+    }
 }
 
 void ButtonView::mousePressEvent(QMouseEvent *)
 {
+    // A pointer user needs no focus mark.
+    m_focusMark = false;
     m_pressed = true;
     update();
 }
 
 void ButtonView::mouseReleaseEvent(QMouseEvent *)
 {
+    // Where the touch ended does not matter.
+    click();
+}
+
+void ButtonView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+        // Space clicks on release, as a push button does.
+        if (!event->isAutoRepeat()) {
+            m_pressed = true;
+            update();
+        }
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            click();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void ButtonView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        if (m_pressed)
+            click();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void ButtonView::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    // Coming back to the window keeps the mark as it was.
+    if (reason != Qt::ActiveWindowFocusReason)
+        m_focusMark = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+            || reason == Qt::ShortcutFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void ButtonView::focusOutEvent(QFocusEvent *event)
+{
+    // Space let go elsewhere is no click.
+    m_pressed = false;
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        m_focusMark = false;
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void ButtonView::click()
+{
     m_pressed = false;
     update();
-    // Where the touch ended does not matter.
     if (ButtonViewTarget *target = m_target.get())
         target->buttonClick(this);
 }

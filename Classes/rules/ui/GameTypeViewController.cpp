@@ -133,9 +133,13 @@ void GameTypeViewController::loadView()
         auto *touch = new ButtonView(button);
         ViewTag::set(touch, button->property("tag").toInt());
         touch->setTarget(this);
+        // The button beneath draws the title; the touch view carries it as
+        // its name and is the one stop of the Tab key.
+        touch->setDrawsLabel(false);
+        button->setFocusPolicy(Qt::NoFocus);
         static_cast<RuleBookButton *>(button)->touch = touch;
         ResizeWatcher::watch(button, touch, [touch](const QRect &rect) { touch->setGeometry(rect); });
-        // The keyboard still reaches the button itself (Tab, Space).
+        // A press of the button itself (an accessibility action) counts too.
         connect(button, &QAbstractButton::clicked, this, [this, touch] { buttonClick(touch); });
     }
     connect(m_buttonVideo, &QAbstractButton::clicked, this, &GameTypeViewController::showVideo);
@@ -246,6 +250,8 @@ void GameTypeViewController::applyUI()
         auto *button = static_cast<RuleBookButton *>(look.button);
         button->m_background = Image::named(look.picture);
         button->setTitle(Localization::text(look.key));
+        if (button->touch)
+            button->touch->setLabel(button->title());
         button->setTitleColor(Qt::white);
         button->update();
     }

@@ -28,7 +28,12 @@
 #include "Window.h"
 
 #include <QLayout>
+#include <QPointingDevice>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTouchEvent>
+#include <QWheelEvent>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QClipboard>
@@ -50,6 +55,36 @@ QString rowText(ClubDetailViewController *screen, int row)
     QWidget *view = screen->rowView(row);
     auto *label = view ? view->findChild<Label *>("rowText") : nullptr;
     return label ? label->text() : QString();
+}
+
+// One notch of a mouse wheel (120 eighths of a degree), or a touchpad's
+// move in pixels, over the widget's middle; negative is downwards. Qt hands
+// a wheel on to the parents only when it came from the system, so a test
+// sends it to the scroll area's view, where the system's would arrive.
+void wheel(QWidget *over, int notches, int pixels = 0)
+{
+    const QPointF at = QRectF(over->rect()).center();
+    QWheelEvent event(at, over->mapToGlobal(at), QPoint(0, pixels), QPoint(0, pixels ? pixels * 2 : notches * 120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(over, &event);
+}
+
+// A finger drag over the area's view, from one height to another.
+void drag(QAbstractScrollArea *area, int fromY, int toY)
+{
+    static QPointingDevice finger(QStringLiteral("finger"), 4343, QInputDevice::DeviceType::TouchScreen,
+        QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 1, 0);
+    QWidget *view = area->viewport();
+    const auto send = [&](QEvent::Type type, QEventPoint::State state, int y) {
+        const QPointF at(view->width() / 2.0, y);
+        QTouchEvent event(type, &finger, Qt::NoModifier, { QEventPoint(1, state, at, view->mapToGlobal(at)) });
+        QApplication::sendEvent(view, &event);
+    };
+    send(QEvent::TouchBegin, QEventPoint::State::Pressed, fromY);
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+        send(QEvent::TouchUpdate, QEventPoint::State::Updated, fromY + (toY - fromY) * i / steps);
+    send(QEvent::TouchEnd, QEventPoint::State::Released, toY);
 }
 
 } // namespace
@@ -125,8 +160,9 @@ protected:
     QVariantMap m_mapOptions;
 };
 
-// The segment drawn as chosen (checked, with the blue bar under it) is the
-// tab that shows, and no other one.
+// The segment drawn as chosen (checked, full height with the blue bar on
+// top, and open on white towards the rows below) is the tab that shows; the
+// others sit lower, grey, closed off by a line.
 static void expectDrawnSelection(SegmentedControl *strip, int shown)
 {
     const QList<QPushButton *> segments = strip->findChildren<QPushButton *>();
@@ -141,10 +177,14 @@ static void expectDrawnSelection(SegmentedControl *strip, int shown)
         QStringList wrong;
         for (QPushButton *segment : segments) {
             const bool chosen = segment->text() == strip->titleForSegment(shown);
-            const QPoint bottom(segment->geometry().center().x(), segment->geometry().bottom() - 1);
+            const int x = segment->geometry().center().x();
+            const QColor top(drawn.pixel(x, segment->geometry().top() + 1));
+            const QColor bottom(drawn.pixel(x, segment->geometry().bottom()));
             if (segment->isChecked() != chosen)
                 wrong << segment->text() + QStringLiteral(": marked ") + (chosen ? "no" : "yes");
-            if ((QColor(drawn.pixel(bottom)) == QColor(0, 122, 255)) != chosen)
+            const bool drawnChosen = top == QColor(0, 122, 255) && bottom == QColor(Qt::white);
+            const bool drawnOther = top != QColor(0, 122, 255) && bottom == QColor(160, 160, 160);
+            if (chosen ? !drawnChosen : !drawnOther)
                 wrong << segment->text() + QStringLiteral(": drawn ") + (chosen ? "plain" : "chosen");
         }
         return wrong;
@@ -243,6 +283,148 @@ TEST_F(ClubInformationScreensTest, HotelsTabListsTheClubsHotelsInOrder)
         return cell && !cell->logoImageView()->image().isNull();
     }));
     EXPECT_FALSE(ScreenShot::save(m_window, "ClubHotelsVC-de").isEmpty());
+}
+
+// The outer table scrolls the logo, the name and the select button away
+// before the tab moves; from then on the tab's table scrolls, and pulling it
+// back down past its top scrolls the outer table again. By mouse wheel,
+// touchpad and finger, over the tab or over the header.
+TEST_F(ClubInformationScreensTest, TheHeaderScrollsAwayBeforeTheTabAndComesBackFromItsTop)
+{
+    ClubVC *club = showClub("1042");
+    ASSERT_TRUE(runEventsUntil([&] { return club->footerSegmentedControl()->numberOfSegments() == 2; }));
+    EXPECT_FALSE(ScreenShot::save(m_window, "ClubVC").isEmpty());
+    // A short window.
+    m_window->resize(390, 400);
+    QApplication::processEvents();
+    QScrollArea *outer = club->tblClub();
+    QScrollBar *outerBar = outer->verticalScrollBar();
+    QWidget *footer = club->footerView();
+    // Header 145, select button 40 and 20 points below it.
+    ASSERT_TRUE(runEventsUntil([&] { return footer->y() == 205; }));
+    EXPECT_EQ(outerBar->maximum(), 205);
+    ClubDetailViewController *details = club->clubDetailVC();
+    QScrollArea *tab = details->tableView();
+    QScrollBar *tabBar = tab->verticalScrollBar();
+    // Rows taller than the tab, as long texts make them.
+    tab->widget()->setMinimumHeight(tab->viewport()->height() + 150);
+    ASSERT_TRUE(runEventsUntil([&] { return tabBar->maximum() >= 150; })) << tabBar->maximum();
+    QWidget *header = club->logoView()->parentWidget();
+    // Where the header's bottom stands in the outer table's view: 0 or less
+    // once it has gone.
+    const auto headerBottom = [&] { return header->mapTo(outer->viewport(), QPoint(0, header->height())).y(); };
+    QWidget *row = details->rowView(1);
+    ASSERT_NE(row, nullptr);
+
+    struct Way
+    {
+        const char *name;
+        std::function<void(int)> down; // moves the content up by about this much
+    };
+    const Way ways[] = {
+        { "mouse wheel", [&](int) { wheel(tab->viewport(), -1); } },
+        { "touchpad", [&](int) { wheel(tab->viewport(), 0, -25); } },
+        { "finger", [&](int) { drag(tab, 200, 150); } },
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_EQ(outerBar->value(), 0);
+        ASSERT_EQ(tabBar->value(), 0);
+        EXPECT_EQ(headerBottom(), 145);
+        // Down: the outer table first, the tab stays.
+        way.down(1);
+        EXPECT_GT(outerBar->value(), 0);
+        EXPECT_EQ(tabBar->value(), 0);
+        for (int turn = 0; turn < 40 && outerBar->value() < 205; ++turn)
+            way.down(1);
+        EXPECT_EQ(outerBar->value(), 205);
+        EXPECT_LE(headerBottom(), -60) << "the header and the select button are gone";
+        // A finger that goes on after the strip reached the top moves the
+        // tab with the rest of its drag; a wheel's step ends there.
+        if (std::string(way.name) == "finger")
+            EXPECT_LT(tabBar->value(), 50);
+        else
+            EXPECT_EQ(tabBar->value(), 0);
+        if (std::string(way.name) == "mouse wheel") {
+            QApplication::processEvents();
+            EXPECT_FALSE(ScreenShot::save(m_window, "ClubVC-HeaderScrolledAway").isEmpty());
+        }
+        // Then the tab.
+        way.down(1);
+        way.down(1);
+        EXPECT_GT(tabBar->value(), 0);
+        EXPECT_EQ(outerBar->value(), 205);
+
+        // Up: the tab to its top first; the header stays away meanwhile.
+        const std::function<void()> up = std::string(way.name) == "finger"
+            ? std::function<void()>([&] { drag(tab, 150, 200); })
+            : std::string(way.name) == "touchpad" ? std::function<void()>([&] { wheel(tab->viewport(), 0, 25); })
+                                                  : std::function<void()>([&] { wheel(tab->viewport(), 1); });
+        for (int turn = 0; turn < 40 && tabBar->value() > 0; ++turn) {
+            EXPECT_EQ(outerBar->value(), 205);
+            up();
+        }
+        EXPECT_EQ(tabBar->value(), 0);
+        // Pulled past its top: the outer table scrolls and the header
+        // comes back.
+        for (int turn = 0; turn < 40 && outerBar->value() > 0; ++turn)
+            up();
+        EXPECT_EQ(outerBar->value(), 0);
+        EXPECT_EQ(headerBottom(), 145);
+        EXPECT_EQ(tabBar->value(), 0);
+    }
+
+    // Over the header the wheel moves the outer table too.
+    wheel(outer->viewport(), -1);
+    EXPECT_GT(outerBar->value(), 0);
+    wheel(outer->viewport(), 1);
+    EXPECT_EQ(outerBar->value(), 0);
+
+    // The hotels tab hands back from its top alike.
+    ASSERT_TRUE(runEventsUntil([&] { return club->footerSegmentedControl()->numberOfSegments() == 2; }));
+    club->footerSegmentedControl()->tapSegment(1);
+    ClubHotelsVC *hotels = club->clubHotelsVC();
+    ASSERT_TRUE(runEventsUntil([hotels] { return !hotels->isLoading(); }));
+    QWidget *hotelsView = hotels->hotelsTableView()->viewport();
+    for (int turn = 0; turn < 40 && outerBar->value() < 205; ++turn)
+        wheel(hotelsView, -1);
+    EXPECT_EQ(outerBar->value(), 205);
+    for (int turn = 0; turn < 40 && outerBar->value() > 0; ++turn)
+        wheel(hotelsView, 1);
+    EXPECT_EQ(outerBar->value(), 0);
+    EXPECT_EQ(hotels->hotelsTableView()->verticalScrollBar()->value(), 0);
+
+    // A finger that taps a row without moving still opens it: the address
+    // opens the club's map.
+    club->footerSegmentedControl()->tapSegment(0);
+    QApplication::processEvents();
+    static QPointingDevice finger(QStringLiteral("tap"), 4344, QInputDevice::DeviceType::TouchScreen,
+        QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 1, 0);
+    const QPointF at = row->mapTo(tab->viewport(), QPointF(row->width() / 2.0, row->height() / 2.0));
+    for (const auto &[type, state] : { std::pair(QEvent::TouchBegin, QEventPoint::State::Pressed),
+             std::pair(QEvent::TouchEnd, QEventPoint::State::Released) }) {
+        QTouchEvent event(
+            type, &finger, Qt::NoModifier, { QEventPoint(1, state, at, tab->viewport()->mapToGlobal(at)) });
+        QApplication::sendEvent(tab->viewport(), &event);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(navigation()->topViewController()->objectName(), QStringLiteral("map"));
+
+    // The same in German, with both tabs in the strip.
+    Localization::shared().setLanguage("de");
+    ClubVC *german = ClubVC::viewController();
+    german->setData(sampleClub("1042"));
+    navigation()->pushViewController(german, false);
+    ASSERT_TRUE(
+        runEventsUntil([german] { return german->footerSegmentedControl()->numberOfSegments() == 2; }));
+    expectDrawnSelection(german->footerSegmentedControl(), 0);
+    EXPECT_FALSE(ScreenShot::save(m_window, "ClubVC-de").isEmpty());
+    QWidget *germanTab = german->clubDetailVC()->tableView()->viewport();
+    for (int turn = 0; turn < 40 && german->tblClub()->verticalScrollBar()->value() < 205; ++turn)
+        wheel(germanTab, -1);
+    EXPECT_EQ(german->tblClub()->verticalScrollBar()->value(), 205);
+    QApplication::processEvents();
+    EXPECT_FALSE(ScreenShot::save(m_window, "ClubVC-HeaderScrolledAway-de").isEmpty());
 }
 
 TEST_F(ClubInformationScreensTest, HotelsTabStaysEmptyWhenTheListFails)

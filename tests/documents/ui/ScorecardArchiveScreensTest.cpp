@@ -13,7 +13,9 @@
 #include "MailComposeDialog.h"
 #include "MailSettings.h"
 #include "ModuleScreens.h"
+#include "MainQueue.h"
 #include "PdfTools.h"
+#include "ProgressOverlay.h"
 #include "PrintController.h"
 #include "PrintDialogs.h"
 #include "PrintPhotoPageRenderer.h"
@@ -337,6 +339,23 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
     ASSERT_TRUE(waitUntil([&] { return width.isValid(); }, 20000));
     EXPECT_EQ(width.toInt(), 895);
 
+    // The progress overlay turns while the picture loads and goes a second
+    // after the load (the test's clock stands still until moved).
+    ASSERT_TRUE(waitUntil([&] { return viewer->progressOverlay() != nullptr; }));
+    EXPECT_TRUE(ProgressOverlay::overlaysOn(viewer->view()).contains(viewer->progressOverlay()));
+    settle(200);
+    MainQueue::drain();
+    EXPECT_NE(viewer->progressOverlay(), nullptr) << "hidden before its second";
+    auto clock = std::dynamic_pointer_cast<ManualClock>(Clock::current());
+    ASSERT_TRUE(clock);
+    clock->advance(0.9);
+    MainQueue::drain();
+    EXPECT_NE(viewer->progressOverlay(), nullptr) << "hidden before its second";
+    clock->advance(0.1);
+    MainQueue::drain();
+    EXPECT_TRUE(waitUntil([&] { return viewer->progressOverlay() == nullptr; }));
+    EXPECT_TRUE(ProgressOverlay::overlaysOn(viewer->view()).isEmpty());
+
     // The pictures folder comes from the user's folder settings.
     const QString config = root() + QStringLiteral("/config");
     const QString pictures = root() + QStringLiteral("/Bilder");
@@ -567,8 +586,13 @@ TEST_F(ScorecardArchiveScreensTest, ScreenshotsInEnglishAndGerman)
         bool loaded = false;
         QObject::connect(viewer->webView(), &WebView::loadFinished, [&loaded](bool) { loaded = true; });
         EXPECT_TRUE(waitUntil([&] { return loaded; }, 20000));
-        // The engine paints a moment after the load.
+        // The engine paints a moment after the load; the overlay goes a
+        // second after it.
         waitUntil([] { return false; }, 1500);
+        if (auto clock = std::dynamic_pointer_cast<ManualClock>(Clock::current()))
+            clock->advance(1.0);
+        MainQueue::drain();
+        EXPECT_TRUE(waitUntil([&] { return viewer->progressOverlay() == nullptr; }));
         EXPECT_FALSE(ScreenShot::save(m_window, "DocumentView_" + language).isEmpty());
         m_navigation->dismissViewController(false);
         settle();

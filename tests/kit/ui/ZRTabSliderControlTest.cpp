@@ -24,13 +24,17 @@ protected:
     void SetUp() override
     {
         TestSandbox::SetUp();
+        // Put back as found: the next test in this process expects it so.
+        m_animationsBefore = Animations::enabled();
         Animations::setEnabled(false);
     }
     void TearDown() override
     {
-        Animations::setEnabled(true);
+        Animations::setEnabled(m_animationsBefore);
         TestSandbox::TearDown();
     }
+
+    bool m_animationsBefore = true;
 };
 
 TEST_F(ZRTabSliderControlTest, ArrowsFollowThePositionAndTheDelegateHearsEachMove)

@@ -3,6 +3,7 @@
 #include "Animations.h"
 #include "BookItemViewController.h"
 #include "DatabaseFactory.h"
+#include "ButtonView.h"
 #include "GameTypeViewController.h"
 #include "ImageView.h"
 #include "Localization.h"
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 using namespace rulestest;
@@ -41,12 +43,42 @@ QString text(const char *key)
     return Localization::text(QString::fromUtf8(key));
 }
 
+void sendKey(QWidget *widget, QEvent::Type type, int key)
+{
+    QKeyEvent event(type, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Presses Tab where the focus is until the widget has it; false when a round
+// of the window's focus chain never reached it.
+bool tabTo(QWidget *window, QWidget *target)
+{
+    for (int step = 0; step < 40 && !target->hasFocus(); ++step) {
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        sendKey(focus, QEvent::KeyPress, Qt::Key_Tab);
+        sendKey(focus, QEvent::KeyRelease, Qt::Key_Tab);
+    }
+    return target->hasFocus();
+}
+
+// The window in front, as a user's click on it makes it.
+bool activate(QWidget *window)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    for (int turn = 0; turn < 100 && QApplication::activeWindow() != window; ++turn)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return QApplication::activeWindow() == window;
+}
+
 class ReliefViewControllerTest : public TestSandbox
 {
 protected:
     void SetUp() override
     {
         TestSandbox::SetUp();
+        // Put back as found: the next test in this process expects it so.
+        m_animationsBefore = Animations::enabled();
         Animations::setEnabled(false);
         RulesYearManager::registerDefaults();
         RulesYearManager::setSelectedRulesYear(2);
@@ -69,7 +101,7 @@ protected:
     void TearDown() override
     {
         m_window.reset();
-        Animations::setEnabled(true);
+        Animations::setEnabled(m_animationsBefore);
         TestSandbox::TearDown();
     }
 
@@ -92,6 +124,7 @@ protected:
     }
 
     std::unique_ptr<Window> m_window;
+    bool m_animationsBefore = true;
 };
 
 TEST_F(ReliefViewControllerTest, OpensWithTheAnswerForTheFirstPairAndMovesWithTheArrows)
@@ -178,6 +211,106 @@ TEST_F(ReliefViewControllerTest, ASwipeSettlesOnAPageAndTheRuleOpensOnARulePage)
     ASSERT_TRUE(page13->shownItem());
     EXPECT_EQ(page13->shownItem()->id, 13);
     EXPECT_EQ(RulesShell::current().supportedOrientationMask(), 30);
+}
+
+// Keyboard and screen-reader users open the rule too: Tab reaches the
+// show-rule button, which is named by its text, marks its focus only when
+// the keyboard gave it, and opens the rule on Space (let go) and Return.
+TEST_F(ReliefViewControllerTest, TheShowRuleButtonWorksFromTheKeyboard)
+{
+    for (const char *language : { "en", "de" }) {
+        SCOPED_TRACE(language);
+        Localization::shared().setLanguage(QString::fromUtf8(language));
+        ReliefViewController *finder = openFinder();
+        ASSERT_TRUE(activate(m_window.get()));
+        ButtonView *button = finder->showRuleButton();
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_EQ(button->accessibleName(), text("252-ButtonShowRule"));
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+
+        // Focus that a mouse gave draws nothing more.
+        const QImage unfocused = button->grab().toImage();
+        button->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(button->hasFocus());
+        EXPECT_FALSE(button->showsFocusMark());
+        EXPECT_EQ(button->grab().toImage(), unfocused);
+        button->clearFocus();
+
+        ASSERT_TRUE(tabTo(m_window.get(), button));
+        EXPECT_TRUE(button->showsFocusMark());
+        EXPECT_NE(button->grab().toImage(), unfocused);
+        ScreenShot::save(m_window.get(),
+            QStringLiteral("ReliefViewController-KeyboardFocus%1")
+                .arg(QString::fromUtf8(language) == QLatin1String("de") ? QStringLiteral("-de") : QString()));
+
+        // Space clicks when it is let go; (v0, h0) governs rule 12.
+        sendKey(button, QEvent::KeyPress, Qt::Key_Space);
+        EXPECT_EQ(m_window->topMostViewController(), finder->navigationController());
+        sendKey(button, QEvent::KeyRelease, Qt::Key_Space);
+        auto *presented = qobject_cast<NavigationController *>(m_window->topMostViewController());
+        ASSERT_NE(presented, nullptr);
+        auto *page = qobject_cast<BookItemViewController *>(presented->topViewController());
+        ASSERT_NE(page, nullptr);
+        page->view();
+        ASSERT_TRUE(page->shownItem());
+        EXPECT_EQ(page->shownItem()->id, 12);
+        presented->dismissViewController(false);
+        ASSERT_EQ(m_window->topMostViewController(), finder->navigationController());
+
+        // Return clicks at once.
+        ASSERT_TRUE(activate(m_window.get()));
+        ASSERT_TRUE(tabTo(m_window.get(), button));
+        sendKey(button, QEvent::KeyPress, Qt::Key_Return);
+        EXPECT_NE(qobject_cast<NavigationController *>(m_window->topMostViewController()), nullptr);
+        EXPECT_NE(m_window->topMostViewController(), finder->navigationController());
+        m_window->topMostViewController()->dismissViewController(false);
+    }
+}
+
+// The rules home's three rule-book buttons take their touches through a
+// touch view: that view is the Tab key's stop, named by the button's title,
+// and Return on it opens what a touch opens.
+TEST_F(ReliefViewControllerTest, TheRulesHomeButtonsWorkFromTheKeyboard)
+{
+    const struct
+    {
+        int tag;
+        const char *key;
+    } buttons[] = { { 1, "242-ButtonStrokePlay" }, { 2, "243-ButtonMatchPlay" }, { 3, "244-ButtonRelief" } };
+    for (const QString &language : { QStringLiteral("en"), QStringLiteral("de") }) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        auto *home = new GameTypeViewController;
+        home->setModule(0);
+        auto *navigation = new NavigationController(home);
+        m_window->setRootViewController(navigation);
+        m_window->makeKeyAndVisible();
+        home->view();
+        ASSERT_TRUE(activate(m_window.get()));
+        ButtonView *previous = nullptr;
+        for (const auto &expected : buttons) {
+            ButtonView *touch = home->touchView(expected.tag);
+            ASSERT_NE(touch, nullptr);
+            EXPECT_EQ(touch->accessibleName(), text(expected.key));
+            EXPECT_FALSE(touch->accessibleName().isEmpty());
+            // The button beneath is no second stop of the Tab key.
+            EXPECT_EQ(touch->parentWidget()->focusPolicy(), Qt::NoFocus);
+            ASSERT_TRUE(tabTo(m_window.get(), touch)) << expected.key;
+            EXPECT_TRUE(touch->showsFocusMark());
+            // In the order shown, one Tab from the one before.
+            if (previous) {
+                previous->setFocus(Qt::TabFocusReason);
+                sendKey(previous, QEvent::KeyPress, Qt::Key_Tab);
+                EXPECT_TRUE(touch->hasFocus()) << expected.key;
+            }
+            previous = touch;
+        }
+        ScreenShot::save(m_window.get(),
+            QStringLiteral("GameTypeViewController-KeyboardFocus")
+                + (language == QLatin1String("de") ? QStringLiteral("-de") : QString()));
+        sendKey(home->touchView(3), QEvent::KeyPress, Qt::Key_Return);
+        EXPECT_NE(qobject_cast<ReliefViewController *>(navigation->topViewController()), nullptr);
+    }
 }
 
 TEST_F(ReliefViewControllerTest, AnEmptyStoreGivesEmptySlidersAndTheUnavailableAnswer)
