@@ -513,9 +513,12 @@ int runScreenChild(const QString &root, bool indexReady, const QString &source, 
         RuleSearchAhead::prepareStores();
         if (!turnUntil([] { return Executor::shared().activeCount() == 0; }, 600000))
             return 1;
+        // What the screen does while nobody types.
+        turnUntil([] { return false; }, 200);
+    } else {
+        // Typed at once, before a build the screen asked for is done.
+        QCoreApplication::processEvents();
     }
-    // What the screen does while nobody types.
-    turnUntil([] { return false; }, 200);
     QLineEdit *field = screen->searchBar()->textField();
     field->setFocus();
     const QString text(QChar::fromLatin1(key));
