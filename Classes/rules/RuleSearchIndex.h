@@ -35,7 +35,10 @@ class RulesStore;
 // Building takes seconds for a large store, so only workers build
 // (RuleSearchIndexBuilder); a key press opens what is there. A file is never
 // written in place once built: a new one is written beside it and moved
-// over it, so that a reader sees the old file or the whole new one.
+// over it, so that a reader sees the old file or the whole new one; builds
+// that run at once (two processes) each write a file of their own. Only a
+// failed write of the index is reported as a failed save: a store that was
+// written while it was read leaves the index as it was.
 //
 // An object is used on the thread that owns its store; the static
 // functions may be called on any thread with a store of that thread.

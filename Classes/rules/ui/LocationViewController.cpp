@@ -102,7 +102,10 @@ void LocationViewController::viewDidAppear(bool)
 {
     // After the first layout, when the table knows its height; before
     // anyone can type.
-    QTimer::singleShot(0, this, [this] { prepareResultCells(); });
+    // Bound to the table: a view that went meanwhile (its window closed)
+    // needs no cells.
+    if (m_tableView)
+        QTimer::singleShot(0, m_tableView, [this] { prepareResultCells(); });
 }
 
 void LocationViewController::prepareResultCells()
