@@ -1,11 +1,13 @@
-// Rule search key presses, warm and cold (store just opened, first search ever, a fresh process's first key press on the search screen); goal < 10 ms each at 1,500 and 15,000 rules.
+// Rule search key presses, warm and cold (store just opened, first search ever, a fresh process's first key press on the search screen); goal < 10 ms each at 1,500 and 15,000 rules, rows of a first search ever < 100 ms / < 1 s.
 //
 // The rule search as the locations screen runs it, on every key press, in
 // both editions: 2019 (case-insensitive "contains" over the stored titles
 // and texts) and 2023 (case-sensitive "contains" over their translations).
 // Generated stores of 1,500 rules with 6,000 pictures (the sample size) and
 // of 15,000 rules (10x); a rare word, a common three-letter text and one
-// letter (the first key press types one).
+// letter (the first key press types one). A key press is what the screen
+// does: the hits, their grouping by location (and ordering ids in 2023),
+// and the rows of one screenful.
 //
 // Goal: every key press under 10 ms at both sizes. "First key press": a
 // store just opened, its index prepared by a worker at the end of start-up
@@ -13,16 +15,20 @@
 // time the main thread spends on it) hands the search to a worker that
 // reads every rule, as the screen's RuleSearchRunner does, while another
 // worker builds the index; "rows" is the time until the worker's rows are
-// back on the main thread (no goal: the main thread is free meanwhile).
+// back on the main thread: under 100 ms at 1,500 rules and 1 s at 15,000.
 // Baseline: the scan of every rule's folded texts (or translations) that
 // answered on the main thread before the index, on a warm store.
 //
 // "Fresh process": this program runs itself again, shows the locations
-// screen of a 1,500-rule 2023 store, and types "b" into its search field
-// with a key event; timed from the key event until the rows are painted
-// (index ready: built by an earlier run and prepared at the end of start-up)
-// and, with no index yet, until the key event has been handled and until
-// the rows are painted. Medians over five processes each.
+// screen of a 2023 store of 1,500 or 15,000 rules, and types one letter
+// into its search field with a key event: "b" (in nearly every rule) or
+// "P" (in one rule of fifty). Timed from the key event until the rows are
+// painted (index ready: built by an earlier run and prepared at the end of
+// start-up) and, with no index yet, until the key event has been handled
+// and until the rows are painted. Medians over five processes each.
+//
+// PINLORE_BENCH_RULES_150K=1 adds key presses on a store of 150,000 rules
+// (goal: usable, under 100 ms); generating it and its index takes minutes.
 #include "BenchSummary.h"
 
 #include "BookItemTextIndex.h"
@@ -36,6 +42,7 @@
 #include "RuleSearch.h"
 #include "RuleSearchAhead.h"
 #include "RuleSearchIndex.h"
+#include "RuleHits.h"
 #include "RuleSearchIndexBuilder.h"
 #include "RuleSearchRunner.h"
 #include "RulesShell.h"
@@ -69,6 +76,8 @@ namespace {
 constexpr int kRulesPerLocation = 100;
 constexpr int kPicturesPerRule = 4;
 constexpr int kSampleLocations = 15; // 1,500 rules
+// The rows of the search screen's table on a large screen.
+constexpr size_t kScreenful = 12;
 constexpr int kStrokePlay = 2;
 constexpr int kMatchPlay = 1;
 
@@ -137,10 +146,15 @@ Store makeStore(const QString &folder, bool keys, int locations)
     return made;
 }
 
+bool withHugeStore()
+{
+    return qEnvironmentVariableIntValue("PINLORE_BENCH_RULES_150K") != 0;
+}
+
 struct Fixture
 {
     QTemporaryDir dir;
-    Store stores[2][2]; // [2023 edition][10x]
+    Store stores[2][3]; // [2023 edition][1x, 10x, 100x]
 
     Fixture()
     {
@@ -148,8 +162,8 @@ struct Fixture
         Sandbox::setRoot(dir.path());
         Sandbox::createStandardFolders();
         for (int edition = 0; edition < 2; ++edition) {
-            for (int scale = 0; scale < 2; ++scale)
-                stores[edition][scale] = makeStore(dir.path(), edition, kSampleLocations * (scale ? 10 : 1));
+            for (int scale = 0; scale < (withHugeStore() ? 3 : 2); ++scale)
+                stores[edition][scale] = makeStore(dir.path(), edition, kSampleLocations * (scale ? 10 : 1) * (scale == 2 ? 10 : 1));
         }
     }
 };
@@ -176,34 +190,52 @@ Fixture &fixture()
 }
 
 // One key press as the locations screen makes it, in match play (all four
-// fields); `indexed` false asks the 2023 search for the scan of every rule.
-size_t keyPress(
-    DatabaseDAO &dao, const Store &store, bool edition2023, const QString &query, bool indexed = true)
+// fields): the hits, grouped (and placed by ordering id in 2023), and the
+// rows of one screenful (section titles and rules) made. The number of hits.
+size_t keyPress(DatabaseDAO &dao, const Store &store, bool edition2023, const QString &query)
 {
     const auto translate = [&](const QString &key) { return store.translations.value(key, key); };
-    return RuleSearch::search(
-        dao, edition2023 ? 2 : 1, kMatchPlay, query, translate, indexed ? kTranslationStamp : QByteArray())
-        .size();
+    const int edition = edition2023 ? 2 : 1;
+    auto hits = RuleSearch::hitsInIndex(dao, edition, kMatchPlay, query, translate, kTranslationStamp);
+    if (!hits)
+        hits = RuleHits(RuleSearch::searchEveryRule(dao, edition, kMatchPlay, query, translate));
+    size_t shown = 0;
+    for (const RuleHits::Group &group : hits->groups(edition2023)) {
+        if (shown++ >= kScreenful)
+            break;
+        benchmark::DoNotOptimize(group.location.label.size());
+        for (size_t hit : group.hits) {
+            if (shown++ >= kScreenful)
+                break;
+            const auto row = hits->summary(hit);
+            benchmark::DoNotOptimize(RuleSearch::rowTitle(*row, kMatchPlay, translate).size());
+        }
+    }
+    return hits->size();
+}
+
+std::string rulesText(int scale)
+{
+    return scale == 0 ? "1,500 rules" : scale == 1 ? "15,000 rules" : "150,000 rules";
 }
 
 struct Case
 {
     bool edition2023;
-    bool tenfold;
+    int scale; // 0: 1,500 rules, 1: 15,000, 2: 150,000
     QString query;
     const Store &store;
 
     explicit Case(const benchmark::State &state)
         : edition2023(state.range(0) != 0)
-        , tenfold(state.range(1) != 0)
+        , scale(int(state.range(1)))
         , query(QString::fromUtf8(kQueries[state.range(2)]))
-        , store(fixture().stores[edition2023][tenfold])
+        , store(fixture().stores[edition2023][scale])
     { }
 
     std::string label() const
     {
-        return std::string(edition2023 ? "2023" : "2019") + (tenfold ? " 15,000 rules \"" : " 1,500 rules \"")
-            + query.toStdString() + "\"";
+        return std::string(edition2023 ? "2023" : "2019") + " " + rulesText(scale) + " \"" + query.toStdString() + "\"";
     }
 };
 
@@ -274,8 +306,7 @@ void firstSearchEver(benchmark::State &state, bool untilRows)
         QFile::remove(RuleSearchIndex::pathForStore(c.store.path));
         auto store = RulesStore::open(c.store.path);
         auto dao = std::make_unique<DatabaseDAO>(store);
-        auto runner = std::make_unique<RuleSearchRunner>(
-            [&found](std::vector<rules::BookItemSummary> rows) { found = rows.size(); });
+        auto runner = std::make_unique<RuleSearchRunner>([&found](RuleHits hits) { found = hits.size(); });
         state.ResumeTiming();
         runner->search(*dao, c.edition2023 ? 2 : 1, kMatchPlay, c.query, translate, kTranslationStamp);
         if (untilRows)
@@ -381,19 +412,21 @@ void setUpRulesModule()
     RulesShell::current().setGameType(kMatchPlay);
 }
 
-// The store the screen shows, in the fixture's folder: the sample size, its
-// texts as their own translations (keys without one stand for themselves).
-QString screenStore()
+// The store a fresh process's screen shows: a 2019 store of the fixture
+// (its texts stand for themselves as translations) as the module's 2023
+// store, in a sandbox of its own for each size, so that each keeps its
+// index between processes.
+struct ScreenStore
 {
-    static const QString path = [] {
-        const QString source = fixture().stores[0][0].path; // in the fixture's sandbox
-        setUpRulesModule();
-        const QString target = DatabaseFactory::sharedInstance().getDbStoreUrlForModule(0);
-        QFile::remove(target);
-        QFile::copy(source, target);
-        return target;
-    }();
-    return path;
+    QString root;
+    QString source;
+};
+
+ScreenStore screenStore(int scale)
+{
+    const QString root = fixture().dir.path() + QStringLiteral("/screen-%1").arg(scale);
+    QDir().mkpath(root);
+    return { root, fixture().stores[0][scale].path };
 }
 
 // Stops the clock when a part of the table paints the rows of the search.
@@ -426,9 +459,9 @@ private:
 
 // Turns the event loop until `done` or 30 s; sleeps while nothing happens
 // (a ticking timer wakes it to look at the time).
-template <class Done> bool turnUntil(Done done)
+template <class Done> bool turnUntil(Done done, int timeoutMs = 30000)
 {
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(timeoutMs);
     QTimer tick;
     tick.start(20);
     while (!done() && !deadline.hasExpired())
@@ -436,10 +469,14 @@ template <class Done> bool turnUntil(Done done)
     return done();
 }
 
-// The child: shows the screen, lets start-up end, types "b". Prints the
+// The keys a fresh process types: one in nearly every rule, one in one
+// rule of fifty.
+const char kFreshKeys[] = { 'b', 'P' };
+
+// The child: shows the screen, lets start-up end, types the key. Prints the
 // microseconds until the key event was handled and until the rows were
-// painted, and the number of rows.
-int runScreenChild(const QString &root, bool indexReady)
+// painted, and the number of hits.
+int runScreenChild(const QString &root, bool indexReady, const QString &source, char key)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
@@ -448,7 +485,18 @@ int runScreenChild(const QString &root, bool indexReady)
     QApplication app(argc, argv);
     Console::setSink([](const QString &) {});
     Sandbox::setRoot(root);
+    Sandbox::createStandardFolders();
     setUpRulesModule();
+    const QString store = DatabaseFactory::sharedInstance().getDbStoreUrlForModule(0);
+    if (QFileInfo(store).size() != QFileInfo(source).size()) {
+        QDir().mkpath(QFileInfo(store).absolutePath());
+        QFile::remove(store);
+        if (!QFile::copy(source, store))
+            return 1;
+    }
+    // The first search ever: no index, as on a new install.
+    if (!indexReady)
+        QFile::remove(RuleSearchIndex::pathForStore(store));
     Window window;
     auto *screen = new LocationViewController;
     screen->setModule(0);
@@ -459,21 +507,29 @@ int runScreenChild(const QString &root, bool indexReady)
     window.makeKeyAndVisible();
     if (!turnUntil([&] { return screen->tableView() && screen->tableView()->isVisible(); }))
         return 1;
-    // The end of start-up; a user types well after it.
+    // The end of start-up (which builds the index when an earlier run did
+    // not); a user types well after it.
     if (indexReady) {
         RuleSearchAhead::prepareStores();
-        turnUntil([] { return Executor::shared().activeCount() == 0; });
+        if (!turnUntil([] { return Executor::shared().activeCount() == 0; }, 600000))
+            return 1;
+        // What the screen does while nobody types.
+        turnUntil([] { return false; }, 200);
+    } else {
+        // Typed at once, before a build the screen asked for is done.
+        QCoreApplication::processEvents();
     }
-    QCoreApplication::processEvents();
     QLineEdit *field = screen->searchBar()->textField();
     field->setFocus();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    const QString text(QChar::fromLatin1(key));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (QChar::fromLatin1(key).toUpper().unicode() - 'A'),
+        QChar::fromLatin1(key).isUpper() ? Qt::ShiftModifier : Qt::NoModifier, text);
     watcher.armed = true;
     clock.start();
     QApplication::sendEvent(field, &press);
     const qint64 handledNs = clock.nsecsElapsed();
     const bool painted = turnUntil([&] { return watcher.paintedNs >= 0; });
-    const size_t rows = screen->bookItems().size();
+    const size_t rows = screen->hitCount();
     Executor::shared().stop(std::chrono::seconds(2));
     if (!painted)
         return 1;
@@ -483,24 +539,17 @@ int runScreenChild(const QString &root, bool indexReady)
 }
 
 // One fresh process: the milliseconds until the key event was handled and
-// until the rows were painted, and the rows; nothing when it failed.
-std::optional<std::array<double, 3>> freshProcessKeyPress(bool indexReady)
+// until the rows were painted, and the hits; nothing when it failed.
+std::optional<std::array<double, 3>> freshProcessKeyPress(int scale, char key, bool indexReady)
 {
-    const QString store = screenStore();
-    const QString index = RuleSearchIndex::pathForStore(store);
-    if (indexReady && !QFileInfo(index).isFile()) {
-        // Built by an earlier run of the app.
-        RuleSearchAhead::prepareModule(0);
-        Executor::shared().waitForIdle(std::chrono::minutes(5));
-    }
-    if (!indexReady)
-        QFile::remove(index);
+    const ScreenStore store = screenStore(scale);
     QProcess child;
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QStringLiteral("/proc/self/exe"),
-        { QStringLiteral("--child=screen"), Sandbox::root(),
-            indexReady ? QStringLiteral("ready") : QStringLiteral("first") });
-    if (!child.waitForFinished(60000)) {
+        { QStringLiteral("--child=screen"), store.root,
+            indexReady ? QStringLiteral("ready") : QStringLiteral("first"), store.source,
+            QString(QChar::fromLatin1(key)) });
+    if (!child.waitForFinished(900000)) {
         child.kill();
         child.waitForFinished();
         return std::nullopt;
@@ -512,24 +561,29 @@ std::optional<std::array<double, 3>> freshProcessKeyPress(bool indexReady)
         fields[2].toDouble() };
 }
 
-// range(0): index ready (1) or not yet (0); range(1): time until the rows
-// are painted (1) or until the key event was handled (0).
+// range(0): 1,500 (0) or 15,000 rules (1); range(1): the key, "b" (0) or
+// "P" (1); range(2): index ready, until the rows are painted (0); first
+// search ever, until the key event was handled (1) or until the rows are
+// painted (2).
 void BM_FreshProcessKeyPress(benchmark::State &state)
 {
-    const bool indexReady = state.range(0) != 0;
-    const bool untilPainted = state.range(1) != 0;
+    const int scale = int(state.range(0));
+    const char key = kFreshKeys[state.range(1)];
+    const int mode = int(state.range(2));
     double rows = 0;
     for (auto _ : state) {
-        const auto sample = freshProcessKeyPress(indexReady);
+        const auto sample = freshProcessKeyPress(scale, key, mode == 0);
         if (!sample) {
             state.SkipWithError("the child process failed");
             break;
         }
-        state.SetIterationTime((untilPainted ? (*sample)[1] : (*sample)[0]) / 1000.0);
+        state.SetIterationTime((mode == 1 ? (*sample)[0] : (*sample)[1]) / 1000.0);
         rows = (*sample)[2];
     }
-    state.SetLabel(std::string("2023 1,500 rules \"b\", ") + (indexReady ? "index ready" : "no index yet")
-        + (untilPainted ? ", until the rows are painted" : ", until the key event was handled"));
+    state.SetLabel("2023 " + rulesText(scale) + " \"" + std::string(1, key) + "\", "
+        + (mode == 0 ? "index ready, until the rows are painted"
+                     : mode == 1 ? "no index yet, until the key event was handled"
+                                 : "no index yet, until the rows are painted"));
     state.counters["matches"] = rows;
 }
 
@@ -541,16 +595,31 @@ void arguments(benchmark::internal::Benchmark *b)
                 b->Args({ edition, scale, query });
 }
 
-BENCHMARK(BM_KeyPress)->Apply(arguments)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstKeyPress)->Apply(arguments)->Unit(benchmark::kMillisecond);
+// With PINLORE_BENCH_RULES_150K: the key presses at 150,000 rules too.
+void argumentsWithHuge(benchmark::internal::Benchmark *b)
+{
+    arguments(b);
+    if (withHugeStore()) {
+        for (int edition = 0; edition < 2; ++edition)
+            for (int query = 0; query < int(std::size(kQueries)); ++query)
+                b->Args({ edition, 2, query });
+    }
+}
+
+BENCHMARK(BM_KeyPress)->Apply(argumentsWithHuge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstKeyPress)->Apply(argumentsWithHuge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstSearchEver)->Apply(arguments)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstSearchEverRows)->Apply(arguments)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScanEveryRule)->Apply(arguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstKeyPressScan)->Apply(arguments)->Unit(benchmark::kMillisecond);
+// Every run with the index ready first: a first search ever removes it.
 BENCHMARK(BM_FreshProcessKeyPress)
-    ->Args({ 1, 1 })
-    ->Args({ 0, 0 })
-    ->Args({ 0, 1 })
+    ->Apply([](benchmark::internal::Benchmark *b) {
+        for (int mode = 0; mode < 3; ++mode)
+            for (int scale = 0; scale < 2; ++scale)
+                for (int key = 0; key < 2; ++key)
+                    b->Args({ scale, key, mode });
+    })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
@@ -576,17 +645,32 @@ std::vector<benchsummary::Goal> goals()
                     { "BM_FirstKeyPressScan/" + args }, "scan of every rule, store just opened", 10.0 });
                 list.push_back({ what + ", first search ever, rows back from the worker",
                     { "BM_FirstSearchEverRows/" + args }, { "BM_FirstKeyPressScan/" + args },
-                    "scan of every rule, store just opened" });
+                    "scan of every rule, store just opened", scale ? 1000.0 : 100.0 });
             }
         }
     }
-    const std::string fresh = "rules search 2023 1,500 rules \"b\", a fresh process's first key press";
-    list.push_back({ fresh + ", index ready, until the rows are painted", { "BM_FreshProcessKeyPress/1/1" },
-        {}, {}, 10.0 });
-    list.push_back({ fresh + ", first search ever, until the key event was handled",
-        { "BM_FreshProcessKeyPress/0/0" }, {}, {}, 10.0 });
-    list.push_back(
-        { fresh + ", first search ever, until the rows are painted", { "BM_FreshProcessKeyPress/0/1" } });
+    for (int edition = 0; edition < 2 && withHugeStore(); ++edition) {
+        for (int query = 0; query < int(std::size(kQueries)); ++query) {
+            const std::string args = std::to_string(edition) + "/2/" + std::to_string(query);
+            const std::string what = std::string("rules search ") + (edition ? "2023" : "2019")
+                + " 150,000 rules \"" + kQueries[query] + "\"";
+            list.push_back({ what + ", key press", { "BM_KeyPress/" + args }, {}, {}, 100.0 });
+            list.push_back({ what + ", first key press", { "BM_FirstKeyPress/" + args }, {}, {}, 100.0 });
+        }
+    }
+    for (int scale = 0; scale < 2; ++scale) {
+        for (int key = 0; key < 2; ++key) {
+            const std::string fresh = "rules search 2023 " + rulesText(scale) + " \"" + std::string(1, kFreshKeys[key])
+                + "\", a fresh process's first key press";
+            const std::string args = std::to_string(scale) + "/" + std::to_string(key) + "/";
+            list.push_back({ fresh + ", index ready, until the rows are painted",
+                { "BM_FreshProcessKeyPress/" + args + "0" }, {}, {}, 10.0 });
+            list.push_back({ fresh + ", first search ever, until the key event was handled",
+                { "BM_FreshProcessKeyPress/" + args + "1" }, {}, {}, 10.0 });
+            list.push_back({ fresh + ", first search ever, until the rows are painted",
+                { "BM_FreshProcessKeyPress/" + args + "2" }, {}, {}, scale ? 1000.0 : 100.0 });
+        }
+    }
     return list;
 }
 
@@ -594,8 +678,9 @@ std::vector<benchsummary::Goal> goals()
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--child=screen")
-        return runScreenChild(QString::fromLocal8Bit(argv[2]), std::string(argv[3]) == "ready");
+    if (argc == 6 && std::string(argv[1]) == "--child=screen")
+        return runScreenChild(QString::fromLocal8Bit(argv[2]), std::string(argv[3]) == "ready",
+            QString::fromLocal8Bit(argv[4]), argv[5][0]);
     QCoreApplication app(argc, argv);
     return benchsummary::run(argc, argv, goals(), 3);
 }

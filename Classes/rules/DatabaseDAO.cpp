@@ -596,6 +596,41 @@ std::optional<std::vector<rules::BookItemSummary>> DatabaseDAO::searchBookItemsI
     return std::nullopt;
 }
 
+std::optional<RuleHits> DatabaseDAO::searchHitsInIndex(const QString &text, SearchFields fields)
+{
+    if (auto index = searchIndex()) {
+        if (auto hits = index->search(text, unsigned(fields.toInt())))
+            return RuleHits(std::move(index), std::move(*hits));
+    }
+    return std::nullopt;
+}
+
+std::optional<RuleHits> DatabaseDAO::searchTranslatedHitsInIndex(const QString &text,
+    const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate,
+    const QByteArray &translationStamp)
+{
+    if (translationStamp.isEmpty())
+        return std::nullopt;
+    unsigned fields = 0;
+    for (SearchField field : order)
+        fields |= unsigned(field);
+    if (auto index = searchIndex(translate, translationStamp)) {
+        if (auto hits = index->searchTranslated(text, fields, translationStamp))
+            return RuleHits(std::move(index), std::move(*hits));
+        // Another translation: indexed on a worker, read from every rule
+        // meanwhile.
+        if (!text.isEmpty() && index->translationStamp() != translationStamp)
+            RuleSearchIndexBuilder::prepare(m_context->path(), translate, translationStamp);
+    }
+    return std::nullopt;
+}
+
+bool DatabaseDAO::openSearchIndex(
+    const std::function<QString(const QString &)> &translate, const QByteArray &translationStamp)
+{
+    return searchIndex(translate, translationStamp) != nullptr;
+}
+
 std::vector<rules::BookItemSummary> DatabaseDAO::searchBookItems(const QString &text, SearchFields fields)
 {
     if (auto rows = searchBookItemsInIndex(text, fields))

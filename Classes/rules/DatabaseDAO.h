@@ -2,6 +2,7 @@
 
 #include "BookItemTextIndex.h"
 #include "LegacyRecords.h"
+#include "RuleHits.h"
 #include "RulesContent.h"
 #include "RuleSearchIndex.h"
 #include "RulesStore.h"
@@ -93,6 +94,17 @@ public:
     std::optional<std::vector<rules::BookItemSummary>> searchTranslatedBookItemsInIndex(const QString &text,
         const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate,
         const QByteArray &translationStamp);
+    // The same searches from the search index as hits, whose rows are read
+    // only when shown: a key press then costs the rows on screen, not the
+    // number of hits. Nothing when the index is not ready, as above.
+    std::optional<RuleHits> searchHitsInIndex(const QString &text, SearchFields fields);
+    std::optional<RuleHits> searchTranslatedHitsInIndex(const QString &text, const std::vector<SearchField> &order,
+        const std::function<QString(const QString &)> &translate, const QByteArray &translationStamp);
+    // Opens the search index ahead of a first key press; when it is not
+    // ready, a worker is asked to prepare it (as a search would ask).
+    // True when it is ready.
+    bool openSearchIndex(const std::function<QString(const QString &)> &translate = {},
+        const QByteArray &translationStamp = {});
     // The same searches answered by reading every rule, never from the
     // search index (nor do they ask for it, or take the rows its builder
     // read ahead for the next key press).

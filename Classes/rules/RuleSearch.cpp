@@ -61,6 +61,16 @@ std::optional<std::vector<rules::BookItemSummary>> RuleSearch::searchInIndex(Dat
     return dao.searchBookItemsInIndex(text, fieldSet(gameType));
 }
 
+std::optional<RuleHits> RuleSearch::hitsInIndex(DatabaseDAO &dao, int edition, int gameType, const QString &text,
+    const Translator &translate, const QByteArray &translationStamp)
+{
+    if (gameType != kStrokePlay && gameType != kMatchPlay)
+        return RuleHits();
+    if (edition == RulesYearManager::kEdition2023)
+        return dao.searchTranslatedHitsInIndex(text, fieldOrder(gameType), translate, translationStamp);
+    return dao.searchHitsInIndex(text, fieldSet(gameType));
+}
+
 std::vector<RuleSearch::Group> RuleSearch::groupByLocation(const std::vector<rules::BookItemSummary> &items)
 {
     std::vector<Group> groups;

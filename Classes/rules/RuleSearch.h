@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RuleHits.h"
 #include "RulesContent.h"
 
 #include <QString>
@@ -37,6 +38,12 @@ public:
     // worker is then asked to prepare it) and only search() can answer.
     static std::optional<std::vector<rules::BookItemSummary>> searchInIndex(DatabaseDAO &dao, int edition,
         int gameType, const QString &text, const Translator &translate, const QByteArray &translationStamp);
+
+    // The same search from the index as hits, whose rows are read only
+    // when shown (what a key press on the screen asks); nothing while the
+    // index is not ready, as above.
+    static std::optional<RuleHits> hitsInIndex(DatabaseDAO &dao, int edition, int gameType, const QString &text,
+        const Translator &translate, const QByteArray &translationStamp);
 
     // The same search answered by reading every rule, as a worker does
     // until the index is ready: it takes long for a large store.

@@ -5,6 +5,9 @@
 #include "RulesStore.h"
 #include "Sandbox.h"
 
+#include "Console.h"
+
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -16,14 +19,19 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
 // Bumped whenever the layout or the meaning of the index changes.
-constexpr int kFormat = 2;
+constexpr int kFormat = 3;
 constexpr int kFields = 4;
+// A rule without a location or an ordering id, in the index's keys.
+constexpr qint64 kNoValue = std::numeric_limits<qint64>::min();
 
 const char *const kSchema[] = {
     "CREATE TABLE meta (name TEXT PRIMARY KEY, value)",
@@ -87,9 +95,104 @@ bool exec(sqlite3 *db, const char *sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-QString errorOf(sqlite3 *db)
+// Why the last call on the index's connection failed, in the system's
+// words where the system said why (a full disk reads as the system's "No
+// space left on device", which the save notice tells in the user's words).
+QString errorOf(sqlite3 *db, const char *step)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    if (!db)
+        return QString::fromLocal8Bit(std::strerror(ENOMEM));
+    const int code = sqlite3_errcode(db);
+    if (code == SQLITE_FULL)
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    if (const int error = sqlite3_system_errno(db);
+        error != 0 && ((code & 0xff) == SQLITE_IOERR || (code & 0xff) == SQLITE_CANTOPEN))
+        return QString::fromLocal8Bit(std::strerror(error));
+    // Never "not an error": a step that failed without an SQLite error says
+    // which step it was.
+    if (code == SQLITE_OK)
+        return QStringLiteral("the index could not be written (%1)").arg(QLatin1String(step));
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// How a build or an update of the index ended. Only a failed write of the
+// index file is a failed save. A store that could not be read (the store
+// reports that itself) or that changed while it was read leaves the index
+// as it was, for the next preparation after the change; a stop is no
+// failure at all.
+class Outcome
+{
+public:
+    enum Kind { Done, Stopped, StoreChanged, StoreUnreadable, WriteFailed };
+
+    bool ok() const { return m_kind == Done; }
+    Kind kind() const { return m_kind; }
+    const QString &reason() const { return m_reason; }
+
+    // A write to the index's connection: its error when it failed.
+    bool write(bool done, sqlite3 *db, const char *step)
+    {
+        if (ok() && !done)
+            set(WriteFailed, errorOf(db, step));
+        return ok();
+    }
+    bool read(bool done)
+    {
+        if (ok() && !done)
+            set(StoreUnreadable, {});
+        return ok();
+    }
+    void set(Kind kind, QString reason)
+    {
+        if (ok()) {
+            m_kind = kind;
+            m_reason = std::move(reason);
+        }
+    }
+
+    // Tells of what went wrong; nothing when it was done or stopped.
+    void report(const QString &indexPath) const
+    {
+        switch (m_kind) {
+        case WriteFailed:
+            FileFailure::saveFailed(indexPath, m_reason);
+            break;
+        case StoreUnreadable:
+            Console::detail(lcRules,
+                QStringLiteral("Rule search index %1 left as it was: its content store could not be read")
+                    .arg(indexPath));
+            break;
+        case StoreChanged:
+            Console::detail(lcRules,
+                QStringLiteral("Rule search index %1 left as it was: its content store changed meanwhile")
+                    .arg(indexPath));
+            break;
+        case Done:
+        case Stopped:
+            break;
+        }
+    }
+
+private:
+    Kind m_kind = Done;
+    QString m_reason;
+};
+
+// A file of its own for each build, also when two builds of one index run at
+// once (in two processes, or one that is still ending): each moves a whole
+// file over the index, never one the other is still writing.
+QString buildingPath(const QString &path)
+{
+    static std::atomic<quint64> counter { 0 };
+    return path + QStringLiteral(".new-%1-%2").arg(QCoreApplication::applicationPid()).arg(counter.fetch_add(1));
+}
+
+bool moveOver(const QString &from, const QString &to, Outcome &outcome)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    outcome.set(Outcome::WriteFailed, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
 }
 
 const char *const kRuleTexts
@@ -142,12 +245,14 @@ private:
     Query m_insert;
 };
 
-bool copyTable(RulesStore &store, sqlite3 *db, const char *select, const char *insertSql, int columns)
+bool copyTable(RulesStore &store, sqlite3 *db, const char *select, const char *insertSql, int columns,
+    Outcome &outcome)
 {
     RulesStore::Statement rows = store.prepare(select);
     Query insert(db, insertSql);
-    bool done = rows.isValid() && insert.isValid();
-    while (done && rows.next()) {
+    if (!outcome.read(rows.isValid()) || !outcome.write(insert.isValid(), db, "preparing a copy"))
+        return false;
+    while (rows.next()) {
         sqlite3_bind_int64(insert.get(), 1, rows.int64(0));
         for (int column = 1; column < columns; ++column) {
             const QString value = rows.text(column);
@@ -156,9 +261,10 @@ bool copyTable(RulesStore &store, sqlite3 *db, const char *select, const char *i
             else
                 insert.bindText(column + 1, value.toUtf8());
         }
-        done = insert.run();
+        if (!outcome.write(insert.run(), db, "copying a table"))
+            return false;
     }
-    return done && !rows.failed();
+    return outcome.read(!rows.failed());
 }
 
 // A set of rule ordinals, one bit each.
@@ -282,6 +388,23 @@ std::optional<QByteArray> readMeta(sqlite3 *db, const char *name)
     return QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(select.get(), 0));
 }
 
+// A text column as the store gives it: NULL a null text, empty text "".
+QString columnText(sqlite3_stmt *st, int column)
+{
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+    if (!bytes)
+        return QString();
+    const QString value = QString::fromUtf8(bytes, sqlite3_column_bytes(st, column));
+    return value.isNull() ? QString(QLatin1String("")) : value;
+}
+
+std::optional<qint64> columnInteger(sqlite3_stmt *st, int column)
+{
+    if (sqlite3_column_type(st, column) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_int64(st, column);
+}
+
 // An FTS5 phrase: the text between double quotes, with quotes doubled, is
 // taken literally.
 QByteArray phraseQuery(const QString &needle, unsigned fields)
@@ -317,6 +440,7 @@ RuleSearchIndex::RuleSearchIndex(sqlite3 *db, QString path)
 
 RuleSearchIndex::~RuleSearchIndex()
 {
+    sqlite3_finalize(m_summary);
     sqlite3_close_v2(m_db);
 }
 
@@ -392,8 +516,81 @@ bool RuleSearchIndex::load(const QByteArray &identity)
     // copy into.
     if (!m_pks.empty())
         std::memcpy(m_pks.data(), pks->constData(), size_t(pks->size()));
+    const auto locations = readMeta(m_db, "locations");
+    const auto orderings = readMeta(m_db, "orderings");
+    if (!locations || !orderings || locations->size() != pks->size() || orderings->size() != pks->size())
+        return false;
+    m_locationPks.resize(m_pks.size());
+    m_orderingIds.resize(m_pks.size());
+    if (!m_pks.empty()) {
+        std::memcpy(m_locationPks.data(), locations->constData(), size_t(locations->size()));
+        std::memcpy(m_orderingIds.data(), orderings->constData(), size_t(orderings->size()));
+    }
+    // The few locations, for grouping hits by their label.
+    Query select(m_db, "SELECT pk, name, label, backgroundcolor, iconfile FROM location");
+    int rc;
+    while ((rc = select.step()) == SQLITE_ROW) {
+        rules::Location location;
+        location.pk = sqlite3_column_int64(select.get(), 0);
+        location.name = columnText(select.get(), 1);
+        location.label = columnText(select.get(), 2);
+        location.backgroundcolor = columnText(select.get(), 3);
+        location.iconfile = columnText(select.get(), 4);
+        m_locations.insert(location.pk, location);
+    }
+    if (rc != SQLITE_DONE)
+        return false;
     m_translationStamp = readMeta(m_db, "translation").value_or(QByteArray());
     return true;
+}
+
+std::optional<qint64> RuleSearchIndex::orderingIdAt(qint64 ordinal) const
+{
+    const qint64 value = m_orderingIds[size_t(ordinal)];
+    return value == kNoValue ? std::nullopt : std::optional<qint64>(value);
+}
+
+const rules::Location *RuleSearchIndex::locationAt(qint64 ordinal) const
+{
+    const qint64 pk = m_locationPks[size_t(ordinal)];
+    if (pk == kNoValue)
+        return nullptr;
+    const auto found = m_locations.constFind(pk);
+    return found == m_locations.constEnd() ? nullptr : &*found;
+}
+
+std::optional<rules::BookItemSummary> RuleSearchIndex::summary(qint64 ordinal)
+{
+    if (!m_db || ordinal < 0 || ordinal >= ruleCount())
+        return std::nullopt;
+    if (!m_summary
+        && sqlite3_prepare_v3(m_db,
+               "SELECT s.pk, s.id, s.ordering_id, s.iconfile, s.title_stroke, s.title_match, t.pk, t.id, t.label"
+               " FROM summary s LEFT JOIN subtitle t ON t.pk = s.subtitle_pk WHERE s.ordinal = ?1",
+               -1, SQLITE_PREPARE_PERSISTENT, &m_summary, nullptr)
+            != SQLITE_OK) {
+        sqlite3_finalize(m_summary);
+        m_summary = nullptr;
+        return std::nullopt;
+    }
+    sqlite3_stmt *st = m_summary;
+    sqlite3_bind_int64(st, 1, ordinal);
+    std::optional<rules::BookItemSummary> row;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        row.emplace();
+        row->pk = sqlite3_column_int64(st, 0);
+        row->id = columnInteger(st, 1);
+        row->ordering_id = columnInteger(st, 2);
+        row->iconfile = columnText(st, 3);
+        row->title_stroke = columnText(st, 4);
+        row->title_match = columnText(st, 5);
+        if (const rules::Location *location = locationAt(ordinal))
+            row->location = *location;
+        if (const auto subtitle = columnInteger(st, 6))
+            row->subtitle = rules::Subtitle { *subtitle, columnText(st, 7), columnText(st, 8) };
+    }
+    sqlite3_reset(st);
+    return row;
 }
 
 bool RuleSearchIndex::isCurrentFor(RulesStore &store) const
@@ -407,27 +604,34 @@ bool RuleSearchIndex::build(
     RulesStore &store, const QString &path, const QByteArray &identity, const std::function<bool()> &stop)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QString building = path + QStringLiteral(".new");
-    QFile::remove(building);
+    const QString building = buildingPath(path);
     sqlite3 *db = nullptr;
-    QString failure;
-    bool done = false;
-    if (sqlite3_open_v2(building.toUtf8().constData(), &db,
-            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
-        == SQLITE_OK) {
-        done = exec(db, "PRAGMA journal_mode = OFF") && exec(db, "PRAGMA synchronous = OFF")
-            && exec(db, "BEGIN");
-        for (const char *sql : kSchema)
-            done = done && exec(db, sql);
-        std::vector<qint64> pks;
-        if (done) {
-            TextSetWriter folded(db, "folded");
-            SummaryWriter summaries(db);
-            RulesStore::Statement st = store.prepare(kRuleTexts);
-            done = st.isValid() && folded.isValid() && summaries.isValid();
-            while (done && st.next()) {
+    Outcome outcome;
+    const int opened = sqlite3_open_v2(building.toUtf8().constData(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (outcome.write(opened == SQLITE_OK, db, "creating the file")
+        && outcome.write(exec(db, "PRAGMA journal_mode = OFF") && exec(db, "PRAGMA synchronous = OFF")
+                && exec(db, "BEGIN"),
+            db, "starting")) {
+        for (const char *sql : kSchema) {
+            if (!outcome.write(exec(db, sql), db, "creating the tables"))
+                break;
+        }
+    }
+    // By ordinal: the rules' keys, locations and ordering ids, which a
+    // search groups and orders its hits by without reading a row.
+    std::vector<qint64> pks;
+    std::vector<qint64> locations;
+    std::vector<qint64> orderings;
+    if (outcome.ok()) {
+        TextSetWriter folded(db, "folded");
+        SummaryWriter summaries(db);
+        RulesStore::Statement st = store.prepare(kRuleTexts);
+        if (outcome.read(st.isValid())
+            && outcome.write(folded.isValid() && summaries.isValid(), db, "preparing the inserts")) {
+            while (st.next()) {
                 if (stop && pks.size() % 256 == 0 && stop()) {
-                    done = false;
+                    outcome.set(Outcome::Stopped, {});
                     break;
                 }
                 std::array<QString, kFields> texts;
@@ -435,86 +639,76 @@ bool RuleSearchIndex::build(
                     if (!st.isNull(field + 1))
                         texts[field] = CaseFolding::folded(st.text(field + 1));
                 }
-                done = folded.add(qsizetype(pks.size()), texts) && summaries.add(qsizetype(pks.size()), st);
+                if (!outcome.write(folded.add(qsizetype(pks.size()), texts), db, "adding a rule's texts")
+                    || !outcome.write(summaries.add(qsizetype(pks.size()), st), db, "adding a rule's row"))
+                    break;
                 pks.push_back(st.int64(0));
+                locations.push_back(st.integer(8).value_or(kNoValue));
+                orderings.push_back(st.integer(6).value_or(kNoValue));
             }
-            done = done && !st.failed() && folded.finish(qsizetype(pks.size()))
-                && copyTable(store, db, "SELECT pk, name, label, backgroundcolor, iconfile FROM location",
-                    "INSERT INTO location VALUES (?1, ?2, ?3, ?4, ?5)", 5)
-                && copyTable(store, db, "SELECT pk, id, label FROM subtitle",
-                    "INSERT INTO subtitle VALUES (?1, ?2, ?3)", 3);
+            outcome.read(!st.failed());
         }
-        done = done && writeMeta(db, "pks", pks.data(), qsizetype(pks.size() * sizeof(qint64)))
-            && writeMeta(db, "store", identity.constData(), identity.size()) && exec(db, "COMMIT");
-        if (!done)
-            failure = errorOf(db);
-    } else {
-        failure = errorOf(db);
+        if (outcome.ok())
+            outcome.write(folded.finish(qsizetype(pks.size())), db, "adding the short texts");
+        if (outcome.ok())
+            copyTable(store, db, "SELECT pk, name, label, backgroundcolor, iconfile FROM location",
+                "INSERT INTO location VALUES (?1, ?2, ?3, ?4, ?5)", 5, outcome);
+        if (outcome.ok())
+            copyTable(store, db, "SELECT pk, id, label FROM subtitle", "INSERT INTO subtitle VALUES (?1, ?2, ?3)", 3,
+                outcome);
     }
+    // What was read must still be the store's content: a write that landed
+    // meanwhile (an import at a first start) leaves it to the next build.
+    if (outcome.ok() && storeIdentity(store) != identity)
+        outcome.set(Outcome::StoreChanged, {});
+    if (outcome.ok()) {
+        outcome.write(writeMeta(db, "pks", pks.data(), qsizetype(pks.size() * sizeof(qint64)))
+                && writeMeta(db, "locations", locations.data(), qsizetype(locations.size() * sizeof(qint64)))
+                && writeMeta(db, "orderings", orderings.data(), qsizetype(orderings.size() * sizeof(qint64)))
+                && writeMeta(db, "store", identity.constData(), identity.size()),
+            db, "writing the index's keys");
+    }
+    if (outcome.ok())
+        outcome.write(exec(db, "COMMIT"), db, "committing");
     sqlite3_close_v2(db);
-    if (done
-        && std::rename(QFile::encodeName(building).constData(), QFile::encodeName(path).constData()) != 0) {
-        done = false;
-        failure = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    if (!done) {
+    if (outcome.ok())
+        moveOver(building, path, outcome);
+    if (!outcome.ok()) {
         QFile::remove(building);
-        if (!(stop && stop()))
-            FileFailure::saveFailed(path, failure);
+        if (stop && stop())
+            return false;
+        outcome.report(path);
     }
-    return done;
+    return outcome.ok();
 }
 
-bool RuleSearchIndex::indexTranslations(RulesStore &store, const QString &indexPath, const Translator &translate,
-    const QByteArray &translationStamp, const std::function<bool()> &stop)
-{
-    const auto current = openExisting(store, indexPath);
-    if (!current)
-        return false;
-    const QString building = indexPath + QStringLiteral(".new");
-    QFile::remove(building);
-    QString failure;
-    bool done = QFile::copy(indexPath, building);
-    if (done) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(building.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        RuleSearchIndex copy(db, building);
-        done = db && copy.load(current->identity()) && exec(db, "PRAGMA journal_mode = OFF")
-            && exec(db, "PRAGMA synchronous = OFF")
-            && copy.writeTranslations(store, translate, translationStamp, stop);
-        if (!done)
-            failure = errorOf(db);
-    } else {
-        failure = QStringLiteral("cannot copy the index");
-    }
-    if (done
-        && std::rename(QFile::encodeName(building).constData(), QFile::encodeName(indexPath).constData())
-            != 0) {
-        done = false;
-        failure = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    if (!done) {
-        QFile::remove(building);
-        if (!(stop && stop()))
-            FileFailure::saveFailed(indexPath, failure);
-    }
-    return done;
-}
+namespace {
 
-bool RuleSearchIndex::writeTranslations(
-    RulesStore &store, const Translator &translate, const QByteArray &stamp, const std::function<bool()> &stop)
+// Writes the translations of the store's keys into the index at `db`, whose
+// rules are `pks` by ordinal.
+Outcome writeTranslations(sqlite3 *db, const std::vector<qint64> &pks, RulesStore &store,
+    const RuleSearchIndex::Translator &translate, const QByteArray &stamp, const std::function<bool()> &stop)
 {
-    bool done = exec(m_db, "BEGIN") && exec(m_db, "INSERT INTO translated (translated) VALUES ('delete-all')")
-        && exec(m_db, "DELETE FROM translated_short");
-    TextSetWriter writer(m_db, "translated");
+    Outcome outcome;
+    if (!outcome.write(exec(db, "PRAGMA journal_mode = OFF") && exec(db, "PRAGMA synchronous = OFF")
+                && exec(db, "BEGIN") && exec(db, "INSERT INTO translated (translated) VALUES ('delete-all')")
+                && exec(db, "DELETE FROM translated_short"),
+            db, "clearing the translations"))
+        return outcome;
+    TextSetWriter writer(db, "translated");
     RulesStore::Statement st = store.prepare(kRuleTexts);
-    done = done && st.isValid() && writer.isValid();
+    if (!outcome.read(st.isValid()) || !outcome.write(writer.isValid(), db, "preparing the inserts"))
+        return outcome;
     size_t ordinal = 0;
-    while (done && st.next()) {
+    while (st.next()) {
+        if (stop && ordinal % 256 == 0 && stop()) {
+            outcome.set(Outcome::Stopped, {});
+            return outcome;
+        }
         // The rows must be the ones the index was built from.
-        if (ordinal >= m_pks.size() || st.int64(0) != m_pks[ordinal] || (stop && ordinal % 256 == 0 && stop())) {
-            done = false;
-            break;
+        if (ordinal >= pks.size() || st.int64(0) != pks[ordinal]) {
+            outcome.set(Outcome::StoreChanged, {});
+            return outcome;
         }
         std::array<QString, kFields> texts;
         for (int field = 0; field < kFields; ++field) {
@@ -525,13 +719,59 @@ bool RuleSearchIndex::writeTranslations(
             if (!translated.isEmpty())
                 texts[field] = translated;
         }
-        done = writer.add(qsizetype(ordinal++), texts);
+        if (!outcome.write(writer.add(qsizetype(ordinal++), texts), db, "adding a rule's translations"))
+            return outcome;
     }
-    done = done && !st.failed() && ordinal == m_pks.size() && writer.finish(qsizetype(ordinal))
-        && writeMeta(m_db, "translation", stamp.constData(), stamp.size()) && exec(m_db, "COMMIT");
-    if (done)
-        m_translationStamp = stamp;
-    return done;
+    if (!outcome.read(!st.failed()))
+        return outcome;
+    if (ordinal != pks.size()) {
+        outcome.set(Outcome::StoreChanged, {});
+        return outcome;
+    }
+    outcome.write(writer.finish(qsizetype(ordinal)) && writeMeta(db, "translation", stamp.constData(), stamp.size())
+            && exec(db, "COMMIT"),
+        db, "committing the translations");
+    return outcome;
+}
+
+} // namespace
+
+bool RuleSearchIndex::indexTranslations(RulesStore &store, const QString &indexPath, const Translator &translate,
+    const QByteArray &translationStamp, const std::function<bool()> &stop)
+{
+    // Not current (any more): the store changed, and is indexed anew after
+    // the change.
+    const auto current = openExisting(store, indexPath);
+    if (!current)
+        return false;
+    const QString building = buildingPath(indexPath);
+    Outcome outcome;
+    QFile source(indexPath);
+    if (!source.copy(building)) {
+        outcome.set(Outcome::WriteFailed, source.errorString());
+    } else {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(building.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        RuleSearchIndex copy(db, building);
+        // The copy is of another build than the one just opened when a
+        // build of another process moved its file over meanwhile: the
+        // next preparation takes that one.
+        if (!db || !copy.load(current->identity()))
+            outcome.set(db ? Outcome::StoreChanged : Outcome::WriteFailed, errorOf(db, "opening the copy"));
+        else
+            outcome = writeTranslations(db, copy.m_pks, store, translate, translationStamp, stop);
+        if (outcome.ok() && !current->isCurrentFor(store))
+            outcome.set(Outcome::StoreChanged, {});
+    }
+    if (outcome.ok())
+        moveOver(building, indexPath, outcome);
+    if (!outcome.ok()) {
+        QFile::remove(building);
+        if (stop && stop())
+            return false;
+        outcome.report(indexPath);
+    }
+    return outcome.ok();
 }
 
 std::optional<std::vector<qint64>> RuleSearchIndex::query(
@@ -627,18 +867,8 @@ std::optional<std::vector<rules::BookItemSummary>> RuleSearchIndex::summaries(
               " LEFT JOIN location l ON l.pk = s.location_pk LEFT JOIN subtitle t ON t.pk = s.subtitle_pk"
               " ORDER BY s.ordinal");
     sqlite3_stmt *st = select.get();
-    const auto text = [st](int column) -> QString {
-        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
-        if (!bytes)
-            return QString();
-        const QString value = QString::fromUtf8(bytes, sqlite3_column_bytes(st, column));
-        return value.isNull() ? QString(QLatin1String("")) : value;
-    };
-    const auto integer = [st](int column) -> std::optional<qint64> {
-        if (sqlite3_column_type(st, column) == SQLITE_NULL)
-            return std::nullopt;
-        return sqlite3_column_int64(st, column);
-    };
+    const auto text = [st](int column) { return columnText(st, column); };
+    const auto integer = [st](int column) { return columnInteger(st, column); };
     // The few locations and subtitles are made once and shared.
     QHash<qint64, rules::Location> locations;
     QHash<qint64, rules::Subtitle> subtitles;
@@ -694,6 +924,8 @@ std::optional<std::vector<rules::BookItemSummary>> RuleSearchIndex::summaries(
 // another file in its place meanwhile; the next build writes it anew.
 void RuleSearchIndex::discard()
 {
+    sqlite3_finalize(m_summary);
+    m_summary = nullptr;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_identity.clear();

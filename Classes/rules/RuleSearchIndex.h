@@ -3,6 +3,7 @@
 #include "RulesContent.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class RulesStore;
 
 // A substring index of one content store's rule texts, kept in an SQLite
@@ -33,7 +35,10 @@ class RulesStore;
 // Building takes seconds for a large store, so only workers build
 // (RuleSearchIndexBuilder); a key press opens what is there. A file is never
 // written in place once built: a new one is written beside it and moved
-// over it, so that a reader sees the old file or the whole new one.
+// over it, so that a reader sees the old file or the whole new one; builds
+// that run at once (two processes) each write a file of their own. Only a
+// failed write of the index is reported as a failed save: a store that was
+// written while it was read leaves the index as it was.
 //
 // An object is used on the thread that owns its store; the static
 // functions may be called on any thread with a store of that thread.
@@ -80,6 +85,10 @@ public:
     // The rules are numbered in ascending id order from 0 (their ordinals).
     qint64 ruleCount() const { return qint64(m_pks.size()); }
     qint64 pkAt(qint64 ordinal) const { return m_pks[size_t(ordinal)]; }
+    // What a list groups and orders a hit by, without reading its row.
+    std::optional<qint64> orderingIdAt(qint64 ordinal) const;
+    // The location of the rule at the ordinal; nothing when it has none.
+    const rules::Location *locationAt(qint64 ordinal) const;
 
     // The ordinals, ascending, of the rules where one of the fields
     // (FieldBit mask) is not NULL and contains the text, both folded; an
@@ -100,6 +109,8 @@ public:
     // held them when the index was built; nothing when they could not be
     // read.
     std::optional<std::vector<rules::BookItemSummary>> summaries(const std::vector<qint64> &ordinals);
+    // The list row of one rule, as a shown row needs it.
+    std::optional<rules::BookItemSummary> summary(qint64 ordinal);
 
 private:
     explicit RuleSearchIndex(sqlite3 *db, QString path);
@@ -107,8 +118,6 @@ private:
     static bool build(RulesStore &store, const QString &path, const QByteArray &identity,
         const std::function<bool()> &stop);
     bool load(const QByteArray &identity);
-    bool writeTranslations(RulesStore &store, const Translator &translate, const QByteArray &stamp,
-        const std::function<bool()> &stop);
     std::optional<std::vector<qint64>> query(const char *table, const QString &needle, unsigned fields);
     void discard();
 
@@ -118,4 +127,8 @@ private:
     QByteArray m_translationStamp;
     quint64 m_inode = 0; // of the file opened, to tell it from a newer one
     std::vector<qint64> m_pks; // by ordinal (ascending id order)
+    std::vector<qint64> m_locationPks; // by ordinal; kNoValue for none
+    std::vector<qint64> m_orderingIds; // by ordinal; kNoValue for none
+    QHash<qint64, rules::Location> m_locations; // by pk
+    sqlite3_stmt *m_summary = nullptr; // one row's summary, prepared once
 };

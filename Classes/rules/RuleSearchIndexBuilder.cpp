@@ -39,7 +39,7 @@ struct Rows
 struct State
 {
     std::mutex mutex;
-    QHash<QString, StoreState> stores; // by store path
+    QHash<QString, StoreState> stores; // by index path
     QHash<QString, Rows> rows; // by index path
     std::atomic<quint64> generation { 0 };
 };
@@ -48,6 +48,13 @@ State &state()
 {
     static State instance;
     return instance;
+}
+
+// One preparation at a time for each index, however its store's path is
+// spelled (the index is named after the store's absolute path).
+QString indexKey(const QString &storePath)
+{
+    return RuleSearchIndex::pathForStore(storePath);
 }
 
 // Cheap enough to ask on every key press: a failed preparation is retried
@@ -98,16 +105,23 @@ Outcome prepareNow(const QString &storePath, const Request &request, const StopT
 void start(const QString &storePath, Request request)
 {
     const bool started = Executor::shared().run([storePath, request](const StopToken &stop) {
+        // The content this preparation reads; a failure is not tried again
+        // for it, but is as soon as the store moved on.
+        const QByteArray tried = attemptKey(storePath, request.stamp);
         Outcome outcome = prepareNow(storePath, request, stop);
+        const bool changedMeanwhile = !outcome.done && attemptKey(storePath, request.stamp) != tried;
         State &s = state();
         std::optional<Request> next;
         {
             std::lock_guard lock(s.mutex);
-            StoreState &store = s.stores[storePath];
-            store.failedFor = outcome.done || stop.stopRequested() ? QByteArray()
-                                                                   : attemptKey(storePath, request.stamp);
+            StoreState &store = s.stores[indexKey(storePath)];
+            store.failedFor = outcome.done || stop.stopRequested() ? QByteArray() : tried;
             if (outcome.rows.list)
                 s.rows.insert(outcome.indexPath, std::move(outcome.rows));
+            // A store written while it was read (an import at a first
+            // start) is prepared again with what it holds now.
+            if (changedMeanwhile && !store.queued)
+                store.queued = request;
             next = std::move(store.queued);
             store.queued.reset();
             store.running = next.has_value() && !stop.stopRequested();
@@ -120,7 +134,7 @@ void start(const QString &storePath, Request request)
     if (!started) {
         State &s = state();
         std::lock_guard lock(s.mutex);
-        StoreState &store = s.stores[storePath];
+        StoreState &store = s.stores[indexKey(storePath)];
         store.running = false;
         store.queued.reset();
     }
@@ -140,7 +154,7 @@ void RuleSearchIndexBuilder::prepare(const QString &storePath, Translator transl
     State &s = state();
     {
         std::lock_guard lock(s.mutex);
-        StoreState &store = s.stores[storePath];
+        StoreState &store = s.stores[indexKey(storePath)];
         if (!store.failedFor.isEmpty() && store.failedFor == key)
             return;
         if (store.running) {
@@ -166,7 +180,7 @@ bool RuleSearchIndexBuilder::isPreparing(const QString &storePath)
 {
     State &s = state();
     std::lock_guard lock(s.mutex);
-    const auto found = s.stores.constFind(storePath);
+    const auto found = s.stores.constFind(indexKey(storePath));
     return found != s.stores.constEnd() && found->running;
 }
 

@@ -33,7 +33,8 @@ public:
     // must be callable on any thread. A request for a store that is being
     // prepared runs once more after the current preparation, unless it asks
     // for nothing new. A store whose preparation failed is not tried again
-    // until its content or the stamp changes.
+    // until its content or the stamp changes; one that was written while it
+    // was read is prepared again at once.
     static void prepare(const QString &storePath, Translator translate = {}, QByteArray translationStamp = {});
 
     // The number of preparations that finished; a reader holding an index

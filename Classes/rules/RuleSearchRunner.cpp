@@ -46,16 +46,16 @@ void RuleSearchRunner::search(DatabaseDAO &dao, int edition, int gameType, const
 {
     ++m_ticket;
     m_pending.reset();
-    if (auto rows = RuleSearch::searchInIndex(dao, edition, gameType, text, translate, translationStamp)) {
+    if (auto hits = RuleSearch::hitsInIndex(dao, edition, gameType, text, translate, translationStamp)) {
         // The index is ready from now on: what the worker read can go.
         releaseOnWorker(std::move(m_worker));
-        m_answer(std::move(*rows));
+        m_answer(std::move(*hits));
         return;
     }
     const std::shared_ptr<RulesStore> store = dao.managedObjectContext();
     // Writes not yet committed are seen by this connection only.
     if (!store || !store->isOpen() || store->inTransaction() || !QFileInfo(store->path()).isFile()) {
-        m_answer(RuleSearch::searchEveryRule(dao, edition, gameType, text, translate));
+        m_answer(RuleHits(RuleSearch::searchEveryRule(dao, edition, gameType, text, translate)));
         return;
     }
     Query query { m_ticket, store->path(), edition, gameType, text, std::move(translate) };
@@ -79,7 +79,7 @@ void RuleSearchRunner::start(Query query)
     const std::weak_ptr<Shared> shared = m_shared;
     const bool queued = Executor::shared().run(
         [worker = m_worker, shared, query = std::move(query)](const StopToken &stop) {
-            std::optional<Rows> rows;
+            std::optional<std::vector<rules::BookItemSummary>> rows;
             // A store file removed meanwhile holds nothing.
             if (!QFileInfo(query.storePath).isFile()) {
                 rows.emplace();
@@ -106,7 +106,7 @@ void RuleSearchRunner::start(Query query)
     }
 }
 
-void RuleSearchRunner::finished(quint64 ticket, std::optional<Rows> rows)
+void RuleSearchRunner::finished(quint64 ticket, std::optional<std::vector<rules::BookItemSummary>> rows)
 {
     m_running = false;
     if (m_pending) {
@@ -115,5 +115,5 @@ void RuleSearchRunner::finished(quint64 ticket, std::optional<Rows> rows)
         start(std::move(next));
     }
     if (ticket == m_ticket && rows)
-        m_answer(std::move(*rows));
+        m_answer(RuleHits(std::move(*rows)));
 }

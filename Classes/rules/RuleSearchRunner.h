@@ -14,7 +14,8 @@
 class DatabaseDAO;
 
 // Answers a screen's rule search without holding up a key press. When the
-// store's search index can answer, the rows come at once. Until a worker has
+// store's search index can answer, the hits come at once, as keys whose rows
+// are read when shown. Until a worker has
 // prepared the index (a new install, content or translations just changed),
 // only a read of every rule can answer, which takes tens of milliseconds for
 // the sample content and far more for a large store: that read runs on the
@@ -31,8 +32,7 @@ class DatabaseDAO;
 class RuleSearchRunner
 {
 public:
-    using Rows = std::vector<rules::BookItemSummary>;
-    using Answer = std::function<void(Rows rows)>;
+    using Answer = std::function<void(RuleHits hits)>;
 
     explicit RuleSearchRunner(Answer answer);
     ~RuleSearchRunner();
@@ -63,7 +63,7 @@ private:
     struct Shared;
 
     void start(Query query);
-    void finished(quint64 ticket, std::optional<Rows> rows);
+    void finished(quint64 ticket, std::optional<std::vector<rules::BookItemSummary>> rows);
 
     Answer m_answer;
     quint64 m_ticket = 0;

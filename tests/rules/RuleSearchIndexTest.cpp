@@ -3,6 +3,7 @@
 #include "BookItemTextIndex.h"
 #include "DatabaseDAO.h"
 #include "Executor.h"
+#include "FileFailure.h"
 #include "Localization.h"
 #include "MainQueue.h"
 #include "RuleSearchIndex.h"
@@ -22,6 +23,10 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <thread>
 #include <chrono>
 #include <future>
 
@@ -332,14 +337,96 @@ TEST_F(RuleSearchIndexTest, SearchStillAnswersWhenTheIndexCannotBeWritten)
     QDir().mkpath(Sandbox::caches());
     writeFile(Sandbox::caches() + "/RuleSearch", "not a folder");
     ConsoleCapture console;
+    QStringList notices;
+    std::mutex noticeMutex;
+    FileFailure::setNoticeSink([&](const QString &file, const QString &reason) {
+        std::lock_guard lock(noticeMutex);
+        notices << file + ": " + reason;
+    });
     EXPECT_EQ(
         DatabaseDAO(store).searchBookItems("ball", DatabaseDAO::SearchFields(int(kStroke))).size(), expected);
     waitForBuilder();
+    FileFailure::setNoticeSink({});
     EXPECT_TRUE(console.contains(RuleSearchIndex::pathForStore(path)));
+    // The report names the real cause, as the system gave it.
+    EXPECT_EQ(notices,
+        QStringList { RuleSearchIndex::pathForStore(path) + ": " + QString::fromLocal8Bit(std::strerror(ENOTDIR)) });
     // Not tried again on every key press while nothing changed.
     EXPECT_EQ(
         DatabaseDAO(store).searchBookItems("bal", DatabaseDAO::SearchFields(int(kStroke))).size(), expected);
     EXPECT_FALSE(RuleSearchIndexBuilder::isPreparing(path));
+}
+
+// A first start: the content of the 2023 edition is imported while the
+// index of the same store is built, by the app's builder and by builds of
+// other connections (two processes, or one still ending) at the same time.
+// None of that is a failed save: no notice. Once the writes end, the index
+// answers for all that the store holds.
+TEST_F(RuleSearchIndexTest, BuildsRacingEachOtherAndAWriterRaiseNoAlarm)
+{
+    const QString path = generatedStore(300);
+    const QString indexPath = RuleSearchIndex::pathForStore(path);
+    QStringList notices;
+    std::mutex noticeMutex;
+    FileFailure::setNoticeSink([&](const QString &file, const QString &reason) {
+        std::lock_guard lock(noticeMutex);
+        notices << file + ": " + reason;
+    });
+    const auto translate = [](const QString &key) { return key + " (translated)"; };
+    const QByteArray stamp = "racing";
+    constexpr int kWrites = 40;
+    std::atomic<bool> writing { true };
+    std::atomic<int> written { 0 };
+    std::thread importer([&] {
+        auto store = RulesStore::open(path);
+        DatabaseDAO dao(store);
+        for (int i = 0; i < kWrites; ++i) {
+            const QString rule = QStringLiteral(R"({"name": "W%1", "label": "W%1", "bookitems": [
+                {"id": %2, "title_stroke": "written ball %1", "text_stroke": "K%1"}]})")
+                                     .arg(i)
+                                     .arg(10000 + i);
+            written += dao.createLocation(object(rule.toUtf8().constData())) ? 1 : 0;
+        }
+        writing = false;
+    });
+    const auto buildAgainAndAgain = [&] {
+        int builds = 0;
+        while (writing || builds < 2) {
+            auto store = RulesStore::open(path);
+            if (RuleSearchIndex::open(*store, indexPath))
+                RuleSearchIndex::indexTranslations(*store, indexPath, translate, stamp);
+            ++builds;
+        }
+    };
+    std::thread other(buildAgainAndAgain), third(buildAgainAndAgain);
+    while (writing) {
+        RuleSearchIndexBuilder::prepare(path, translate, stamp);
+        QThread::yieldCurrentThread();
+    }
+    importer.join();
+    other.join();
+    third.join();
+    RuleSearchIndexBuilder::prepare(path, translate, stamp);
+    waitForBuilder();
+    FileFailure::setNoticeSink({});
+    EXPECT_EQ(written, kWrites);
+    EXPECT_EQ(notices, QStringList {});
+    // No file of a build is left behind.
+    EXPECT_EQ(QDir(QFileInfo(indexPath).absolutePath()).entryList(QDir::Files), QStringList { QFileInfo(indexPath).fileName() });
+
+    auto store = RulesStore::open(path);
+    auto index = RuleSearchIndex::openExisting(*store, indexPath);
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->translationStamp(), stamp);
+    auto scan = BookItemTextIndex::build(*store);
+    for (const QString &needle : { QStringLiteral("written ball"), QStringLiteral("ball"), QStringLiteral("b") }) {
+        const auto hits = index->search(needle, kStroke);
+        ASSERT_TRUE(hits);
+        EXPECT_EQ(hits->size(), scan->search(*store, needle, kStroke)->size()) << needle.toStdString();
+    }
+    const auto translated = index->searchTranslated("K39 (translated)", kStroke, stamp);
+    ASSERT_TRUE(translated);
+    EXPECT_EQ(translated->size(), 1u);
 }
 
 // A large store: the index is built on a worker (the translations it
@@ -422,10 +509,16 @@ TEST_F(RuleSearchIndexTest, IsBuiltOnAWorkerWhileSearchesGiveTheSameRows)
         return table.value(key, key);
     };
     std::vector<QStringList> answers;
-    RuleSearchRunner runner([&](std::vector<rules::BookItemSummary> rows) {
+    RuleSearchRunner runner([&](RuleHits hits) {
+        // Each row as a shown row reads it, and all of them at once as the
+        // rule page takes them.
         QStringList texts;
-        for (const auto &row : rows)
-            texts << rowText(row);
+        for (size_t hit = 0; hit < hits.size(); ++hit)
+            texts << rowText(hits.summary(hit).value_or(rules::BookItemSummary {}));
+        QStringList all;
+        for (const auto &row : hits.summaries())
+            all << rowText(row);
+        EXPECT_EQ(all, texts);
         answers.push_back(texts);
     });
     for (const char *typed : { "b", "ba", "ball", "Ball" })
@@ -439,7 +532,7 @@ TEST_F(RuleSearchIndexTest, IsBuiltOnAWorkerWhileSearchesGiveTheSameRows)
     // A runner that goes while its worker reads never answers.
     int lateAnswers = 0;
     auto gone
-        = std::make_unique<RuleSearchRunner>([&](std::vector<rules::BookItemSummary>) { ++lateAnswers; });
+        = std::make_unique<RuleSearchRunner>([&](RuleHits) { ++lateAnswers; });
     gone->search(dao, kEdition2023, kStrokePlay, "drop", runnerTranslate, stamp);
     EXPECT_TRUE(gone->isSearching());
     gone.reset();

@@ -1,7 +1,9 @@
 #include "TestSandbox.h"
 
 #include "DatabaseDAO.h"
+#include "Executor.h"
 #include "RuleSearch.h"
+#include "RuleSearchIndexBuilder.h"
 #include "RulesStore.h"
 #include "RulesTestSupport.h"
 
@@ -140,4 +142,58 @@ TEST_F(RuleSearchTest, Edition2019IgnoresCaseAndGroupsByFirstHit)
     EXPECT_EQ(ids(groups[1].items), "4");
     // An empty text matches every present field in the 2019 edition.
     EXPECT_EQ(ids(RuleSearch::search(*m_dao, 1, 2, "", none)), "2,4,7");
+}
+
+// The hits of the screen's search, from the index and from a read of every
+// rule alike: grouped by location label in the order of each group's first
+// hit (two locations with one label share a group), each group placed by
+// its ordering ids in the 2023 edition, and each shown row read on its own.
+TEST_F(RuleSearchTest, HitsGroupAndPlaceLikeTheRowsTheyStandFor)
+{
+    m_store = RulesStore::open(documents() + "/hits.sqlite");
+    m_dao = std::make_unique<DatabaseDAO>(m_store);
+    ASSERT_TRUE(m_dao->createLocation(object(R"({"name": "X", "label": "Tee", "bookitems": [
+        {"id": 2, "title_stroke": "ball two", "ordering_id": 2}, {"id": 3, "title_stroke": "ball three"},
+        {"id": 4, "title_stroke": "ball four", "ordering_id": 0},
+        {"id": 6, "title_stroke": "ball six", "ordering_id": 3}, {"id": 7, "title_stroke": "no hit"}]})")));
+    ASSERT_TRUE(m_dao->createLocation(object(R"({"name": "Y", "label": "Green", "bookitems": [
+        {"id": 1, "title_stroke": "ball one", "ordering_id": 0}]})")));
+    ASSERT_TRUE(m_dao->createLocation(object(R"({"name": "Z", "label": "Tee", "bookitems": [
+        {"id": 5, "title_stroke": "ball five"}]})")));
+    const auto shown = [](const RuleHits &hits, bool placed) {
+        QStringList groups;
+        for (const RuleHits::Group &group : hits.groups(placed)) {
+            QStringList rows;
+            for (size_t hit : group.hits) {
+                const auto row = hits.summary(hit);
+                rows << (row ? QString::number(row->id.value_or(-1)) + " " + row->title_stroke : "?");
+            }
+            groups << group.location.label + ": " + rows.join(", ");
+        }
+        return groups.join(" | ");
+    };
+    // Hits 1 to 6 by id; Tee's five, placed: 2 to index 2 (3 4 2 5 6), 4 to
+    // index 0 (4 3 2 5 6), 6 to index 3 (4 3 2 6 5).
+    const QString unplaced = "Green: 1 ball one | Tee: 2 ball two, 3 ball three, 4 ball four, 5 ball five, 6 ball six";
+    const QString placed = "Green: 1 ball one | Tee: 4 ball four, 3 ball three, 2 ball two, 6 ball six, 5 ball five";
+    const RuleHits scanned(m_dao->scanBookItems("ball", DatabaseDAO::TitleStroke));
+    EXPECT_EQ(shown(scanned, false), unplaced);
+    EXPECT_EQ(shown(scanned, true), placed);
+
+    RuleSearchIndexBuilder::prepare(m_store->path());
+    ASSERT_TRUE(Executor::shared().waitForIdle(std::chrono::minutes(1)));
+    const auto indexed = m_dao->searchHitsInIndex("ball", DatabaseDAO::TitleStroke);
+    ASSERT_TRUE(indexed);
+    EXPECT_EQ(shown(*indexed, false), unplaced);
+    EXPECT_EQ(shown(*indexed, true), placed);
+    ASSERT_EQ(indexed->size(), 6u);
+    EXPECT_EQ(indexed->pkAt(0), scanned.pkAt(0));
+    // The rule page's list: every hit in match order, as the scan gives it.
+    QStringList fromIndex, fromScan;
+    for (const auto &row : indexed->summaries())
+        fromIndex << QString::number(row.id.value_or(-1)) + (row.location ? row.location->name : "-");
+    for (const auto &row : scanned.summaries())
+        fromScan << QString::number(row.id.value_or(-1)) + (row.location ? row.location->name : "-");
+    EXPECT_EQ(fromIndex, fromScan);
+    EXPECT_EQ(fromIndex.join(' '), "1Y 2X 3X 4X 5Z 6X");
 }

@@ -404,6 +404,42 @@ void TableView::recycle(TableViewCell *cell)
     m_reuse[cell->reuseIdentifier()].append(cell);
 }
 
+void TableView::adopt(TableViewCell *cell)
+{
+    if (cell->parentWidget() == viewport())
+        return;
+    cell->setParent(viewport());
+    connect(cell, &TableViewCell::tapped, this, [this](TableViewCell *tapped) { tapRow(tapped->row()); });
+    connect(cell, &TableViewCell::deleteRequested, this,
+        [this](TableViewCell *tapped) { commitDelete(tapped->row()); });
+    connect(cell, &TableViewCell::deleteControlClicked, this, [this](TableViewCell *clicked) {
+        revealDelete(m_revealedRow == clicked->row() ? -1 : clicked->row());
+    });
+    cell->installEventFilter(this);
+}
+
+void TableView::addReusableCells(const QList<TableViewCell *> &cells)
+{
+    for (TableViewCell *cell : cells) {
+        if (!cell)
+            continue;
+        adopt(cell);
+        cell->hide();
+        cell->setGeometry(0, 0, viewport()->width(), m_rowHeight);
+        cell->ensurePolished();
+        cell->setNeedsLayout();
+        recycle(cell);
+    }
+}
+
+int TableView::reusableCellCount(const QString &identifier) const
+{
+    int count = 0;
+    for (const auto &cell : m_reuse.value(identifier))
+        count += cell ? 1 : 0;
+    return count;
+}
+
 TableViewCell *TableView::makeCell(int row)
 {
     TableViewCell *cell = nullptr;
@@ -416,16 +452,7 @@ TableViewCell *TableView::makeCell(int row)
         if (!cell)
             cell = new TableViewCell(TableViewCell::Style::Default, QStringLiteral("__empty"));
     }
-    if (cell->parentWidget() != viewport()) {
-        cell->setParent(viewport());
-        connect(cell, &TableViewCell::tapped, this, [this](TableViewCell *tapped) { tapRow(tapped->row()); });
-        connect(cell, &TableViewCell::deleteRequested, this,
-            [this](TableViewCell *tapped) { commitDelete(tapped->row()); });
-        connect(cell, &TableViewCell::deleteControlClicked, this, [this](TableViewCell *clicked) {
-            revealDelete(m_revealedRow == clicked->row() ? -1 : clicked->row());
-        });
-        cell->installEventFilter(this);
-    }
+    adopt(cell);
     cell->setRow(row);
     cell->setSeparatorVisible(m_separators);
     cell->setEditing(m_editing, m_dataSource && m_dataSource->canEditRow(this, row));

@@ -77,6 +77,12 @@ public:
     void setEditing(bool editing, bool animated = false);
 
     TableViewCell *dequeueReusableCell(const QString &identifier);
+    // Hands the table cells made ahead, before they are needed: they wait,
+    // laid out and styled, for dequeueReusableCell, so that the first rows
+    // of a kind cost no more to show than later ones.
+    void addReusableCells(const QList<TableViewCell *> &cells);
+    // The number of cells waiting under the identifier.
+    int reusableCellCount(const QString &identifier) const;
     // The cell showing the row now, or nullptr.
     TableViewCell *cellForRow(int row) const;
     void scrollToRow(int row);
@@ -115,6 +121,8 @@ private:
     void layoutCells();
     void recycle(TableViewCell *cell);
     TableViewCell *makeCell(int row);
+    // Makes the cell the viewport's, with the table's handling of its taps.
+    void adopt(TableViewCell *cell);
     void updateScrollRange();
     // Swipes, context menus and the click that hides a revealed button.
     bool filterRowEvent(TableViewCell *cell, QEvent *event);

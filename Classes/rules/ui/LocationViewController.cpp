@@ -14,7 +14,10 @@
 #include "RulesTableView.h"
 #include "RulesYearManager.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,7 +32,7 @@ QString translate(const QString &key)
 
 LocationViewController::LocationViewController(QObject *parent)
     : ViewController(parent)
-    , m_search([this](std::vector<rules::BookItemSummary> items) { showSearchResult(std::move(items)); })
+    , m_search([this](RuleHits hits) { showSearchResult(std::move(hits)); })
 {
     setTitle(Localization::text(QStringLiteral("267-TitleLocation")));
 }
@@ -95,6 +98,52 @@ void LocationViewController::viewWillAppear(bool animated)
     RulesShell::current().updatePriorityForImages(icons);
 }
 
+void LocationViewController::viewDidAppear(bool)
+{
+    // After the first layout, when the table knows its height; before
+    // anyone can type.
+    // Bound to the table: a view that went meanwhile (its window closed)
+    // needs no cells.
+    if (m_tableView)
+        QTimer::singleShot(0, m_tableView, [this] { prepareResultCells(); });
+}
+
+void LocationViewController::prepareResultCells()
+{
+    if (!m_tableView || !hasSearchBar())
+        return;
+    // A screenful of rows may be any mix of section titles and rules.
+    const int height = qMax(m_tableView->viewport()->height(), m_tableView->window()->height());
+    const int screenful = height / qMax(1, m_tableView->rowHeight()) + 2;
+    QList<TableViewCell *> cells;
+    for (int i = m_tableView->reusableCellCount(DetailViewTableCell::kReuseIdentifier); i < screenful; ++i) {
+        auto *cell = new DetailViewTableCell;
+        cell->setModule(m_module);
+        cells << cell;
+    }
+    for (int i = m_tableView->reusableCellCount(RuleSectionHeaderCell::kReuseIdentifier); i < screenful; ++i) {
+        auto *cell = new RuleSectionHeaderCell;
+        cell->setTitle(QString(), m_module);
+        cells << cell;
+    }
+    m_tableView->addReusableCells(cells);
+    // The search index opened (or asked for) now rather than on the first
+    // key press.
+    const auto dao = DatabaseFactory::sharedInstance().getDaoForModule(m_module);
+    if (RulesYearManager::selectedRulesYear() == RulesYearManager::kEdition2023)
+        dao->openSearchIndex(translate, Localization::shared().fingerprint());
+    else
+        dao->openSearchIndex();
+}
+
+bool LocationViewController::goBackByKey()
+{
+    if (!hasBackArrow())
+        return false;
+    quit();
+    return true;
+}
+
 void LocationViewController::quit()
 {
     RulesShell::current().setSupportedOrientationMask(2);
@@ -107,7 +156,8 @@ void LocationViewController::initLocations()
     factory.setDelegate(this);
     const auto dao = factory.getDaoForModule(m_module);
     m_locations = dao->allLocations().value_or(std::vector<rules::Location> {});
-    m_bookItems = dao->allBookItemSummaries().value_or(std::vector<rules::BookItemSummary> {});
+    // Every item, read when a page is opened over them.
+    m_pagerOverAll = true;
     if (!m_isSearchResult)
         rebuildRows();
     if (m_tableView)
@@ -123,37 +173,61 @@ void LocationViewController::showInfoView(bool flag)
     initLocations();
 }
 
+std::vector<rules::BookItemSummary> LocationViewController::bookItems() const
+{
+    if (m_pagerOverAll) {
+        const auto dao = DatabaseFactory::sharedInstance().getDaoForModule(m_module);
+        return dao->allBookItemSummaries().value_or(std::vector<rules::BookItemSummary> {});
+    }
+    return m_hits.summaries();
+}
+
 QStringList LocationViewController::subtitles() const
 {
     QStringList titles;
-    for (const RuleSearch::Group &group : m_groups)
+    for (const RuleHits::Group &group : m_groups)
         titles << translate(group.location.label);
     return titles;
 }
 
 void LocationViewController::rebuildRows()
 {
-    m_rows.clear();
+    m_groupRows.clear();
     if (!m_isSearchResult) {
-        for (size_t i = 0; i < m_locations.size(); ++i)
-            m_rows.push_back({ Row::Location, i, 0 });
+        m_rowCount = int(m_locations.size());
         return;
     }
-    for (size_t g = 0; g < m_groups.size(); ++g) {
-        m_rows.push_back({ Row::Header, g, 0 });
-        for (size_t i = 0; i < m_groups[g].items.size(); ++i)
-            m_rows.push_back({ Row::Item, g, i });
+    int row = 0;
+    for (const RuleHits::Group &group : m_groups) {
+        m_groupRows.push_back(row);
+        row += 1 + int(group.hits.size());
     }
+    m_rowCount = row;
+}
+
+LocationViewController::Row LocationViewController::rowAt(int row) const
+{
+    if (!m_isSearchResult)
+        return { Row::Location, size_t(row), 0 };
+    // The last group whose header is at or above the row.
+    const auto next = std::upper_bound(m_groupRows.begin(), m_groupRows.end(), row);
+    const size_t group = size_t(next - m_groupRows.begin()) - 1;
+    const int offset = row - m_groupRows[group];
+    if (offset == 0)
+        return { Row::Header, group, 0 };
+    return { Row::Item, group, size_t(offset - 1) };
 }
 
 int LocationViewController::numberOfRows(TableView *)
 {
-    return int(m_rows.size());
+    return m_rowCount;
 }
 
 TableViewCell *LocationViewController::cellForRow(TableView *table, int row)
 {
-    const Row &entry = m_rows[size_t(row)];
+    if (row < 0 || row >= m_rowCount)
+        return nullptr;
+    const Row entry = rowAt(row);
     switch (entry.kind) {
     case Row::Location: {
         auto *cell = qobject_cast<LocationViewTableCell *>(
@@ -178,15 +252,24 @@ TableViewCell *LocationViewController::cellForRow(TableView *table, int row)
     case Row::Item:
         break;
     }
-    return DetailViewTableCell::forItem(table, m_groups[entry.index].items[entry.item], m_module);
+    // The row's summary is read now, as it is shown.
+    const size_t hit = m_groups[entry.index].hits[entry.item];
+    rules::BookItemSummary item;
+    if (auto summary = m_hits.summary(hit))
+        item = std::move(*summary);
+    else
+        item.pk = m_hits.pkAt(hit);
+    return DetailViewTableCell::forItem(table, item, m_module);
 }
 
 void LocationViewController::didSelectRow(TableView *table, int row)
 {
     table->deselectRow(row, true);
-    if (row < 0 || row >= int(m_rows.size()))
+    if (row < 0)
         return;
-    const Row &entry = m_rows[size_t(row)];
+    if (row >= m_rowCount)
+        return;
+    const Row entry = rowAt(row);
     if (entry.kind == Row::Location) {
         didSelectLocation(m_locations[entry.index]);
         return;
@@ -194,15 +277,16 @@ void LocationViewController::didSelectRow(TableView *table, int row)
     if (entry.kind != Row::Item)
         return;
     // The pager goes over all hits in match order.
-    const rules::BookItemSummary &chosen = m_groups[entry.index].items[entry.item];
+    const qint64 chosen = m_hits.pkAt(m_groups[entry.index].hits[entry.item]);
+    std::vector<rules::BookItemSummary> items = bookItems();
     int position = 0;
-    for (size_t i = 0; i < m_bookItems.size(); ++i) {
-        if (m_bookItems[i].pk == chosen.pk)
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].pk == chosen)
             position = int(i);
     }
     auto *pager = new BookItemViewController;
     pager->setCalledFromPortrait(true);
-    pager->setBookItems(m_bookItems);
+    pager->setBookItems(std::move(items));
     pager->setModule(m_module);
     pager->setCurrentNumber(position);
     RulesShell::current().setSupportedOrientationMask(30);
@@ -230,6 +314,7 @@ void LocationViewController::searchBarTextDidChange(SearchBar *, const QString &
         m_search.cancel();
         m_isSearchResult = false;
         m_groups.clear();
+        m_hits = RuleHits();
         initLocations();
         return;
     }
@@ -242,16 +327,13 @@ void LocationViewController::searchBarTextDidChange(SearchBar *, const QString &
         Localization::shared().fingerprint());
 }
 
-void LocationViewController::showSearchResult(std::vector<rules::BookItemSummary> items)
+void LocationViewController::showSearchResult(RuleHits hits)
 {
-    m_bookItems = std::move(items);
-    m_groups = RuleSearch::groupByLocation(m_bookItems);
-    if (m_searchEdition == RulesYearManager::kEdition2023) {
-        for (RuleSearch::Group &group : m_groups)
-            group.items = RuleSearch::placeByOrderingId(group.items);
-    }
+    m_hits = std::move(hits);
+    m_pagerOverAll = false;
+    m_groups = m_hits.groups(m_searchEdition == RulesYearManager::kEdition2023);
     m_locations.clear();
-    for (const RuleSearch::Group &group : m_groups)
+    for (const RuleHits::Group &group : m_groups)
         m_locations.push_back(group.location);
     m_isSearchResult = true;
     m_tableView->setSeparatorsVisible(false);

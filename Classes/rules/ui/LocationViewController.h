@@ -39,7 +39,13 @@ public:
     // (on a worker, until the store's search index is ready).
     bool isSearching() const { return m_search.isSearching(); }
     const std::vector<rules::Location> &locations() const { return m_locations; }
-    const std::vector<rules::BookItemSummary> &bookItems() const { return m_bookItems; }
+    // What a chosen hit's rule page pages through: the hits in match order,
+    // or every item of the module once the content changed under them (or
+    // outside a search). Made when asked for: rows are read only when
+    // shown.
+    std::vector<rules::BookItemSummary> bookItems() const;
+    // The number of hits of the search shown.
+    size_t hitCount() const { return m_hits.size(); }
     // The section titles of the search (the location labels, translated).
     QStringList subtitles() const;
 
@@ -57,6 +63,9 @@ protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    // Escape goes back as the back arrow does.
+    bool goBackByKey() override;
 
     // Screen view name and the back arrow; the tips tab has none.
     virtual bool hasBackArrow() const { return true; }
@@ -68,18 +77,27 @@ private:
     {
         enum Kind { Location, Header, Item } kind;
         size_t index; // into m_locations or m_groups
-        size_t item; // into the group's items
+        size_t item; // into the group's hits
     };
+    Row rowAt(int row) const;
     void rebuildRows();
-    void showSearchResult(std::vector<rules::BookItemSummary> items);
+    void showSearchResult(RuleHits hits);
+    // Makes the cells of a screenful of search results while nobody types,
+    // so that the first key press shows its rows as fast as any later one.
+    void prepareResultCells();
 
     int m_module = 0;
     class RulesTableView *m_tableView = nullptr;
     SearchBar *m_searchBar = nullptr;
     std::vector<rules::Location> m_locations;
-    std::vector<rules::BookItemSummary> m_bookItems;
-    std::vector<RuleSearch::Group> m_groups;
-    std::vector<Row> m_rows;
+    RuleHits m_hits;
+    std::vector<RuleHits::Group> m_groups;
+    // The row of each group's header; the group's hits follow it.
+    std::vector<int> m_groupRows;
+    int m_rowCount = 0;
+    // The content changed under the hits shown: a chosen hit's page goes
+    // over every item of the module.
+    bool m_pagerOverAll = true;
     bool m_isSearchResult = false;
     int m_searchEdition = 0;
     RuleSearchRunner m_search;

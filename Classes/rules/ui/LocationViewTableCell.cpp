@@ -28,7 +28,11 @@ QFont rowFont()
 } // namespace
 
 LocationViewTableCell::LocationViewTableCell(QWidget *parent)
-    : TableViewCell(Style::Default, kReuseIdentifier, parent)
+    : LocationViewTableCell(kReuseIdentifier, parent)
+{ }
+
+LocationViewTableCell::LocationViewTableCell(const QString &reuseIdentifier, QWidget *parent)
+    : TableViewCell(Style::Default, reuseIdentifier, parent)
 {
     setSelectionStyle(SelectionStyle::None);
     setBackgroundColor(Qt::transparent);
@@ -140,7 +144,7 @@ void LocationViewTableCell::paintEvent(QPaintEvent *event)
 }
 
 DetailViewTableCell::DetailViewTableCell(QWidget *parent)
-    : LocationViewTableCell(parent)
+    : LocationViewTableCell(kReuseIdentifier, parent)
 {
     m_bandColor = Qt::white;
     m_label->setMaximumHeight(86);

@@ -38,6 +38,8 @@ public:
     static QColor colorFromHex(const QString &hex, int module);
 
 protected:
+    // A row of another kind, reused under its own identifier.
+    LocationViewTableCell(const QString &reuseIdentifier, QWidget *parent);
     void layoutContent() override;
     void paintEvent(QPaintEvent *event) override;
     // The cache file of a rules row's icon: the rule picture's "@3x" file.

@@ -24,6 +24,7 @@
 #include "RulesYearManager.h"
 #include "SampleRulePictures.h"
 #include "Sandbox.h"
+#include "SearchBar.h"
 #include "ScreenShot.h"
 #include "TabBarItem.h"
 #include "VideoPlayer.h"
@@ -38,6 +39,7 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 
 using namespace rulestest;
 
@@ -445,6 +447,67 @@ TEST_F(RulesWalkTest, SearchInBothEditions)
     EXPECT_EQ(int(pager->bookItems()->size()), hits.size());
     EXPECT_EQ(pager->currentNumber(), 0);
     EXPECT_EQ(m_shell.supportedOrientationMask(), 30);
+}
+
+// The cells of a screenful of results are made while nobody types; the
+// first search shows its rows in them, and a click on one opens its rule.
+TEST_F(RulesWalkTest, SearchRowsUseCellsMadeAhead)
+{
+    openHome()->buttonStroke()->click();
+    auto *locations = top<LocationViewController>(*m_window);
+    ASSERT_NE(locations, nullptr);
+    TableView *table = locations->tableView();
+    const auto waiting = [&] { return table->reusableCellCount(DetailViewTableCell::kReuseIdentifier); };
+    ASSERT_TRUE(webtest::waitUntil([&] { return waiting() > 0; }));
+    const int ahead = waiting();
+    const int headersAhead = table->reusableCellCount(RuleSectionHeaderCell::kReuseIdentifier);
+    EXPECT_GE(ahead, table->viewport()->height() / table->rowHeight());
+    EXPECT_EQ(headersAhead, ahead);
+
+    const QString title = en("R23_12_TitleStroke");
+    locations->searchBar()->setText(title);
+    locations->searchBarTextDidChange(locations->searchBar(), title);
+    ASSERT_TRUE(webtest::waitUntil([&] { return !locations->isSearching(); }));
+    ASSERT_EQ(locations->hitCount(), 1u);
+    // One title row and one rule row, both from the cells made ahead.
+    EXPECT_EQ(waiting(), ahead - 1);
+    EXPECT_EQ(table->reusableCellCount(RuleSectionHeaderCell::kReuseIdentifier), headersAhead - 1);
+    auto *cell = qobject_cast<DetailViewTableCell *>(table->cellForRow(1));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->label(), title);
+    PointerEvents::mouse(cell, QEvent::MouseButtonPress, QPointF(150, 40));
+    PointerEvents::mouse(cell, QEvent::MouseButtonRelease, QPointF(150, 40));
+    auto *pager = top<BookItemViewController>(*m_window);
+    ASSERT_NE(pager, nullptr);
+    ASSERT_TRUE(pager->bookItems());
+    EXPECT_EQ(pager->bookItems()->size(), 1u);
+}
+
+// Escape with the focus in the rule book's search field goes back to the
+// rules home, as the back arrow does and as Escape does in every other
+// field: with the field empty and with a search shown.
+TEST_F(RulesWalkTest, EscapeInTheSearchFieldGoesBack)
+{
+    for (const QString &typed : { QString(), QStringLiteral("ball") }) {
+        m_window = std::make_unique<Window>();
+        GameTypeViewController *home = openHome();
+        home->buttonStroke()->click();
+        auto *locations = top<LocationViewController>(*m_window);
+        ASSERT_NE(locations, nullptr);
+        QLineEdit *field = locations->searchBar()->textField();
+        if (!typed.isEmpty()) {
+            locations->searchBar()->setText(typed);
+            locations->searchBarTextDidChange(locations->searchBar(), typed);
+            ASSERT_TRUE(webtest::waitUntil([&] { return !locations->isSearching(); }));
+            ASSERT_TRUE(locations->isSearchResult());
+        }
+        // As the keyboard gives it, to the field with the focus.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(field, &press);
+        EXPECT_TRUE(webtest::waitUntil([&] { return top<GameTypeViewController>(*m_window) == home; }))
+            << "typed: " << typed.toStdString();
+        EXPECT_EQ(m_shell.supportedOrientationMask(), 2);
+    }
 }
 
 TEST_F(RulesWalkTest, TipsCategoriesInEnglishAndGerman)

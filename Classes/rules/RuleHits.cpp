@@ -1,0 +1,97 @@
+#include "RuleHits.h"
+
+#include "RuleSearch.h"
+#include "RuleSearchIndex.h"
+
+#include <QHash>
+
+RuleHits::RuleHits(std::shared_ptr<RuleSearchIndex> index, std::vector<qint64> ordinals)
+    : m_index(std::move(index))
+    , m_ordinals(std::move(ordinals))
+{ }
+
+RuleHits::RuleHits(std::vector<rules::BookItemSummary> rows)
+    : m_rows(std::move(rows))
+{ }
+
+size_t RuleHits::size() const
+{
+    return m_index ? m_ordinals.size() : m_rows.size();
+}
+
+qint64 RuleHits::pkAt(size_t hit) const
+{
+    return m_index ? m_index->pkAt(m_ordinals[hit]) : m_rows[hit].pk;
+}
+
+std::optional<rules::BookItemSummary> RuleHits::summary(size_t hit) const
+{
+    if (!m_index)
+        return m_rows[hit];
+    return m_index->summary(m_ordinals[hit]);
+}
+
+std::vector<rules::BookItemSummary> RuleHits::summaries() const
+{
+    if (!m_index)
+        return m_rows;
+    if (auto rows = m_index->summaries(m_ordinals))
+        return std::move(*rows);
+    return {};
+}
+
+const rules::Location *RuleHits::locationAt(size_t hit) const
+{
+    if (m_index)
+        return m_index->locationAt(m_ordinals[hit]);
+    const auto &location = m_rows[hit].location;
+    return location ? &*location : nullptr;
+}
+
+std::optional<qint64> RuleHits::orderingIdAt(size_t hit) const
+{
+    return m_index ? m_index->orderingIdAt(m_ordinals[hit]) : m_rows[hit].ordering_id;
+}
+
+std::vector<RuleHits::Group> RuleHits::groups(bool placeByOrderingId) const
+{
+    std::vector<Group> groups;
+    // Many hits share few locations: each location's group is looked up by
+    // its key once, a label only for a location not seen yet.
+    QHash<qint64, size_t> byLocation;
+    QHash<QString, size_t> byLabel;
+    constexpr qint64 kNone = -1;
+    for (size_t hit = 0, count = size(); hit < count; ++hit) {
+        const rules::Location *location = locationAt(hit);
+        const qint64 key = location ? location->pk : kNone;
+        auto known = byLocation.constFind(key);
+        if (known == byLocation.constEnd()) {
+            const QString label = location ? location->label : QString();
+            auto group = byLabel.constFind(label);
+            if (group == byLabel.constEnd()) {
+                group = byLabel.insert(label, groups.size());
+                groups.push_back(Group { location ? *location : rules::Location {}, {} });
+            }
+            known = byLocation.insert(key, *group);
+        }
+        groups[*known].hits.push_back(hit);
+    }
+    if (!placeByOrderingId)
+        return groups;
+    struct Placed
+    {
+        qint64 pk;
+        std::optional<qint64> ordering_id;
+        size_t hit;
+    };
+    for (Group &group : groups) {
+        std::vector<Placed> items;
+        items.reserve(group.hits.size());
+        for (size_t hit : group.hits)
+            items.push_back(Placed { pkAt(hit), orderingIdAt(hit), hit });
+        const std::vector<Placed> placed = RuleSearch::placeByOrderingId(items);
+        for (size_t i = 0; i < placed.size(); ++i)
+            group.hits[i] = placed[i].hit;
+    }
+    return groups;
+}
