@@ -402,6 +402,12 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
             QStringLiteral("/parse/classes/golf_clubs")
                 + where(R"({"location":{"$nearSphere":{"__type":"GeoPoint","latitude":200,"longitude":0}}})"),
             {}, alice.session },
+        // A proximity query is well formed; the database has no geometry
+        // functions to run it, which is no server fault.
+        { "a proximity query", QStringLiteral("GET"),
+            QStringLiteral("/parse/classes/golf_clubs")
+                + where(R"({"location":{"$nearSphere":{"__type":"GeoPoint","latitude":56.3,"longitude":-2.8}}})"),
+            {}, alice.session },
         { "an increment by a text", QStringLiteral("PUT"), player,
             R"({"handicap":{"__op":"Increment","amount":"x"}})", alice.session },
         { "a pointer without an id", QStringLiteral("PUT"), player,
