@@ -14,6 +14,7 @@
 #include "ServerRequest.h"
 #include "SyncObjects.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -153,10 +154,15 @@ protected:
     // run command's backend has them.
     static void seedSampleDirectory()
     {
+        // Under the backend's seeding lock, as the run command seeds: test
+        // programs share one backend, and two seedings at once could both
+        // add a club.
+        const QString config = ParseBackend::shared().configPath();
         QProcess seed;
-        seed.start("node",
-            { QStringLiteral(PINLORE_TOOLS_DIR "/parse-server/seed-directory.js"),
-                ParseBackend::shared().configPath(), sampleDirectory() });
+        seed.start("flock",
+            { QStringLiteral("-w"), QStringLiteral("120"), QFileInfo(config).dir().filePath(QStringLiteral(".seed.lock")),
+                QStringLiteral("node"), QStringLiteral(PINLORE_TOOLS_DIR "/parse-server/seed-directory.js"), config,
+                sampleDirectory() });
         ASSERT_TRUE(seed.waitForFinished(180000));
         ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();
     }

@@ -6,7 +6,7 @@
 // and parse-server answers every such error with "internal server error"
 // (500). Errors of the data-exception class (SQLSTATE 22xxx) and unknown
 // columns (42703) become Parse errors (400) here, as do reads that need a
-// database function this server lacks (42883); everything else, the
+// database type or function this server lacks (42704, 42883); everything else, the
 // server's own faults among it, stays as it was.
 const Parse = require('parse/node').Parse;
 const PostgresStorageAdapter = require('parse-server/lib/Adapters/Storage/Postgres/PostgresStorageAdapter').default;
@@ -18,10 +18,10 @@ const writes = ['createObject', 'updateObjectsByQuery', 'findOneAndUpdate', 'ups
 function requestError(error, isRead) {
   if (!error || error instanceof Parse.Error || typeof error.code !== 'string') return null;
   if (error.code === '42703') return new Parse.Error(Parse.Error.INVALID_KEY_NAME, 'The request names a field the class does not have');
-  // A query that needs database functions this server lacks (the geometry
-  // functions of a proximity query) can't be run here, whatever it asks.
-  if (error.code === '42883' && isRead) {
-    return new Parse.Error(Parse.Error.INVALID_QUERY, 'This server cannot run the query: it has no such database function');
+  // A query that needs database types or functions this server lacks (the
+  // geometry of a proximity query) can't be run here, whatever it asks.
+  if ((error.code === '42704' || error.code === '42883') && isRead) {
+    return new Parse.Error(Parse.Error.INVALID_QUERY, 'This server cannot run the query: the database lacks what it needs');
   }
   if (error.code.startsWith('22')) {
     return new Parse.Error(isRead ? Parse.Error.INVALID_QUERY : Parse.Error.INCORRECT_TYPE,
