@@ -92,6 +92,16 @@ int errorCode(const HttpResponse &response)
     return QJsonDocument::fromJson(response.body).object().value(QStringLiteral("code")).toInt();
 }
 
+// A refusal as the client's fault (4xx with a Parse code) that leaves the
+// server answering.
+void expectRefusedAndServerAnswers(const HttpResponse &response)
+{
+    EXPECT_GE(response.status, 400) << response.body.toStdString();
+    EXPECT_LT(response.status, 500) << response.body.toStdString();
+    EXPECT_NE(errorCode(response), 0) << response.body.toStdString();
+    ASSERT_TRUE(serverAnswers()) << "the server stopped answering";
+}
+
 QByteArray userBody(const QString &address, const QString &password)
 {
     return QJsonDocument(QJsonObject { { QStringLiteral("username"), address }, { QStringLiteral("email"), address },
@@ -310,11 +320,8 @@ TEST_F(BackendPolicyTest, RefusedRequestsAnswerAsClientErrors)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const HttpResponse response = call(c.method, c.path, c.body, "application/json", c.session);
-        EXPECT_GE(response.status, 400) << response.body.toStdString();
-        EXPECT_LT(response.status, 500) << response.body.toStdString();
-        EXPECT_NE(errorCode(response), 0) << response.body.toStdString();
-        ASSERT_TRUE(serverAnswers()) << "the server stopped answering";
+        ASSERT_NO_FATAL_FAILURE(
+            expectRefusedAndServerAnswers(call(c.method, c.path, c.body, "application/json", c.session)));
     }
     // Alice's favourite is as it was.
     EXPECT_EQ(storedObject(QStringLiteral("User_Favorites_Players"), playerPath.section(QLatin1Char('/'), -1))
@@ -415,11 +422,8 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const HttpResponse response = callAtRoot(c.method, c.path, c.body, "application/json", c.session);
-        EXPECT_GE(response.status, 400) << response.body.toStdString();
-        EXPECT_LT(response.status, 500) << response.body.toStdString();
-        EXPECT_NE(errorCode(response), 0) << response.body.toStdString();
-        ASSERT_TRUE(serverAnswers()) << "the server stopped answering";
+        ASSERT_NO_FATAL_FAILURE(
+            expectRefusedAndServerAnswers(callAtRoot(c.method, c.path, c.body, "application/json", c.session)));
     }
     // The favourite is as it was.
     EXPECT_EQ(storedObject(QStringLiteral("User_Favorites_Players"), player.section(QLatin1Char('/'), -1))
