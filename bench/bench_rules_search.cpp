@@ -27,8 +27,10 @@
 // start-up) and, with no index yet, until the key event has been handled
 // and until the rows are painted. Medians over five processes each.
 //
-// PINLORE_BENCH_RULES_150K=1 adds key presses on a store of 150,000 rules
-// (goal: usable, under 100 ms); generating it and its index takes minutes.
+// PINLORE_BENCH_RULES_150K=1 adds every case on a store of 150,000 rules
+// (goal: usable, every key press under 100 ms; the rows of a first search
+// ever, which a worker reads from every rule, are reported without a goal);
+// generating it and its index takes minutes.
 #include "BenchSummary.h"
 
 #include "BookItemTextIndex.h"
@@ -561,7 +563,7 @@ std::optional<std::array<double, 3>> freshProcessKeyPress(int scale, char key, b
         fields[2].toDouble() };
 }
 
-// range(0): 1,500 (0) or 15,000 rules (1); range(1): the key, "b" (0) or
+// range(0): 1,500 (0), 15,000 (1) or 150,000 rules (2); range(1): the key, "b" (0) or
 // "P" (1); range(2): index ready, until the rows are painted (0); first
 // search ever, until the key event was handled (1) or until the rows are
 // painted (2).
@@ -608,15 +610,15 @@ void argumentsWithHuge(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_KeyPress)->Apply(argumentsWithHuge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstKeyPress)->Apply(argumentsWithHuge)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstSearchEver)->Apply(arguments)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_FirstSearchEverRows)->Apply(arguments)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstSearchEver)->Apply(argumentsWithHuge)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstSearchEverRows)->Apply(argumentsWithHuge)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScanEveryRule)->Apply(arguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstKeyPressScan)->Apply(arguments)->Unit(benchmark::kMillisecond);
 // Every run with the index ready first: a first search ever removes it.
 BENCHMARK(BM_FreshProcessKeyPress)
     ->Apply([](benchmark::internal::Benchmark *b) {
         for (int mode = 0; mode < 3; ++mode)
-            for (int scale = 0; scale < 2; ++scale)
+            for (int scale = 0; scale < (withHugeStore() ? 3 : 2); ++scale)
                 for (int key = 0; key < 2; ++key)
                     b->Args({ scale, key, mode });
     })
@@ -656,19 +658,25 @@ std::vector<benchsummary::Goal> goals()
                 + " 150,000 rules \"" + kQueries[query] + "\"";
             list.push_back({ what + ", key press", { "BM_KeyPress/" + args }, {}, {}, 100.0 });
             list.push_back({ what + ", first key press", { "BM_FirstKeyPress/" + args }, {}, {}, 100.0 });
+            list.push_back({ what + ", first search ever", { "BM_FirstSearchEver/" + args }, {}, {}, 100.0 });
+            // Reported, with no goal of its own: the worker reads every
+            // rule; what must stay usable is the key press.
+            list.push_back(
+                { what + ", first search ever, rows back from the worker", { "BM_FirstSearchEverRows/" + args } });
         }
     }
-    for (int scale = 0; scale < 2; ++scale) {
+    for (int scale = 0; scale < (withHugeStore() ? 3 : 2); ++scale) {
         for (int key = 0; key < 2; ++key) {
             const std::string fresh = "rules search 2023 " + rulesText(scale) + " \"" + std::string(1, kFreshKeys[key])
                 + "\", a fresh process's first key press";
             const std::string args = std::to_string(scale) + "/" + std::to_string(key) + "/";
+            const double pressMs = scale == 2 ? 100.0 : 10.0;
             list.push_back({ fresh + ", index ready, until the rows are painted",
-                { "BM_FreshProcessKeyPress/" + args + "0" }, {}, {}, 10.0 });
+                { "BM_FreshProcessKeyPress/" + args + "0" }, {}, {}, pressMs });
             list.push_back({ fresh + ", first search ever, until the key event was handled",
-                { "BM_FreshProcessKeyPress/" + args + "1" }, {}, {}, 10.0 });
+                { "BM_FreshProcessKeyPress/" + args + "1" }, {}, {}, pressMs });
             list.push_back({ fresh + ", first search ever, until the rows are painted",
-                { "BM_FreshProcessKeyPress/" + args + "2" }, {}, {}, scale ? 1000.0 : 100.0 });
+                { "BM_FreshProcessKeyPress/" + args + "2" }, {}, {}, scale == 2 ? 0.0 : scale ? 1000.0 : 100.0 });
         }
     }
     return list;
