@@ -5,6 +5,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <limits>
+
 RuleHits::RuleHits(std::shared_ptr<RuleSearchIndex> index, std::vector<qint64> ordinals)
     : m_index(std::move(index))
     , m_ordinals(std::move(ordinals))
@@ -48,6 +51,14 @@ const rules::Location *RuleHits::locationAt(size_t hit) const
     return location ? &*location : nullptr;
 }
 
+std::optional<qint64> RuleHits::locationPkAt(size_t hit) const
+{
+    if (m_index)
+        return m_index->locationPkAt(m_ordinals[hit]);
+    const auto &location = m_rows[hit].location;
+    return location ? std::optional<qint64>(location->pk) : std::nullopt;
+}
+
 std::optional<qint64> RuleHits::orderingIdAt(size_t hit) const
 {
     return m_index ? m_index->orderingIdAt(m_ordinals[hit]) : m_rows[hit].ordering_id;
@@ -56,25 +67,36 @@ std::optional<qint64> RuleHits::orderingIdAt(size_t hit) const
 std::vector<RuleHits::Group> RuleHits::groups(bool placeByOrderingId) const
 {
     std::vector<Group> groups;
-    // Many hits share few locations: each location's group is looked up by
-    // its key once, a label only for a location not seen yet.
+    // Many hits share few locations, and hits in id order mostly come in
+    // runs of one location: a hit of the last hit's location joins its group
+    // by comparing keys, any other location's group is looked up by its key,
+    // a label only for a location not seen yet.
+    // (The index marks "no location" with the lowest key, too.)
+    constexpr qint64 kNone = std::numeric_limits<qint64>::min();
     QHash<qint64, size_t> byLocation;
     QHash<QString, size_t> byLabel;
-    constexpr qint64 kNone = -1;
+    qint64 lastKey = kNone;
+    size_t lastGroup = 0;
     for (size_t hit = 0, count = size(); hit < count; ++hit) {
-        const rules::Location *location = locationAt(hit);
-        const qint64 key = location ? location->pk : kNone;
-        auto known = byLocation.constFind(key);
-        if (known == byLocation.constEnd()) {
-            const QString label = location ? location->label : QString();
-            auto group = byLabel.constFind(label);
-            if (group == byLabel.constEnd()) {
-                group = byLabel.insert(label, groups.size());
-                groups.push_back(Group { location ? *location : rules::Location {}, {} });
+        const qint64 key = locationPkAt(hit).value_or(kNone);
+        if (groups.empty() || key != lastKey) {
+            auto known = byLocation.constFind(key);
+            if (known == byLocation.constEnd()) {
+                // A key without its location (not in the index) groups as
+                // none.
+                const rules::Location *location = locationAt(hit);
+                const QString label = location ? location->label : QString();
+                auto group = byLabel.constFind(label);
+                if (group == byLabel.constEnd()) {
+                    group = byLabel.insert(label, groups.size());
+                    groups.push_back(Group { location ? *location : rules::Location {}, {} });
+                }
+                known = byLocation.insert(key, *group);
             }
-            known = byLocation.insert(key, *group);
+            lastKey = key;
+            lastGroup = *known;
         }
-        groups[*known].hits.push_back(hit);
+        groups[lastGroup].hits.push_back(hit);
     }
     if (!placeByOrderingId)
         return groups;
@@ -85,6 +107,15 @@ std::vector<RuleHits::Group> RuleHits::groups(bool placeByOrderingId) const
         size_t hit;
     };
     for (Group &group : groups) {
+        // Most rules have no ordering id that moves them: such a group
+        // stays as it is.
+        const qint64 n = qint64(group.hits.size());
+        const bool moves = std::any_of(group.hits.begin(), group.hits.end(), [&](size_t hit) {
+            const std::optional<qint64> ordering = orderingIdAt(hit);
+            return ordering && *ordering >= 0 && *ordering < n - 1;
+        });
+        if (!moves)
+            continue;
         std::vector<Placed> items;
         items.reserve(group.hits.size());
         for (size_t hit : group.hits)

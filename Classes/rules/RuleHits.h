@@ -47,6 +47,7 @@ public:
 
 private:
     const rules::Location *locationAt(size_t hit) const;
+    std::optional<qint64> locationPkAt(size_t hit) const;
     std::optional<qint64> orderingIdAt(size_t hit) const;
 
     std::shared_ptr<RuleSearchIndex> m_index;

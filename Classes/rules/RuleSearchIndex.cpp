@@ -550,6 +550,12 @@ std::optional<qint64> RuleSearchIndex::orderingIdAt(qint64 ordinal) const
     return value == kNoValue ? std::nullopt : std::optional<qint64>(value);
 }
 
+std::optional<qint64> RuleSearchIndex::locationPkAt(qint64 ordinal) const
+{
+    const qint64 pk = m_locationPks[size_t(ordinal)];
+    return pk == kNoValue ? std::nullopt : std::optional<qint64>(pk);
+}
+
 const rules::Location *RuleSearchIndex::locationAt(qint64 ordinal) const
 {
     const qint64 pk = m_locationPks[size_t(ordinal)];
@@ -610,8 +616,10 @@ bool RuleSearchIndex::build(
     const int opened = sqlite3_open_v2(building.toUtf8().constData(), &db,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (outcome.write(opened == SQLITE_OK, db, "creating the file")
-        && outcome.write(exec(db, "PRAGMA journal_mode = OFF") && exec(db, "PRAGMA synchronous = OFF")
-                && exec(db, "BEGIN"),
+        // Large pages: a key press on a just-opened index reads the rules'
+        // keys and the postings of a common text in far fewer reads.
+        && outcome.write(exec(db, "PRAGMA page_size = 65536") && exec(db, "PRAGMA journal_mode = OFF")
+                && exec(db, "PRAGMA synchronous = OFF") && exec(db, "BEGIN"),
             db, "starting")) {
         for (const char *sql : kSchema) {
             if (!outcome.write(exec(db, sql), db, "creating the tables"))

@@ -89,6 +89,9 @@ public:
     std::optional<qint64> orderingIdAt(qint64 ordinal) const;
     // The location of the rule at the ordinal; nothing when it has none.
     const rules::Location *locationAt(qint64 ordinal) const;
+    // Its key alone, cheaper to compare from one rule to the next; nothing
+    // when it has none.
+    std::optional<qint64> locationPkAt(qint64 ordinal) const;
 
     // The ordinals, ascending, of the rules where one of the fields
     // (FieldBit mask) is not NULL and contains the text, both folded; an
