@@ -1,6 +1,7 @@
 #include "SheetArithmetic.h"
 
 #include "NumberText.h"
+#include "ScorecardHelper.h"
 
 #include <cmath>
 
@@ -39,8 +40,10 @@ QString differentialText(const std::optional<double> &value)
 {
     if (!value || !std::isfinite(*value))
         return QStringLiteral("--");
-    const QString text = NumberText::fixed(*value, 1);
-    return text == QLatin1String("-0.0") ? QStringLiteral("0.0") : text;
+    if (*value < 0)
+        return ScorecardHelper::roundDownWithNumber(float(*value));
+    // Exactly 0 (of either sign) is "0.0".
+    return NumberText::fixed(*value == 0 ? 0.0 : *value, 1);
 }
 
 namespace {

@@ -72,8 +72,9 @@ qint64 grossStablefordPoints(qint64 grossMinusPar);
 std::optional<double> scoreDifferential(
     qint64 adjustedTotal, double courseRating, double slopeRating, double handicapIndex, bool nineHoles);
 
-// The differential as text, the same in every document: nearest tenth,
-// never "-0.0"; "--" when empty.
+// The differential as text, the same in every document: "%0.1f" from 0 up;
+// below 0 through ScorecardHelper::roundDownWithNumber (-2.45 -> "-2.4",
+// -0.04 -> "-0.0"); "--" when empty.
 QString differentialText(const std::optional<double> &value);
 
 PlayerSheet compute(const ScorecardPlayer &player, bool eighteenHoles);

@@ -51,20 +51,46 @@ TEST(SheetArithmetic, GrossStablefordPoints)
 
 TEST(SheetArithmetic, ScoreDifferentialAndItsText)
 {
-    // 18 holes: (113 / 128) x (90 - 71.2) = 16.596...
-    EXPECT_EQ(SheetArithmetic::differentialText(SheetArithmetic::scoreDifferential(90, 71.2, 128, 20, false)),
-        QStringLiteral("16.6"));
-    // 9 holes: (45 - 35.6) x 0.8828125 + 0.5 x 23.2 = 19.898...
-    EXPECT_EQ(SheetArithmetic::differentialText(SheetArithmetic::scoreDifferential(45, 71.2, 128, 20, true)),
-        QStringLiteral("19.9"));
-    // (113 / 128) x (70 - 71.2) = -1.059...
-    EXPECT_EQ(SheetArithmetic::differentialText(SheetArithmetic::scoreDifferential(70, 71.2, 128, 0, false)),
-        QStringLiteral("-1.1"));
+    // From 0 up "%0.1f"; below 0 rounded first to hundredths, then
+    // hundredths of 6 to 9 away from zero and 0 to 5 toward it.
+    const struct
+    {
+        qint64 adjustedTotal;
+        double courseRating, slopeRating, handicapIndex;
+        bool nineHoles;
+        const char *text;
+    } rounds[] = {
+        // (113 / 128) x (90 - 71.2) = 16.596...
+        { 90, 71.2, 128, 20, false, "16.6" },
+        // (45 - 35.6) x 0.8828125 + 0.5 x 23.2 = 19.898...
+        { 45, 71.2, 128, 20, true, "19.9" },
+        { 72, 72.0, 128, 20, false, "0.0" },
+        // (113 / 128) x (70 - 71.2) = -1.059...: -1.06, hundredths 6.
+        { 70, 71.2, 128, 0, false, "-1.1" },
+        // 70 - 72.45 = -2.45: hundredths 5 go toward zero.
+        { 70, 72.45, 113, 0, false, "-2.4" },
+        { 70, 72.46, 113, 0, false, "-2.5" },
+        { 70, 71.05, 113, 0, false, "-1.0" },
+        // -0.96: the tenth carries into the units.
+        { 71, 71.96, 113, 0, false, "-1.0" },
+        // -0.04: below 0, so not "0.0".
+        { 72, 72.04, 113, 0, false, "-0.0" },
+        // 9 holes: 33 - 36.45 + 0.5 x 2.4 = -2.25 -> -2.2.
+        { 33, 72.9, 113, 0, true, "-2.2" },
+        // 9 holes: (30 - 36) x (113 / 120) + 0.5 x (1.04 x 4.5 + 2.4) = -5.65 + 3.54 = -2.11.
+        { 30, 72.0, 120, 4.5, true, "-2.1" },
+    };
+    for (const auto &r : rounds) {
+        EXPECT_EQ(SheetArithmetic::differentialText(SheetArithmetic::scoreDifferential(
+                      r.adjustedTotal, r.courseRating, r.slopeRating, r.handicapIndex, r.nineHoles)),
+            QLatin1String(r.text))
+            << r.text;
+    }
     const struct
     {
         std::optional<double> value;
         const char *text;
-    } texts[] = { { 0.0, "0.0" }, { -0.04, "0.0" }, { -0.0, "0.0" }, { 0.05, "0.1" }, { -2.46, "-2.5" },
+    } texts[] = { { 0.0, "0.0" }, { -0.0, "0.0" }, { 0.05, "0.1" }, { -2.449, "-2.4" }, { -7.26, "-7.3" },
         { std::nullopt, "--" } };
     for (const auto &t : texts)
         EXPECT_EQ(SheetArithmetic::differentialText(t.value), QLatin1String(t.text)) << t.text;
