@@ -28,7 +28,8 @@ Table tableOf(const QString &language)
 {
     const QString folder = kSourceDir + QStringLiteral("/Resources/Localization/");
     QStringList files { folder + language + QStringLiteral(".json") };
-    for (const QFileInfo &module : QDir(folder + language).entryInfoList({ QStringLiteral("*.json") }, QDir::Files))
+    for (const QFileInfo &module :
+        QDir(folder + language).entryInfoList({ QStringLiteral("*.json") }, QDir::Files))
         files.append(module.filePath());
     Table table;
     for (const QString &path : std::as_const(files)) {
@@ -115,8 +116,8 @@ Source lex(const QString &path)
 QList<Source> appSources()
 {
     QList<Source> sources;
-    QDirIterator it(kSourceDir + QStringLiteral("/Classes"), { QStringLiteral("*.cpp"), QStringLiteral("*.h") },
-        QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(kSourceDir + QStringLiteral("/Classes"),
+        { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         sources.append(lex(it.next()));
     return sources;
@@ -171,8 +172,8 @@ qsizetype innermostOpen(const Source &source, qsizetype from, qsizetype pos)
 // of a call inside it (entry.value("Title")).
 bool isArgumentItself(const Source &source, qsizetype open, const Literal &literal)
 {
-    static const QRegularExpression maker(
-        QStringLiteral(R"((?:QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8|QString)\s*$)"));
+    static const QRegularExpression maker(QStringLiteral(
+        R"((?:QStringLiteral|QLatin1String|QString::fromLatin1|QString::fromUtf8|QString)\s*$)"));
     for (qsizetype at = innermostOpen(source, open, literal.begin); at != open;
          at = innermostOpen(source, open, at)) {
         if (at < 0 || !maker.match(source.code.left(at)).hasMatch())
@@ -189,9 +190,10 @@ const QString kLookups = QStringLiteral(
 // ("QString text(const QString &key) { return Localization::text(key); }").
 QStringList wrappersIn(const Source &source)
 {
-    static const QRegularExpression wrapper(QStringLiteral(R"(\bQString\s+(\w+)\s*\(\s*const\s+(?:QString\s*&|char\s*\*)\s*(\w+)\s*\)\s*\{\s*return\s+)")
-        + kLookups
-        + QStringLiteral(R"(\s*\(\s*(?:QString::fromLatin1\s*\(|QLatin1String\s*\()?\s*\2\b)"));
+    static const QRegularExpression wrapper(
+        QStringLiteral(
+            R"(\bQString\s+(\w+)\s*\(\s*const\s+(?:QString\s*&|char\s*\*)\s*(\w+)\s*\)\s*\{\s*return\s+)")
+        + kLookups + QStringLiteral(R"(\s*\(\s*(?:QString::fromLatin1\s*\(|QLatin1String\s*\()?\s*\2\b)"));
     QStringList names;
     for (auto it = wrapper.globalMatch(source.code); it.hasNext();)
         names.append(it.next().captured(1));
@@ -214,8 +216,8 @@ struct KeyUse
 QList<KeyUse> keysUsed(const QList<Source> &sources, const QSet<QString> &tableKeys)
 {
     static const QRegularExpression numbered(QStringLiteral(R"(^[0-9]+-[A-Za-z][A-Za-z0-9_-]*$)"));
-    static const QRegularExpression picture(
-        QStringLiteral(R"(Image::named\s*\(\s*(?:QStringLiteral|QLatin1String|QString::fromLatin1)?\s*\(?\s*$)"));
+    static const QRegularExpression picture(QStringLiteral(
+        R"(Image::named\s*\(\s*(?:QStringLiteral|QLatin1String|QString::fromLatin1)?\s*\(?\s*$)"));
     static const QRegularExpression constant(QStringLiteral(R"(^\s*(k[A-Z]\w*)\b)"));
     QList<KeyUse> uses;
     QSet<QString> constants;
@@ -244,7 +246,8 @@ QList<KeyUse> keysUsed(const QList<Source> &sources, const QSet<QString> &tableK
     }
     // The literals of each constant's definition, wherever it stands.
     for (const QString &name : std::as_const(constants)) {
-        const QRegularExpression definition(QStringLiteral(R"(\b)") + name + QStringLiteral(R"(\b\s*(?:\[\s*\])?\s*[={(][^;]*;)"));
+        const QRegularExpression definition(
+            QStringLiteral(R"(\b)") + name + QStringLiteral(R"(\b\s*(?:\[\s*\])?\s*[={(][^;]*;)"));
         for (const Source &source : sources) {
             for (auto it = definition.globalMatch(source.code); it.hasNext();) {
                 const QRegularExpressionMatch match = it.next();
@@ -319,8 +322,8 @@ TEST(LocalizationCoverageTest, EveryKeyTheCodeUsesHasATextInEveryLanguage)
             if (text == language->cend() || (text->isEmpty() && !tables["en"].value(use.key()).isEmpty()))
                 missing.append(use.key() + QStringLiteral(" (") + use.value() + u')');
         }
-        EXPECT_TRUE(missing.isEmpty()) << qPrintable(language.key()) << " has no text for "
-                                       << missing.size() << " keys: " << qPrintable(missing.join(u'\n'));
+        EXPECT_TRUE(missing.isEmpty()) << qPrintable(language.key()) << " has no text for " << missing.size()
+                                       << " keys: " << qPrintable(missing.join(u'\n'));
     }
 }
 
