@@ -34,6 +34,9 @@ const char *const kZoomOutScript
     = "var meta = document.createElement('meta'); meta.setAttribute('name', 'viewport'); "
       "meta.setAttribute('content', 'width=device-width, initial-scale=0.5'); "
       "document.getElementsByTagName('head')[0].appendChild(meta);";
+// The desktop engine ignores a viewport's initial scale: the zoomed-out
+// configuration starts its pages at this zoom instead.
+constexpr qreal kZoomOutScale = 0.5;
 
 // The engine, loaded once per process; null with the reason when it cannot
 // run here.
@@ -113,6 +116,7 @@ WebView::WebView(QWidget *parent, Configuration configuration)
     : QWidget(parent)
     , m_configuration(configuration)
     , m_host(std::make_unique<WebViewHost>(this))
+    , m_zoomFactor(configuration == Configuration::ZoomOut ? kZoomOutScale : 1.0)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

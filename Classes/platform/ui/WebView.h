@@ -28,7 +28,8 @@ class WebViewHost;
 // request is dropped.
 // The Normalized configuration runs two page scripts at document end, main
 // frame only (viewport at device width; no automatic text size); ZoomOut
-// sets the viewport's initial scale to 0.5; Plain runs none.
+// sets the viewport's initial scale to 0.5 and shows its pages at half
+// scale (zoom 0.5: a page sees twice the view's width); Plain runs none.
 // When the engine cannot start (plugin missing, helper program missing) or
 // its page process ends, the view shows a message instead of the page and
 // the app keeps running; every later load reports failure (or restarts the

@@ -338,6 +338,12 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
         [&width](const QVariant &value) { width = value; });
     ASSERT_TRUE(waitUntil([&] { return width.isValid(); }, 20000));
     EXPECT_EQ(width.toInt(), 895);
+    // At half scale the page sees twice the view's width.
+    QVariant pageWidth;
+    web->runJavaScript(
+        QStringLiteral("window.innerWidth"), [&pageWidth](const QVariant &value) { pageWidth = value; });
+    ASSERT_TRUE(waitUntil([&] { return pageWidth.isValid(); }, 20000));
+    EXPECT_EQ(pageWidth.toInt(), 2 * web->width());
 
     // The progress overlay turns while the picture loads and goes a second
     // after the load (the test's clock stands still until moved).

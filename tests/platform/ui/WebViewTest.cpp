@@ -56,6 +56,37 @@ TEST(WebViewTest, GeneratedPagesLoadAtAnySizeUnderTheFixedOrigin)
         "width=device-width");
 }
 
+// The zoomed-out configuration shows its pages at half scale: a page sees
+// twice the view's width and half a device pixel per CSS pixel, from its
+// first load on and on every page after it; the shared configuration shows
+// them at full scale.
+TEST(WebViewTest, TheZoomedOutConfigurationShowsPagesAtHalfScale)
+{
+    const struct
+    {
+        WebView::Configuration configuration;
+        double scale;
+    } cases[] = { { WebView::Configuration::ZoomOut, 0.5 }, { WebView::Configuration::Normalized, 1.0 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scale);
+        WebView view(nullptr, c.configuration);
+        view.resize(800, 600);
+        view.show();
+        for (const QString &body : { QStringLiteral("<div id='wide' style='width: 100%'>first</div>"),
+                 QStringLiteral("<div id='wide' style='width: 100%'>second</div>") }) {
+            view.displayHtml(page(body, QStringLiteral("<style>body { margin: 0 }</style>")));
+            ASSERT_TRUE(waitForLoad(&view));
+            EXPECT_EQ(evaluate(&view, "window.innerWidth").toInt(), qRound(800 / c.scale));
+            EXPECT_EQ(
+                evaluate(&view, "Math.round(document.getElementById('wide').getBoundingClientRect().width)")
+                    .toInt(),
+                qRound(800 / c.scale));
+            EXPECT_DOUBLE_EQ(
+                evaluate(&view, "window.devicePixelRatio").toDouble(), view.devicePixelRatioF() * c.scale);
+        }
+    }
+}
+
 TEST(WebViewTest, OnlyClickedNavigationsAreHandedOn)
 {
     WebView view;
