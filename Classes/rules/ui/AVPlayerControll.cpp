@@ -1,5 +1,6 @@
 #include "AVPlayerControll.h"
 
+#include "Animations.h"
 #include "Localization.h"
 #include "VideoPlayer.h"
 
@@ -13,6 +14,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -122,7 +124,7 @@ AVPlayerControll::AVPlayerControll(QWidget *parent)
     layout->addStretch(1);
 
     m_bottomBar = bar(this);
-    m_bottomBar->setFixedHeight(40);
+    m_bottomBar->setFixedHeight(kBottomBarHeight);
     auto *bottom = new QHBoxLayout(m_bottomBar);
     m_btnBackward = barButton(m_bottomBar);
     m_btnBackward->setIcon(symbolIcon(Symbol::Backward));
@@ -340,6 +342,37 @@ void AVPlayerControll::videoFinished()
     setPlayPicture(false);
     m_lblCurrentTime->setText(QStringLiteral("00:00"));
     m_lblRemainingTime->setText(QStringLiteral("00:00"));
+}
+
+void AVPlayerControll::playerReadyToPLay()
+{
+    for (QPushButton *button : { m_btnPlay, m_btnForward, m_btnBackward })
+        button->setEnabled(true);
+}
+
+void AVPlayerControll::hideBottomBar(bool hide)
+{
+    if (m_bottomBarAnimation)
+        m_bottomBarAnimation->stop();
+    const int height = hide ? 0 : kBottomBarHeight;
+    const auto finish = [this, hide, height] {
+        m_bottomBar->setFixedHeight(height);
+        m_bottomBar->setHidden(hide);
+    };
+    if (!Animations::enabled()) {
+        finish();
+        return;
+    }
+    auto *animation = new QVariantAnimation(this);
+    animation->setStartValue(m_bottomBar->maximumHeight());
+    animation->setEndValue(height);
+    animation->setDuration(kBarShowHideMs);
+    animation->setEasingCurve(QEasingCurve::OutQuad);
+    connect(animation, &QVariantAnimation::valueChanged, m_bottomBar,
+        [this](const QVariant &value) { m_bottomBar->setFixedHeight(value.toInt()); });
+    connect(animation, &QVariantAnimation::finished, this, finish);
+    m_bottomBarAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void AVPlayerControll::mousePressEvent(QMouseEvent *event)

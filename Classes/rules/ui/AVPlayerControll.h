@@ -7,6 +7,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QTimer;
+class QVariantAnimation;
 #include "VideoPlayer.h"
 
 // Told when the panel's bars were hidden (true) or shown (false).
@@ -29,6 +30,9 @@ class AVPlayerControll : public QWidget
 public:
     static constexpr int kJumpSeconds = 10;
     static constexpr int kHideAfterTapMs = 3000;
+    static constexpr int kBottomBarHeight = 40;
+    // The phone's duration for showing or hiding a bar.
+    static constexpr int kBarShowHideMs = 330;
 
     explicit AVPlayerControll(QWidget *parent = nullptr);
 
@@ -48,6 +52,12 @@ public:
     void handleTapGesture();
     void hideControlls();
     void videoFinished();
+    // The player can play: the play and jump buttons react again.
+    void playerReadyToPLay();
+    // Folds the bottom bar to no height (true) or unfolds it to its own
+    // (false) with the platform's bar duration, easing out, then hides or
+    // shows it. At once while animations are off.
+    void hideBottomBar(bool hide);
 
     // "%02d:%02d" of whole seconds, minutes modulo 60 (hours are not shown).
     static QString elapsedText(qint64 seconds);
@@ -66,6 +76,8 @@ public:
     QSlider *volumeSlider() const { return m_sliderVolume; }
     QLabel *currentTimeLabel() const { return m_lblCurrentTime; }
     QLabel *remainingTimeLabel() const { return m_lblRemainingTime; }
+    QWidget *topBar() const { return m_topBar; }
+    QWidget *bottomBar() const { return m_bottomBar; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -90,6 +102,7 @@ private:
     QLabel *m_lblCurrentTime = nullptr;
     QLabel *m_lblRemainingTime = nullptr;
     QTimer *m_durationTimer = nullptr;
+    QPointer<QVariantAnimation> m_bottomBarAnimation;
     bool m_isPlaying = false;
     bool m_isControllHide = false;
     bool m_sliderMaximumSet = false;

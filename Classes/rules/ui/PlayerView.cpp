@@ -60,6 +60,12 @@ void PlayerView::playFile(const QString &path)
     QTimer::singleShot(kHideAfterStartMs, m_controls, &AVPlayerControll::hideControlls);
 }
 
+void PlayerView::hideNavigation(bool hidden)
+{
+    if (PlayerViewDelegate *delegate = m_delegate.get())
+        delegate->hideNavigation(hidden);
+}
+
 void PlayerView::stop()
 {
     m_controls->pauseVideo();

@@ -1,11 +1,20 @@
 #pragma once
 
 #include "AVPlayerControll.h"
+#include "GuardedDelegate.h"
 
 #include <QWidget>
 
 class QLabel;
 class VideoPlayer;
+
+// Told when the video's control bars were hidden (true) or shown (false).
+class PlayerViewDelegate
+{
+public:
+    virtual ~PlayerViewDelegate() = default;
+    virtual void hideNavigation(bool hidden) = 0;
+};
 
 // The video surface of a rule page: the frames of its player under the
 // control panel. A video that can't be played shows why instead of a black
@@ -25,7 +34,12 @@ public:
     void playFile(const QString &path);
     void stop();
 
-    void hideNavigation(bool hidden) override { Q_UNUSED(hidden); }
+    // Not owned; a QObject delegate that goes away is forgotten.
+    void setDelegate(PlayerViewDelegate *delegate) { m_delegate.set(delegate); }
+    PlayerViewDelegate *delegate() const { return m_delegate.get(); }
+
+    // The panel's bars were hidden or shown: passed on to the delegate.
+    void hideNavigation(bool hidden) override;
 
 Q_SIGNALS:
     void doneClicked();
@@ -37,4 +51,5 @@ private:
     AVPlayerControll *m_controls = nullptr;
     QLabel *m_error = nullptr;
     bool m_fill = false;
+    GuardedDelegate<PlayerViewDelegate> m_delegate;
 };

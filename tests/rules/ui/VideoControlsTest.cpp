@@ -1,6 +1,7 @@
 #include "TestSandbox.h"
 
 #include "AVPlayerControll.h"
+#include "Animations.h"
 #include "Bundle.h"
 #include "Localization.h"
 #include "PlayerView.h"
@@ -16,6 +17,9 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QThread>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -216,6 +220,94 @@ TEST_F(PlayerViewTest, TapsToggleTheBarsAndAFileThatCannotPlaySaysSo)
     EXPECT_FALSE(view->errorLabel()->text().isEmpty());
     EXPECT_FALSE(panel->isPlaying());
     ScreenShot::save(view.get(), QStringLiteral("PlayerView-Error"));
+}
+
+// Records what the video surface passes on.
+class RecordingDelegate : public QObject, public PlayerViewDelegate
+{
+public:
+    void hideNavigation(bool hidden) override { calls.append(hidden); }
+    QList<bool> calls;
+};
+
+TEST_F(PlayerViewTest, TheSurfacePassesTheBarsStateOnToItsDelegate)
+{
+    AVPlayerControll *panel = view->conttrollView();
+    panel->setPlayerControllItems();
+    // Without a delegate nothing is told, and nothing breaks.
+    panel->handleTapGesture();
+    panel->handleTapGesture();
+
+    auto delegate = std::make_unique<RecordingDelegate>();
+    view->setDelegate(delegate.get());
+    panel->handleTapGesture(); // hides
+    panel->handleTapGesture(); // shows
+    panel->hideControlls(); // hides
+    panel->hideControlls(); // already hidden: nothing
+    panel->videoFinished(); // hides
+    EXPECT_EQ(delegate->calls, (QList<bool> { true, false, true, true }));
+
+    // A delegate that went away is not called.
+    delegate.reset();
+    EXPECT_EQ(view->delegate(), nullptr);
+    panel->handleTapGesture();
+}
+
+TEST(VideoControlsTest, ReadyToPlayWakesTheButtonsAndTheBottomBarFolds)
+{
+    QWidget host;
+    host.resize(390, 300);
+    auto *panel = new AVPlayerControll(&host);
+    panel->setGeometry(host.rect());
+    panel->setPlayerControllItems();
+    host.show();
+
+    for (QPushButton *button : { panel->playButton(), panel->forwardButton(), panel->backwardButton() })
+        button->setEnabled(false);
+    panel->playerReadyToPLay();
+    for (QPushButton *button : { panel->playButton(), panel->forwardButton(), panel->backwardButton() })
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+
+    QWidget *bar = panel->bottomBar();
+    ASSERT_EQ(bar->height(), AVPlayerControll::kBottomBarHeight);
+    // Animated: the bar folds through heights between its own and none,
+    // then is hidden; unfolding brings it back at its own height.
+    const bool animations = Animations::enabled();
+    Animations::setEnabled(true);
+    QList<int> heights;
+    struct HeightLog : QObject
+    {
+        QList<int> *heights;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize)
+                heights->append(static_cast<QWidget *>(watched)->height());
+            return false;
+        }
+    } log;
+    log.heights = &heights;
+    bar->installEventFilter(&log);
+    panel->hideBottomBar(true);
+    EXPECT_TRUE(bar->isVisible()); // still folding
+    ASSERT_TRUE(waitUntil([&] { return bar->isHidden(); }));
+    EXPECT_EQ(bar->maximumHeight(), 0);
+    EXPECT_TRUE(std::any_of(heights.cbegin(), heights.cend(), [](int h) {
+        return h > 0 && h < AVPlayerControll::kBottomBarHeight;
+    })) << "the bar jumped instead of folding";
+
+    panel->hideBottomBar(false);
+    ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(bar->height(), AVPlayerControll::kBottomBarHeight);
+
+    // Without animations both happen at once.
+    Animations::setEnabled(false);
+    panel->hideBottomBar(true);
+    EXPECT_TRUE(bar->isHidden());
+    panel->hideBottomBar(false);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->maximumHeight(), AVPlayerControll::kBottomBarHeight);
+    Animations::setEnabled(animations);
 }
 
 } // namespace

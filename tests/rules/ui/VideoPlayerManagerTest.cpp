@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMap>
 #include <QPointer>
 
 #include <functional>
@@ -43,7 +44,9 @@ static_assert(!std::is_constructible_v<AppDataLoadingView, QWidget *>);
 // an error text; spinner and text stand together in the middle.
 TEST_F(AppDataLoadingViewTest, StylesAndMessages)
 {
-    for (const QString &language : { QStringLiteral("en"), QStringLiteral("de") }) {
+    const QMap<QString, QString> loading { { QStringLiteral("en"), QStringLiteral("Loading…") },
+        { QStringLiteral("de"), QStringLiteral("Wird geladen…") } };
+    for (const QString &language : loading.keys()) {
         Localization::shared().setLanguage(language);
         for (const qint32 style : { 0, 1, 7 }) {
             SCOPED_TRACE(style);
@@ -57,7 +60,7 @@ TEST_F(AppDataLoadingViewTest, StylesAndMessages)
             EXPECT_TRUE(cover->textLabel()->wordWrap());
 
             cover->showLoadingMessage(Localization::text("ProgressViewLoading"));
-            EXPECT_EQ(cover->textLabel()->text(), Localization::text("ProgressViewLoading"));
+            EXPECT_EQ(cover->textLabel()->text(), loading.value(language));
             EXPECT_TRUE(cover->activityIndicator()->isVisible());
             EXPECT_TRUE(cover->activityIndicator()->isAnimating());
             // (844 - (spinner + 70)) / 2 from the top, the text right under it.
@@ -129,7 +132,7 @@ TEST_F(VideoPlayerManagerTest, ShowsTheVideoOverTheLoadingCoverAndTearsDownAtIts
     EXPECT_EQ(cover->parentWidget(), m_window.get());
     EXPECT_EQ(cover->geometry(), m_window->rect());
     EXPECT_EQ(cover->style(), 0);
-    EXPECT_EQ(cover->textLabel()->text(), Localization::text("ProgressViewLoading"));
+    EXPECT_EQ(cover->textLabel()->text(), QStringLiteral("Loading…"));
     EXPECT_TRUE(cover->activityIndicator()->isAnimating());
     // Faded in from nothing over half a second.
     auto *fade = qobject_cast<QGraphicsOpacityEffect *>(cover->graphicsEffect());
