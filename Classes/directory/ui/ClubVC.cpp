@@ -165,6 +165,8 @@ void ClubVC::viewDidLoad()
     line->setStyleSheet(QStringLiteral("background: #cfcfcf;"));
     headerColumn->addWidget(line);
     column->addWidget(header);
+    for (int row = 0; row < numberOfRows(); ++row)
+        column->addWidget(cellForRow(row));
 
     // The section footer: the select button, 40 of its 60 points.
     m_select = new RowButton(table);
@@ -217,6 +219,14 @@ void ClubVC::viewDidLoad()
 
     checkHotelsAvailableForClub(club->stringProperty(kId));
     loadLogo();
+}
+
+ClubVCCell *ClubVC::cellForRow(int row)
+{
+    auto *cell = new ClubVCCell(
+        TableViewCell::Style::Default, ClubVCCell::kReuseIdentifier, m_outer ? m_outer->widget() : nullptr);
+    cell->setRow(row);
+    return cell;
 }
 
 void ClubVC::placeSelectButtonContents()

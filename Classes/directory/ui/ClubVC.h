@@ -3,6 +3,7 @@
 #include "AppViewController.h"
 #include "ClubDetailViewController.h"
 #include "ClubHotelsVC.h"
+#include "ClubVCCell.h"
 #include "StopToken.h"
 #include "ZRDataItem.h"
 
@@ -60,6 +61,10 @@ public:
     // The tabs, made on first use.
     ClubDetailViewController *clubDetailVC();
     ClubHotelsVC *clubHotelsVC();
+    // The outer table's one section has no rows: the header and the
+    // select button are its header and footer. A row would be a ClubVCCell.
+    int numberOfRows() const { return 0; }
+    ClubVCCell *cellForRow(int row);
     // The header's logo is being loaded.
     bool isLoadingLogo() const { return m_loadingLogo; }
     bool isDownloading() const { return m_downloading; }

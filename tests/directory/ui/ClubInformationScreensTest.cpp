@@ -5,6 +5,7 @@
 #include "ClubHotelsVC.h"
 #include "ClubLinks.h"
 #include "ClubVC.h"
+#include "ClubVCCell.h"
 #include "DirectoryTestSupport.h"
 #include "HotelCell.h"
 #include "HotelList.h"
@@ -40,6 +41,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -509,6 +511,31 @@ TEST_F(ClubInformationScreensTest, SelectButtonShowsItsBlueTitleAtTheFootersInse
     EXPECT_LE(std::abs(arrow.x() - select->width() * 0.95), 0.5) << arrow.x();
     EXPECT_EQ(arrow.y(), 10);
     EXPECT_EQ(arrow.size(), QSize(10, 18));
+}
+
+// The club table's one section has no rows; its row class is a white band
+// at 0.9 opacity, as wide as the screen (the window) and 45 points high.
+TEST_F(ClubInformationScreensTest, TheClubTableShowsNoRowsAndItsRowIsAScreenWideBand)
+{
+    ClubVC *club = showClub("1042");
+    EXPECT_EQ(club->numberOfRows(), 0);
+    EXPECT_TRUE(club->view()->findChildren<ClubVCCell *>().isEmpty());
+
+    m_window->resize(430, m_window->height());
+    std::unique_ptr<ClubVCCell> cell(club->cellForRow(0));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->reuseIdentifier(), QStringLiteral("ClubVCCell"));
+    QWidget *band = cell->backgroundView();
+    ASSERT_TRUE(band);
+    EXPECT_EQ(band->parentWidget(), cell.get());
+    EXPECT_EQ(band->geometry(), QRect(0, 0, 430, 45));
+    // Over a black row the band shows 0.9 of white; below it the row stays black.
+    cell->setParent(nullptr);
+    cell->setBackgroundColor(Qt::black);
+    cell->resize(430, 60);
+    const QImage drawn = cell->grab().toImage();
+    EXPECT_NEAR(qGray(drawn.pixel(200, 20)), 230, 2);
+    EXPECT_EQ(qGray(drawn.pixel(200, 55)), 0);
 }
 
 TEST_F(ClubInformationScreensTest, ClubDetailsRowsOpenMapDiallerMailAndBrowser)
