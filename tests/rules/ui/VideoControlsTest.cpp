@@ -17,8 +17,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QThread>
+#include <QVariantAnimation>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -270,30 +270,21 @@ TEST(VideoControlsTest, ReadyToPlayWakesTheButtonsAndTheBottomBarFolds)
 
     QWidget *bar = panel->bottomBar();
     ASSERT_EQ(bar->height(), AVPlayerControll::kBottomBarHeight);
-    // Animated: the bar folds through heights between its own and none,
-    // then is hidden; unfolding brings it back at its own height.
+    // Animated: half way through its time the bar, easing out, has folded
+    // more than half; at the end it is hidden.
     const bool animations = Animations::enabled();
     Animations::setEnabled(true);
-    QList<int> heights;
-    struct HeightLog : QObject
-    {
-        QList<int> *heights;
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (event->type() == QEvent::Resize)
-                heights->append(static_cast<QWidget *>(watched)->height());
-            return false;
-        }
-    } log;
-    log.heights = &heights;
-    bar->installEventFilter(&log);
     panel->hideBottomBar(true);
-    EXPECT_TRUE(bar->isVisible()); // still folding
+    auto *fold = panel->findChild<QVariantAnimation *>();
+    ASSERT_TRUE(fold);
+    EXPECT_EQ(fold->duration(), AVPlayerControll::kBarShowHideMs);
+    EXPECT_TRUE(bar->isVisible());
+    fold->setCurrentTime(AVPlayerControll::kBarShowHideMs / 2);
+    EXPECT_GT(bar->maximumHeight(), 0);
+    EXPECT_LT(bar->maximumHeight(), AVPlayerControll::kBottomBarHeight / 2);
+    EXPECT_TRUE(bar->isVisible());
     ASSERT_TRUE(waitUntil([&] { return bar->isHidden(); }));
     EXPECT_EQ(bar->maximumHeight(), 0);
-    EXPECT_TRUE(std::any_of(heights.cbegin(), heights.cend(), [](int h) {
-        return h > 0 && h < AVPlayerControll::kBottomBarHeight;
-    })) << "the bar jumped instead of folding";
 
     panel->hideBottomBar(false);
     ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }));
