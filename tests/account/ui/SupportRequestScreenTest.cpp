@@ -14,8 +14,8 @@
 #include "MailReader.h"
 #include "MailSettings.h"
 #include "ModuleScreens.h"
-#include "NavigationItem.h"
 #include "NavigationController.h"
+#include "NavigationItem.h"
 #include "SupportRequestsVC.h"
 #include "Toolbar.h"
 

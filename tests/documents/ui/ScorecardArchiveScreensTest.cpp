@@ -493,12 +493,14 @@ TEST_F(ScorecardArchiveScreensTest, ViewerMailsTheArchivedRoundsChosenDocument)
         notice->tapButton(0, false);
         settle();
 
-        QStringList now = QDir(MailComposer::outboxPath()).entryList({ QStringLiteral("*.eml") }, QDir::Files);
+        QStringList now
+            = QDir(MailComposer::outboxPath()).entryList({ QStringLiteral("*.eml") }, QDir::Files);
         for (const QString &old : std::as_const(outbox))
             now.removeOne(old);
         ASSERT_EQ(now.size(), 1) << format.entry.toStdString();
         outbox.append(now.first());
-        const ReadMail mail = ReadMail::parse(fileBytes(QDir(MailComposer::outboxPath()).filePath(now.first())));
+        const ReadMail mail
+            = ReadMail::parse(fileBytes(QDir(MailComposer::outboxPath()).filePath(now.first())));
         ASSERT_EQ(mail.parts.size(), 2) << format.entry.toStdString();
         EXPECT_EQ(mail.parts[1].contentType, format.mimeType);
         const QByteArray archived = fileBytes(SCArchiveFiles::path(id, format.ending));

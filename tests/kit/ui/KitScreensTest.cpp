@@ -1,3 +1,4 @@
+#include "../../platform/ui/WebPageTestSupport.h"
 #include "ActivityIndicator.h"
 #include "Animations.h"
 #include "BarButtonItem.h"
@@ -22,7 +23,6 @@
 #include "ZRTableViewController.h"
 #include "ZRTableViewControllerExt.h"
 #include "ZRViewController.h"
-#include "../../platform/ui/WebPageTestSupport.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -323,7 +323,8 @@ TEST_F(KitScreenBasesTest, BaseScreensTakeTitlesAndTabPictureFromKeys)
 // draws; without one it draws none.
 TEST_F(KitScreenBasesTest, TheTablesBackgroundPictureFillsIt)
 {
-    const QString package = usePackage({ { QStringLiteral("CFBundleIdentifier"), QStringLiteral("test.pinlore") } });
+    const QString package
+        = usePackage({ { QStringLiteral("CFBundleIdentifier"), QStringLiteral("test.pinlore") } });
     ASSERT_TRUE(QDir().mkpath(package + QStringLiteral("/Images")));
     // Red at the left, blue at the right, 10 x 4 pixels.
     QImage halves(10, 4, QImage::Format_RGB32);
@@ -382,7 +383,8 @@ TEST_F(KitScreenBasesTest, TheLogButtonOpensTheLogWhileTheLogIsOn)
     EXPECT_EQ(viewer->filename(), ZRLogging::pathOfLogFile());
     EXPECT_EQ(viewer->logButton(), nullptr);
     EXPECT_TRUE(webtest::waitUntil([&] {
-        return webtest::evaluate(viewer->webView(), QStringLiteral("document.body ? document.body.innerText : ''"))
+        return webtest::evaluate(
+            viewer->webView(), QStringLiteral("document.body ? document.body.innerText : ''"))
             .toString()
             .contains(QStringLiteral("Round saved"));
     }));

@@ -310,11 +310,12 @@ TEST_F(KitViewsTest, KitButtonsShowEachStatesPicture)
         QString title;
         QString normal, pressed, selected;
     } cases[] = {
-        { "darkRedButton", [] { return ZRButtonFactory::darkRedButton(); }, coloured, "Gray", "ZRButtonRedDark.png",
-            "ZRButtonRed1.png", "ZRButtonGray.png" },
-        { "orangeButton", [] { return ZRButtonFactory::orangeButton(); }, coloured, "Gray", "ZRButtonOrange.png",
-            "ZRButtonOrangePressed.png", "ZRButtonGray.png" },
-        { "customButton", [] { return ZRButtonFactory::customButton("ZRButtonGreen.png", QRect(4, 5, 60, 40)); },
+        { "darkRedButton", [] { return ZRButtonFactory::darkRedButton(); }, coloured, "Gray",
+            "ZRButtonRedDark.png", "ZRButtonRed1.png", "ZRButtonGray.png" },
+        { "orangeButton", [] { return ZRButtonFactory::orangeButton(); }, coloured, "Gray",
+            "ZRButtonOrange.png", "ZRButtonOrangePressed.png", "ZRButtonGray.png" },
+        { "customButton",
+            [] { return ZRButtonFactory::customButton("ZRButtonGreen.png", QRect(4, 5, 60, 40)); },
             QRect(4, 5, 60, 40), "", "ZRButtonGreen.png", "ZRButtonGreen.png", "ZRButtonGreen.png" },
     };
     for (const auto &c : cases) {
@@ -435,7 +436,10 @@ struct KeyScreen
         window.makeKey();
         window.setRootViewController(screen);
     }
-    AlertController *alert() const { return qobject_cast<AlertController *>(screen->presentedViewController()); }
+    AlertController *alert() const
+    {
+        return qobject_cast<AlertController *>(screen->presentedViewController());
+    }
 
     Window window;
     ViewController *screen = new ViewController;
@@ -580,11 +584,13 @@ TEST_F(KitViewsTest, AdjustedFontIsTheLargestWholeSizeThatFitsTheLabelsBox)
 {
     const QString text = QStringLiteral("Stableford points");
     const auto oneLine = [](int size) { return QFontMetricsF(Fonts::system(size)).height(); };
-    const auto width = [&text](int size) { return QFontMetricsF(Fonts::system(size)).horizontalAdvance(text); };
+    const auto width
+        = [&text](int size) { return QFontMetricsF(Fonts::system(size)).horizontalAdvance(text); };
     // Two words on two lines at 20 pixels fit a box three lines high that
     // is as wide as the wider word.
     const QFontMetricsF at20(Fonts::system(20));
-    const int wordsWidth = int(std::ceil(std::max(at20.horizontalAdvance("Stableford"), at20.horizontalAdvance("points"))));
+    const int wordsWidth
+        = int(std::ceil(std::max(at20.horizontalAdvance("Stableford"), at20.horizontalAdvance("points"))));
     ASSERT_GT(width(20), wordsWidth + 10) << "the words do not fit on one line at 20";
     const int threeLines = int(std::ceil(3 * at20.lineSpacing()));
     // One line high at 20 (no room for two lines of a size above 11): the

@@ -3,13 +3,13 @@
 #include "TestSandbox.h"
 #include "ZRTabSliderControl.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QApplication>
-#include <QMouseEvent>
 
 namespace {
 
@@ -116,7 +116,8 @@ void drag(QWidget *strip, int fromX, int toX)
 {
     const auto send = [strip](QEvent::Type type, int x) {
         const QPointF at(x, strip->height() / 2);
-        QMouseEvent event(type, at, strip->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+        QMouseEvent event(type, at, strip->mapToGlobal(at),
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
             type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(strip, &event);
     };

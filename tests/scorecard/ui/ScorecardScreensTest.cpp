@@ -40,15 +40,15 @@
 #include "WatchLink.h"
 #include "ZRSettings.h"
 
-#include <QFileDialog>
-#include <QTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QLabel>
-#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QTimer>
 
 namespace {
 
@@ -289,7 +289,8 @@ TEST_F(ScorecardScreensTest, ASwipeOnTheRoundScreenChangesTheHole)
         const auto holeShown = [&](int number) {
             return waitUntil([&] {
                 return round.currentHole() == number
-                    && hole->text() == Localization::text("114-HoleNumber").replace("%@", QString::number(number));
+                    && hole->text()
+                    == Localization::text("114-HoleNumber").replace("%@", QString::number(number));
             });
         };
         const int start = round.currentHole();
