@@ -1,8 +1,10 @@
 #include "ZRLocationController.h"
 
 #include "Bundle.h"
+#include "Clock.h"
 #include "Console.h"
 #include "Localization.h"
+#include "MainQueue.h"
 #include "PositionSource.h"
 #include "SharedInstance.h"
 
@@ -12,7 +14,7 @@
 
 namespace {
 
-constexpr int kSimulationFirstDelayMs = 5000;
+constexpr double kSimulationFirstDelay = 5.0;
 
 // The NMEA log to replay, or "" for the system's source.
 QString nmeaFile()
@@ -41,8 +43,6 @@ ZRLocationController &ZRLocationController::sharedInstance()
 ZRLocationController::ZRLocationController()
     : m_initDate(QDateTime::currentDateTimeUtc())
 {
-    m_simulation.setSingleShot(true);
-    connect(&m_simulation, &QTimer::timeout, this, &ZRLocationController::timerFired);
     m_firstFix.setSingleShot(true);
     m_firstFix.setInterval(kFirstFixTimeoutMs);
     connect(&m_firstFix, &QTimer::timeout, this, [this] {
@@ -137,8 +137,23 @@ void ZRLocationController::startSimulate(double latitude, double longitude)
     m_currentLocation = GeoPosition();
     m_currentLocation.latitude = latitude;
     m_currentLocation.longitude = longitude;
-    m_currentLocation.timestamp = QDateTime::currentDateTimeUtc();
-    m_simulation.start(kSimulationFirstDelayMs);
+    m_currentLocation.timestamp = Clock::now();
+    scheduleSimulationStep(kSimulationFirstDelay);
+}
+
+void ZRLocationController::simulate(double latitude, double longitude)
+{
+    sharedInstance().startSimulate(latitude, longitude);
+}
+
+void ZRLocationController::scheduleSimulationStep(double seconds)
+{
+    // Only the step scheduled last runs: a restart or a step run by hand
+    // replaces the one pending, as a timer started again would.
+    MainQueue::after(seconds, [self = QPointer<ZRLocationController>(this), walk = ++m_simulation] {
+        if (self && self->m_simulation == walk)
+            self->timerFired();
+    });
 }
 
 void ZRLocationController::timerFired()
@@ -148,8 +163,8 @@ void ZRLocationController::timerFired()
     QRandomGenerator *random = QRandomGenerator::global();
     m_currentLocation.latitude -= random->bounded(1, 3) / 10000.0;
     m_currentLocation.longitude -= random->bounded(1, 3) / 10000.0;
-    m_currentLocation.timestamp = QDateTime::currentDateTimeUtc();
-    m_simulation.start(random->bounded(1, 11) * 1000);
+    m_currentLocation.timestamp = Clock::now();
+    scheduleSimulationStep(random->bounded(1, 11));
 }
 
 void ZRLocationController::didUpdateLocation(const GeoPosition &position)

@@ -82,9 +82,14 @@ public:
     void setDelegate(ZRLocationControllerDelegate *delegate) { m_delegate = delegate; }
     ZRLocationControllerDelegate *delegate() const { return m_delegate; }
 
-    // Moves a made-up position south-west every 1 to 10 s, to the delegate.
+    // A made-up walk: the position goes to the delegate 5 s after the start,
+    // then moves south-west by 1 or 2 ten-thousandths of a degree in each
+    // direction and goes again after 1 to 10 whole seconds, on the app's
+    // clock (MainQueue::after). A new start replaces the walk.
     void startSimulate(double latitude, double longitude);
     void timerFired();
+    // startSimulate on the shared service.
+    static void simulate(double latitude, double longitude);
     bool simulateMode() const { return m_simulateMode; }
     void setSimulateMode(bool on) { m_simulateMode = on; }
 
@@ -109,7 +114,10 @@ private:
 
     std::unique_ptr<PositionSource> m_source;
     ZRLocationControllerDelegate *m_delegate = nullptr;
-    QTimer m_simulation;
+    void scheduleSimulationStep(double seconds);
+
+    // Counts the simulation's scheduled steps; only the last one runs.
+    quint64 m_simulation = 0;
     QTimer m_firstFix;
     QDateTime m_initDate;
     GeoPosition m_currentLocation;

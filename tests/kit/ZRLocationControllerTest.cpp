@@ -1,7 +1,9 @@
 #include "ZRLocationController.h"
 
 #include "AppConfig.h"
+#include "Clock.h"
 #include "Localization.h"
+#include "MainQueue.h"
 #include "NmeaLog.h"
 #include "TestSandbox.h"
 
@@ -10,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -241,4 +244,93 @@ TEST_F(ZRLocationControllerTest, NewDelegateTakesTheNextFix)
     ASSERT_EQ(second.fixes.size(), 1u);
     EXPECT_EQ(second.fixes[0].horizontalAccuracy, 6);
     EXPECT_EQ(&ZRLocationController::sharedInstance(), &ZRLocationController::sharedInstance());
+}
+
+namespace {
+
+// Moves the clock in half seconds and runs what fell due, until the walk
+// has handed over `count` positions; returns the clock's time of each.
+std::vector<double> walkFor(ManualClock &clock, const Recorder &screen, size_t count)
+{
+    std::vector<double> times;
+    double elapsed = 0;
+    while (screen.fixes.size() < count && elapsed < 20.0 * double(count)) {
+        clock.advance(0.5);
+        elapsed += 0.5;
+        MainQueue::drain();
+        while (times.size() < screen.fixes.size())
+            times.push_back(elapsed);
+    }
+    return times;
+}
+
+} // namespace
+
+// The made-up walk: the starting point 5 s after the start, then a step
+// south-west of 1 or 2 ten-thousandths of a degree in latitude and in
+// longitude, each chosen on its own, after 1 to 10 whole seconds. Enough
+// steps that every one of those choices comes up.
+TEST_F(ZRLocationControllerTest, SimulatedWalkStepsSouthWestAtRandomWholeSeconds)
+{
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    Recorder screen;
+    ZRLocationController::sharedInstance().setDelegate(&screen);
+    ZRLocationController::simulate(52.5, 9.5);
+
+    clock->advance(4.5);
+    MainQueue::drain();
+    EXPECT_TRUE(screen.fixes.empty()) << "before 5 s";
+    const size_t steps = 400;
+    const std::vector<double> times = walkFor(*clock, screen, steps + 1);
+    ASSERT_EQ(screen.fixes.size(), steps + 1);
+    EXPECT_EQ(times.front(), 0.5) << "the first position at 5 s";
+    EXPECT_EQ(screen.fixes.front().latitude, 52.5);
+    EXPECT_EQ(screen.fixes.front().longitude, 9.5);
+
+    std::set<std::pair<int, int>> moves;
+    std::set<double> delays;
+    for (size_t i = 1; i < screen.fixes.size(); ++i) {
+        const int south = int(std::lround((screen.fixes[i - 1].latitude - screen.fixes[i].latitude) * 1e4));
+        const int west = int(std::lround((screen.fixes[i - 1].longitude - screen.fixes[i].longitude) * 1e4));
+        ASSERT_TRUE(south == 1 || south == 2) << i;
+        ASSERT_TRUE(west == 1 || west == 2) << i;
+        moves.insert({ south, west });
+        const double delay = times[i] - times[i - 1];
+        ASSERT_GE(delay, 1.0) << i;
+        ASSERT_LE(delay, 10.0) << i;
+        ASSERT_EQ(delay, std::floor(delay)) << "whole seconds: " << delay;
+        delays.insert(delay);
+    }
+    EXPECT_EQ(moves.size(), 4u) << "latitude and longitude step on their own";
+    EXPECT_EQ(delays.size(), 10u) << "every delay from 1 to 10 s";
+    ZRLocationController::sharedInstance().setDelegate(nullptr);
+}
+
+// Started again, the walk starts from the new point after 5 s; the step the
+// first walk had pending does not run. A service that goes leaves no step.
+TEST_F(ZRLocationControllerTest, ASimulationStartedAgainReplacesTheWalk)
+{
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    Recorder screen;
+    {
+        auto service = std::make_unique<ZRLocationController>();
+        service->setDelegate(&screen);
+        service->startSimulate(10, 20);
+        clock->advance(3);
+        MainQueue::drain();
+        service->startSimulate(30, 40);
+        clock->advance(2);
+        MainQueue::drain();
+        EXPECT_TRUE(screen.fixes.empty()) << "the first walk's start";
+        clock->advance(3);
+        MainQueue::drain();
+        ASSERT_EQ(screen.fixes.size(), 1u);
+        EXPECT_EQ(screen.fixes[0].latitude, 30);
+        EXPECT_EQ(screen.fixes[0].longitude, 40);
+    }
+    clock->advance(11);
+    MainQueue::drain();
+    EXPECT_EQ(screen.fixes.size(), 1u);
 }

@@ -2,11 +2,13 @@
 
 #include "AlertController.h"
 #include "AnchorLayout.h"
+#include "KPXFontFit.h"
 #include "Label.h"
 #include "Localization.h"
 #include "Window.h"
 
 #include <QFontMetricsF>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -18,6 +20,29 @@ using A = Anchor::Attribute;
 AnchorLayout *layoutFor(QWidget *view)
 {
     return view ? AnchorLayout::of(view->parentWidget()) : nullptr;
+}
+
+// Whether the text, wrapped to the box's width (at words, and inside a word
+// that is wider than the box), is no taller than the box: its lines'
+// heights with the font's leading between them.
+bool fitsBox(const QString &text, const QFont &font, const QSizeF &box)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const QFontMetricsF metrics(font);
+    double height = 0;
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        if (lines++ > 0)
+            height += metrics.leading();
+        height += metrics.height();
+    }
+    layout.endLayout();
+    return height <= box.height() + 0.01;
 }
 
 void present(AlertController *alert)
@@ -166,18 +191,19 @@ void UIHelper::showAlertWithTwoActionHandlerWithTitle(const QString &title, cons
 
 QFont UIHelper::adjustedFontWithLbl(const Label *label)
 {
-    QFont font = label->font();
-    if (label->text().isEmpty())
+    const QFont font = label->font();
+    const QString text = label->text();
+    if (text.isEmpty())
         return font;
+    // Shrinking goes no lower than the label's factor; a factor of 0 (or of
+    // 1 and more) lets nothing shrink.
+    const double factor = label->minimumScaleFactor();
     const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
-    double scale = 1;
-    const double needed = QFontMetricsF(font).horizontalAdvance(label->text());
-    if (label->minimumScaleFactor() > 0 && needed > label->width() && needed > 0)
-        scale = std::max(label->minimumScaleFactor(), label->width() / needed);
-    const int adjusted = std::max(1, int(std::floor(size * scale)));
-    if (font.pixelSize() > 0)
-        font.setPixelSize(adjusted);
-    else
-        font.setPointSize(adjusted);
-    return font;
+    const double lowest = factor > 0 && factor < 1 ? size * factor : size;
+    // The largest whole size at which the text fits the label's box; when
+    // none does, the lowest size.
+    int adjusted = int(std::floor(size));
+    while (adjusted > lowest && !fitsBox(text, KPXFontFit::faceAt(font, adjusted), label->size()))
+        --adjusted;
+    return KPXFontFit::faceAt(font, std::max(1, adjusted));
 }

@@ -46,6 +46,10 @@ public:
         const QString &actionTitle, const QString &cancelTitle, std::function<void()> actionHandler,
         std::function<void()> cancelHandler);
 
+    // The label's font at the size its text is drawn in once shrunk to fit
+    // the label's box (wrapped to its width, within its height), at most
+    // its own size and at least that size times its minimum scale factor,
+    // whole sizes only.
     static QFont adjustedFontWithLbl(const Label *label);
 
 private:

@@ -2,9 +2,9 @@
 
 #include "AlertController.h"
 #include "Localization.h"
+#include "MainQueue.h"
 
 #include <QObject>
-#include <QTimer>
 #include <QVariant>
 
 namespace {
@@ -85,7 +85,9 @@ AlertController *ZRAlert::autoAlertWithTitle(
         delete alert;
         return nullptr;
     }
-    QTimer::singleShot(std::max(0, int(seconds * 1000)), [] { performDismiss(); });
+    // On the app's clock, which tests move by hand. It closes the automatic
+    // alert shown when the time is up: a later one may have replaced this.
+    MainQueue::after(seconds, [] { performDismiss(); });
     return alert;
 }
 

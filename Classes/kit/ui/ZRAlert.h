@@ -32,6 +32,8 @@ public:
         const QString &titleKey, int alertId, ZRAlertDelegate *delegate, QWidget *view);
     static AlertController *alertWithTitle(
         const QString &titleKey, const QStringList &buttons, int alertId, ZRAlertDelegate *delegate);
+    // An alert without buttons that closes itself after `seconds` on the
+    // app's clock; the one shown then, if another has replaced it.
     static AlertController *autoAlertWithTitle(
         const QString &titleKey, const QString &messageKey, float seconds);
 

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QScreen>
 
 namespace {
 
@@ -112,9 +114,16 @@ QPixmap Image::cached(const QString &name)
 
 QPixmap Image::withColor(const QColor &color)
 {
-    QPixmap picture(1, 1);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal scale = screen ? screen->devicePixelRatio() : 1.0;
+    // Whole pixels per point: one point stays one point.
+    const int side = std::max(1, qRound(scale));
+    // With an alpha channel, also for an opaque colour: drawn stretched
+    // over other pictures it blends the same way whatever the colour.
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(side);
     picture.fill(color);
-    return picture;
+    return QPixmap::fromImage(picture, Qt::NoOpaqueDetection);
 }
 
 QPixmap Image::tinted(const QPixmap &picture, const QColor &color)

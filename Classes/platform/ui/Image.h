@@ -23,7 +23,8 @@ public:
     // The picture decoded from Caches/Pictures/<name>; null when missing or not a
     // picture. Names that would leave the folder are refused.
     static QPixmap cached(const QString &name);
-    // One point filled with the colour.
+    // One point filled with the colour, at the screen's scale, with an
+    // alpha channel.
     static QPixmap withColor(const QColor &color);
     // The picture drawn in one colour through its alpha, as bars show icons.
     static QPixmap tinted(const QPixmap &picture, const QColor &color);

@@ -2,7 +2,9 @@
 
 #include "AccountDefaults.h"
 #include "AccountSettings.h"
+#include "AppModules.h"
 #include "BarButtonItem.h"
+#include "DirectoryScreens.h"
 #include "GalleryVC.h"
 #include "ImagePreviewViewController.h"
 #include "Label.h"
@@ -11,7 +13,9 @@
 #include "MailComposer.h"
 #include "MailReader.h"
 #include "MailSettings.h"
+#include "ModuleScreens.h"
 #include "NavigationController.h"
+#include "NavigationItem.h"
 #include "SupportRequestsVC.h"
 #include "Toolbar.h"
 
@@ -373,6 +377,45 @@ TEST_F(SupportRequestScreenTest, GermanForm)
     EXPECT_FALSE(gallery->btnNext()->isEnabled());
     EXPECT_FALSE(gallery->btnPrevious()->isEnabled());
     EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("GalleryView-de")).isEmpty());
+}
+
+// Opened by the directory's report buttons, the form comes over the screen
+// in a navigation of its own, with the back item ("253-ButtonBack") at the
+// left; Back closes it. As the support tab's root it has no back item.
+TEST_F(SupportRequestScreenTest, TheFormOpenedFromTheDirectoryClosesWithBack)
+{
+    AppModules::registerScreens();
+    EXPECT_TRUE(show()->navigationItem()->leftBarButtonItems().isEmpty());
+    for (const char *language : { "en", "de" }) {
+        Localization::shared().setLanguage(QLatin1String(language));
+        auto *directory = new ViewController;
+        m_window->setRootViewController(new NavigationController(directory));
+        settle();
+        DirectoryScreens::presentMissingReport(directory);
+        settle();
+        auto *navigation = qobject_cast<NavigationController *>(presented());
+        ASSERT_NE(navigation, nullptr) << language;
+        auto *form = dynamic_cast<SupportRequestsVC *>(navigation->topViewController());
+        ASSERT_NE(form, nullptr) << language;
+        EXPECT_TRUE(form->isFromMissingReports());
+        EXPECT_EQ(form->title(), text("3497-SupportModule"));
+
+        const QList<BarButtonItem *> left = form->navigationItem()->leftBarButtonItems();
+        ASSERT_EQ(left.size(), 2) << language;
+        EXPECT_EQ(left[0]->kind(), BarButtonItem::Kind::FixedSpace);
+        auto *back = qobject_cast<Button *>(left[1]->view());
+        ASSERT_NE(back, nullptr) << language;
+        EXPECT_EQ(back->title(), text("253-ButtonBack"));
+        EXPECT_TRUE(back->isVisible()) << "shown in the navigation bar";
+        EXPECT_FALSE(
+            ScreenShot::save(m_window.get(), QStringLiteral("SupportRequestsView-fromDirectory_") + language)
+                .isEmpty());
+
+        back->click();
+        settle();
+        EXPECT_EQ(presented(), nullptr) << language;
+    }
+    ModuleScreens::reset();
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "DocumentViewer.h"
 #include "Label.h"
 #include "MailComposeDialog.h"
+#include "MailComposer.h"
+#include "MailReader.h"
 #include "MailSettings.h"
 #include "ModuleScreens.h"
 #include "MainQueue.h"
@@ -38,6 +40,7 @@
 #include <QFile>
 #include <QGraphicsPixmapItem>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPageSize>
@@ -443,6 +446,118 @@ TEST_F(ScorecardArchiveScreensTest, ARoundWithoutPrintDocumentPrintsWhatItHas)
     expectMessage(viewer, QStringLiteral("TextSCNotPrintable"));
     EXPECT_TRUE(m_window->findChildren<QPrintDialog *>().isEmpty()
         || !m_window->findChildren<QPrintDialog *>().constLast()->isVisible());
+}
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The viewer mails the archived round's own documents, in the format chosen
+// in its menus and only that one; without a mail server the mail is saved
+// in the outbox as an .eml file.
+TEST_F(ScorecardArchiveScreensTest, ViewerMailsTheArchivedRoundsChosenDocument)
+{
+    playNineHoleRound();
+    const QString id = archiveRound();
+    AppConfig::shared().setOverride(MailSettings::kServer, QString());
+    SCRoundArchiveVC *list = openList();
+    list->didSelectRow(list->tableView(), 0);
+    settle();
+    auto *viewer = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
+    ASSERT_TRUE(viewer);
+
+    const struct
+    {
+        QString entry;
+        QString ending;
+        QByteArray mimeType;
+    } formats[] = {
+        { QStringLiteral("3159-SendHtml"), QStringLiteral(".html"), "text/html" },
+        { QStringLiteral("3161-SendCSV"), QStringLiteral(".csv"), "text/csv" },
+        { QStringLiteral("3160-SendImage"), QStringLiteral(".png"), "image/png" },
+    };
+    QStringList outbox;
+    for (const auto &format : formats) {
+        viewer->sendAsEmail();
+        settle();
+        tapAction(viewer->shareMenu(), QStringLiteral("1360-EmailShare"));
+        tapAction(viewer->mailFormatMenu(), format.entry);
+        QPointer<MailComposeDialog> dialog = viewer->mailDialog();
+        ASSERT_TRUE(dialog) << format.entry.toStdString();
+        dialog->recipientsField()->setText(QStringLiteral("me@example.org"));
+        dialog->send();
+        ASSERT_TRUE(waitUntil([&] { return !dialog; })) << format.entry.toStdString();
+        // The composer's notice of where the mail went.
+        AlertController *notice = alertOver(viewer);
+        ASSERT_TRUE(notice) << format.entry.toStdString();
+        notice->tapButton(0, false);
+        settle();
+
+        QStringList now
+            = QDir(MailComposer::outboxPath()).entryList({ QStringLiteral("*.eml") }, QDir::Files);
+        for (const QString &old : std::as_const(outbox))
+            now.removeOne(old);
+        ASSERT_EQ(now.size(), 1) << format.entry.toStdString();
+        outbox.append(now.first());
+        const ReadMail mail
+            = ReadMail::parse(fileBytes(QDir(MailComposer::outboxPath()).filePath(now.first())));
+        ASSERT_EQ(mail.parts.size(), 2) << format.entry.toStdString();
+        EXPECT_EQ(mail.parts[1].contentType, format.mimeType);
+        const QByteArray archived = fileBytes(SCArchiveFiles::path(id, format.ending));
+        EXPECT_FALSE(archived.isEmpty());
+        EXPECT_EQ(mail.parts[1].body, archived) << format.entry.toStdString();
+    }
+}
+
+// Printing from the viewer prints the archived round's print document (an
+// HTML job with page numbers), with the one print controller the viewer
+// keeps; the job on paper carries what that document says.
+TEST_F(ScorecardArchiveScreensTest, ViewerPrintsTheArchivedPrintDocument)
+{
+    playNineHoleRound();
+    const QString id = archiveRound();
+    // A word only this copy of the print document has.
+    const QString printPath = SCArchiveFiles::path(id, QStringLiteral("_Print.html"));
+    QString html = QString::fromUtf8(fileBytes(printPath));
+    ASSERT_TRUE(html.contains(QStringLiteral("</body>")));
+    html.replace(QStringLiteral("</body>"), QStringLiteral("<p>Archivedprintcopy</p></body>"));
+    QFile file(printPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(html.toUtf8());
+    file.close();
+
+    SCRoundArchiveVC *list = openList();
+    list->didSelectRow(list->tableView(), 0);
+    settle();
+    auto *viewer = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->printingController(), nullptr) << "made on the first print";
+    viewer->sendAsEmail();
+    settle();
+    tapAction(viewer->shareMenu(), QStringLiteral("3007-TextPrint"));
+    AppPrintingController *controller = viewer->printingController();
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(PrintController::shared().printInfo().outputType, PrintController::OutputType::General);
+    const QString pdf = root() + QStringLiteral("/archived.pdf");
+    const auto [pages, inked] = printedJob(pdf);
+    EXPECT_GE(pages, 1);
+    EXPECT_TRUE(inked);
+    QString printed;
+    for (int page = 1; page <= pages; ++page)
+        printed += PdfTools::pageText(pdf, page);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Archivedprintcopy"))) << pages << printed.toStdString();
+    rejectPrintDialog(*m_window);
+
+    viewer->printImage();
+    settle();
+    EXPECT_EQ(viewer->printingController(), controller) << "the same controller";
+    rejectPrintDialog(*m_window);
 }
 
 TEST_F(ScorecardArchiveScreensTest, ShareMenusOfferWhatThePlatformHas)

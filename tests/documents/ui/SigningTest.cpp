@@ -6,6 +6,7 @@
 #include "DocumentRounds.h"
 #include "DocumentTestSupport.h"
 #include "PdfTools.h"
+#include "PrintDialogs.h"
 
 #include "AppConfig.h"
 #include "AppState.h"
@@ -22,6 +23,7 @@
 #include "MailSettings.h"
 #include "MainQueue.h"
 #include "ModuleScreens.h"
+#include "PrintController.h"
 #include "SCPlayerFavoritesDC.h"
 #include "SCScorecardVC.h"
 #include "SCSignatureVC.h"
@@ -260,6 +262,31 @@ protected:
         settle();
         waitUntil([&] { return alertOver(signing) != nullptr; }, 3000);
         return alertOver(signing);
+    }
+
+    // From the player choice of a round whose one player has a full name:
+    // the player checks the card and signs; the marker's dialog is up.
+    void signAsThePlayer(SCSignatureVC *signing, const QString &player)
+    {
+        tapContinue(signing->dialog());
+        tapOverlayNext(signing->darkScreen());
+        signing->next();
+        settle();
+        signOnCaptureScreen(signing, format(QStringLiteral("3630-TextSignScorecard"), { player }));
+        passMarkerDelay();
+    }
+
+    // From the hand-over to the named marker: the marker signs, and the two
+    // completion texts are read; the signed card waits to be submitted.
+    void signAsTheMarker(SCSignatureVC *signing, const QString &player, const QString &marker)
+    {
+        tapOverlayNext(signing->darkScreen());
+        signing->next();
+        settle();
+        signOnCaptureScreen(
+            signing, format(QStringLiteral("3647-TextSignScorecardForCounter"), { marker, player }));
+        tapOverlayNext(signing->darkScreen());
+        tapOverlayNext(signing->darkScreen());
     }
 
     // The marker's dialog follows the player's signature half a second later.
@@ -843,24 +870,13 @@ TEST_F(SigningTest, RefusedMarkerAndOutboxScreenshots)
         Localization::shared().setLanguage(language);
         SCSignatureVC *signing = openSigning();
         ASSERT_TRUE(signing);
-        tapContinue(signing->dialog());
-        tapOverlayNext(signing->darkScreen());
-        signing->next();
-        settle();
-        signOnCaptureScreen(signing, format(QStringLiteral("3630-TextSignScorecard"), { "Eva Berg" }));
-        passMarkerDelay();
+        signAsThePlayer(signing, QStringLiteral("Eva Berg"));
         typeName(signing->dialog(), QStringLiteral("Anke"));
         EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_MarkerRefused_" + language).isEmpty());
         tapAction(alertOver(signing), QStringLiteral("275-OK"));
         EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_MarkerEntry_" + language).isEmpty());
         typeName(signing->dialog(), QStringLiteral("Max Muster"));
-        tapOverlayNext(signing->darkScreen());
-        signing->next();
-        settle();
-        signOnCaptureScreen(signing,
-            format(QStringLiteral("3647-TextSignScorecardForCounter"), { "Max Muster", "Eva Berg" }));
-        tapOverlayNext(signing->darkScreen());
-        tapOverlayNext(signing->darkScreen());
+        signAsTheMarker(signing, QStringLiteral("Eva Berg"), QStringLiteral("Max Muster"));
         signing->next();
         settle();
         tapAction(signing->submitMenu(), QStringLiteral("3640-TextSubmitDigital"));
@@ -873,6 +889,63 @@ TEST_F(SigningTest, RefusedMarkerAndOutboxScreenshots)
         EXPECT_EQ(told->alertTitle(), text(QStringLiteral("TextSCNotSentTitle")));
         EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_SavedInOutbox_" + language).isEmpty());
         tapAction(told, QStringLiteral("275-OK"));
+        closeTab();
+    }
+}
+
+// The signed card submitted by print: the card's picture as the photo job
+// "Test" on one page. A cancelled print brings no thank-you and keeps the
+// card to submit again; a printed one brings "3676-TextSCSubmittedPrint",
+// whose button starts the next player with nothing carried over.
+TEST_F(SigningTest, ASignedCardPrintedIsThankedForAndTheNextPlayerStarts)
+{
+    playRound({ { QStringLiteral("Eva Berg"), 0 } });
+    for (const QString language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        SCSignatureVC *signing = openSigning();
+        ASSERT_TRUE(signing);
+        signAsThePlayer(signing, QStringLiteral("Eva Berg"));
+        typeName(signing->dialog(), QStringLiteral("Max Muster"));
+        signAsTheMarker(signing, QStringLiteral("Eva Berg"), QStringLiteral("Max Muster"));
+        ASSERT_FALSE(signing->darkScreen());
+        const auto printFromTheMenu = [&] {
+            signing->next();
+            settle();
+            tapAction(signing->submitMenu(), QStringLiteral("3641-TextViewAndPrint"));
+        };
+
+        printFromTheMenu();
+        const PrintController::PrintInfo job = PrintController::shared().printInfo();
+        EXPECT_EQ(job.outputType, PrintController::OutputType::Photo);
+        EXPECT_EQ(job.jobName, QStringLiteral("Test"));
+        EXPECT_EQ(job.orientation, QPageLayout::Portrait) << "the card is higher than wide";
+        rejectPrintDialog(*m_window);
+        settle();
+        EXPECT_FALSE(alertOver(signing)) << "no thank-you for a cancelled print";
+        EXPECT_FALSE(signing->counterSignature().isNull());
+
+        printFromTheMenu();
+        const QString pdf = root() + QStringLiteral("/signed-card-") + language + QStringLiteral(".pdf");
+        acceptPrintDialogToPdf(*m_window, pdf);
+        ASSERT_TRUE(waitUntil([&] { return alertOver(signing) != nullptr; }));
+        AlertController *thanks = alertOver(signing);
+        EXPECT_EQ(thanks->alertTitle(), text(QStringLiteral("3642-TextThankYou")));
+        EXPECT_EQ(thanks->message(), text(QStringLiteral("3676-TextSCSubmittedPrint")));
+        EXPECT_EQ(thanks->buttonTitles(), QStringList { text(QStringLiteral("284-ButtonNext")) });
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_Printed_" + language).isEmpty());
+        // On paper: one page with the card on it.
+        EXPECT_EQ(PdfTools::pageCount(pdf), 1);
+        const QImage page = renderedPage(pdf);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_GT(darkPixels(page, page.rect()), 500) << "the card is printed";
+
+        thanks->tapButton(0, false);
+        settle();
+        ASSERT_TRUE(signing->dialog());
+        EXPECT_TRUE(signing->dialog()->isPlayerSelection);
+        EXPECT_TRUE(signing->playerSignature().isNull());
+        EXPECT_TRUE(signing->counterSignature().isNull());
+        EXPECT_EQ(AppState::shared().sSelectedCounter, QString());
         closeTab();
     }
 }

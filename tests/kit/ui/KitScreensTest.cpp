@@ -1,19 +1,33 @@
+#include "../../platform/ui/WebPageTestSupport.h"
 #include "ActivityIndicator.h"
+#include "Animations.h"
 #include "BarButtonItem.h"
+#include "Image.h"
 #include "Label.h"
 #include "Localization.h"
 #include "NavigationController.h"
+#include "NavigationItem.h"
+#include "PackageFixture.h"
 #include "ScreenShot.h"
+#include "TabBarItem.h"
 #include "TestSandbox.h"
 #include "Window.h"
 #include "ZRDataController.h"
 #include "ZRDataTableViewCell.h"
 #include "ZRDataTableViewController.h"
+#include "ZRDocumentViewer.h"
+#include "ZRLogging.h"
+#include "ZRNavigationTitleView.h"
 #include "ZRSearchTableViewController.h"
 #include "ZRTableView.h"
+#include "ZRTableViewController.h"
+#include "ZRTableViewControllerExt.h"
+#include "ZRViewController.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QThread>
 
 #include <condition_variable>
@@ -255,6 +269,126 @@ TEST_F(KitScreensTest, SearchRunsInTheBackgroundAndAnOvertakenResultIsDropped)
     EXPECT_EQ(screen->search(), nullptr);
     EXPECT_EQ(screen->tableView()->rowCount(), 0);
     EXPECT_FALSE(screen->tableView()->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+// Screens of the kit with their own package where a test needs one.
+using KitScreenBasesTest = PackageFixture;
+
+QString titleViewText(ViewController *screen)
+{
+    auto *view = qobject_cast<ZRNavigationTitleView *>(screen->navigationItem()->titleView());
+    return view ? view->title() : QStringLiteral("<no title view>");
+}
+
+// Each base screen takes its titles and tab picture from keys in the app's
+// language: the navigation title from the resource key, its own (the tab's)
+// title from the tab-title key, the packaged picture by name. The kit's
+// plain screen also shows the resource text in a title view; given texts
+// instead of keys, it shows the tab title there.
+TEST_F(KitScreenBasesTest, BaseScreensTakeTitlesAndTabPictureFromKeys)
+{
+    const QString resource = QStringLiteral("1110-FaqModule");
+    const QString tab = QStringLiteral("3506-SettingModule");
+    const QString icon = QStringLiteral("60-GPSModuleIcon");
+    const QImage picture = Image::named(icon).toImage();
+    ASSERT_FALSE(picture.isNull());
+    for (const char *language : { "en", "de" }) {
+        Localization::shared().setLanguage(QLatin1String(language));
+        ASSERT_NE(Localization::text(resource), Localization::text(tab));
+        ZRTableViewControllerExt ext;
+        ext.setResource(resource, tab, icon);
+        ZRTableViewController table;
+        table.setResource(resource, tab, icon);
+        ZRViewController plain;
+        plain.setResource(resource, tab, icon);
+        for (ViewController *screen : std::initializer_list<ViewController *> { &ext, &table, &plain }) {
+            EXPECT_EQ(screen->navigationItem()->title(), Localization::text(resource)) << language;
+            EXPECT_EQ(screen->title(), Localization::text(tab)) << language;
+            EXPECT_EQ(screen->tabBarItem()->image().toImage(), picture) << language;
+        }
+        EXPECT_EQ(titleViewText(&plain), Localization::text(resource)) << language;
+
+        plain.setResourceText(QStringLiteral("Round of the day"), QStringLiteral("Scorecard"));
+        EXPECT_EQ(plain.navigationItem()->title(), QStringLiteral("Round of the day"));
+        EXPECT_EQ(plain.title(), QStringLiteral("Scorecard"));
+        EXPECT_EQ(titleViewText(&plain), QStringLiteral("Scorecard"));
+    }
+}
+
+// A table with a background picture draws it stretched over what it
+// draws; without one it draws none.
+TEST_F(KitScreenBasesTest, TheTablesBackgroundPictureFillsIt)
+{
+    const QString package
+        = usePackage({ { QStringLiteral("CFBundleIdentifier"), QStringLiteral("test.pinlore") } });
+    ASSERT_TRUE(QDir().mkpath(package + QStringLiteral("/Images")));
+    // Red at the left, blue at the right, 10 x 4 pixels.
+    QImage halves(10, 4, QImage::Format_RGB32);
+    halves.fill(Qt::blue);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            halves.setPixelColor(x, y, Qt::red);
+    ASSERT_TRUE(halves.save(package + QStringLiteral("/Images/Halves.png")));
+
+    ZRTableView table;
+    table.resize(200, 120);
+    const auto drawn = [&table] { return table.viewport()->grab().toImage(); };
+    QImage plain = drawn();
+    EXPECT_NE(plain.pixelColor(40, 60), QColor(Qt::red));
+    table.setBackgroundImage(QStringLiteral("Halves"));
+    EXPECT_EQ(table.backgroundImage(), QStringLiteral("Halves"));
+    const QImage shown = drawn();
+    const QSize area = table.viewport()->size();
+    for (const QPoint &at : { QPoint(2, 2), QPoint(area.width() / 4, area.height() / 2),
+             QPoint(area.width() / 2 - 3, area.height() - 3) })
+        EXPECT_EQ(shown.pixelColor(at), QColor(Qt::red)) << at.x() << "," << at.y();
+    for (const QPoint &at : { QPoint(area.width() - 3, 2), QPoint(area.width() * 3 / 4, area.height() / 2),
+             QPoint(area.width() / 2 + 3, area.height() - 3) })
+        EXPECT_EQ(shown.pixelColor(at), QColor(Qt::blue)) << at.x() << "," << at.y();
+}
+
+// With the log switched on, a kit screen has the information button at
+// its top left corner; it opens the log file in a document viewer, which
+// has no such button of its own.
+TEST_F(KitScreenBasesTest, TheLogButtonOpensTheLogWhileTheLogIsOn)
+{
+    usePackage({ { QStringLiteral("CFBundleIdentifier"), QStringLiteral("test.pinlore") },
+        { QStringLiteral("ZRLogging"), true } });
+    ZRLogging::start(false);
+    ASSERT_TRUE(ZRLogging::isLoggingEnabled());
+    ZRLogging::log(QStringLiteral("Round saved"));
+    const bool animations = Animations::enabled();
+    Animations::setEnabled(false);
+
+    Window window;
+    window.resize(390, 844);
+    auto *screen = new ZRViewController;
+    window.setRootViewController(screen);
+    window.makeKeyAndVisible();
+    QAbstractButton *button = screen->logButton();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->parentWidget(), screen->view());
+    EXPECT_EQ(button->geometry(), QRect(1, 1, 20, 20));
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(screen->view()->childAt(10, 10), button) << "nothing covers it";
+    ScreenShot::save(&window, QStringLiteral("ZRViewController-log"));
+
+    button->click();
+    auto *viewer = qobject_cast<ZRDocumentViewer *>(screen->presentedViewController());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->filename(), ZRLogging::pathOfLogFile());
+    EXPECT_EQ(viewer->logButton(), nullptr);
+    EXPECT_TRUE(webtest::waitUntil([&] {
+        return webtest::evaluate(
+            viewer->webView(), QStringLiteral("document.body ? document.body.innerText : ''"))
+            .toString()
+            .contains(QStringLiteral("Round saved"));
+    }));
+    Animations::setEnabled(animations);
 }
 
 } // namespace

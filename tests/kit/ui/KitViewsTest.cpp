@@ -1,12 +1,19 @@
 #include "AlertController.h"
 #include "AnchorLayout.h"
+#include "Animations.h"
 #include "Button.h"
+#include "Clock.h"
+#include "Fonts.h"
+#include "Image.h"
 #include "ImageView.h"
+#include "Label.h"
 #include "Localization.h"
+#include "MainQueue.h"
 #include "NotificationCenter.h"
 #include "Sandbox.h"
 #include "TestSandbox.h"
 #include "UIHelper.h"
+#include "ViewControllerAlerts.h"
 #include "Window.h"
 #include "ZRAlert.h"
 #include "ZRLogging.h"
@@ -16,10 +23,13 @@
 #include "ZRViewController.h"
 
 #include <QDir>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QVariantAnimation>
 
 namespace {
@@ -271,6 +281,78 @@ TEST_F(KitViewsTest, FactoryButtonsHaveTheirFramesTitlesAndPictures)
     EXPECT_NE(drawn.pixelColor(3, 20).alpha(), 0);
 }
 
+// Each state of a kit button shows its own picture: the middle of the
+// drawn button (clear of the title) has the colour of the middle of that
+// state's picture. Back buttons have no frame and no title of their own.
+TEST_F(KitViewsTest, KitButtonsShowEachStatesPicture)
+{
+    const auto pictureColour = [](const QString &name) {
+        const QImage picture = Image::named(name).toImage();
+        return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    // At x 10: past the 7-pixel cap, left of a centred title.
+    const auto shownColour = [](Button *button, int x) {
+        QImage drawn(button->size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        button->render(&drawn);
+        return drawn.pixelColor(x, drawn.height() / 2);
+    };
+    const auto near = [](const QColor &a, const QColor &b) {
+        return a.isValid() && b.isValid() && std::abs(a.red() - b.red()) <= 4
+            && std::abs(a.green() - b.green()) <= 4 && std::abs(a.blue() - b.blue()) <= 4 && a.alpha() == 255;
+    };
+    const QRect coloured(0, 0, 106, 40);
+    const struct
+    {
+        const char *name;
+        std::function<Button *()> make;
+        QRect frame;
+        QString title;
+        QString normal, pressed, selected;
+    } cases[] = {
+        { "darkRedButton", [] { return ZRButtonFactory::darkRedButton(); }, coloured, "Gray",
+            "ZRButtonRedDark.png", "ZRButtonRed1.png", "ZRButtonGray.png" },
+        { "orangeButton", [] { return ZRButtonFactory::orangeButton(); }, coloured, "Gray",
+            "ZRButtonOrange.png", "ZRButtonOrangePressed.png", "ZRButtonGray.png" },
+        { "customButton",
+            [] { return ZRButtonFactory::customButton("ZRButtonGreen.png", QRect(4, 5, 60, 40)); },
+            QRect(4, 5, 60, 40), "", "ZRButtonGreen.png", "ZRButtonGreen.png", "ZRButtonGreen.png" },
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<Button> button(c.make());
+        EXPECT_EQ(button->geometry(), c.frame) << c.name;
+        EXPECT_EQ(button->title(), c.title) << c.name;
+        EXPECT_EQ(button->titleColor(), QColor(Qt::white)) << c.name;
+        EXPECT_TRUE(near(shownColour(button.get(), 10), pictureColour(c.normal))) << c.name << " normal";
+        button->setDown(true);
+        EXPECT_TRUE(near(shownColour(button.get(), 10), pictureColour(c.pressed))) << c.name << " pressed";
+        button->setDown(false);
+        button->setSelected(true);
+        EXPECT_TRUE(near(shownColour(button.get(), 10), pictureColour(c.selected))) << c.name << " selected";
+    }
+    // The pictures differ, so a wrong one would show.
+    EXPECT_FALSE(near(pictureColour("ZRButtonRedDark.png"), pictureColour("ZRButtonRed1.png")));
+    EXPECT_FALSE(near(pictureColour("ZRButtonOrange.png"), pictureColour("ZRButtonOrangePressed.png")));
+
+    const struct
+    {
+        const char *name;
+        std::function<Button *()> make;
+        QString picture;
+    } backs[] = {
+        { "customBackButton", [] { return ZRButtonFactory::customBackButton("ZRButtonBlue.png"); },
+            "ZRButtonBlue.png" },
+        { "blackBackButton", [] { return ZRButtonFactory::blackBackButton(); }, "ZRBackButtonBlack.png" },
+    };
+    for (const auto &c : backs) {
+        std::unique_ptr<Button> button(c.make());
+        EXPECT_EQ(button->size(), QSize(0, 0)) << c.name;
+        EXPECT_TRUE(button->title().isEmpty()) << c.name;
+        button->resize(Image::named(c.picture).size());
+        EXPECT_TRUE(near(shownColour(button.get(), button->width() / 2), pictureColour(c.picture))) << c.name;
+    }
+}
+
 } // namespace
 
 #include "../../platform/ui/WebPageTestSupport.h"
@@ -329,6 +411,230 @@ TEST_F(KitViewsTest, DocumentViewerShowsOneLocalFileWithoutTheLogButton)
         + webtest::jsString(QUrl::fromLocalFile(other).toString())
         + ", false); x.send(); return x.responseText; } catch (e) { return 'refused'; } })()";
     EXPECT_EQ(webtest::evaluate(viewer.webView(), read).toString(), "refused");
+}
+
+} // namespace
+
+namespace {
+
+// Transitions finish within the call that starts them, for one test.
+class AnimationsOff
+{
+public:
+    AnimationsOff() { Animations::setEnabled(false); }
+    ~AnimationsOff() { Animations::setEnabled(m_before); }
+
+private:
+    bool m_before = Animations::enabled();
+};
+
+// A screen shown as the root of the key window.
+struct KeyScreen
+{
+    KeyScreen()
+    {
+        window.makeKey();
+        window.setRootViewController(screen);
+    }
+    AlertController *alert() const
+    {
+        return qobject_cast<AlertController *>(screen->presentedViewController());
+    }
+
+    Window window;
+    ViewController *screen = new ViewController;
+};
+
+// A screen's own alerts: no title, the message, the cancel button first.
+// A tap closes the alert and runs that button's action only.
+TEST_F(KitViewsTest, ScreenAlertsRunOnlyTheTappedButtonsAction)
+{
+    AnimationsOff off;
+    KeyScreen shown;
+    QStringList ran;
+    const auto note = [&ran](const QString &what) { return [&ran, what] { ran << what; }; };
+    const QString question = QStringLiteral("Delete the round?");
+    const struct
+    {
+        const char *name;
+        std::function<void()> show;
+        QString message;
+        QStringList titles;
+        int tap;
+        QStringList ran;
+    } cases[] = {
+        { "cancel tapped",
+            [&] {
+                ViewControllerAlerts::showTwoButtonAlertWithMessage(
+                    shown.screen, question, "Delete", "Keep", note("delete"), note("keep"));
+            },
+            question, { "Keep", "Delete" }, 0, { "keep" } },
+        { "action tapped",
+            [&] {
+                ViewControllerAlerts::showTwoButtonAlertWithMessage(
+                    shown.screen, question, "Delete", "Keep", note("delete"), note("keep"));
+            },
+            question, { "Keep", "Delete" }, 1, { "delete" } },
+        { "no cancel action",
+            [&] {
+                ViewControllerAlerts::showTwoButtonAlertWithMessage(
+                    shown.screen, question, "Delete", "Keep", note("delete"));
+            },
+            question, { "Keep", "Delete" }, 0, {} },
+        { "no cancel action, action tapped",
+            [&] {
+                ViewControllerAlerts::showTwoButtonAlertWithMessage(
+                    shown.screen, question, "Delete", "Keep", note("delete"));
+            },
+            question, { "Keep", "Delete" }, 1, { "delete" } },
+        { "an error", [&] { ViewControllerAlerts::showAlertWithError(shown.screen, "The disk is full."); },
+            "The disk is full.", { Localization::text("OK") }, 0, {} },
+    };
+    for (const auto &c : cases) {
+        ran.clear();
+        c.show();
+        AlertController *alert = shown.alert();
+        ASSERT_TRUE(alert) << c.name;
+        EXPECT_EQ(alert->preferredStyle(), AlertController::Style::Alert) << c.name;
+        EXPECT_TRUE(alert->alertTitle().isEmpty()) << c.name;
+        EXPECT_EQ(alert->message(), c.message) << c.name;
+        EXPECT_EQ(alert->buttonTitles(), c.titles) << c.name;
+        EXPECT_EQ(alert->cancelButtonIndex(), c.titles.size() == 2 ? 0 : -1) << c.name;
+        alert->tapButton(c.tap);
+        EXPECT_EQ(ran, c.ran) << c.name;
+        EXPECT_EQ(shown.alert(), nullptr) << c.name;
+    }
+}
+
+// A picture of one point in a colour: as many pixels as the screen has per
+// point, with an alpha channel whether the colour is opaque or not.
+TEST_F(KitViewsTest, AColourPictureIsOnePointAtTheScreensScale)
+{
+    const int scale = std::max(1, qRound(QGuiApplication::primaryScreen()->devicePixelRatio()));
+    for (const QColor &colour : { QColor(255, 0, 0, 128), QColor(0, 128, 0) }) {
+        const QPixmap picture = Image::withColor(colour);
+        EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(1, 1));
+        EXPECT_EQ(picture.size(), QSize(scale, scale));
+        EXPECT_TRUE(picture.hasAlphaChannel()) << qPrintable(colour.name(QColor::HexArgb));
+        EXPECT_EQ(picture.toImage().pixelColor(scale - 1, scale - 1), colour);
+    }
+}
+
+// The alert that closes itself: the title and message of its keys, no
+// button; it goes when its time on the app's clock is up, not before. It
+// takes the shared delegate, so a yes/no sheet still open reports to
+// nobody; the dismissal can also come at once.
+TEST_F(KitViewsTest, AnAutomaticAlertClosesItselfWhenItsTimeIsUp)
+{
+    AnimationsOff off;
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    KeyScreen shown;
+    ConfirmCancel sheetDelegate;
+    ASSERT_TRUE(ZRAlert::alertWithTitle("3644-TextAttention", 4, &sheetDelegate));
+
+    QPointer<AlertController> alert
+        = ZRAlert::autoAlertWithTitle("3642-TextThankYou", "3676-TextSCSubmittedPrint", 2.5f);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), Localization::text("3642-TextThankYou"));
+    EXPECT_EQ(alert->message(), Localization::text("3676-TextSCSubmittedPrint"));
+    EXPECT_EQ(alert->buttonCount(), 0);
+    EXPECT_TRUE(alert->presentingViewController());
+    ZRAlert::actionSheetClickedButtonAtIndex(4, 0);
+    EXPECT_TRUE(sheetDelegate.confirmed.isEmpty());
+
+    clock->advance(2.4);
+    MainQueue::drain();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->presentingViewController()) << "closed before its time";
+    clock->advance(0.1);
+    MainQueue::drain();
+    EXPECT_TRUE(!alert || !alert->presentingViewController());
+
+    QPointer<AlertController> second = ZRAlert::autoAlertWithTitle("3642-TextThankYou", "x", 60);
+    ASSERT_TRUE(second);
+    ZRAlert::performDismiss();
+    EXPECT_TRUE(!second || !second->presentingViewController());
+}
+
+// Titles and messages as given (not looked up as keys), one "275-OK"
+// button that only closes; nothing at all without a key window.
+TEST_F(KitViewsTest, OkAlertShowsItsTextsAsGiven)
+{
+    AnimationsOff off;
+    UIHelper::showOkAlertWithTitle("3642-TextThankYou", "275-OK");
+    KeyScreen shown;
+    UIHelper::showOkAlertWithTitle("3642-TextThankYou", "275-OK");
+    AlertController *alert = shown.alert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "3642-TextThankYou");
+    EXPECT_EQ(alert->message(), "275-OK");
+    EXPECT_EQ(alert->buttonTitles(), QStringList { Localization::text("275-OK") });
+    EXPECT_EQ(alert->cancelButtonIndex(), -1);
+    alert->tapButton(0);
+    EXPECT_EQ(shown.alert(), nullptr);
+}
+
+// The size a label's text is drawn in once shrunk to the label's box: a
+// text that fits, also on several lines of a box tall enough, keeps the
+// size (its whole part); one that does not shrinks to the largest whole
+// size at which it fits, but not below the label's scale factor, and not
+// at all with a factor of 0.
+TEST_F(KitViewsTest, AdjustedFontIsTheLargestWholeSizeThatFitsTheLabelsBox)
+{
+    const QString text = QStringLiteral("Stableford points");
+    const auto oneLine = [](int size) { return QFontMetricsF(Fonts::system(size)).height(); };
+    const auto width
+        = [&text](int size) { return QFontMetricsF(Fonts::system(size)).horizontalAdvance(text); };
+    // Two words on two lines at 20 pixels fit a box three lines high that
+    // is as wide as the wider word.
+    const QFontMetricsF at20(Fonts::system(20));
+    const int wordsWidth
+        = int(std::ceil(std::max(at20.horizontalAdvance("Stableford"), at20.horizontalAdvance("points"))));
+    ASSERT_GT(width(20), wordsWidth + 10) << "the words do not fit on one line at 20";
+    const int threeLines = int(std::ceil(3 * at20.lineSpacing()));
+    // One line high at 20 (no room for two lines of a size above 11): the
+    // text must fit on one line; the largest size at which it does, by hand.
+    const int narrow = int(std::floor(width(14))) + 1;
+    ASSERT_GT(width(15), narrow);
+    const int oneLineBox = int(std::ceil(oneLine(20)));
+    ASSERT_GT(2 * oneLine(12), oneLineBox);
+
+    const struct
+    {
+        const char *name;
+        QString text;
+        QSize box;
+        double factor;
+        int expected;
+    } cases[] = {
+        { "fits", QStringLiteral("Par"), QSize(300, oneLineBox), 0.5, 20 },
+        { "fits on lines of a tall box", text, QSize(wordsWidth + 2, threeLines), 0.5, 20 },
+        { "one line shrinks", text, QSize(narrow, oneLineBox), 0.5, 14 },
+        { "no factor, no shrinking", text, QSize(narrow, oneLineBox), 0, 20 },
+        { "not below the factor", text, QSize(20, 10), 0.5, 10 },
+        { "no text", QString(), QSize(20, 10), 0.5, 20 },
+    };
+    for (const auto &c : cases) {
+        Label label;
+        label.setFont(Fonts::system(20));
+        label.setNumberOfLines(0);
+        label.setText(c.text);
+        label.resize(c.box);
+        label.setMinimumScaleFactor(c.factor);
+        const QFont adjusted = UIHelper::adjustedFontWithLbl(&label);
+        EXPECT_EQ(adjusted.pixelSize(), c.expected) << c.name;
+        EXPECT_EQ(adjusted.family(), label.font().family()) << c.name;
+    }
+    // A size in points keeps its unit and loses its fraction.
+    Label points;
+    QFont font = points.font();
+    font.setPointSizeF(17.5);
+    points.setFont(font);
+    points.setText(QStringLiteral("Par"));
+    points.resize(300, 100);
+    points.setMinimumScaleFactor(0.5);
+    EXPECT_EQ(UIHelper::adjustedFontWithLbl(&points).pointSizeF(), 17.0);
 }
 
 } // namespace

@@ -3,12 +3,13 @@
 #include "TestSandbox.h"
 #include "ZRTabSliderControl.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QApplication>
-#include <QMouseEvent>
 
 namespace {
 
@@ -32,6 +33,16 @@ protected:
     {
         Animations::setEnabled(m_animationsBefore);
         TestSandbox::TearDown();
+    }
+
+    // Three buttons, shown, telling the delegate; on a slider 300 wide the
+    // pages are 200 wide.
+    static void showThreeButtons(ZRTabSliderControl &slider, RecordingDelegate &delegate)
+    {
+        slider.setDelegate(&delegate);
+        for (int i = 0; i < 3; ++i)
+            slider.addButton(QStringLiteral("Item %1").arg(i), QPixmap(), i);
+        slider.show();
     }
 
     bool m_animationsBefore = true;
@@ -98,6 +109,86 @@ TEST_F(ZRTabSliderControlTest, APictureByNameIsTheCachedPictureOnlyWhenNamesAreA
     slider.addButton(QStringLiteral("On"), QStringLiteral("axis.png"), 1);
     EXPECT_TRUE(slider.buttons()[0]->image().isNull());
     EXPECT_EQ(slider.buttons()[1]->image().size(), QSize(8, 8));
+}
+
+// The left button held down, sent to the strip as a finger or mouse moves.
+void drag(QWidget *strip, int fromX, int toX)
+{
+    const auto send = [strip](QEvent::Type type, int x) {
+        const QPointF at(x, strip->height() / 2);
+        QMouseEvent event(type, at, strip->mapToGlobal(at),
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &event);
+    };
+    send(QEvent::MouseButtonPress, fromX);
+    for (int x = fromX; x != toX; x += fromX < toX ? 10 : -10)
+        send(QEvent::MouseMove, x);
+    send(QEvent::MouseMove, toX);
+    send(QEvent::MouseButtonRelease, toX);
+}
+
+// showButton scrolls the strip to the button over 1.5 s; the position, the
+// arrows and the delegate stay as they were. An index without a button
+// scrolls nowhere.
+TEST_F(ZRTabSliderControlTest, ShowButtonOnlyScrollsTheStrip)
+{
+    ZRTabSliderControl slider(QRect(0, 0, 300, 50));
+    RecordingDelegate delegate;
+    showThreeButtons(slider, delegate);
+    QScrollBar *strip = slider.scrollView()->horizontalScrollBar();
+
+    Animations::setEnabled(true);
+    slider.showButton(2);
+    auto *scroll = slider.findChild<QPropertyAnimation *>();
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->duration(), 1500);
+    EXPECT_EQ(scroll->state(), QAbstractAnimation::Running);
+    // Its end, without waiting for it.
+    scroll->setCurrentTime(scroll->duration());
+    EXPECT_EQ(strip->value(), 400);
+    EXPECT_EQ(slider.currentButtonIndex(), 1);
+    EXPECT_TRUE(delegate.moved.isEmpty());
+    EXPECT_TRUE(slider.previousArrow()->isHidden());
+    EXPECT_FALSE(slider.nextArrow()->isHidden());
+
+    Animations::setEnabled(false);
+    slider.showButton(3);
+    slider.showButton(-5);
+    EXPECT_EQ(strip->value(), 400);
+    slider.showButton(1);
+    EXPECT_EQ(strip->value(), 200);
+    EXPECT_TRUE(delegate.moved.isEmpty());
+}
+
+// A swipe ends on a page: the button there becomes the position and the
+// delegate hears of it. A swipe that ends where no button lies (a slider
+// without buttons) leaves no position and tells nothing.
+TEST_F(ZRTabSliderControlTest, ASwipeSettlesOnTheButtonWhereItEnds)
+{
+    ZRTabSliderControl slider(QRect(0, 0, 300, 50));
+    RecordingDelegate delegate;
+    showThreeButtons(slider, delegate);
+    QWidget *strip = slider.scrollView()->viewport();
+    drag(strip, 150, 60);
+    EXPECT_EQ(delegate.moved, QList<int> { 2 });
+    EXPECT_EQ(slider.currentButtonIndex(), 2);
+    EXPECT_EQ(slider.scrollView()->horizontalScrollBar()->value(), 200);
+    EXPECT_FALSE(slider.previousArrow()->isHidden());
+    // Too short to turn the page: the slider settles on the same button.
+    drag(strip, 60, 90);
+    EXPECT_EQ(delegate.moved, (QList<int> { 2, 2 }));
+    drag(strip, 60, 190);
+    EXPECT_EQ(delegate.moved, (QList<int> { 2, 2, 1 }));
+    EXPECT_TRUE(slider.previousArrow()->isHidden());
+
+    ZRTabSliderControl empty(QRect(0, 0, 300, 50));
+    RecordingDelegate nobody;
+    empty.setDelegate(&nobody);
+    empty.show();
+    drag(empty.scrollView()->viewport(), 150, 20);
+    EXPECT_TRUE(nobody.moved.isEmpty());
+    EXPECT_EQ(empty.currentButtonIndex(), 0);
 }
 
 } // namespace

@@ -40,13 +40,15 @@
 #include "WatchLink.h"
 #include "ZRSettings.h"
 
-#include <QFileDialog>
-#include <QTimer>
 #include <QDir>
-#include <QJsonArray>
 #include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollArea>
+#include <QTimer>
 
 namespace {
 
@@ -95,6 +97,15 @@ protected:
         m_start->startButton()->pressed();
         settle();
         return top<SCRoundViewController>();
+    }
+
+    // One player on an 18-hole course with one tee.
+    static SCRoundDC &onePlayerRound()
+    {
+        chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(18, 1, 18)) });
+        SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+        round.addPlayer(CourseFixture::player("Anna Berg", 0, 12.4));
+        return round;
     }
 
     void fourPlayers()
@@ -249,6 +260,57 @@ TEST_F(ScorecardScreensTest, TwoCardsFillTheFirstPage)
     const int pageHeight = pages->viewport()->height();
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(screen->dataSource()->card(i)->height(), pageHeight / 2) << i;
+}
+
+// A swipe over the pages pages like the arrows, over a card as well as
+// beside it: to the left the next hole, to the right the previous one, with
+// wrap-around; a drag too short to be a swipe changes nothing. The hole
+// becomes the round's current hole and the label says so.
+TEST_F(ScorecardScreensTest, ASwipeOnTheRoundScreenChangesTheHole)
+{
+    SCRoundDC &round = onePlayerRound();
+    for (const QString language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        SCRoundViewController *screen = playOnTheRoundScreen();
+        ASSERT_TRUE(screen);
+        auto *pages = screen->view()->findChild<QScrollArea *>("roundCollectionView");
+        auto *hole = screen->view()->findChild<QLabel *>("holeNumberLabel");
+        ASSERT_TRUE(pages && hole);
+        const auto swipe = [](QWidget *over, int dx) {
+            const QPointF from(over->width() / 2.0, over->height() / 2.0);
+            const QPointF to = from + QPointF(dx, 4);
+            QMouseEvent press(QEvent::MouseButtonPress, from, over->mapToGlobal(from), Qt::LeftButton,
+                Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(over, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, to, over->mapToGlobal(to), Qt::LeftButton,
+                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(over, &release);
+        };
+        const auto holeShown = [&](int number) {
+            return waitUntil([&] {
+                return round.currentHole() == number
+                    && hole->text()
+                    == Localization::text("114-HoleNumber").replace("%@", QString::number(number));
+            });
+        };
+        const int start = round.currentHole();
+        ASSERT_TRUE(holeShown(start)) << hole->text().toStdString();
+        const int next = start % 18 + 1;
+        swipe(screen->dataSource()->card(0), -120);
+        EXPECT_TRUE(holeShown(next)) << hole->text().toStdString();
+        swipe(screen->dataSource()->card(0), -40);
+        settle();
+        EXPECT_EQ(round.currentHole(), next) << "too short";
+        swipe(pages->viewport(), 120);
+        EXPECT_TRUE(holeShown(start)) << hole->text().toStdString();
+        round.changeCurrentHole(1);
+        swipe(pages->viewport(), 120);
+        EXPECT_TRUE(holeShown(18)) << "before the first the last";
+        swipe(screen->dataSource()->card(0), -120);
+        EXPECT_TRUE(holeShown(1)) << "after the last the first";
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCRoundViewController-swiped_" + language).isEmpty());
+        closeTab();
+    }
 }
 
 TEST_F(ScorecardScreensTest, TheWatchHearsOfTheUsersHoleChangesAndOfAccuracyOnAGpsCourse)
@@ -734,9 +796,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LongNameTest,
 // instead of spreading the buttons over the page.
 TEST_F(ScorecardScreensTest, TheOnePlayerCardKeepsItsContentTogether)
 {
-    chooseCourse({ tee(kMen, "Yellow", CourseFixture::holes(18, 1, 18)) });
-    SCRoundDC &round = SCRoundDC::sharedInstanceOf();
-    round.addPlayer(CourseFixture::player("Anna Berg", 0, 12.4));
+    SCRoundDC &round = onePlayerRound();
     for (const QString language : { "en", "de" }) {
         Localization::shared().setLanguage(language);
         SCRoundViewController *screen = playOnTheRoundScreen();

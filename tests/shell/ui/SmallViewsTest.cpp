@@ -1,6 +1,8 @@
 #include "BarButtonItem.h"
 #include "ButtonView.h"
 #include "EditTextFieldController.h"
+#include "Fonts.h"
+#include "LabelView.h"
 #include "ListViewController.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
@@ -9,6 +11,8 @@
 #include "Window.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -103,6 +107,50 @@ TEST_F(SmallViewsTest, LoadingPanelShownTwiceAndHiddenOnceIsGone)
     EXPECT_FALSE(list.isDataLoadingViewShown());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(list.view()->findChildren<QWidget *>("DataLoadingView").isEmpty());
+}
+
+// The title as drawn over a dark screen: white, bold 17, centred in the
+// view both ways, whatever the view's size; around it the screen shows
+// through.
+TEST_F(SmallViewsTest, LabelViewCentresAWhiteTitle)
+{
+    const QColor screenColour(30, 54, 81);
+    QWidget screen;
+    screen.resize(320, 80);
+    screen.setAutoFillBackground(true);
+    QPalette palette = screen.palette();
+    palette.setColor(QPalette::Window, screenColour);
+    screen.setPalette(palette);
+    auto *view = new LabelView(&screen);
+    view->setTitle(QStringLiteral("Rules"));
+    screen.show();
+    const QFontMetrics metrics(Fonts::boldSystem(17));
+    // The glyphs' ink, from the baseline; the line (ascent and descent) is
+    // what is centred.
+    const QRect ink = metrics.tightBoundingRect(QStringLiteral("Rules"));
+    for (const QRect &frame : { QRect(40, 10, 200, 40), QRect(10, 20, 300, 56) }) {
+        view->setGeometry(frame);
+        const QImage shot = screen.grab().toImage();
+        QRect drawn;
+        int whitest = 0;
+        for (int y = frame.top(); y <= frame.bottom(); ++y) {
+            for (int x = frame.left(); x <= frame.right(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                if (pixel == screenColour)
+                    continue;
+                drawn |= QRect(x, y, 1, 1);
+                whitest = std::max(whitest, std::min({ pixel.red(), pixel.green(), pixel.blue() }));
+            }
+        }
+        ASSERT_FALSE(drawn.isEmpty()) << frame.width();
+        EXPECT_GE(whitest, 250) << "white text";
+        EXPECT_NEAR(drawn.width(), ink.width(), 2) << "bold 17";
+        EXPECT_NEAR(drawn.height(), ink.height(), 2) << "bold 17";
+        EXPECT_NEAR(drawn.left() - frame.left(), frame.right() - drawn.right(), 3) << "centred across";
+        const double lineTop = frame.top() + (frame.height() - metrics.height()) / 2.0;
+        EXPECT_NEAR(drawn.top(), lineTop + metrics.ascent() + ink.top(), 2) << "centred down";
+        EXPECT_EQ(shot.pixelColor(frame.topLeft()), screenColour) << "clear background";
+    }
 }
 
 } // namespace
