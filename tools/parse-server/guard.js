@@ -57,13 +57,13 @@ const fieldName = /^[A-Za-z][A-Za-z0-9_]*$/;
 const regexOptions = /^[imxs]*$/;
 
 // What one request may hold, each far beyond what the app sends: its
-// largest save is a round with three texts (a player's name typed into a
-// line edit of at most 32,767 characters is its longest text, JSON-escaped
-// well under 1 MB for all three); its queries are a few hundred bytes,
-// nested at most 8 deep ($inQuery within $inQuery), without any $or or $in.
+// largest save is a round with three texts (its longest text is a name typed
+// into a line edit, at most 32,767 characters: three of them take 295 KB in
+// UTF-8 at most); its queries are a few hundred bytes, nested at most 8 deep
+// ($inQuery within $inQuery), without any $or or $in.
 const limits = {
-  // A JSON body, a save of the longest texts with room to spare.
-  bodyBytes: 1024 * 1024,
+  // A JSON body: a save of three of the longest texts.
+  bodyBytes: 512 * 1024,
   // The settings of a find or count sent in a body.
   queryBytes: 64 * 1024,
   // One text, saved or compared.
@@ -169,21 +169,32 @@ function checkValues(value, { textLength = Infinity } = {}) {
     if (text.includes('\u0000')) throw new Refusal(INVALID_JSON, 'Texts may not contain NUL characters');
     if (text.length > textLength) throw new Refusal(INVALID_JSON, `Texts may hold at most ${textLength} characters`);
   };
-  const pending = [[value, 1]];
+  // Two stacks rather than one of pairs: a body of 80,000 values is walked
+  // without allocating as many small arrays.
+  const pending = [value];
+  const depths = [1];
   while (pending.length > 0) {
-    const [item, depth] = pending.pop();
+    const item = pending.pop();
+    const depth = depths.pop();
     if (typeof item === 'string') {
       checkText(item);
     } else if (item && typeof item === 'object') {
       if (depth > limits.depth) throw new Refusal(INVALID_JSON, `Values may be nested at most ${limits.depth} deep`);
-      if (!Array.isArray(item)) {
-        const problem = item.__type !== undefined ? typedValueProblem(item)
-          : item.__op !== undefined ? operationProblem(item) : null;
-        if (problem) throw new Refusal(INCORRECT_TYPE, problem);
+      if (Array.isArray(item)) {
+        for (let i = 0; i < item.length; i += 1) {
+          pending.push(item[i]);
+          depths.push(depth + 1);
+        }
+        continue;
       }
-      for (const [key, inner] of Object.entries(item)) {
+      const problem = item.__type !== undefined ? typedValueProblem(item)
+        : item.__op !== undefined ? operationProblem(item) : null;
+      if (problem) throw new Refusal(INCORRECT_TYPE, problem);
+      for (const key in item) {
+        if (!Object.prototype.hasOwnProperty.call(item, key)) continue;
         checkText(key);
-        pending.push([inner, depth + 1]);
+        pending.push(item[key]);
+        depths.push(depth + 1);
       }
     }
   }
@@ -458,6 +469,11 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
       const method = request.method === 'POST' && isObject(body) && typeof body._method === 'string'
         ? body._method.toUpperCase() : request.method;
       try {
+        // A find's size first: walking a large body costs more than reading it.
+        const isFind = method === 'GET' && request.method === 'POST';
+        if (!master && isFind && request.bodyBytes > limits.queryBytes) {
+          throw new Refusal(INVALID_QUERY, `A query may hold at most ${limits.queryBytes} bytes`);
+        }
         checkValues(body, { textLength: master ? Infinity : limits.textLength });
         const isUser = route === '/users' || route.startsWith('/users/')
           || route === '/classes/_user' || route.startsWith('/classes/_user/');
@@ -466,12 +482,7 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
         }
         if (!master) {
           if (method === 'GET') checkQuery(request.query || {});
-          if (method === 'GET' && request.method === 'POST') {
-            if (request.bodyBytes > limits.queryBytes) {
-              throw new Refusal(INVALID_QUERY, `A query may hold at most ${limits.queryBytes} bytes`);
-            }
-            checkQuery(body);
-          }
+          if (isFind) checkQuery(body);
           const name = savedClass(method, route, segments);
           if (name && !classFields.has(name)) throw new Refusal(OPERATION_FORBIDDEN, `Clients cannot save to ${name}`);
           if (name) checkSave(body, name, classFields.get(name));
