@@ -92,8 +92,9 @@ function kinds(attacker) {
     },
     'find: a text of 32,767 characters, as a pattern': () =>
       find({ full_official_name: { $regex: text(32767) } }),
-    'find: 1,000 clubs (a page)': () => ['GET', '/classes/golf_clubs?limit=1000'],
-    'find: 1,000 clubs nearest a place': () => ['GET', `/classes/golf_clubs?limit=1000&where=${encodeURIComponent(
+    // The backend gives at most 100 a page, whatever the request asks.
+    'find: a page of clubs (1,000 asked)': () => ['GET', '/classes/golf_clubs?limit=1000'],
+    'find: the clubs nearest a place (1,000 asked)': () => ['GET', `/classes/golf_clubs?limit=1000&where=${encodeURIComponent(
       JSON.stringify({ location: { $nearSphere: { __type: 'GeoPoint', latitude: 52.4, longitude: 9.7 } } }))}`],
     'save: a round of three texts of 32,767 characters (295 KB)': () =>
       ['POST', '/classes/User_Archive_Data', JSON.stringify({

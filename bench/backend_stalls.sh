@@ -16,6 +16,10 @@ dir="$(mktemp -d "${TMPDIR:-/tmp}/pinlore-stalls-XXXXXX")"
 # PostgreSQL's own account must pass through to the backend's folder.
 chmod 0711 "$dir"
 trap 'bash tools/parse-server/backend.sh destroy "$dir/state" >/dev/null 2>&1; rm -rf "$dir"' EXIT
-PINLORE_BACKEND_LIMIT_127_0_0_1=0 bash tools/parse-server/backend.sh start "$dir/state" 0 >/dev/null
+if ! PINLORE_BACKEND_LIMIT_127_0_0_1=0 bash tools/parse-server/backend.sh start "$dir/state" 0 >/dev/null \
+  2>"$dir/start.log"; then
+  cat "$dir/start.log" >&2
+  exit 1
+fi
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 node bench/backend_stalls.js "$dir/state" "$@"

@@ -270,8 +270,8 @@ TEST_F(ContentReadersTest, ListsPageThroughMoreThanOneAnswer)
     EXPECT_EQ(*count, 1005);
 }
 
-// Clubs near a place come nearest first, one page of them (1,000): the
-// 1,000th nearest is in the list, the next one is not.
+// Clubs near a place come nearest first, one page of them (the backend's
+// default, 100): the 100th nearest is in the list, the next one is not.
 TEST_F(ContentReadersTest, ClubsNearAPlaceComeNearestFirstOnePageOfThem)
 {
     // A place in the open southern Pacific, new for each run: no other club
@@ -288,15 +288,15 @@ TEST_F(ContentReadersTest, ClubsNearAPlaceComeNearestFirstOnePageOfThem)
             { "location", geoPoint(north, longitude) } };
     };
     QList<QJsonObject> clubs { clubAt("At the place", 0), clubAt("A kilometre away", 1) };
-    for (int i = 0; i < 997; ++i)
-        clubs.append(clubAt(QStringLiteral("Around %1").arg(i), 10 + i * 0.01));
+    for (int i = 0; i < 97; ++i)
+        clubs.append(clubAt(QStringLiteral("Around %1").arg(i), 10 + i * 0.1));
     clubs << clubAt("At the edge", 30) << clubAt("Outside", 31);
     // Stored in no particular order.
     std::shuffle(clubs.begin(), clubs.end(), *random);
     Seeder::createMany("golf_clubs", clubs);
 
     const ZRDataItem::Ptr near = onWorker([&] { return m_readers.getClubDataListWithIn(latitude, longitude); });
-    ASSERT_EQ(near->numberOfChilds(), 1000);
+    ASSERT_EQ(near->numberOfChilds(), 100);
     const ZRDataItem::List found = near->children();
     EXPECT_EQ(found.front()->stringProperty("full_official_name"), "At the place " + tag);
     EXPECT_EQ(found.at(1)->stringProperty("full_official_name"), "A kilometre away " + tag);

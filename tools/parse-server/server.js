@@ -140,10 +140,11 @@ async function main() {
     // told which addresses have an account.
     rateLimit: rateLimits(config),
     // Nesting and includes well beyond the app's own queries (subqueries two
-    // deep, includes two deep and three at most); every page at most the
-    // app's page size.
+    // deep, includes two deep and three at most). A page holds at most the
+    // default 100 objects: turning 1,000 into an answer kept the server from
+    // every other request for a good part of a second.
     requestComplexity: { queryDepth: 10, subqueryDepth: 4, includeDepth: 4, includeCount: 10 },
-    maxLimit: 1000,
+    maxLimit: 100,
     // Signed-in users store the files of their archived rounds; the default
     // list of refused extensions (HTML and the like) stays in force.
     fileUpload: { enableForPublic: false, enableForAnonymousUser: false, enableForAuthenticatedUser: true },
