@@ -160,6 +160,11 @@ async function main() {
     logsFolder: null,
     // Request bodies carry passwords; keep the logs to warnings and errors.
     logLevel: 'warn',
+    // The save rules' messages are built (each saved object as text) even
+    // when their level is not logged; a refused save is logged as the
+    // request's error anyway.
+    logLevels: { triggerAfter: 'silent', triggerBeforeSuccess: 'silent', triggerBeforeError: 'silent',
+      cloudFunctionSuccess: 'silent' },
     verifyServerUrl: false,
   });
 
