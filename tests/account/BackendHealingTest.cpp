@@ -88,11 +88,11 @@ TEST(BackendHealingTest, ADeadDatabaseComesBackAndAStartMendsWhatIsLeft)
     const Member member = signUpWithAFavourite(backend, ParseBackend::uniqueAddress(QStringLiteral("healing")));
     const QStringList favourites { member.favourite + QStringLiteral("=Anna") };
     ASSERT_EQ(favouritesOf(backend, member), favourites);
-    // A field of a session, as clients could add them before: it goes at
-    // the server's next start.
-    const HttpResponse planted = backend.callAsAdministrator(QStringLiteral("PUT"), QStringLiteral("/schemas/_Session"),
-        R"({"className":"_Session","fields":{"planted_a":{"type":"String"}}})");
-    ASSERT_EQ(planted.status, 200) << planted.body.toStdString();
+    // A field of a session, as clients could add them before (today only
+    // the master key can): it goes at the server's next start.
+    const HttpResponse planted = backend.callAsAdministrator(
+        QStringLiteral("POST"), QStringLiteral("/classes/_Session"), R"({"planted_a":"x"})");
+    ASSERT_EQ(planted.status, 201) << planted.body.toStdString();
 
     // The database dies while the supervisor is held, so that what a client
     // meets meanwhile can be seen.
@@ -107,7 +107,7 @@ TEST(BackendHealingTest, ADeadDatabaseComesBackAndAStartMendsWhatIsLeft)
     EXPECT_TRUE(backend.health().body.contains("not ready"));
 
     // Let go, the supervisor brings the database back; nothing is lost.
-    resume.reset();
+    resume.dismiss();
     ::kill(supervisor, SIGCONT);
     ASSERT_TRUE(eventually([&] { return answersOk(backend); })) << backend.supervisorLog().toStdString();
     EXPECT_EQ(favouritesOf(backend, member), favourites);
@@ -218,7 +218,16 @@ TEST(BackendHealingTest, AFullDiskEndsNeitherTheServerNorTheSupervisorsRecord)
     EXPECT_FALSE(backend->supervisorLog().contains("ended with"));
 
     // Full again, the server ends: the supervisor writes why, on the full
-    // disk, and the backend comes back by itself once there is room.
+    // disk, and the backend comes back by itself once there is room. The
+    // log's last page is filled first, so that its next line needs a page
+    // of its own, as when the disk filled up between two lines; and the
+    // server's ready mark goes, so that no file the supervisor removes
+    // makes room.
+    ASSERT_TRUE(QFile::remove(backend->state() + QStringLiteral("/ready")));
+    QFile supervisorLog(backend->state() + QStringLiteral("/supervisor.log"));
+    ASSERT_TRUE(supervisorLog.open(QIODevice::Append));
+    ASSERT_TRUE(supervisorLog.write(QByteArray((4096 - supervisorLog.size() % 4096) % 4096, '\n')) >= 0);
+    supervisorLog.close();
     ASSERT_TRUE(disk.fill());
     ASSERT_EQ(::kill(pid_t(server), SIGKILL), 0);
     ASSERT_TRUE(eventually([&] { return backend->supervisorLog().contains("ended with signal KILL"); }, 30000));

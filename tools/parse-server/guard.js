@@ -420,9 +420,8 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
       request.bodyBytes = bytes.length;
     },
   });
-  const classFields = new Map(Object.entries(systemFields)
-    .filter(([name]) => name !== '_Default')
-    .map(([name, fields]) => [name, name === '_User' ? accountFields : fields]));
+  const classFields = new Map(Object.entries(systemFields).filter(([name]) => name !== '_Default'));
+  classFields.set('_User', accountFields);
   for (const { className: name, fields } of definitions) {
     classFields.set(name, { ...(classFields.get(name) || {}), ...(fields || {}) });
   }
