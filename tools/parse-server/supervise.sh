@@ -145,16 +145,18 @@ while [ "$stopping" = 0 ]; do
   [ -n "$child" ] || [ "$(now_ms)" -lt "$server_due_ms" ] || start_server
   sleep "$tick" &
   ticker=$!
-  ended=""
+  # Back at once when the server ends, else after a tick. Whether it ended
+  # is asked of the process itself: `wait -n` does not report a child that
+  # ended while the loop was busy elsewhere.
   if [ -n "$child" ]; then
-    wait -n -p ended "$child" "$ticker"
-    status=$?
+    wait -n "$child" "$ticker"
   else
     wait "$ticker"
   fi
   [ "$stopping" = 0 ] || break
-  if [ -n "$child" ] && [ "$ended" = "$child" ]; then
-    server_ended "$status"
+  if [ -n "$child" ] && ! kill -0 "$child" 2>/dev/null; then
+    wait "$child"
+    server_ended $?
   fi
   kill "$ticker" 2>/dev/null
   wait "$ticker" 2>/dev/null
