@@ -82,7 +82,10 @@ lock_dir() { # dir
   exec 9>>"$1/.lock"
   if ! flock -n 9; then
     step "another start or stop of $1 is running; waiting for it"
-    flock -w "$wait_seconds" 9 || die "$1 stayed locked for ${wait_seconds}s"
+    # A first start waits for the database, then for the server, each up to
+    # the time-out, after making the cluster: a start behind it waits as long.
+    local seconds=$((wait_seconds * 3))
+    flock -w "$seconds" 9 || die "$1 stayed locked for ${seconds}s"
   fi
 }
 
