@@ -228,6 +228,19 @@ TEST_F(BackendPolicyTest, EachClientAddressHasItsOwnLimits)
     }
     EXPECT_EQ(callFrom(anotherLoopbackAddress(), QStringLiteral("POST"), QStringLiteral("/login"), right).status, 200);
 
+    // Sign-ups tell whether an address is taken: they are counted too.
+    const QHostAddress prober = anotherLoopbackAddress();
+    for (int attempt = 0; attempt < signIns; ++attempt)
+        ASSERT_EQ(callFrom(prober, QStringLiteral("POST"), QStringLiteral("/users"),
+                      userBody(ParseBackend::uniqueAddress(QStringLiteral("probe")), "probe-pass"))
+                      .status,
+            201)
+            << "attempt " << attempt;
+    EXPECT_EQ(callFrom(prober, QStringLiteral("POST"), QStringLiteral("/classes/_User"),
+                  userBody(ParseBackend::uniqueAddress(QStringLiteral("probe")), "probe-pass"))
+                  .status,
+        429);
+
     const QHostAddress busy = anotherLoopbackAddress();
     const QString clubs = QStringLiteral("/classes/golf_clubs?limit=1");
     for (int request = 0; request < requests; ++request)

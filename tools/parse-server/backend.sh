@@ -25,7 +25,7 @@
 # PINLORE_BACKEND_OWN_SESSION=0 keeps parse-server in the caller's session.
 # Limits per client address (0 turns one off): PINLORE_BACKEND_REQUEST_LIMIT
 # requests in 10 minutes (default 12000: a first synchronisation of 500 rounds
-# sends about 4,900), PINLORE_BACKEND_SIGN_IN_LIMIT log-ins, password checks,
+# sends about 5,000), PINLORE_BACKEND_SIGN_IN_LIMIT log-ins, password checks,
 # sign-ups and reset mails in 15 minutes (default 20);
 # PINLORE_BACKEND_LIMIT_127_0_0_1=0 leaves clients on 127.0.0.1 out of both
 # (the test run, whose programs share one backend from there).

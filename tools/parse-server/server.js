@@ -52,7 +52,7 @@ function rateLimits({ requestLimit, signInLimit, limitLocalClient }) {
     // same route, and must not pass by the limit.
     limits.push({ ...common, ...window, errorResponseMessage: message,
       requestPath: '/(login|verifyPassword|requestPasswordReset|verificationEmailRequest)(.*)' });
-    limits.push({ ...common, ...window, errorResponseMessage: message, requestPath: '/users(.*)',
+    limits.push({ ...common, ...window, errorResponseMessage: message, requestPath: '/(users|classes/_User)(.*)',
       requestMethods: ['POST'] });
   }
   return limits;
@@ -95,6 +95,7 @@ async function main() {
   const { createDatabaseAdapter } = require('./database');
   const databaseAdapter = createDatabaseAdapter(config.databaseURI);
   const guard = createGuard('/parse', { definitions, systemFields: defaultColumns, masterKey: config.masterKey });
+  // The adapter's own connection pool (pg-promise) asks the database.
   const health = createHealthCheck('/parse', () => databaseAdapter._client.one('SELECT 1'));
 
   const parseServer = await ParseServer.startApp({
