@@ -11,8 +11,11 @@
 #
 # start, stop, fresh and destroy take a lock in <dir> (flock on <dir>/.lock):
 # a second start waits for the first and then finds the backend running,
-# which is no error. parse-server runs under supervise.sh, which starts it
-# again whenever it exits (logged to <dir>/supervisor.log).
+# which is no error; a start that finds a backend running only in part (its
+# supervisor or database gone, or no answer within the time-out) stops what
+# is left and starts it anew. parse-server runs under supervise.sh, which
+# starts it again whenever it exits, and PostgreSQL whenever it is gone
+# (logged to <dir>/supervisor.log).
 #
 # <dir> holds the state: config.json (mode 0600, master key and database password),
 # client.env (what a client needs: application id, client key, server address),
