@@ -90,15 +90,15 @@ function kinds(attacker) {
       for (let i = 0; i < 9; i++) where = { $or: [where, { city_town: `y${i}` }] };
       return find(where);
     },
-    'find: a text of 32,767 characters, as a pattern': () =>
-      find({ full_official_name: { $regex: text(32767) } }),
+    'find: a text of 8,192 characters, as a pattern': () =>
+      find({ full_official_name: { $regex: text(8192) } }),
     // The backend gives at most 100 a page, whatever the request asks.
     'find: a page of clubs (1,000 asked)': () => ['GET', '/classes/golf_clubs?limit=1000'],
     'find: the clubs nearest a place (1,000 asked)': () => ['GET', `/classes/golf_clubs?limit=1000&where=${encodeURIComponent(
       JSON.stringify({ location: { $nearSphere: { __type: 'GeoPoint', latitude: 52.4, longitude: 9.7 } } }))}`],
-    'save: a round of three texts of 32,767 characters (295 KB)': () =>
+    'save: a round of three texts of 8,192 characters (74 KB)': () =>
       ['POST', '/classes/User_Archive_Data', JSON.stringify({
-        title: wide(32767), subtitle: wide(32767), info: wide(32767),
+        title: wide(8192), subtitle: wide(8192), info: wide(8192),
       }), { 'X-Parse-Session-Token': attacker.session }],
     'log-in with a wrong password': () =>
       ['POST', '/login', JSON.stringify({ username: attacker.address, password: 'wrong-password' })],

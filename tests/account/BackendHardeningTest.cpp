@@ -561,9 +561,11 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
             findBody(R"({"city_town":")" + QByteArray(19 * 1024 * 1024, 'x') + "\"}"), {} },
         { "a round title of 19 MB", QStringLiteral("POST"), QStringLiteral("/parse/classes/User_Archive_Data"),
             R"({"title":")" + QByteArray(19 * 1024 * 1024, 'x') + "\"}", alice.session },
-        { "a round title of 40,000 characters", QStringLiteral("POST"),
-            QStringLiteral("/parse/classes/User_Archive_Data"), R"({"title":")" + QByteArray(40000, 'x') + "\"}",
+        { "a round title of 8,193 characters", QStringLiteral("POST"),
+            QStringLiteral("/parse/classes/User_Archive_Data"), R"({"title":")" + QByteArray(8193, 'x') + "\"}",
             alice.session },
+        { "a find of a text of 8,193 characters", QStringLiteral("GET"),
+            clubs + where(R"({"city_town":")" + QByteArray(8193, 'x') + "\"}"), {}, {} },
         { "a find of 120 KB", QStringLiteral("POST"), clubs,
             R"({"_method":"GET","keys":[)" + QByteArrayList(10000, R"("city_town")").join(',') + "]}", {} },
         // Just beyond each bound.

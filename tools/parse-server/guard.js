@@ -57,17 +57,19 @@ const fieldName = /^[A-Za-z][A-Za-z0-9_]*$/;
 const regexOptions = /^[imxs]*$/;
 
 // What one request may hold, each far beyond what the app sends: its
-// largest save is a round with three texts (its longest text is a name typed
-// into a line edit, at most 32,767 characters: three of them take 295 KB in
-// UTF-8 at most); its queries are a few hundred bytes, nested at most 8 deep
-// ($inQuery within $inQuery), without any $or or $in.
+// largest save is a round with three texts (club, course and date; its
+// longest texts are names, a few dozen characters); its queries are a few
+// hundred bytes, nested at most 8 deep ($inQuery within $inQuery), without
+// any $or or $in. Saves of three texts of 32,767 characters (what a line
+// edit takes) kept other users waiting several times longer than any other
+// request the backend accepts.
 const limits = {
-  // A JSON body: a save of three of the longest texts.
-  bodyBytes: 512 * 1024,
+  // A JSON body: a save of three of the longest texts, in UTF-8 (74 KB).
+  bodyBytes: 128 * 1024,
   // The settings of a find or count sent in a body.
   queryBytes: 64 * 1024,
   // One text, saved or compared.
-  textLength: 32767,
+  textLength: 8192,
   // Objects and lists within each other.
   depth: 20,
   // Branches of $or, $and and $nor.
