@@ -16,7 +16,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcContent, "pinlore.account.content", QtWarningMsg)
 
-constexpr int kPageSize = 1000;
+// The backend's largest page (and its default): a page of 1,000 objects kept
+// its one thread busy long enough to hold up every other user's request.
+constexpr int kPageSize = 100;
 const QString kData = QStringLiteral("data");
 const QString kSupportFile = QStringLiteral("SupportFile");
 
@@ -434,10 +436,10 @@ ZRDataItem::Ptr ContentReaders::getClubDataListWithIn(double latitude, double lo
         QJsonObject { { QStringLiteral("$nearSphere"),
             QJsonObject { { QStringLiteral("__type"), QStringLiteral("GeoPoint") },
                 { QStringLiteral("latitude"), latitude }, { QStringLiteral("longitude"), longitude } } } } } };
-    // The proximity query orders by distance itself: no paging order.
+    // The proximity query orders by distance itself, and asks for no number
+    // of clubs: the backend's default page, the nearest 100.
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("where"), QString::fromUtf8(QJsonDocument(where).toJson(QJsonDocument::Compact)));
-    query.addQueryItem(QStringLiteral("limit"), QString::number(kPageSize));
     const ParseReply reply = m_directory.request(QStringLiteral("GET"), QStringLiteral("classes/golf_clubs"), query);
     if (!reply.ok())
         qCWarning(lcContent).noquote() << "Backend query of clubs nearby failed:" << reply.error.message;

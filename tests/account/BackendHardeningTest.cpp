@@ -4,13 +4,16 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QHostAddress>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -127,16 +130,123 @@ TEST_F(BackendPolicyTest, PasswordsNeedEightCharacters)
         201);
 }
 
-TEST_F(BackendPolicyTest, RepeatedWrongPasswordsLockTheAccount)
+// Wrong passwords never lock an account (anyone could lock its owner out,
+// and the lock-out's answer told that the address has one): a wrong password
+// and an unknown address get one and the same answer.
+TEST_F(BackendPolicyTest, WrongPasswordsNeitherLockTheOwnerOutNorTellTheAddressHasAnAccount)
 {
-    const QString address = ParseBackend::uniqueAddress(QStringLiteral("locked"));
+    const QString address = ParseBackend::uniqueAddress(QStringLiteral("owner"));
     ASSERT_EQ(call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "right-one")).status, 201);
-    for (int attempt = 0; attempt < 5; ++attempt)
-        EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/login"), userBody(address, "wrong-one")).status, 404);
-    // Now even the right password is refused.
-    const HttpResponse right = call(QStringLiteral("POST"), QStringLiteral("/login"), userBody(address, "right-one"));
-    EXPECT_EQ(right.status, 404);
-    EXPECT_TRUE(right.body.contains("locked")) << right.body.toStdString();
+    const HttpResponse unknown = call(QStringLiteral("POST"), QStringLiteral("/login"),
+        userBody(ParseBackend::uniqueAddress(QStringLiteral("nobody")), "wrong-one"));
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_EQ(errorCode(unknown), 101) << unknown.body.toStdString(); // object not found
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const HttpResponse wrong = call(QStringLiteral("POST"), QStringLiteral("/login"), userBody(address, "wrong-one"));
+        EXPECT_EQ(wrong.status, unknown.status);
+        EXPECT_EQ(wrong.body, unknown.body);
+    }
+    EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/login"), userBody(address, "right-one")).status, 200);
+}
+
+// A loopback address other than 127.0.0.1 (which the test backend leaves
+// out of its limits), new for each call: every address in 127.0.0.0/8 reaches
+// the server, which tells its clients apart by it.
+QHostAddress anotherLoopbackAddress()
+{
+    QRandomGenerator *random = QRandomGenerator::global();
+    return QHostAddress(QStringLiteral("127.%1.%2.%3")
+                            .arg(random->bounded(1, 255))
+                            .arg(random->bounded(0, 256))
+                            .arg(random->bounded(1, 255)));
+}
+
+// One request with the app's keys, from `source`: HTTP/1.0 over a socket
+// bound to it (the app's client can't choose its address).
+HttpResponse callFrom(const QHostAddress &source, const QString &method, const QString &pathAndQuery,
+    const QByteArray &body = {})
+{
+    const ParseBackend &backend = ParseBackend::shared();
+    const QUrl server(backend.serverUrl());
+    HttpResponse response;
+    QTcpSocket socket;
+    if (!socket.bind(source)) {
+        response.error = socket.errorString();
+        return response;
+    }
+    socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
+    if (!socket.waitForConnected(30000)) {
+        response.error = socket.errorString();
+        return response;
+    }
+    socket.write(method.toLatin1() + ' ' + server.path().toLatin1() + pathAndQuery.toLatin1() + " HTTP/1.0\r\n"
+        + "Host: 127.0.0.1\r\nX-Parse-Application-Id: " + backend.applicationId().toLatin1()
+        + "\r\nX-Parse-Client-Key: " + backend.clientKey().toLatin1()
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+        + body);
+    QByteArray reply;
+    // An HTTP/1.0 answer ends when the server closes the connection.
+    while (socket.waitForReadyRead(30000))
+        reply += socket.readAll();
+    reply += socket.readAll();
+    const qsizetype headerEnd = reply.indexOf("\r\n\r\n");
+    const QList<QByteArray> statusLine = reply.left(reply.indexOf("\r\n")).split(' ');
+    response.status = statusLine.size() > 1 ? statusLine.at(1).toLong() : 0;
+    response.body = headerEnd < 0 ? QByteArray() : reply.mid(headerEnd + 4);
+    return response;
+}
+
+// parse-server refuses a client address's requests beyond its limits (429),
+// and another address goes on: attempts at a password (however the path is
+// written) and requests of any kind.
+TEST_F(BackendPolicyTest, EachClientAddressHasItsOwnLimits)
+{
+    QFile configuration(ParseBackend::shared().configPath());
+    ASSERT_TRUE(configuration.open(QIODevice::ReadOnly));
+    const QJsonObject limits = QJsonDocument::fromJson(configuration.readAll()).object();
+    const int signIns = limits.value(QStringLiteral("signInLimit")).toInt();
+    const int requests = limits.value(QStringLiteral("requestLimit")).toInt();
+    ASSERT_GT(signIns, 0);
+    ASSERT_GT(requests, 0);
+    const QString address = ParseBackend::uniqueAddress(QStringLiteral("guessed"));
+    ASSERT_EQ(call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "right-one")).status, 201);
+
+    const QHostAddress guesser = anotherLoopbackAddress();
+    for (int attempt = 0; attempt < signIns; ++attempt)
+        ASSERT_EQ(callFrom(guesser, QStringLiteral("POST"), QStringLiteral("/login"), userBody(address, "wrong-one")).status,
+            404)
+            << "attempt " << attempt;
+    const QByteArray right = userBody(address, "right-one");
+    const QString query = QStringLiteral("?username=%1&password=right-one").arg(address);
+    for (const auto &[method, path] : { std::pair { "POST", "/login" }, { "POST", "//login" }, { "POST", "/Login/" },
+             { "POST", "/login?x=1" }, { "GET", "/verifyPassword" } }) {
+        SCOPED_TRACE(path);
+        const HttpResponse refused = callFrom(guesser, QString::fromLatin1(method),
+            QString::fromLatin1(path) + (QLatin1String(method) == QLatin1String("GET") ? query : QString()), right);
+        EXPECT_EQ(refused.status, 429) << refused.body.toStdString();
+        EXPECT_NE(errorCode(refused), 0) << refused.body.toStdString();
+    }
+    EXPECT_EQ(callFrom(anotherLoopbackAddress(), QStringLiteral("POST"), QStringLiteral("/login"), right).status, 200);
+
+    // Sign-ups tell whether an address is taken: they are counted too.
+    const QHostAddress prober = anotherLoopbackAddress();
+    for (int attempt = 0; attempt < signIns; ++attempt)
+        ASSERT_EQ(callFrom(prober, QStringLiteral("POST"), QStringLiteral("/users"),
+                      userBody(ParseBackend::uniqueAddress(QStringLiteral("probe")), "probe-pass"))
+                      .status,
+            201)
+            << "attempt " << attempt;
+    EXPECT_EQ(callFrom(prober, QStringLiteral("POST"), QStringLiteral("/classes/_User"),
+                  userBody(ParseBackend::uniqueAddress(QStringLiteral("probe")), "probe-pass"))
+                  .status,
+        429);
+
+    const QHostAddress busy = anotherLoopbackAddress();
+    const QString clubs = QStringLiteral("/classes/golf_clubs?limit=1");
+    for (int request = 0; request < requests; ++request)
+        ASSERT_EQ(callFrom(busy, QStringLiteral("GET"), clubs).status, 200) << "request " << request;
+    EXPECT_EQ(callFrom(busy, QStringLiteral("GET"), clubs).status, 429);
+    EXPECT_EQ(callFrom(anotherLoopbackAddress(), QStringLiteral("GET"), clubs).status, 200);
 }
 
 TEST_F(BackendPolicyTest, ClientsCannotMakeAnonymousUsersRolesInstallationsOrPages)
@@ -356,6 +466,17 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
     const auto where = [](const QByteArray &condition) {
         return QString::fromLatin1(QByteArray("?where=") + QUrl::toPercentEncoding(condition));
     };
+    // A find in a body (a POST that stands for a GET) with the given "where".
+    const auto findBody = [](const QByteArray &condition) { return R"({"_method":"GET","where":)" + condition + "}"; };
+    const QString clubs = QStringLiteral("/parse/classes/golf_clubs");
+    QByteArrayList branchList;
+    for (int i = 0; i < 40000; ++i)
+        branchList << R"({"city_town":"x)" + QByteArray::number(i) + "\"}";
+    const QByteArray branches = branchList.join(',');
+    QByteArrayList valueList;
+    for (int i = 0; i < 300000; ++i)
+        valueList << "\"" + QByteArray::number(i) + "\"";
+    const QByteArray values = valueList.join(',');
 
     struct Case
     {
@@ -409,16 +530,51 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
             QStringLiteral("/parse/classes/golf_clubs")
                 + where(R"({"location":{"$nearSphere":{"__type":"GeoPoint","latitude":200,"longitude":0}}})"),
             {}, alice.session },
-        // A proximity query is well formed; the database has no geometry
-        // functions to run it, which is no server fault.
-        { "a proximity query", QStringLiteral("GET"),
-            QStringLiteral("/parse/classes/golf_clubs")
-                + where(R"({"location":{"$nearSphere":{"__type":"GeoPoint","latitude":56.3,"longitude":-2.8}}})"),
-            {}, alice.session },
         { "an increment by a text", QStringLiteral("PUT"), player,
             R"({"handicap":{"__op":"Increment","amount":"x"}})", alice.session },
         { "a pointer without an id", QStringLiteral("PUT"), player,
             R"({"player_name":{"__type":"Pointer","className":"_User"}})", alice.session },
+        { "$exists that is no yes or no", QStringLiteral("GET"), clubs + where(R"({"city_town":{"$exists":null}})"),
+            {}, {} },
+        { "$options that are no pattern options", QStringLiteral("GET"),
+            clubs + where(R"({"city_town":{"$regex":"a","$options":5}})"), {}, {} },
+        { "a search text the database can't parse", QStringLiteral("GET"),
+            clubs + where(R"({"city_town":{"$text":{"$search":{"$term":"a & | b"}}}})"), {}, {} },
+        { "$geoIntersects on a point", QStringLiteral("GET"),
+            clubs + where(R"({"location":{"$geoIntersects":{"$point":{"__type":"GeoPoint","latitude":1,"longitude":2}}}})"),
+            {}, {} },
+        { "a relation as a session's value", QStringLiteral("POST"), QStringLiteral("/parse/classes/_Session"),
+            R"({"planted_b":{"__type":"Relation","className":"_User"}})", alice.session },
+        { "a query plan in the address", QStringLiteral("GET"), clubs + QStringLiteral("?explain=true"), {}, {} },
+        { "a query plan in a body", QStringLiteral("POST"), clubs, R"({"_method":"GET","explain":true})", {} },
+        // Far beyond what the app sends: refused before the server works on them.
+        { "40,000 branches of $or", QStringLiteral("POST"), clubs, findBody(R"({"$or":[)" + branches + "]}"), {} },
+        { "$in of 300,000 values", QStringLiteral("POST"), clubs, findBody(R"({"city_town":{"$in":[)" + values + "]}}"),
+            {} },
+        { "$or 20,000 deep", QStringLiteral("POST"), clubs,
+            findBody(QByteArray(R"({"$or":[)").repeated(20000) + "{}" + QByteArray("]}").repeated(20000)), {} },
+        { "a _context 100,000 deep", QStringLiteral("POST"), clubs,
+            R"({"_method":"GET","_context":)" + QByteArray("[").repeated(100000) + QByteArray("]").repeated(100000)
+                + "}",
+            {} },
+        { "a text of 19 MB in a find", QStringLiteral("POST"), clubs,
+            findBody(R"({"city_town":")" + QByteArray(19 * 1024 * 1024, 'x') + "\"}"), {} },
+        { "a round title of 19 MB", QStringLiteral("POST"), QStringLiteral("/parse/classes/User_Archive_Data"),
+            R"({"title":")" + QByteArray(19 * 1024 * 1024, 'x') + "\"}", alice.session },
+        { "a round title of 8,193 characters", QStringLiteral("POST"),
+            QStringLiteral("/parse/classes/User_Archive_Data"), R"({"title":")" + QByteArray(8193, 'x') + "\"}",
+            alice.session },
+        { "a find of a text of 8,193 characters", QStringLiteral("GET"),
+            clubs + where(R"({"city_town":")" + QByteArray(8193, 'x') + "\"}"), {}, {} },
+        { "a find of 120 KB", QStringLiteral("POST"), clubs,
+            R"({"_method":"GET","keys":[)" + QByteArrayList(10000, R"("city_town")").join(',') + "]}", {} },
+        // Just beyond each bound.
+        { "101 branches of $or", QStringLiteral("POST"), clubs,
+            findBody(R"({"$or":[)" + QByteArrayList(101, R"({"city_town":"x"})").join(',') + "]}"), {} },
+        { "$in of 1,001 values", QStringLiteral("POST"), clubs,
+            findBody(R"({"city_town":{"$in":[)" + QByteArrayList(1001, R"("x")").join(',') + "]}}"), {} },
+        { "a query 21 deep", QStringLiteral("POST"), clubs,
+            findBody(QByteArray(R"({"$or":[)").repeated(10) + "{}" + QByteArray("]}").repeated(10)), {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -444,6 +600,13 @@ TEST_F(BackendPolicyTest, ClientsCannotAddFields)
     const QString player = QStringLiteral("/classes/User_Favorites_Players/")
         + QJsonDocument::fromJson(made.body).object().value(QStringLiteral("objectId")).toString();
     const QString address = ParseBackend::uniqueAddress(QStringLiteral("planter"));
+    const QString session = QJsonDocument::fromJson(call(QStringLiteral("GET"), QStringLiteral("/sessions/me"), {},
+                                                        "application/json", alice.session)
+                                                        .body)
+                                .object()
+                                .value(QStringLiteral("objectId"))
+                                .toString();
+    ASSERT_FALSE(session.isEmpty());
 
     struct Case
     {
@@ -468,6 +631,19 @@ TEST_F(BackendPolicyTest, ClientsCannotAddFields)
         // A declared field with a value of another type would change nothing
         // in the schema, but is refused all the same.
         { "a number as a name", QStringLiteral("PUT"), player, R"({"player_name":12})", alice.session },
+        // parse-server's own classes, through their routes and as classes.
+        { "a new session", QStringLiteral("POST"), QStringLiteral("/sessions"), R"({"planted_a":1})", alice.session },
+        { "a session as a class", QStringLiteral("POST"), QStringLiteral("/classes/_Session"),
+            R"({"planted_a":{"__type":"Relation","className":"_User"}})", alice.session },
+        { "a change of the own session", QStringLiteral("PUT"), QStringLiteral("/sessions/") + session,
+            R"({"planted_a":"x"})", alice.session },
+        { "a relation on a session", QStringLiteral("POST"), QStringLiteral("/sessions"),
+            R"({"planted_a":{"__op":"AddRelation","objects":[{"__type":"Pointer","className":"_User","objectId":"x1"}]}})",
+            alice.session },
+        { "an installation", QStringLiteral("POST"), QStringLiteral("/installations"),
+            R"({"deviceType":"android","installationId":"0f2a7f1e-1111-4a4a-9a9a-123456789abc","planted_a":1})", {} },
+        { "a class nobody declared", QStringLiteral("POST"), QStringLiteral("/classes/Planted"), R"({"planted_a":1})",
+            alice.session },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,8 +653,8 @@ TEST_F(BackendPolicyTest, ClientsCannotAddFields)
         EXPECT_NE(errorCode(response), 0) << response.body.toStdString();
     }
     // The schema, as the server's administrator reads it.
-    for (const QString &className :
-        { QStringLiteral("User_Favorites_Players"), QStringLiteral("User_Archive_Data"), QStringLiteral("_User") }) {
+    for (const QString &className : { QStringLiteral("User_Favorites_Players"), QStringLiteral("User_Archive_Data"),
+             QStringLiteral("_User"), QStringLiteral("_Session"), QStringLiteral("_Installation") }) {
         const ParseBackend &backend = ParseBackend::shared();
         HttpRequest request;
         request.url = QUrl(backend.serverUrl() + QStringLiteral("/schemas/") + className);

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <future>
 
 namespace {
@@ -267,6 +268,43 @@ TEST_F(ContentReadersTest, ListsPageThroughMoreThanOneAnswer)
     });
     ASSERT_TRUE(waitUntil([&] { return count.has_value(); }, 60000));
     EXPECT_EQ(*count, 1005);
+}
+
+// Clubs near a place come nearest first, one page of them (the backend's
+// default, 100): the 100th nearest is in the list, the next one is not.
+TEST_F(ContentReadersTest, ClubsNearAPlaceComeNearestFirstOnePageOfThem)
+{
+    // A place in the open southern Pacific, new for each run: no other club
+    // is anywhere near.
+    QRandomGenerator *random = QRandomGenerator::global();
+    const double latitude = -50 + random->bounded(20.0);
+    const double longitude = -140 + random->bounded(20.0);
+    const QString tag = QString::number(random->generate() % 100000);
+    // One degree of latitude on the sphere of the backend's distances (6,371 km).
+    constexpr double kKmPerDegree = 111.195;
+    const auto clubAt = [&](const QString &name, double kmNorth) {
+        const double north = latitude + kmNorth / kKmPerDegree;
+        return QJsonObject { { "full_official_name", name + " " + tag }, { "club_location", latLng(north, longitude) },
+            { "location", geoPoint(north, longitude) } };
+    };
+    QList<QJsonObject> clubs { clubAt("At the place", 0), clubAt("A kilometre away", 1) };
+    for (int i = 0; i < 97; ++i)
+        clubs.append(clubAt(QStringLiteral("Around %1").arg(i), 10 + i * 0.1));
+    clubs << clubAt("At the edge", 30) << clubAt("Outside", 31);
+    // Stored in no particular order.
+    std::shuffle(clubs.begin(), clubs.end(), *random);
+    Seeder::createMany("golf_clubs", clubs);
+
+    const ZRDataItem::Ptr near = onWorker([&] { return m_readers.getClubDataListWithIn(latitude, longitude); });
+    ASSERT_EQ(near->numberOfChilds(), 100);
+    const ZRDataItem::List found = near->children();
+    EXPECT_EQ(found.front()->stringProperty("full_official_name"), "At the place " + tag);
+    EXPECT_EQ(found.at(1)->stringProperty("full_official_name"), "A kilometre away " + tag);
+    EXPECT_EQ(found.back()->stringProperty("full_official_name"), "At the edge " + tag);
+    // All lie north of the place on its meridian: nearer is further south.
+    for (size_t i = 1; i < found.size(); ++i)
+        ASSERT_LT(found.at(i - 1)->stringProperty("lat").toDouble(), found.at(i)->stringProperty("lat").toDouble())
+            << "place " << i;
 }
 
 TEST_F(ContentReadersTest, AFailingBackendGivesEmptyListsAndTheError)

@@ -15,6 +15,9 @@
 #ifndef PINLORE_TEST_PARSE_DIR
 #error "the test support defines PINLORE_TEST_PARSE_DIR"
 #endif
+#ifndef PINLORE_TEST_PARSE_ENVIRONMENT
+#error "the test support defines PINLORE_TEST_PARSE_ENVIRONMENT"
+#endif
 
 namespace {
 
@@ -25,6 +28,11 @@ bool runScript(const QStringList &arguments, int timeoutMs, QString *output = nu
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // Started as the test run starts its own (tests/CMakeLists.txt).
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &setting : QStringLiteral(PINLORE_TEST_PARSE_ENVIRONMENT).split(QLatin1Char(' ')))
+        environment.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral("bash"), QStringList { ParseBackend::scriptPath() } + arguments);
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();

@@ -11,8 +11,11 @@
 #
 # start, stop, fresh and destroy take a lock in <dir> (flock on <dir>/.lock):
 # a second start waits for the first and then finds the backend running,
-# which is no error. parse-server runs under supervise.sh, which starts it
-# again whenever it exits (logged to <dir>/supervisor.log).
+# which is no error; a start that finds a backend running only in part (its
+# supervisor or database gone, or no answer within the time-out) stops what
+# is left and starts it anew. parse-server runs under supervise.sh, which
+# starts it again whenever it exits, and PostgreSQL whenever it is gone
+# (logged to <dir>/supervisor.log).
 #
 # <dir> holds the state: config.json (mode 0600, master key and database password),
 # client.env (what a client needs: application id, client key, server address),
@@ -23,11 +26,22 @@
 # Optional environment: PINLORE_BACKEND_APPLICATION_ID and PINLORE_BACKEND_CLIENT_KEY
 # fix the ids of a new state folder; PINLORE_BACKEND_WAIT the start time-out (s);
 # PINLORE_BACKEND_OWN_SESSION=0 keeps parse-server in the caller's session.
+# Limits per client address (0 turns one off): PINLORE_BACKEND_REQUEST_LIMIT
+# requests in 10 minutes (default 12000: a first synchronisation of 500 rounds
+# sends about 5,000), PINLORE_BACKEND_SIGN_IN_LIMIT log-ins, password checks,
+# sign-ups and reset mails in 15 minutes (default 20);
+# PINLORE_BACKEND_LIMIT_127_0_0_1=0 leaves clients on 127.0.0.1 out of both
+# (the test run, whose programs share one backend from there).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=postgres.sh
+source "$here/postgres.sh"
 pg_bin="${PINLORE_PG_BIN:-/usr/lib/postgresql/15/bin}"
 wait_seconds="${PINLORE_BACKEND_WAIT:-90}"
+request_limit="${PINLORE_BACKEND_REQUEST_LIMIT:-12000}"
+sign_in_limit="${PINLORE_BACKEND_SIGN_IN_LIMIT:-20}"
+limit_local_client="${PINLORE_BACKEND_LIMIT_127_0_0_1:-1}"
 
 die() {
   echo "backend.sh: $*" >&2
@@ -71,7 +85,10 @@ lock_dir() { # dir
   exec 9>>"$1/.lock"
   if ! flock -n 9; then
     step "another start or stop of $1 is running; waiting for it"
-    flock -w "$wait_seconds" 9 || die "$1 stayed locked for ${wait_seconds}s"
+    # A first start waits for the database, then for the server, each up to
+    # the time-out, after making the cluster: a start behind it waits as long.
+    local seconds=$((wait_seconds * 3))
+    flock -w "$seconds" 9 || die "$1 stayed locked for ${seconds}s"
   fi
 }
 
@@ -108,16 +125,8 @@ stop_pid() { # pid seconds [signal]
   kill -KILL "$pid" 2>/dev/null || true
 }
 
-# The account that runs PostgreSQL, and how to run a command as it.
+# The account that runs PostgreSQL (as_pg in postgres.sh runs a command as it).
 pg_user=""
-as_pg() {
-  if [ -n "$pg_user" ]; then
-    runuser -u "$pg_user" -- "$@"
-  else
-    "$@"
-  fi
-}
-
 choose_pg_user() {
   if [ "$(id -u)" -eq 0 ]; then
     if id postgres >/dev/null 2>&1; then
@@ -135,6 +144,8 @@ json_field() { # file key
 start() {
   local dir="$1" port="$2"
   [[ "$port" =~ ^[0-9]+$ ]] && [ "$port" -lt 65536 ] || die "bad port: $port"
+  [[ "$request_limit" =~ ^[0-9]+$ ]] || die "bad PINLORE_BACKEND_REQUEST_LIMIT: $request_limit"
+  [[ "$sign_in_limit" =~ ^[0-9]+$ ]] || die "bad PINLORE_BACKEND_SIGN_IN_LIMIT: $sign_in_limit"
   [ -x "$pg_bin/initdb" ] || die "PostgreSQL 15 is missing ($pg_bin); run scripts/setup.sh"
   command -v node >/dev/null || die "node is missing; run scripts/setup.sh"
   [ -d "$here/node_modules/parse-server" ] || die "parse-server is not installed; run scripts/setup.sh (npm ci in tools/parse-server)"
@@ -143,7 +154,7 @@ start() {
   dir="$(cd "$dir" && pwd)"
   if [ -f "$dir/supervisor.pid" ] && alive "$(cat "$dir/supervisor.pid")"; then
     # Started before (perhaps by a start that ran at the same time as this
-    # one); its supervisor may be starting the server again.
+    # one); its supervisor may be starting the server or the database again.
     local i running_port
     running_port="$(server_port "$dir")" || die "running in $dir without client.env"
     for ((i = 0; i < wait_seconds * 10; i++)); do
@@ -155,7 +166,10 @@ start() {
       alive "$(cat "$dir/supervisor.pid" 2>/dev/null)" || break
       sleep 0.1
     done
-    die "the backend in $dir runs but does not answer; see $dir/supervisor.log"
+    # Half dead: whatever still runs goes, and the backend starts anew on
+    # its port, with its accounts.
+    step "the backend in $dir does not answer; starting it again (see $dir/supervisor.log)"
+    port="$running_port"
   fi
   [ "$port" -ne 0 ] || port="$(free_port)"
   # Whatever a run that ended badly left behind goes first.
@@ -170,24 +184,25 @@ start() {
   fi
   umask 077
 
-  local pgroot="$dir/pg" admin_password db_password
+  pg_root="$dir/pg"
+  local admin_password db_password
   local secrets="$dir/secrets.json"
-  if [ ! -f "$pgroot/data/PG_VERSION" ]; then
+  if [ ! -f "$pg_root/data/PG_VERSION" ]; then
     step "creating the database cluster (first start only)"
-    rm -rf "$pgroot"
-    mkdir -p "$pgroot"
-    [ -z "$pg_user" ] || chown "$pg_user" "$pgroot"
-    chmod 0700 "$pgroot"
+    rm -rf "$pg_root"
+    mkdir -p "$pg_root"
+    [ -z "$pg_user" ] || chown "$pg_user" "$pg_root"
+    chmod 0700 "$pg_root"
     admin_password="$(random_hex 24)"
     db_password="$(random_hex 24)"
-    printf '%s\n' "$admin_password" >"$pgroot/pwfile"
-    [ -z "$pg_user" ] || chown "$pg_user" "$pgroot/pwfile"
-    if ! as_pg "$pg_bin/initdb" -D "$pgroot/data" -U pinlore_admin --pwfile="$pgroot/pwfile" \
+    printf '%s\n' "$admin_password" >"$pg_root/pwfile"
+    [ -z "$pg_user" ] || chown "$pg_user" "$pg_root/pwfile"
+    if ! as_pg "$pg_bin/initdb" -D "$pg_root/data" -U pinlore_admin --pwfile="$pg_root/pwfile" \
       --auth-local=scram-sha-256 --auth-host=scram-sha-256 -E UTF8 --locale=C >"$dir/initdb.log" 2>&1; then
-      rm -f "$pgroot/pwfile"
+      rm -f "$pg_root/pwfile"
       die "initdb failed; see $dir/initdb.log"
     fi
-    rm -f "$pgroot/pwfile"
+    rm -f "$pg_root/pwfile"
     local app_id="${PINLORE_BACKEND_APPLICATION_ID:-$(random_hex 20)}"
     local client_key="${PINLORE_BACKEND_CLIENT_KEY:-$(random_hex 20)}"
     # Secrets reach child processes through their environment or files of mode
@@ -198,21 +213,17 @@ start() {
       "$secrets"
     touch "$dir/.new-cluster"
   fi
-  [ -f "$secrets" ] || die "$secrets is missing; remove $pgroot to start afresh"
+  [ -f "$secrets" ] || die "$secrets is missing; remove $pg_root to start afresh"
   admin_password="$(json_field "$secrets" adminPassword)"
   db_password="$(json_field "$secrets" dbPassword)"
 
-  local pg_port
   pg_port="$(free_port_besides "$port")"
+  pg_write_settings "$dir"
   step "starting PostgreSQL"
-  rm -f "$pgroot/postgres.log"
-  [ -z "$pg_user" ] || { touch "$pgroot/postgres.log"; chown "$pg_user" "$pgroot/postgres.log"; }
-  # The socket lives in the cluster's own 0700 folder; TCP only on loopback.
-  if ! as_pg "$pg_bin/pg_ctl" -D "$pgroot/data" -l "$pgroot/postgres.log" -w -t "$wait_seconds" \
-    -o "-c listen_addresses=127.0.0.1 -c port=$pg_port -c unix_socket_directories='$pgroot'" start >/dev/null 9>&-; then
-    die "PostgreSQL did not start; see $pgroot/postgres.log"
-  fi
-  head -n1 "$pgroot/data/postmaster.pid" >"$dir/postgres.pid"
+  rm -f "$pg_root/postgres.log"
+  [ -z "$pg_user" ] || { touch "$pg_root/postgres.log"; chown "$pg_user" "$pg_root/postgres.log"; }
+  pg_start "$wait_seconds" || die "PostgreSQL did not start; see $pg_root/postgres.log"
+  head -n1 "$pg_root/data/postmaster.pid" >"$dir/postgres.pid"
 
   if [ -f "$dir/.new-cluster" ]; then
     step "creating the account database (first start only)"
@@ -229,18 +240,26 @@ SQL
     fi
     rm -f "$dir/.new-cluster"
   fi
+  # The geometry functions of the clubs-nearby query; a cluster made before
+  # they were installed gets them at its next start.
+  if ! PGPASSWORD="$admin_password" "$pg_bin/psql" -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$pg_port" \
+    -U pinlore_admin -d parse -c 'CREATE EXTENSION IF NOT EXISTS postgis' >"$dir/psql.log" 2>&1; then
+    step "PostGIS is missing (scripts/setup.sh installs it); the backend refuses queries of clubs nearby"
+  fi
 
   local app_id client_key master_key
   app_id="$(json_field "$secrets" appId)"
   client_key="$(json_field "$secrets" clientKey)"
   master_key="$(random_hex 20)"
   PINLORE_SECRET_MASTER_KEY="$master_key" PINLORE_SECRET_DB="$db_password" node -e '
-    const [file, appId, clientKey, port, pgPort] = process.argv.slice(1);
+    const [file, appId, clientKey, port, pgPort, requestLimit, signInLimit, limitLocal] = process.argv.slice(1);
     const { PINLORE_SECRET_MASTER_KEY: masterKey, PINLORE_SECRET_DB: pw } = process.env;
     const config = { appId, clientKey, masterKey, port: Number(port),
-      databaseURI: `postgres://parse:${pw}@127.0.0.1:${pgPort}/parse` };
+      databaseURI: `postgres://parse:${pw}@127.0.0.1:${pgPort}/parse`,
+      requestLimit: Number(requestLimit), signInLimit: Number(signInLimit), limitLocalClient: limitLocal !== "0" };
     require("fs").writeFileSync(file, JSON.stringify(config), { mode: 0o600 });' \
-    "$dir/config.json" "$app_id" "$client_key" "$port" "$pg_port"
+    "$dir/config.json" "$app_id" "$client_key" "$port" "$pg_port" "$request_limit" "$sign_in_limit" \
+    "$limit_local_client"
 
   if [ -f "$dir/.schema-ready" ]; then
     step "starting parse-server"

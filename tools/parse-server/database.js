@@ -6,8 +6,11 @@
 // and parse-server answers every such error with "internal server error"
 // (500). Errors of the data-exception class (SQLSTATE 22xxx) and unknown
 // columns (42703) become Parse errors (400) here, as do reads that need a
-// database type or function this server lacks (42704, 42883); everything else, the
-// server's own faults among it, stays as it was.
+// database type or function this server lacks (42704, 42883), reads whose
+// search text the database cannot parse (42601: a "$text" term such as
+// "a & | b") and reads that compare a field with a value of a kind it cannot
+// take (42846: "$geoIntersects" on a point); everything else, the server's
+// own faults among it, stays as it was.
 const Parse = require('parse/node').Parse;
 const PostgresStorageAdapter = require('parse-server/lib/Adapters/Storage/Postgres/PostgresStorageAdapter').default;
 
@@ -22,6 +25,9 @@ function requestError(error, isRead) {
   // geometry of a proximity query) can't be run here, whatever it asks.
   if ((error.code === '42704' || error.code === '42883') && isRead) {
     return new Parse.Error(Parse.Error.INVALID_QUERY, 'This server cannot run the query: the database lacks what it needs');
+  }
+  if ((error.code === '42601' || error.code === '42846') && isRead) {
+    return new Parse.Error(Parse.Error.INVALID_QUERY, `The database cannot run the query as asked: ${error.message}`);
   }
   if (error.code.startsWith('22')) {
     return new Parse.Error(isRead ? Parse.Error.INVALID_QUERY : Parse.Error.INCORRECT_TYPE,

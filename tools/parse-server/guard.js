@@ -16,7 +16,15 @@
 // - a save of a field the class does not declare, or of a value that is not
 //   of the field's type: clients never add columns (the schema is locked);
 // - a query with a limit or a skip that is no count, or with names of keys
-//   that are no field names.
+//   that are no field names, or with an operator whose value is not of its
+//   kind (a pattern that is no text, "$exists" that is no yes or no);
+// - a query plan ("explain"): it shows the database's access rules;
+// - a save to a class or route that the schema does not declare (sessions
+//   and installations among them), or of a key the class does not have.
+// Requests far larger than any the app sends are refused before they are
+// read further (see `limits`): parse-server answers one request at a time,
+// so a query of 40,000 branches or a text of 19 MB kept every other user
+// waiting for seconds, and a nesting 20,000 deep ended in an internal error.
 // Paths are matched as parse-server's router matches them: without regard to
 // case, with a trailing slash or a doubled first slash, percent-decoded.
 // And a file reference without an address ({"__type": "File", "name": ...},
@@ -46,6 +54,31 @@ const requestKeys = new Set([
 const serverFields = new Set(['objectId', 'createdAt', 'updatedAt']);
 const accountFields = { username: { type: 'String' }, email: { type: 'String' }, password: { type: 'String' } };
 const fieldName = /^[A-Za-z][A-Za-z0-9_]*$/;
+const regexOptions = /^[imxs]*$/;
+
+// What one request may hold, each far beyond what the app sends: its
+// largest save is a round with three texts (club, course and date; its
+// longest texts are names, a few dozen characters); its queries are a few
+// hundred bytes, nested at most 8 deep ($inQuery within $inQuery), without
+// any $or or $in. Saves of three texts of 32,767 characters (what a line
+// edit takes) kept other users waiting several times longer than any other
+// request the backend accepts.
+const limits = {
+  // A JSON body: a save of three of the longest texts, in UTF-8 (74 KB).
+  bodyBytes: 128 * 1024,
+  // The settings of a find or count sent in a body.
+  queryBytes: 64 * 1024,
+  // One text, saved or compared.
+  textLength: 8192,
+  // Objects and lists within each other.
+  depth: 20,
+  // Branches of $or, $and and $nor.
+  branches: 100,
+  // Values of $in, $nin, $all and $containedBy.
+  values: 1000,
+};
+const branchOperators = new Set(['$or', '$and', '$nor']);
+const listOperators = new Set(['$in', '$nin', '$all', '$containedBy']);
 const className = /^[A-Za-z_][A-Za-z0-9_]*$/;
 
 class Refusal extends Error {
@@ -129,35 +162,75 @@ function operationProblem(item) {
   }
 }
 
-// Refuses when any text or key inside `value` holds a NUL character, or any
-// typed value or operation inside it is not well formed.
-function checkValues(value) {
+// Refuses when any text or key inside `value` holds a NUL character, is
+// longer than `textLength`, or sits deeper than the depth limit, or when any
+// typed value or operation inside it is not well formed. Iterative: a body
+// nested 100,000 deep must not exhaust the stack.
+function checkValues(value, { textLength = Infinity } = {}) {
+  const checkText = (text) => {
+    if (text.includes('\u0000')) throw new Refusal(INVALID_JSON, 'Texts may not contain NUL characters');
+    if (text.length > textLength) throw new Refusal(INVALID_JSON, `Texts may hold at most ${textLength} characters`);
+  };
+  // Two stacks rather than one of pairs: a body of 80,000 values is walked
+  // without allocating as many small arrays.
   const pending = [value];
+  const depths = [1];
   while (pending.length > 0) {
     const item = pending.pop();
+    const depth = depths.pop();
     if (typeof item === 'string') {
-      if (item.includes('\u0000')) throw new Refusal(INVALID_JSON, 'Texts may not contain NUL characters');
+      checkText(item);
     } else if (item && typeof item === 'object') {
-      if (!Array.isArray(item)) {
-        const problem = item.__type !== undefined ? typedValueProblem(item)
-          : item.__op !== undefined ? operationProblem(item) : null;
-        if (problem) throw new Refusal(INCORRECT_TYPE, problem);
+      if (depth > limits.depth) throw new Refusal(INVALID_JSON, `Values may be nested at most ${limits.depth} deep`);
+      if (Array.isArray(item)) {
+        for (let i = 0; i < item.length; i += 1) {
+          pending.push(item[i]);
+          depths.push(depth + 1);
+        }
+        continue;
       }
-      for (const [key, inner] of Object.entries(item)) {
-        if (key.includes('\u0000')) throw new Refusal(INVALID_JSON, 'Texts may not contain NUL characters');
-        pending.push(inner);
+      const problem = item.__type !== undefined ? typedValueProblem(item)
+        : item.__op !== undefined ? operationProblem(item) : null;
+      if (problem) throw new Refusal(INCORRECT_TYPE, problem);
+      for (const key in item) {
+        if (!Object.prototype.hasOwnProperty.call(item, key)) continue;
+        checkText(key);
+        pending.push(item[key]);
+        depths.push(depth + 1);
       }
     }
   }
 }
 
-// True when any text or key inside `value` holds a NUL character.
-function holdsNul(value) {
-  try {
-    checkValues(value);
-    return false;
-  } catch (refusal) {
-    return refusal.code === INVALID_JSON;
+// Refuses query conditions that parse-server would answer with an internal
+// error or that take far longer than any the app sends: a pattern that is no
+// text, options that are no pattern options, "$exists" that is no yes or no,
+// more branches or listed values than `limits` allows.
+function checkConditions(where) {
+  const pending = [where];
+  while (pending.length > 0) {
+    const item = pending.pop();
+    if (!item || typeof item !== 'object') continue;
+    if (!Array.isArray(item)) {
+      for (const [key, value] of Object.entries(item)) {
+        if (branchOperators.has(key) && Array.isArray(value) && value.length > limits.branches) {
+          throw new Refusal(INVALID_QUERY, `${key} may hold at most ${limits.branches} conditions`);
+        }
+        if (listOperators.has(key) && Array.isArray(value) && value.length > limits.values) {
+          throw new Refusal(INVALID_QUERY, `${key} may list at most ${limits.values} values`);
+        }
+        if (key === '$regex' && typeof value !== 'string') {
+          throw new Refusal(INVALID_QUERY, '$regex must be a text');
+        }
+        if (key === '$options' && !(typeof value === 'string' && regexOptions.test(value))) {
+          throw new Refusal(INVALID_QUERY, '$options must be letters of "imxs"');
+        }
+        if (key === '$exists' && typeof value !== 'boolean') {
+          throw new Refusal(INVALID_QUERY, '$exists must be true or false');
+        }
+      }
+    }
+    for (const inner of Object.values(item)) pending.push(inner);
   }
 }
 
@@ -225,8 +298,10 @@ function checkSave(body, name, fields) {
 }
 
 // The settings of a query (in the address, or in the body of a POST that
-// stands for a GET): counts that are counts, names that are field names.
+// stands for a GET): counts that are counts, names that are field names,
+// conditions parse-server can answer, and no query plan.
 function checkQuery(query) {
+  if (query.explain !== undefined) throw new Refusal(OPERATION_FORBIDDEN, 'Query plans are not shown');
   for (const key of ['limit', 'skip']) {
     const value = query[key];
     if (value === undefined) continue;
@@ -247,6 +322,7 @@ function checkQuery(query) {
       }
     }
   }
+  const textLength = limits.textLength;
   if (query.where !== undefined) {
     let where = query.where;
     if (typeof where === 'string') {
@@ -257,10 +333,11 @@ function checkQuery(query) {
       }
     }
     if (!isObject(where)) throw new Refusal(INVALID_QUERY, 'where must be a JSON object');
-    checkValues(where);
+    checkValues(where, { textLength });
+    checkConditions(where);
   }
   for (const [key, value] of Object.entries(query)) {
-    if (key !== 'where') checkValues(value);
+    if (key !== 'where') checkValues(value, { textLength });
   }
 }
 
@@ -296,6 +373,11 @@ function routeOf(path, mountPath) {
   return { route: '/' + segments.join('/').toLowerCase(), segments };
 }
 
+// parse-server's own routes that save to a class, as /classes/<name> does.
+const routeClasses = new Map([
+  ['users', '_User'], ['sessions', '_Session'], ['installations', '_Installation'], ['roles', '_Role'],
+]);
+
 // The class a request saves to, or null.
 function savedClass(method, route, segments) {
   const [first] = route.split('/').slice(1);
@@ -304,8 +386,10 @@ function savedClass(method, route, segments) {
       return segments[1];
     }
   }
-  if (first === 'users') {
-    if ((method === 'POST' && segments.length === 1) || (method === 'PUT' && segments.length === 2)) return '_User';
+  if (routeClasses.has(first)) {
+    if ((method === 'POST' && segments.length === 1) || (method === 'PUT' && segments.length === 2)) {
+      return routeClasses.get(first);
+    }
   }
   return null;
 }
@@ -317,14 +401,32 @@ function sameSecret(given, secret) {
   return crypto.timingSafeEqual(a, b);
 }
 
-// `definitions` are the schema's classes ({className, fields}); `masterKey`
-// lets the server's own requests skip the field rules.
-function createGuard(mountPath, { definitions = [], masterKey = '', maxBodySize = '20mb' } = {}) {
-  const readJson = express.json({ type: () => true, limit: maxBodySize });
-  const classFields = new Map(definitions.map((definition) => [definition.className, {
-    ...(definition.className === '_User' ? accountFields : {}),
-    ...(definition.fields || {}),
-  }]));
+// The path of a request below the mount path as parse-server's own
+// middleware sees it, with one leading slash: its rate limits match paths
+// as given, and "//login" reaches the same route as "/login".
+function canonicalUrl(url, mountPath) {
+  const mount = url.slice(0, mountPath.length);
+  if (mount.toLowerCase() !== mountPath.toLowerCase()) return url;
+  return mount + url.slice(mountPath.length).replace(/^\/{2,}/, '/');
+}
+
+// `definitions` are the schema's classes ({className, fields}); parse-server's
+// own classes (`systemFields`: their fields by class name) are declared with
+// their fields, but accounts only ever take an address and a password.
+// `masterKey` lets the server's own requests skip the field rules.
+function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey = '' } = {}) {
+  const readJson = express.json({
+    type: () => true,
+    limit: limits.bodyBytes,
+    verify: (request, response, bytes) => {
+      request.bodyBytes = bytes.length;
+    },
+  });
+  const classFields = new Map(Object.entries(systemFields).filter(([name]) => name !== '_Default'));
+  classFields.set('_User', accountFields);
+  for (const { className: name, fields } of definitions) {
+    classFields.set(name, { ...(classFields.get(name) || {}), ...(fields || {}) });
+  }
 
   return (request, response, next) => {
     let where;
@@ -335,28 +437,31 @@ function createGuard(mountPath, { definitions = [], masterKey = '', maxBodySize 
     }
     if (!where) return next();
     const { route, segments } = where;
+    request.url = canonicalUrl(request.url, mountPath);
     // Files and the account pages (forms) are not JSON requests.
     if (route.startsWith('/files/') || route === '/files' || route.startsWith('/apps/')) return next();
     if (route === '/batch' || route.startsWith('/batch/')) {
       return refuse(response, OPERATION_FORBIDDEN, 'Batch requests are not accepted');
     }
     try {
-      if (holdsNul(request.query)) throw new Refusal(INVALID_JSON, 'Texts may not contain NUL characters');
+      checkValues(request.query || {});
       for (const value of Object.values(request.query || {})) {
-        if (typeof value === 'string') {
-          try {
-            if (holdsNul(JSON.parse(value))) throw new Refusal(INVALID_JSON, 'Texts may not contain NUL characters');
-          } catch (error) {
-            if (error instanceof Refusal) throw error;
-            // Not JSON: the plain text was checked above.
-          }
+        let parsed;
+        try {
+          parsed = typeof value === 'string' ? JSON.parse(value) : undefined;
+        } catch (_) {
+          // Not JSON: the plain text was checked above.
         }
+        checkValues(parsed);
       }
     } catch (refusal) {
       return refuse(response, refusal.code, refusal.message);
     }
     // The body is read once here; parse-server then takes it as read.
     readJson(request, response, (error) => {
+      if (error && error.type === 'entity.too.large') {
+        return refuse(response, INVALID_JSON, `A request body may hold at most ${limits.bodyBytes} bytes`);
+      }
       if (error) return refuse(response, INVALID_JSON, 'The request body is not valid JSON');
       const body = request.body;
       const master = sameSecret(request.get('X-Parse-Master-Key'), masterKey)
@@ -365,7 +470,12 @@ function createGuard(mountPath, { definitions = [], masterKey = '', maxBodySize 
       const method = request.method === 'POST' && isObject(body) && typeof body._method === 'string'
         ? body._method.toUpperCase() : request.method;
       try {
-        checkValues(body);
+        // A find's size first: walking a large body costs more than reading it.
+        const isFind = method === 'GET' && request.method === 'POST';
+        if (!master && isFind && request.bodyBytes > limits.queryBytes) {
+          throw new Refusal(INVALID_QUERY, `A query may hold at most ${limits.queryBytes} bytes`);
+        }
+        checkValues(body, { textLength: master ? Infinity : limits.textLength });
         const isUser = route === '/users' || route.startsWith('/users/')
           || route === '/classes/_user' || route.startsWith('/classes/_user/');
         if (isUser && isObject(body) && Object.prototype.hasOwnProperty.call(body, 'authData')) {
@@ -373,9 +483,10 @@ function createGuard(mountPath, { definitions = [], masterKey = '', maxBodySize 
         }
         if (!master) {
           if (method === 'GET') checkQuery(request.query || {});
-          if (method === 'GET' && request.method === 'POST') checkQuery(body);
+          if (isFind) checkQuery(body);
           const name = savedClass(method, route, segments);
-          if (name && classFields.has(name)) checkSave(body, name, classFields.get(name));
+          if (name && !classFields.has(name)) throw new Refusal(OPERATION_FORBIDDEN, `Clients cannot save to ${name}`);
+          if (name) checkSave(body, name, classFields.get(name));
         }
       } catch (refusal) {
         // Anything else is this guard's own fault: an error answer, never
@@ -389,4 +500,4 @@ function createGuard(mountPath, { definitions = [], masterKey = '', maxBodySize 
   };
 }
 
-module.exports = { createGuard, holdsNul, isDateText };
+module.exports = { createGuard, isDateText, limits };

@@ -8,6 +8,69 @@ const path = require('path');
 const { createMailSink } = require('./mail-sink');
 const { definitions } = require('./schema');
 const { createGuard } = require('./guard');
+const { createHealthCheck } = require('./health');
+
+// The server's log is its standard output and error (a file the supervisor
+// keeps). A line that can't be written, on a full disk, is dropped and
+// counted: Node ends the process on a failed write to them, and a stream
+// that failed once would stay silent after the disk is freed.
+function keepLoggingThroughWriteErrors() {
+  let dropped = 0;
+  for (const [stream, fd] of [[process.stdout, 1], [process.stderr, 2]]) {
+    stream.write = (chunk, encoding, done) => {
+      const bytes = typeof chunk === 'string' ? Buffer.from(chunk, typeof encoding === 'string' ? encoding : 'utf8') : chunk;
+      try {
+        if (dropped > 0) {
+          fs.writeSync(fd, `parse-server: ${dropped} log lines could not be written (${new Date().toISOString()})\n`);
+          dropped = 0;
+        }
+        fs.writeSync(fd, bytes);
+      } catch (_) {
+        dropped += 1;
+      }
+      const callback = typeof encoding === 'function' ? encoding : done;
+      if (typeof callback === 'function') process.nextTick(callback);
+      return true;
+    };
+  }
+}
+
+// Requests per client address that parse-server itself refuses beyond
+// (429): every request, and attempts at a password (log-ins, password checks)
+// with sign-ups and reset mails. Clients on 127.0.0.1 count only when
+// `limitLocalClient` is set (parse-server leaves them out otherwise).
+function rateLimits({ requestLimit, signInLimit, limitLocalClient }) {
+  const common = { includeInternalRequests: Boolean(limitLocalClient) };
+  const limits = [];
+  if (requestLimit > 0) {
+    limits.push({ ...common, requestPath: '*', requestTimeWindow: 10 * 60 * 1000, requestCount: requestLimit });
+  }
+  if (signInLimit > 0) {
+    const window = { requestTimeWindow: 15 * 60 * 1000, requestCount: signInLimit };
+    const message = 'Too many attempts from this address; try again in 15 minutes.';
+    // Patterns with a tail: a query string or a trailing slash reaches the
+    // same route, and must not pass by the limit.
+    limits.push({ ...common, ...window, errorResponseMessage: message,
+      requestPath: '/(login|verifyPassword|requestPasswordReset|verificationEmailRequest)(.*)' });
+    limits.push({ ...common, ...window, errorResponseMessage: message, requestPath: '/(users|classes/_User)(.*)',
+      requestMethods: ['POST'] });
+  }
+  return limits;
+}
+
+// Deletes the fields of `className` that parse-server does not give it.
+async function dropAddedFields(appId, className, defaultColumns) {
+  const Config = require('parse-server/lib/Config');
+  const { database } = Config.get(appId);
+  const schemas = await database.loadSchema({ clearCache: true });
+  const { fields } = await schemas.getOneSchema(className, false, { clearCache: true });
+  const added = Object.keys(fields)
+    .filter((name) => !defaultColumns._Default[name] && !(defaultColumns[className] || {})[name]);
+  if (added.length > 0) {
+    await schemas.deleteFields(added, className, database);
+    console.error(`parse-server: fields clients added to ${className} were deleted: ${added.join(', ')}`);
+  }
+}
 
 async function main() {
   const configFile = process.argv[2];
@@ -22,24 +85,37 @@ async function main() {
   // parse-server's default logger and the files adapter write below the
   // working directory, so move into the state folder before loading them.
   process.chdir(stateDir);
+  keepLoggingThroughWriteErrors();
+  // parse-server logs to its standard output only (see above): its log
+  // files would end the process on a full disk.
+  process.env.PARSE_SERVER_LOGS_FOLDER = 'null';
   const { ParseServer } = require('parse-server');
+  const { defaultColumns } = require('parse-server/lib/Controllers/SchemaController');
   const FSFilesAdapter = require('@parse/fs-files-adapter');
   const { createDatabaseAdapter } = require('./database');
+  const databaseAdapter = createDatabaseAdapter(config.databaseURI);
+  const guard = createGuard('/parse', { definitions, systemFields: defaultColumns, masterKey: config.masterKey });
+  // The adapter's own connection pool (pg-promise) asks the database.
+  const health = createHealthCheck('/parse', () => databaseAdapter._client.one('SELECT 1'));
 
   const parseServer = await ParseServer.startApp({
     appId: config.appId,
     clientKey: config.clientKey,
     masterKey: config.masterKey,
     masterKeyIps: ['127.0.0.1', '::1'],
-    databaseAdapter: createDatabaseAdapter(config.databaseURI),
+    databaseAdapter,
     serverURL,
     publicServerURL: config.publicServerURL || serverURL,
     appName: 'Pinlore',
     host: '127.0.0.1',
     port: config.port,
     mountPath: '/parse',
-    // Requests the server would answer with an internal error are refused first.
-    middleware: createGuard('/parse', { definitions, masterKey: config.masterKey }),
+    // Requests the server would answer with an internal error are refused
+    // first, and the health check asks the database.
+    middleware: (request, response, next) => guard(request, response, (error) => {
+      if (error) return next(error);
+      return health(request, response, next);
+    }),
     // The owner of synchronised objects and the account policy.
     cloud: path.join(__dirname, 'cloud.js'),
     filesAdapter: new FSFilesAdapter({ filesSubDirectory: 'pinlore' }),
@@ -60,19 +136,36 @@ async function main() {
       // registered.
       resetPasswordSuccessOnInvalidEmail: true,
     },
-    // Five wrong passwords in a row lock the account for 15 minutes (or
-    // until its password is reset).
-    accountLockout: { threshold: 5, duration: 15, unlockOnPasswordReset: true },
+    // Guessing is slowed per client address (rateLimit), never by locking
+    // the account: a lock-out let anyone lock an owner out, and its answer
+    // told which addresses have an account.
+    rateLimit: rateLimits(config),
+    // Nesting and includes well beyond the app's own queries (subqueries two
+    // deep, includes two deep and three at most). A page holds at most the
+    // default 100 objects: turning 1,000 into an answer kept the server from
+    // every other request for a good part of a second.
+    requestComplexity: { queryDepth: 10, subqueryDepth: 4, includeDepth: 4, includeCount: 10 },
+    maxLimit: 100,
     // Signed-in users store the files of their archived rounds; the default
     // list of refused extensions (HTML and the like) stays in force.
     fileUpload: { enableForPublic: false, enableForAnonymousUser: false, enableForAuthenticatedUser: true },
     allowClientClassCreation: false,
     // Fields a client added before the schema was locked for fields go at
     // start-up: they could fill the table to PostgreSQL's column limit.
-    schema: { definitions, lockSchemas: true, strict: true, deleteExtraFields: true },
-    logsFolder: path.join(stateDir, 'logs'),
+    schema: {
+      definitions, lockSchemas: true, strict: true, deleteExtraFields: true,
+      // Sessions are parse-server's own class (declaring it breaks the
+      // clean-up above), but clients could add fields to it too.
+      afterMigration: () => dropAddedFields(config.appId, '_Session', defaultColumns),
+    },
+    logsFolder: null,
     // Request bodies carry passwords; keep the logs to warnings and errors.
     logLevel: 'warn',
+    // The save rules' messages are built (each saved object as text) even
+    // when their level is not logged; a refused save is logged as the
+    // request's error anyway.
+    logLevels: { triggerAfter: 'silent', triggerBeforeSuccess: 'silent', triggerBeforeError: 'silent',
+      cloudFunctionSuccess: 'silent' },
     verifyServerUrl: false,
   });
 

@@ -1,0 +1,170 @@
+'use strict';
+// The time a signed-in user's request takes while others send the most
+// costly requests the backend accepts, beside the time it takes on a quiet
+// backend. Run by bench/backend_stalls.sh, which starts the backend.
+//
+//   node bench/backend_stalls.js <backend folder> [seconds per kind] [attackers]
+//
+// Every attacker sends one kind of request over and over, each as soon as
+// the last was answered; the user meanwhile asks for its favourite players
+// (the synchronisation's find) over and over. An attacker's request that is
+// not accepted (no 2xx, or a 4xx that is no wrong password) stops the run:
+// refused requests are cheap, and the figures would say nothing.
+const fs = require('fs');
+const path = require('path');
+
+const goalMs = 100;
+const [folder, secondsText = '10', attackersText = '4'] = process.argv.slice(2);
+if (!folder) {
+  console.error('usage: node bench/backend_stalls.js <backend folder> [seconds per kind] [attackers]');
+  process.exit(2);
+}
+const seconds = Number(secondsText);
+const attackers = Number(attackersText);
+const config = JSON.parse(fs.readFileSync(path.join(folder, 'config.json'), 'utf8'));
+const base = `http://127.0.0.1:${config.port}/parse`;
+const keys = { 'X-Parse-Application-Id': config.appId, 'X-Parse-Client-Key': config.clientKey };
+
+async function call(method, route, body, headers = {}) {
+  const started = performance.now();
+  const response = await fetch(base + route, {
+    method,
+    headers: { ...keys, 'Content-Type': 'application/json', ...headers },
+    body: body === undefined ? undefined : typeof body === 'string' ? body : JSON.stringify(body),
+    signal: AbortSignal.timeout(60000),
+  });
+  const text = await response.text();
+  return { status: response.status, text, ms: performance.now() - started };
+}
+
+function expectOk(answer, what) {
+  if (answer.status >= 300) throw new Error(`${what}: ${answer.status} ${answer.text.slice(0, 200)}`);
+  return JSON.parse(answer.text);
+}
+
+const percentile = (values, share) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];
+};
+const figures = (values) => `median ${percentile(values, 0.5).toFixed(1)} ms, 95% ${percentile(values, 0.95).toFixed(1)} ms, `
+  + `worst ${Math.max(...values).toFixed(1)} ms (${values.length} requests)`;
+
+async function signUp(stem) {
+  const address = `${stem}-${Date.now()}-${Math.random().toString(36).slice(2)}@example.com`;
+  const made = expectOk(await call('POST', '/users', { username: address, email: address, password: 'stall-bench' }),
+    'sign-up');
+  return { address, session: made.sessionToken };
+}
+
+// The directory holds a page of clubs, as the app reads them.
+async function seedClubs() {
+  const master = { 'X-Parse-Master-Key': config.masterKey };
+  const existing = expectOk(await call('GET', '/classes/golf_clubs?count=1&limit=0', undefined, master), 'count');
+  for (let i = existing.count; i < 1000; i += 20) {
+    await Promise.all(Array.from({ length: 20 }, (_, j) => call('POST', '/classes/golf_clubs', {
+      full_official_name: `Golfclub Stall Bench ${i + j} (sample)`, city_town: 'Hannover', zip_code: '30159',
+      address_1: 'Am Golfplatz 1', phone: '+49 511 000000', email: 'info@example.com', website: 'https://example.com',
+      club_location: { latitude: 52.37 + j / 1000, longitude: 9.73 + i / 100000 },
+      location: { __type: 'GeoPoint', latitude: 52.37 + j / 1000, longitude: 9.73 + i / 100000 },
+    }, master)));
+  }
+}
+
+// The kinds of request, each as large or as wide as the backend accepts.
+function kinds(attacker) {
+  const find = (where, extra = {}) => ['POST', '/classes/golf_clubs', JSON.stringify({ _method: 'GET', where, ...extra })];
+  const text = (length) => 'x'.repeat(length);
+  // Three bytes each in UTF-8: the largest text of a save.
+  const wide = (length) => '\u20ac'.repeat(length);
+  return {
+    'find: $in of 1,000 values of 60 characters': () =>
+      find({ full_official_name: { $in: Array.from({ length: 1000 }, (_, i) => `${i}`.padStart(60, 'v')) } }),
+    'find: $or of 100 branches, 80 values each (63 KB)': () =>
+      find({ $or: Array.from({ length: 100 }, (_, b) => ({
+        city_town: { $in: Array.from({ length: 80 }, (_, i) => `${b}.${i}`) },
+      })) }),
+    'find: $or of 100 patterns': () =>
+      find({ $or: Array.from({ length: 100 }, (_, b) => ({ full_official_name: { $regex: `Bench ${b}\\d*9$`, $options: 'i' } })) }),
+    'find: $or nested 9 deep': () => {
+      let where = { city_town: 'x' };
+      for (let i = 0; i < 9; i++) where = { $or: [where, { city_town: `y${i}` }] };
+      return find(where);
+    },
+    'find: a text of 8,192 characters, as a pattern': () =>
+      find({ full_official_name: { $regex: text(8192) } }),
+    // The backend gives at most 100 a page, whatever the request asks.
+    'find: a page of clubs (1,000 asked)': () => ['GET', '/classes/golf_clubs?limit=1000'],
+    'find: the clubs nearest a place (1,000 asked)': () => ['GET', `/classes/golf_clubs?limit=1000&where=${encodeURIComponent(
+      JSON.stringify({ location: { $nearSphere: { __type: 'GeoPoint', latitude: 52.4, longitude: 9.7 } } }))}`],
+    'save: a round of three texts of 8,192 characters (74 KB)': () =>
+      ['POST', '/classes/User_Archive_Data', JSON.stringify({
+        title: wide(8192), subtitle: wide(8192), info: wide(8192),
+      }), { 'X-Parse-Session-Token': attacker.session }],
+    'log-in with a wrong password': () =>
+      ['POST', '/login', JSON.stringify({ username: attacker.address, password: 'wrong-password' })],
+  };
+}
+
+async function measureUser(user, until) {
+  const times = [];
+  while (performance.now() < until) {
+    const answer = await call('GET', '/classes/User_Favorites_Players?limit=100', undefined,
+      { 'X-Parse-Session-Token': user.session });
+    expectOk(answer, 'the user\'s request');
+    times.push(answer.ms);
+  }
+  return times;
+}
+
+async function main() {
+  await seedClubs();
+  const user = await signUp('user');
+  for (let i = 0; i < 20; i++) {
+    expectOk(await call('POST', '/classes/User_Favorites_Players', { player_name: `Player ${i}`, handicap: 12.3 },
+      { 'X-Parse-Session-Token': user.session }), 'a favourite');
+  }
+  const team = [];
+  for (let i = 0; i < attackers; i++) team.push(await signUp('attacker'));
+
+  // Warm up, then the quiet figure.
+  await measureUser(user, performance.now() + 1000);
+  const quiet = await measureUser(user, performance.now() + seconds * 1000);
+  console.log(`quiet: ${figures(quiet)}`);
+
+  let worst = 0;
+  let worstKind = '';
+  for (const kind of Object.keys(kinds(team[0]))) {
+    let stop = false;
+    let sent = 0;
+    const loops = team.map(async (attacker) => {
+      const [method, route, body, headers] = kinds(attacker)[kind]();
+      while (!stop) {
+        const answer = await call(method, route, body, headers);
+        const wrongPassword = answer.status === 404 && kind.startsWith('log-in');
+        if (answer.status >= 300 && !wrongPassword) {
+          throw new Error(`${kind}: not accepted (${answer.status} ${answer.text.slice(0, 200)})`);
+        }
+        sent += 1;
+      }
+    });
+    const started = performance.now();
+    const times = await measureUser(user, started + seconds * 1000);
+    stop = true;
+    await Promise.all(loops);
+    const rate = sent / ((performance.now() - started) / 1000);
+    console.log(`${kind}: ${figures(times)}; ${rate.toFixed(1)} attacks/s`);
+    const kindWorst = Math.max(...times);
+    if (kindWorst > worst) {
+      worst = kindWorst;
+      worstKind = kind;
+    }
+  }
+  console.log(`worst wait at ${attackers} attackers: ${worst.toFixed(1)} ms (${worstKind}); goal < ${goalMs} ms: `
+    + `${worst < goalMs ? 'met' : 'missed'}`);
+  if (worst >= goalMs) process.exitCode = 1;
+}
+
+main().catch((error) => {
+  console.error('backend_stalls:', error.message);
+  process.exit(2);
+});
