@@ -43,6 +43,7 @@
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSignalSpy>
 
 namespace {
 
@@ -321,7 +322,6 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
     const QString id = archiveRound();
     SCRoundArchiveVC *list = openList();
     list->didSelectRow(list->tableView(), 0);
-    settle();
     auto *viewer = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
     ASSERT_TRUE(viewer);
     // The kit's document viewer shows the picture file in its web view, in
@@ -329,6 +329,11 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
     EXPECT_EQ(viewer->filename(), SCArchiveFiles::picturePath(id));
     WebView *web = viewer->webView();
     ASSERT_TRUE(web);
+    // The overlay's second starts when the engine reports the load, which
+    // may come well after the page shows its picture; the spy is in place
+    // before the event loop could deliver it.
+    QSignalSpy loaded(web, &WebView::loadFinished);
+    settle();
     EXPECT_EQ(web->configuration(), WebView::Configuration::ZoomOut);
     ASSERT_TRUE(
         waitUntil([&] { return web->url() == QUrl::fromLocalFile(SCArchiveFiles::picturePath(id)); }, 20000))
@@ -343,6 +348,7 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
     // after the load (the test's clock stands still until moved).
     ASSERT_TRUE(waitUntil([&] { return viewer->progressOverlay() != nullptr; }));
     EXPECT_TRUE(ProgressOverlay::overlaysOn(viewer->view()).contains(viewer->progressOverlay()));
+    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, 20000));
     settle(200);
     MainQueue::drain();
     EXPECT_NE(viewer->progressOverlay(), nullptr) << "hidden before its second";
