@@ -1,4 +1,5 @@
 #include "ParseBackend.h"
+#include "TestPaths.h"
 
 #include "HttpClient.h"
 
@@ -738,7 +739,7 @@ TEST(RunCommandBackendTest, TwoStartsMakeOneBackendThatOutlivesItsServer)
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
             | QFileDevice::ExeGroup | QFileDevice::ExeOther);
     const QString state = dir.filePath(QStringLiteral("state"));
-    const QString script = QStringLiteral(PINLORE_TOOLS_DIR "/../scripts/backend.sh");
+    const QString script = TestPaths::sourceDir() + QStringLiteral("/scripts/backend.sh");
     const auto removeBackend = qScopeGuard([&] {
         QProcess destroy;
         destroy.start(QStringLiteral("bash"), { ParseBackend::scriptPath(), QStringLiteral("destroy"), state });

@@ -1,4 +1,5 @@
 #include "SyncDevices.h"
+#include "TestPaths.h"
 
 #include "ClubDownloader.h"
 #include "ContentReaders.h"
@@ -148,7 +149,10 @@ protected:
         }
     };
 
-    static QString sampleDirectory() { return QStringLiteral(PINLORE_TOOLS_DIR "/loopback/data/directory"); }
+    static QString sampleDirectory()
+    {
+        return TestPaths::toolsDir() + QStringLiteral("/loopback/data/directory");
+    }
 
     // Puts the loopback directory's sample clubs into the backend, as the
     // run command's backend has them.
@@ -160,8 +164,9 @@ protected:
         const QString config = ParseBackend::shared().configPath();
         QProcess seed;
         seed.start("flock",
-            { QStringLiteral("-w"), QStringLiteral("120"), QFileInfo(config).dir().filePath(QStringLiteral(".seed.lock")),
-                QStringLiteral("node"), QStringLiteral(PINLORE_TOOLS_DIR "/parse-server/seed-directory.js"), config,
+            { QStringLiteral("-w"), QStringLiteral("120"),
+                QFileInfo(config).dir().filePath(QStringLiteral(".seed.lock")), QStringLiteral("node"),
+                TestPaths::toolsDir() + QStringLiteral("/parse-server/seed-directory.js"), config,
                 sampleDirectory() });
         ASSERT_TRUE(seed.waitForFinished(180000));
         ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();

@@ -2,6 +2,7 @@
 
 #include "HttpClient.h"
 #include "ParseBackend.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,7 @@ public:
     QString state() const { return m_dir.filePath(QStringLiteral("state")); }
     QString serverUrl() const { return m_serverUrl; }
 
-    static QString script() { return QStringLiteral(PINLORE_TOOLS_DIR "/../scripts/backend.sh"); }
+    static QString script() { return TestPaths::sourceDir() + QStringLiteral("/scripts/backend.sh"); }
 
     QProcessEnvironment environment() const
     {

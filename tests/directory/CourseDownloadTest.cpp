@@ -7,6 +7,7 @@
 #include "SCClubFavoritesDC.h"
 #include "SCPlaceFavoritesDC.h"
 #include "ServerRequest.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QImage>
@@ -160,7 +161,8 @@ TEST_F(CourseDownloadTest, ClubDownloadStoresTheClubAndTheCourseDownloadTheFiles
     const ZRDataItem::Ptr club = searchResult("Old", "1054");
     ASSERT_TRUE(club);
     // The club screen keeps the logo's bytes in the record once it showed it.
-    const QByteArray logo = fileBytes(PINLORE_TOOLS_DIR "/loopback/data/directory/logos/1054.jpg");
+    const QByteArray logo
+        = fileBytes(TestPaths::toolsDir() + QStringLiteral("/loopback/data/directory/logos/1054.jpg"));
     club->addObjectProperty("thumbnail", logo);
 
     const ZRDataItem::Ptr courses = downloadClub(club);
@@ -328,7 +330,8 @@ TEST_F(CourseDownloadTest, PicturesComeOnlyFromSafeAddressesAndWithinTheCap)
         EXPECT_EQ(ClubPictures::isAllowedAddress(c.address), c.allowed) << c.address.toStdString();
 
     const QByteArray bytes = ClubPictures::fetch(logo, StopToken());
-    EXPECT_EQ(bytes, fileBytes(PINLORE_TOOLS_DIR "/loopback/data/directory/logos/1042.jpg"));
+    EXPECT_EQ(
+        bytes, fileBytes(TestPaths::toolsDir() + QStringLiteral("/loopback/data/directory/logos/1042.jpg")));
     // A picture larger than the cap is dropped, and so is what is no picture.
     AppConfig::shared().setOverride(DirectorySettings::kPictureMaxBytes, QString::number(bytes.size() - 1));
     EXPECT_TRUE(ClubPictures::fetch(logo, StopToken()).isEmpty());

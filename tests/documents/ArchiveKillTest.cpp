@@ -4,6 +4,7 @@
 // next start removes them. The archiving runs in a child process (the
 // helper program), many times, each in its own sandbox folder.
 #include "SCArchiveFiles.h"
+#include "TestPaths.h"
 #include "TestSandbox.h"
 #include "ZRDataItem.h"
 
@@ -39,7 +40,7 @@ Outcome runHelper(
     const QString &mode, const QString &folder, qint64 killAfterUs, QByteArray *output = nullptr)
 {
     QProcess helper;
-    helper.setProgram(QStringLiteral(PINLORE_ARCHIVE_HELPER));
+    helper.setProgram(TestPaths::archiveHelperProgram());
     helper.setArguments({ mode, folder });
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

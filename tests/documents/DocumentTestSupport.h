@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -10,7 +12,7 @@
 // writes the produced text instead, for review before it is committed.
 inline QString goldenPath(const QString &name)
 {
-    return QStringLiteral(PINLORE_FIXTURES_DIR "/documents/") + name;
+    return TestPaths::fixturesDir() + QStringLiteral("/documents/") + name;
 }
 
 inline QString readGolden(const QString &name)
@@ -34,7 +36,7 @@ inline void expectGolden(const QString &name, const QString &actual)
 
 inline QString screenshotsDir()
 {
-    const QString dir = QStringLiteral(PINLORE_BUILD_DIR "/screenshots");
+    const QString dir = TestPaths::buildDir() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     return dir;
 }

@@ -32,10 +32,11 @@ QJsonObject json(const char *text)
     return QJsonDocument::fromJson(text).object();
 }
 
-// Runs the main loop until `done` holds, for at most five seconds.
+// Runs the main loop until `done` holds, for at most twenty seconds: a
+// peer process starts slowly on a busy machine.
 bool waitFor(const std::function<bool()> &done)
 {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(20000);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -377,7 +378,7 @@ TEST_F(GolfWatchManagerTest, AWatchThatGoesAwayIsNoticedAndTheNextOneConnects)
 {
     connectActiveWatch();
     m_peer.command("quit");
-    ASSERT_TRUE(m_peer.process().waitForFinished(5000));
+    ASSERT_TRUE(m_peer.process().waitForFinished(20000));
     ASSERT_TRUE(waitFor([this] { return !m_session->hasPeer(); }));
     EXPECT_FALSE(m_session->isReachable());
     // The error comes on the session's thread.

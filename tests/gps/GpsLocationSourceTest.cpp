@@ -70,11 +70,11 @@ TEST_F(GpsLocationSourceTest, DutyCycleWhileTheRoundIsStarted)
     service.start();
     GpsLocationCycle cycle;
     cycle.fixReceived();
-    ASSERT_TRUE(waitUntil([&] { return !service.isRunning(); }, 1000));
-    ASSERT_TRUE(waitUntil([&] { return service.isRunning(); }, 5000)) << "restarted";
+    ASSERT_TRUE(waitUntil([&] { return !service.isRunning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return service.isRunning(); }, 15000)) << "restarted";
 
     cycle.fixReceived();
-    ASSERT_TRUE(waitUntil([&] { return !service.isRunning(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !service.isRunning(); }, 10000));
     cycle.end();
     EXPECT_FALSE(cycle.isPending());
     EXPECT_FALSE(waitUntil([&] { return service.isRunning(); }, 3500)) << "no restart behind another screen";

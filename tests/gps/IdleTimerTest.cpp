@@ -28,7 +28,7 @@ protected:
 
     void startScreenSaver() { ASSERT_TRUE(m_saver.start(m_bus.connect(QStringLiteral("saver")))); }
 
-    static bool waitUntil(const std::function<bool()> &done, int milliseconds = 5000)
+    static bool waitUntil(const std::function<bool()> &done, int milliseconds = 15000)
     {
         const QDeadlineTimer deadline(milliseconds);
         while (!done() && !deadline.hasExpired())

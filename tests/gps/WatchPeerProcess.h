@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestPaths.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -26,8 +28,8 @@ public:
     bool start(const QString &socketPath, const QStringList &options = {})
     {
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(QStringLiteral(PINLORE_WATCHPEER),
-            QStringList { QStringLiteral("--socket"), socketPath } + options);
+        m_process.start(
+            TestPaths::watchPeerProgram(), QStringList { QStringLiteral("--socket"), socketPath } + options);
         if (!m_process.waitForStarted(5000))
             return false;
         const std::optional<QByteArray> line = nextLine();

@@ -1,4 +1,5 @@
 #include "ZRDataItem.h"
+#include "TestPaths.h"
 #include "TestSandbox.h"
 
 #include <QDir>
@@ -503,7 +504,7 @@ TEST_F(ZRDataItemTest, ChildListThatWasOnlyReadIsSavedAsAnEmptyList)
 
 TEST_F(ZRDataItemTest, RecordFromAnotherArchiverLoads)
 {
-    const QString source = QStringLiteral(PINLORE_FIXTURES_DIR "/records/club-foreign.data");
+    const QString source = TestPaths::fixturesDir() + QStringLiteral("/records/club-foreign.data");
     ASSERT_TRUE(QFile::copy(source, documents() + QStringLiteral("/data/club-foreign.data")));
     auto club = ZRDataItem::load(QStringLiteral("club-foreign"));
     ASSERT_NE(club, nullptr);

@@ -1,4 +1,5 @@
 #include "Localization.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 // that no language shows a key, or English, where its own text belongs.
 namespace {
 
-const QString kSourceDir = QStringLiteral(PINLORE_SOURCE_DIR);
+const QString kSourceDir = TestPaths::sourceDir();
 
 using Table = QHash<QString, QString>;
 

@@ -4,6 +4,7 @@
 // handed to the picture look-ups, and each numbered family ("...%1") over
 // the numbers its screen shows.
 #include "Bundle.h"
+#include "TestPaths.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -16,7 +17,7 @@ namespace {
 
 QString sourceFolder()
 {
-    return QStringLiteral(PINLORE_TOOLS_DIR "/../Classes");
+    return TestPaths::sourceDir() + QStringLiteral("/Classes");
 }
 
 // Name (as written, "%1" for a number) -> the files asking for it: the

@@ -1,4 +1,5 @@
 #include "PositionSource.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ template <class Condition> bool waitUntil(Condition condition, int timeoutMs = 1
 TEST(PositionSourceTest, ReplaysAnNmeaLog)
 {
     PositionSource source;
-    source.setNmeaFile(PINLORE_FIXTURES_DIR "/gps/short-walk.nmea");
+    source.setNmeaFile(TestPaths::fixturesDir() + QStringLiteral("/gps/short-walk.nmea"));
     QList<GeoPosition> fixes;
     QObject::connect(&source, &PositionSource::positionUpdated, &source,
         [&](const GeoPosition &position) { fixes << position; });
@@ -45,7 +46,7 @@ TEST(PositionSourceTest, ReplaysAnNmeaLog)
 TEST(PositionSourceTest, ALogThatCannotBeReadIsAnError)
 {
     PositionSource source;
-    const QString missing = PINLORE_FIXTURES_DIR "/gps/no-such-walk.nmea";
+    const QString missing = TestPaths::fixturesDir() + QStringLiteral("/gps/no-such-walk.nmea");
     source.setNmeaFile(missing);
     EXPECT_FALSE(source.start());
     EXPECT_FALSE(source.isActive());

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "TestSandbox.h"
 
 #include "Sandbox.h"
@@ -75,7 +76,7 @@ TEST_F(SandboxTest, ResourcesComeFromTheEnvironmentElseBesideTheProgram)
     // Test programs live in <build>/tests; the build's copy of the package is
     // <build>/Resources.
     EXPECT_EQ(QFileInfo(Sandbox::resources()).canonicalFilePath(),
-        QFileInfo(QStringLiteral(PINLORE_BUILD_DIR "/Resources")).canonicalFilePath());
+        QFileInfo(TestPaths::buildDir() + QStringLiteral("/Resources")).canonicalFilePath());
     EXPECT_TRUE(QFileInfo(Sandbox::resources() + "/Info.plist").isFile());
 }
 

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "TestSandbox.h"
 
 #include "DatabaseFactory.h"
@@ -74,7 +75,7 @@ protected:
 
     void expectGolden(const QString &html, const QString &name)
     {
-        const QString path = QStringLiteral(PINLORE_FIXTURES_DIR "/rulepages/") + name;
+        const QString path = TestPaths::fixturesDir() + QStringLiteral("/rulepages/") + name;
         const QString expected = QString::fromUtf8(fileBytes(path));
         ASSERT_FALSE(expected.isEmpty()) << path.toStdString();
         EXPECT_EQ(readable(html).toStdString(), expected.toStdString()) << name.toStdString();

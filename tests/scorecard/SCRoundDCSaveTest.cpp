@@ -1,4 +1,5 @@
 #include "SCRoundDC.h"
+#include "TestPaths.h"
 
 #include "CourseFixture.h"
 #include "Executor.h"
@@ -72,7 +73,7 @@ TEST_F(SCRoundDCSaveTest, EntriesShowAtOnceAndReachTheFileInTheBackground)
 TEST_F(SCRoundDCSaveTest, KilledMidEntryLeavesAReadableRound)
 {
     QProcess helper;
-    helper.setProgram(QStringLiteral(PINLORE_ROUND_ENTRY_HELPER));
+    helper.setProgram(TestPaths::roundEntryHelperProgram());
     helper.setArguments({ root() });
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     helper.start();

@@ -1,4 +1,5 @@
 #include "SCScoring.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,7 +82,7 @@ TEST(SampleTeeHandicapsTest, EverySampleTeeGivesSensiblePlayingHandicaps)
     for (const Expected &row : kExpected)
         expected.insert(QStringLiteral("%1/%2").arg(QLatin1String(row.course), QLatin1String(row.colour)), &row);
 
-    const QDir clubs(QStringLiteral(PINLORE_TOOLS_DIR "/loopback/data/directory/clubs"));
+    const QDir clubs(TestPaths::toolsDir() + QStringLiteral("/loopback/data/directory/clubs"));
     const QStringList files = clubs.entryList({ QStringLiteral("*.json") }, QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     int tees = 0;

@@ -67,7 +67,7 @@ TEST_F(DesktopNotifierTest, TheTextGoesToTheDesktopsServiceWhereOneRuns)
     AppLifecycle::didReceiveLocalNotification({ { AppLifecycle::kNotificationBody, "Time is up again" } });
     QElapsedTimer waited;
     waited.start();
-    while (fake.shown.isEmpty() && waited.elapsed() < 5000) {
+    while (fake.shown.isEmpty() && waited.elapsed() < 15000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }

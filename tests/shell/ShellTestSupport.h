@@ -6,6 +6,7 @@
 #include "MainQueue.h"
 #include "ShellConfig.h"
 #include "SynchronizeManager.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,14 +76,14 @@ protected:
     // The sample rule book's "2023" object, as the package holds it.
     static QJsonObject sampleBook()
     {
-        QFile file(QStringLiteral(PINLORE_TOOLS_DIR "/../Resources/pinlore-content.json"));
+        QFile file(TestPaths::sourceDir() + QStringLiteral("/Resources/pinlore-content.json"));
         file.open(QIODevice::ReadOnly);
         return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("2023")).toObject();
     }
 
     static QJsonObject changedBook()
     {
-        QFile file(QStringLiteral(PINLORE_TOOLS_DIR "/loopback/data/shell/content-changed.json"));
+        QFile file(TestPaths::toolsDir() + QStringLiteral("/loopback/data/shell/content-changed.json"));
         file.open(QIODevice::ReadOnly);
         return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("2023")).toObject();
     }

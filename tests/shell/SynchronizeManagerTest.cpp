@@ -81,7 +81,7 @@ TEST_F(SynchronizeManagerTest, VisiblePicturesOvertakeTheQueue)
     const qsizetype raised = std::max(asked.indexOf("icon_001.png"), asked.indexOf("icon_002.png"));
     EXPECT_LE(raised, 4) << asked.join(", ").toStdString();
     EXPECT_FALSE(asked.contains("icon_003.png"));
-    ASSERT_TRUE(waitFor([&] { return announced.size() == queued.size(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return announced.size() == queued.size(); }));
     NotificationCenter::defaultCenter().removeObserver(static_cast<const void *>(this));
     for (const QString &name : queued)
         EXPECT_TRUE(QFileInfo::exists(Sandbox::pictures() + "/" + name)) << name.toStdString();

@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "TestPaths.h"
 
 #include "HttpClient.h"
 
@@ -9,10 +10,6 @@
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 
-#ifndef PINLORE_BUILD_DIR
-#error "the test programs define PINLORE_BUILD_DIR"
-#endif
-
 LoopbackServer::~LoopbackServer()
 {
     stop();
@@ -20,18 +17,18 @@ LoopbackServer::~LoopbackServer()
 
 QString LoopbackServer::programPath()
 {
-    return QStringLiteral(PINLORE_BUILD_DIR "/tools/loopback/pinlore-loopback");
+    return TestPaths::buildDir() + QStringLiteral("/tools/loopback/pinlore-loopback");
 }
 
 QString LoopbackServer::caFile()
 {
-    return QStringLiteral(PINLORE_BUILD_DIR "/tools/loopback/tls/ca.pem");
+    return TestPaths::buildDir() + QStringLiteral("/tools/loopback/tls/ca.pem");
 }
 
 bool LoopbackServer::start(const QString &dataRoot, const QStringList &extraArguments)
 {
     stop();
-    const QString tls = QStringLiteral(PINLORE_BUILD_DIR "/tools/loopback/tls/");
+    const QString tls = TestPaths::buildDir() + QStringLiteral("/tools/loopback/tls/");
     QStringList arguments { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--tls"),
                             tls + QStringLiteral("server.pem"), tls + QStringLiteral("server.key"),
                             QStringLiteral("--exit-with-parent") };

@@ -1,4 +1,5 @@
 #include "ParseBackend.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,12 +10,6 @@
 
 #include <cstdlib>
 
-#ifndef PINLORE_TOOLS_DIR
-#error "the test support defines PINLORE_TOOLS_DIR"
-#endif
-#ifndef PINLORE_TEST_PARSE_DIR
-#error "the test support defines PINLORE_TEST_PARSE_DIR"
-#endif
 #ifndef PINLORE_TEST_PARSE_ENVIRONMENT
 #error "the test support defines PINLORE_TEST_PARSE_ENVIRONMENT"
 #endif
@@ -63,7 +58,7 @@ void destroyOwn()
 
 QString ParseBackend::scriptPath()
 {
-    return QStringLiteral(PINLORE_TOOLS_DIR "/parse-server/backend.sh");
+    return TestPaths::toolsDir() + QStringLiteral("/parse-server/backend.sh");
 }
 
 ParseBackend &ParseBackend::shared()
@@ -74,7 +69,7 @@ ParseBackend &ParseBackend::shared()
 
 ParseBackend::ParseBackend()
 {
-    const QString fixtureDir = QStringLiteral(PINLORE_TEST_PARSE_DIR);
+    const QString fixtureDir = TestPaths::parseDir();
     if (runScript({ QStringLiteral("status"), fixtureDir }, 10000) && attach(fixtureDir))
         return;
     startOwn();

@@ -3,9 +3,10 @@
 // Screen tests leave a picture of the screen they tested:
 //     ScreenShot::save(window, "StartView");
 // writes <build folder>/screenshots/StartView.png. Header-only, so any test
-// program with Qt Widgets can include it; PINLORE_BUILD_DIR is set for every
-// test program. The widget is shown (on the offscreen platform in tests) and
-// laid out before it is grabbed.
+// program with Qt Widgets can include it. The widget is shown (on the
+// offscreen platform in tests) and laid out before it is grabbed.
+
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,11 +19,7 @@ namespace ScreenShot {
 
 inline QString folder()
 {
-#ifdef PINLORE_BUILD_DIR
-    return QStringLiteral(PINLORE_BUILD_DIR "/screenshots");
-#else
-    return QDir::current().filePath(QStringLiteral("screenshots"));
-#endif
+    return TestPaths::buildDir() + QStringLiteral("/screenshots");
 }
 
 // The path written, or an empty text when the picture could not be saved.

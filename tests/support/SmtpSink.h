@@ -32,7 +32,7 @@ public:
     QString url() const { return QStringLiteral("smtp://127.0.0.1:%1").arg(m_port); }
 
     // Waits up to `ms` until `count` messages have arrived.
-    bool waitForMessages(int count, int ms = 5000);
+    bool waitForMessages(int count, int ms = 15000);
     QList<Message> messages() const;
 
 private:

@@ -243,7 +243,7 @@ TEST_F(CourseChoiceScreensTest, UnitCheckSetsTheCountrysUnitOnceAndOffersTheSett
         device.countryCode = c.country;
         DeviceInfo::setCurrent(device);
         showHub(1);
-        ASSERT_TRUE(waitFor([this] { return alert() != nullptr; }, 5000)) << c.country;
+        ASSERT_TRUE(waitFor([this] { return alert() != nullptr; })) << c.country;
         AlertController *shown = alert();
         EXPECT_EQ(shown->alertTitle(), Localization::text("3910-AlertUnitTitle"));
         EXPECT_TRUE(shown->message().contains(c.shown)) << shown->message().toStdString();
@@ -365,7 +365,7 @@ TEST_F(CourseChoiceScreensTest, ThumbnailsLoadOnlyAtRestAndOnlyFromSafeAddresses
     QApplication::processEvents();
     EXPECT_TRUE(screen->isScrolling());
     EXPECT_TRUE(screen->downloadsInProgress().isEmpty());
-    ASSERT_TRUE(waitFor([&] { return !screen->isScrolling(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !screen->isScrolling(); }));
     const QList<int> started = screen->downloadsInProgress();
     ASSERT_FALSE(started.isEmpty());
     for (int row : started)
@@ -584,7 +584,7 @@ TEST_F(CourseChoiceScreensTest, AFailedCourseListIsToldAsSuch)
         ASSERT_TRUE(server().setFault(suite() + "ws/golfCourses.php", "status", 503, 0, 0));
         SCPlaceChooseVC *choose = chooseCourses(hub, "Alder");
         ASSERT_TRUE(choose);
-        ASSERT_TRUE(waitFor([this] { return alert() != nullptr; }, 5000));
+        ASSERT_TRUE(waitFor([this] { return alert() != nullptr; }));
         EXPECT_TRUE(choose->notFoundInfo()->isVisible());
         EXPECT_TRUE(choose->courseButtons(0).isEmpty());
         EXPECT_TRUE(choose->courseButtons(1).isEmpty());

@@ -15,6 +15,7 @@
 #include "SCRoundDC.h"
 #include "ScreenShot.h"
 #include "ServerRequest.h"
+#include "TestPaths.h"
 #include "Window.h"
 #include "ZRTableView.h"
 
@@ -114,10 +115,11 @@ TEST_F(SCClubFavoritesVCTest, ListsTheClubsWithTheirLogosFromFileRecordOrAddress
     addClub("1052"); // a broken logo address
     addClub("1042"); // the logo at its address
     addClub("1043"); // the logo in its file
-    ASSERT_TRUE(QFile::copy(
-        PINLORE_TOOLS_DIR "/loopback/data/directory/logos/1045.jpg", dataPath("thumbnail-1043.jpg")));
+    ASSERT_TRUE(QFile::copy(TestPaths::toolsDir() + QStringLiteral("/loopback/data/directory/logos/1045.jpg"),
+        dataPath("thumbnail-1043.jpg")));
     // The club screen keeps the picture's bytes in the record.
-    const QByteArray bytes = fileBytes(PINLORE_TOOLS_DIR "/loopback/data/directory/logos/1047.jpg");
+    const QByteArray bytes
+        = fileBytes(TestPaths::toolsDir() + QStringLiteral("/loopback/data/directory/logos/1047.jpg"));
     addClub("1047");
     const ZRDataItem::Ptr withBytes = SCClubFavoritesDC::sharedInstanceOf().getClubData("1047");
     withBytes->addObjectProperty("thumbnail", bytes);
@@ -137,8 +139,8 @@ TEST_F(SCClubFavoritesVCTest, ListsTheClubsWithTheirLogosFromFileRecordOrAddress
         (QStringList { "Example Golf Club Alder Heath", "Golf Club Bernese Oberland (Sample)",
             "Golfclub Zürichsee (Sample)", "Golfklub Øresund (Prøve)" }));
     QPixmap fromService;
-    ASSERT_TRUE(
-        fromService.loadFromData(fileBytes(PINLORE_TOOLS_DIR "/loopback/data/directory/logos/1042.jpg")));
+    ASSERT_TRUE(fromService.loadFromData(
+        fileBytes(TestPaths::toolsDir() + QStringLiteral("/loopback/data/directory/logos/1042.jpg"))));
     EXPECT_TRUE(samePicture(cell(screen, 0)->clubLogo()->image(), fromService));
     EXPECT_TRUE(samePicture(cell(screen, 1)->clubLogo()->image(), Image::named("thumbnail-default")));
     QPixmap fromRecord;

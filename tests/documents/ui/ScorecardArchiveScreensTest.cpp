@@ -324,7 +324,6 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
     const QString id = archiveRound();
     SCRoundArchiveVC *list = openList();
     list->didSelectRow(list->tableView(), 0);
-    settle();
     auto *viewer = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
     ASSERT_TRUE(viewer);
     // The kit's document viewer shows the picture file in its web view, in
@@ -332,6 +331,12 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
     EXPECT_EQ(viewer->filename(), SCArchiveFiles::picturePath(id));
     WebView *web = viewer->webView();
     ASSERT_TRUE(web);
+    // The overlay's second starts when the engine reports the load, which
+    // may come well after the page shows its picture; watched before the
+    // event loop could deliver it.
+    bool loaded = false;
+    QObject::connect(web, &WebView::loadFinished, web, [&loaded] { loaded = true; });
+    settle();
     EXPECT_EQ(web->configuration(), WebView::Configuration::ZoomOut);
     ASSERT_TRUE(
         waitUntil([&] { return web->url() == QUrl::fromLocalFile(SCArchiveFiles::picturePath(id)); }, 20000))
@@ -352,6 +357,7 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
     // after the load (the test's clock stands still until moved).
     ASSERT_TRUE(waitUntil([&] { return viewer->progressOverlay() != nullptr; }));
     EXPECT_TRUE(ProgressOverlay::overlaysOn(viewer->view()).contains(viewer->progressOverlay()));
+    ASSERT_TRUE(waitUntil([&] { return loaded; }, 20000));
     settle(200);
     MainQueue::drain();
     EXPECT_NE(viewer->progressOverlay(), nullptr) << "hidden before its second";
@@ -701,11 +707,11 @@ TEST_F(ScorecardArchiveScreensTest, ScreenshotsInEnglishAndGerman)
         EXPECT_FALSE(ScreenShot::save(m_window, "SCRoundArchive_DeleteRevealed_" + language).isEmpty());
         list->tableView()->setEditing(false);
         list->didSelectRow(list->tableView(), 0);
-        settle();
         auto *viewer = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
         ASSERT_TRUE(viewer);
+        // Watched before the event loop runs, which may deliver the load.
         bool loaded = false;
-        QObject::connect(viewer->webView(), &WebView::loadFinished, [&loaded](bool) { loaded = true; });
+        QObject::connect(viewer->webView(), &WebView::loadFinished, viewer, [&loaded] { loaded = true; });
         EXPECT_TRUE(waitUntil([&] { return loaded; }, 20000));
         // The engine paints a moment after the load; the overlay goes a
         // second after it.

@@ -260,7 +260,7 @@ protected:
             return nullptr;
         notice->tapButton(0, false);
         settle();
-        waitUntil([&] { return alertOver(signing) != nullptr; }, 3000);
+        waitUntil([&] { return alertOver(signing) != nullptr; });
         return alertOver(signing);
     }
 

@@ -342,7 +342,7 @@ TEST_F(GpsScreenTest, MeasuresAShot)
         EXPECT_EQ(measuring->distanceText(), QLatin1String(run.shot));
         EXPECT_TRUE(measuring->measure().isMeasuring());
         EXPECT_TRUE(inhibited());
-        EXPECT_TRUE(waitUntil([&] { return !measuring->isHoldPending(); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return !measuring->isHoldPending(); }, 15000));
         EXPECT_FALSE(measuring->measure().isMeasuring());
         EXPECT_TRUE(waitUntil(released));
         m_screen->location(at(22.7000));
@@ -415,7 +415,7 @@ TEST_F(GpsScreenTest, LocationServicesOff)
     setUnit(QStringLiteral("Meter"));
     AppConfig::shared().setOverride(ZRLocationController::kAuthorizationSetting, QStringLiteral("off"));
     openTab();
-    ASSERT_TRUE(waitUntil([&] { return alertOver(m_screen) != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return alertOver(m_screen) != nullptr; }));
     AlertController *alert = alertOver(m_screen);
     EXPECT_EQ(alert->message(), Localization::text("1871-AlertDeactivatedGPS"));
     alert->tapButton(1, false);

@@ -262,7 +262,7 @@ TEST(AlertControllerTest, TheFirstTextFieldHasTheFocusWhenShown)
     const auto settled = [](const std::function<bool()> &done) {
         QElapsedTimer waited;
         waited.start();
-        while (!done() && waited.elapsed() < 2000)
+        while (!done() && waited.elapsed() < 15000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     };

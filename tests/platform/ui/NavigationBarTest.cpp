@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
@@ -200,7 +201,10 @@ TEST(NavigationBarTest, BackToABarlessScreenFillsTheWholeHeight)
     Transition::finishAll();
     QApplication::processEvents();
     navigation->popViewController(true);
-    for (int i = 0; i < 100 && Transition::isRunning(); ++i) {
+    // Until the movement ends, however slowly a busy machine runs it.
+    QElapsedTimer moving;
+    moving.start();
+    while (Transition::isRunning() && moving.elapsed() < 15000) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }

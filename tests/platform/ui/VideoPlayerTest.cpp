@@ -1,4 +1,5 @@
 #include "VideoPlayer.h"
+#include "TestPaths.h"
 
 #include "Localization.h"
 #include "SoundEffect.h"
@@ -77,7 +78,7 @@ TEST(VideoPlayerTest, AVideoWithSoundPlaysToItsEndWithoutASoundDevice)
     QObject::connect(
         &player, &VideoPlayer::positionChanged, &player, [&](qint64 ms) { furthest = std::max(furthest, ms); });
     // Three seconds of a moving ball with a 440 Hz tone (VP8 and Vorbis).
-    player.open(QStringLiteral(PINLORE_FIXTURES_DIR "/media/with-sound.webm"));
+    player.open(TestPaths::fixturesDir() + QStringLiteral("/media/with-sound.webm"));
     player.play();
     EXPECT_TRUE(webtest::waitUntil([&] { return finished || !errors.isEmpty(); }, 30000));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();

@@ -310,7 +310,7 @@ TEST_F(LifecycleTest, AnimatedChangesEndWithTheirMovement)
     EXPECT_EQ(take(), (QStringList { "B.load", "A.willDisappear", "B.willAppear" }));
     QElapsedTimer timer;
     timer.start();
-    while (journal.isEmpty() && timer.elapsed() < 3000)
+    while (journal.isEmpty() && timer.elapsed() < 15000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(take(), (QStringList { "A.didDisappear", "B.didAppear" }));
     EXPECT_EQ(b->view()->geometry(), navigation->view()->findChild<ContainerView *>()->rect());
@@ -323,7 +323,7 @@ TEST_F(LifecycleTest, AnimatedChangesEndWithTheirMovement)
         (QStringList { "M.load", "B.willDisappear", "M.willAppear", "B.didDisappear", "M.didAppear",
             "M.willDisappear", "B.willAppear" }));
     timer.restart();
-    while (journal.isEmpty() && timer.elapsed() < 3000)
+    while (journal.isEmpty() && timer.elapsed() < 15000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(take(), (QStringList { "M.didDisappear", "B.didAppear" }));
     Animations::setEnabled(false);

@@ -6,6 +6,7 @@
 #include "NavigationItem.h"
 #include "RawReplyServer.h"
 #include "ScreenShot.h"
+#include "TestPaths.h"
 #include "WebPageTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -372,7 +373,7 @@ Probe runProbe(const QList<QPair<QString, QString>> &changes, const QStringList 
         environment.insert(name, value);
     QProcess probe;
     probe.setProcessEnvironment(environment);
-    probe.start(QStringLiteral(PINLORE_BUILD_DIR "/tests/pinlore_webview_probe"), arguments);
+    probe.start(TestPaths::buildDir() + QStringLiteral("/tests/pinlore_webview_probe"), arguments);
     Probe result;
     if (!probe.waitForFinished(60000)) {
         probe.kill();

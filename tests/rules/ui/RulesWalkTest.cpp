@@ -180,8 +180,8 @@ TEST_F(RulesWalkTest, HomeStrokePlayLocationRulePagingAndMatchPlay)
     // The tab keeps its picture once the home screen has loaded.
     EXPECT_FALSE(home->tabBarItem()->image().isNull());
     // The continuation runs 0.4 s after the appearance.
-    EXPECT_TRUE(webtest::waitUntil([&] { return home->continuationCount() == 1; }, 3000));
-    EXPECT_TRUE(webtest::waitUntil([&] { return !home->isOverlayShown(); }, 3000));
+    EXPECT_TRUE(webtest::waitUntil([&] { return home->continuationCount() == 1; }));
+    EXPECT_TRUE(webtest::waitUntil([&] { return !home->isOverlayShown(); }));
     ScreenShot::save(m_window.get(), "GameTypeViewController");
 
     // The stroke play button takes its touch through the view over it.

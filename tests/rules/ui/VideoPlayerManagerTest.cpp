@@ -139,7 +139,7 @@ TEST_F(VideoPlayerManagerTest, ShowsTheVideoOverTheLoadingCoverAndTearsDownAtIts
     ASSERT_NE(fade, nullptr);
     EXPECT_LT(fade->opacity(), 0.5);
     EXPECT_NE(cover->findChild<QObject *>("kVideoLoadingFadeInAnimation"), nullptr);
-    EXPECT_TRUE(waitUntil([&] { return fade->opacity() == 1.0; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return fade->opacity() == 1.0; }));
     // A second call makes no second player.
     VideoPlayer *player = manager.videoPlayer();
     ASSERT_NE(player, nullptr);

@@ -1,9 +1,10 @@
 // The process the scorecard's kill test kills: it sets up a round in the
 // sandbox root given as its argument, enters a first batch of scores
-// (players 1 and 2, every hole), rests, then enters scores for players 3
-// and 4 without end. Each entry is announced on stdout once the call
-// returned, the rest as "batch".
+// (players 1 and 2, every hole), rests until that batch is saved, then
+// enters scores for players 3 and 4 without end. Each entry is announced
+// on stdout once the call returned, the end of the rest as "batch".
 #include "CourseFixture.h"
+#include "Executor.h"
 #include "SCRoundDC.h"
 #include "Sandbox.h"
 
@@ -35,7 +36,10 @@ int main(int argc, char **argv)
         std::printf("entered %d\n", entry);
         std::fflush(stdout);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // The rest ends once the first batch is on disk, however slow the save
+    // thread is on a busy machine: the test expects all of it after the kill.
+    if (!Executor::shared().waitForIdle(std::chrono::seconds(60)))
+        return 3;
     std::printf("batch\n");
     std::fflush(stdout);
     for (long entry = 0;; ++entry) {

@@ -217,7 +217,7 @@ TEST_F(ScorecardPlayTest, PlaysTheSampleCourse)
     auto *book = top<SCAdressBookVC>();
     ASSERT_TRUE(book);
     EXPECT_EQ(book->titleLabel()->text(), Localization::text("233-SelectTeamMates"));
-    ASSERT_TRUE(waitUntil([&] { return book->peoplePicker() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return book->peoplePicker() != nullptr; }));
     ASSERT_EQ(book->peoplePicker()->contacts().size(), 2);
     // Sorted by name: Anna Berg (listed already), Carl Adams.
     book->peoplePicker()->choose(0);

@@ -46,7 +46,11 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+<<<<<<< HEAD
 #include <QMouseEvent>
+=======
+#include <QScopeGuard>
+>>>>>>> i49
 #include <QScrollArea>
 #include <QTimer>
 
@@ -219,12 +223,21 @@ TEST_F(ScorecardScreensTest, DeletingPlayersAndTheArchivePath)
         &confirmations, SCNotifications::kArchiveConfirmed, [&](const Notification &) { ++confirmations; });
     screen->finishRound();
     settle();
+    // The half second runs on the test's clock: a busy machine's slow
+    // moment must not confirm the archive before the screen is checked.
+    const auto clock = std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc());
+    Clock::setCurrent(clock);
+    const auto systemClock = qScopeGuard([] { Clock::setCurrent(nullptr); });
     tapAction(screen->finishSheet(), "103-RoundFinishArchive");
     settle(50);
     EXPECT_FALSE(round.hasActiveRound());
+    clock->advance(0.499);
+    MainQueue::drain();
     EXPECT_EQ(confirmations, 0);
     EXPECT_EQ(m_navigation->topViewController(), screen);
-    ASSERT_TRUE(waitUntil([&] { return confirmations == 1; }, 3000));
+    clock->advance(0.001);
+    MainQueue::drain();
+    ASSERT_TRUE(waitUntil([&] { return confirmations == 1; }));
     settle();
     NotificationCenter::defaultCenter().removeObserver(&confirmations);
     EXPECT_EQ(m_navigation->topViewController(), m_start.data());
@@ -545,7 +558,7 @@ TEST_F(ScorecardScreensTest, ContactsMissingOrPickerCancelled)
     file.close();
     book = new SCAdressBookVC;
     m_navigation->pushViewController(book, false);
-    ASSERT_TRUE(waitUntil([&] { return book->peoplePicker() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return book->peoplePicker() != nullptr; }));
     EXPECT_EQ(book->peoplePicker()->contacts().first().displayName(), "Solo");
     // The picker continues the contacts screen: its title, its colours, the
     // rows of the app's lists.

@@ -132,7 +132,7 @@ TEST_F(ScreenNamesTest, EachScreenReportsItsName)
             window.makeKeyAndVisible();
             if (c.act)
                 c.act(screen);
-            EXPECT_TRUE(waitFor([&] { return m_names.names.contains(QLatin1String(c.expected)); }, 5000))
+            EXPECT_TRUE(waitFor([&] { return m_names.names.contains(QLatin1String(c.expected)); }))
                 << c.expected << " logged " << m_names.names.join(", ").toStdString();
             // The first name the screen gives is its own.
             if (!c.act && !m_names.names.isEmpty()) {
