@@ -384,6 +384,48 @@ TEST_F(FavouritesSyncTest, AnAnswerThatCannotBeReadWholeChangesNothingHere)
     EXPECT_FALSE(storedPlayer("Ben")->booleanProperty("isEdited"));
 }
 
+// The same for the list of favourite clubs: the linked club keeps its record
+// and files whatever the answer, and a new device takes nothing from it.
+TEST_F(FavouritesSyncTest, AClubListThatCannotBeReadWholeChangesNothingHere)
+{
+    const Club club = seedClub("Harbour Golf Club");
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    auto downloaded = ZRDataItem::create();
+    downloaded->addStringProperty("id", club.webtoolId);
+    downloaded->addStringProperty("full_official_name", "Harbour Golf Club");
+    ASSERT_TRUE(SCClubFavoritesDC::sharedInstanceOf().addRecord(downloaded));
+    const auto client = clientFor(alice);
+    FavouritesSync direct(*client);
+    ASSERT_TRUE(direct.clubsUploadPass());
+    const QString clubs = stored("favoredClubs")->toXML();
+    const QString places = stored("favoredPlaces")->toXML();
+    const QString favourite = stored("favoredClubs")->childrenAtIndex(0)->stringProperty("ObjectId");
+    ASSERT_TRUE(SyncObjects::isObjectId(favourite));
+
+    DelayingProxy proxy(backendPort(), std::chrono::milliseconds(0));
+    const auto proxied = sameSessionVia(*client, proxy.port());
+    FavouritesSync syncHere(*proxied);
+    QTemporaryDir deviceC;
+    for (const auto &[label, body] : unreadableLists({ favourite })) {
+        SCOPED_TRACE(label);
+        answerFinds(proxy, SyncObjects::kClubsClass, body);
+        useDevice(m_deviceA);
+        EXPECT_FALSE(syncHere.clubsUploadPass());
+        EXPECT_FALSE(syncHere.clubsDownloadPass());
+        EXPECT_EQ(stored("favoredClubs")->toXML(), clubs);
+        EXPECT_EQ(stored("favoredPlaces")->toXML(), places);
+        EXPECT_TRUE(QFileInfo::exists(dataPath("scorecard-" + club.courseId + ".data")));
+        useDevice(deviceC);
+        EXPECT_FALSE(syncHere.clubsDownloadPass());
+        EXPECT_EQ(stored("favoredClubs")->numberOfChilds(), 0);
+    }
+    proxy.setAnswer({});
+    useDevice(m_deviceA);
+    ASSERT_TRUE(syncHere.clubsUploadPass());
+    EXPECT_EQ(stored("favoredClubs")->toXML(), clubs);
+}
+
 // The run command's backend holds the clubs of the loopback directory
 // (scripts/backend.sh seeds them), so a favourite club chosen there brings
 // its courses to a second device; a club the backend lacks is named in the

@@ -8,6 +8,7 @@
 #include "ParseClient.h"
 #include "Sandbox.h"
 #include "SingletonRegistry.h"
+#include "SyncObjects.h"
 #include "ZRDataItem.h"
 
 #include <QDateTime>
@@ -101,6 +102,16 @@ protected:
 
     static quint16 backendPort() { return quint16(QUrl(liveConfiguration().serverUrl).port()); }
 
+    // Every field the app's records require of a round, a favourite player
+    // and a favourite club at once (each reader passes over the others').
+    static QJsonObject requiredFields()
+    {
+        return { { "title", "Round" }, { "subtitle", "Course" }, { "info", "Monday" },
+            { "player_name", "Anna" }, { "playingHCP_UserPref", 999 }, { "handicapIndex1", 12 },
+            { "handicapIndex2", 4 }, { "deductionIndex", 1 }, { "handicap", 12.4 },
+            { "playingHCP_Calculated", 13.9 }, { "club_id", SyncObjects::pointer("golf_clubs", "c1") } };
+    }
+
     // Answers to a find of the user's objects that cannot be read whole,
     // around the ids of objects that do exist (all but the last listed
     // properly, so a reader that drops the broken entries takes the last
@@ -110,8 +121,12 @@ protected:
         const QString when = QStringLiteral("2026-05-04T09:00:00.000Z");
         const auto list = [&](const QJsonValue &last) {
             QJsonArray results;
-            for (const QString &id : ids.mid(0, ids.size() - 1))
-                results.append(QJsonObject { { "objectId", id }, { "updatedAt", when } });
+            for (const QString &id : ids.mid(0, ids.size() - 1)) {
+                QJsonObject entry = requiredFields();
+                entry.insert("objectId", id);
+                entry.insert("updatedAt", when);
+                results.append(entry);
+            }
             results.append(last);
             return QJsonDocument(QJsonObject { { "results", results } }).toJson(QJsonDocument::Compact);
         };
@@ -125,24 +140,38 @@ protected:
             { "an entry without an id", list(QJsonObject { { "updatedAt", when } }) },
             { "an id of the wrong type", list(QJsonObject { { "objectId", 5 }, { "updatedAt", when } }) },
             // Good ids, newer than anything here, fields that are not what
-            // they say (for rounds and players alike): read as blanks, they
-            // would overwrite every name, title and handicap.
+            // they say (for rounds, players and clubs alike): read as blanks,
+            // they would overwrite every name, title and handicap.
             { "texts of the wrong type",
-                everyEntry(ids, { { "player_name", 42 }, { "title", true }, { "subtitle", 3 } }) },
+                everyEntry(ids,
+                    { { "player_name", 42 }, { "title", true }, { "subtitle", 3 }, { "club_id", "c1" } }) },
             { "numbers and dates of the wrong type",
                 everyEntry(ids,
                     { { "handicap", "12.4" }, { "handicapIndex1", QJsonArray { 3 } },
-                        { "addedDate", 20260504 } }) },
+                        { "addedDate", 20260504 }, { "club_id", QJsonObject { { "objectId", 7 } } } }) },
+            // The same with fields left out or null: a name, title or
+            // handicap read as empty would blank them just the same.
+            { "names, titles and clubs missing", everyEntry(ids, {}, { "player_name", "title", "club_id" }) },
+            { "numbers, texts and clubs null",
+                everyEntry(ids,
+                    { { "handicap", QJsonValue::Null }, { "handicapIndex1", QJsonValue::Null },
+                        { "subtitle", QJsonValue::Null }, { "info", QJsonValue::Null },
+                        { "club_id", QJsonValue::Null } }) },
         };
     }
 
     // An answer listing every id as updated after anything here, each
-    // entry with `fields`.
-    static QByteArray everyEntry(const QStringList &ids, const QJsonObject &fields)
+    // entry with the required fields changed by `fields`, less `leftOut`.
+    static QByteArray everyEntry(
+        const QStringList &ids, const QJsonObject &fields, const QStringList &leftOut = {})
     {
         QJsonArray results;
         for (const QString &id : ids) {
-            QJsonObject entry = fields;
+            QJsonObject entry = requiredFields();
+            for (auto it = fields.begin(); it != fields.end(); ++it)
+                entry.insert(it.key(), it.value());
+            for (const QString &key : leftOut)
+                entry.remove(key);
             entry.insert("objectId", id);
             entry.insert("updatedAt", QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::ISODateWithMs));
             results.append(entry);
