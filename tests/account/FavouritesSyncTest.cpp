@@ -1,17 +1,14 @@
 #include "SyncDevices.h"
 
-#include "ClubDownloader.h"
 #include "ContentReaders.h"
 #include "CourseFilesService.h"
 #include "DelayingProxy.h"
-#include "DirectorySettings.h"
 #include "FavouritesSync.h"
 #include "LoopbackServer.h"
 #include "ParseBackend.h"
 #include "SCClubFavoritesDC.h"
 #include "SCPlaceFavoritesDC.h"
 #include "SCPlayerFavoritesDC.h"
-#include "ServerRequest.h"
 #include "SyncObjects.h"
 
 #include <QDir>
@@ -19,12 +16,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -147,39 +141,6 @@ protected:
                         .toStdString();
         }
     };
-
-    static QString sampleDirectory() { return QStringLiteral(PINLORE_TOOLS_DIR "/loopback/data/directory"); }
-
-    // Puts the loopback directory's sample clubs into the backend, as the
-    // run command's backend has them.
-    static void seedSampleDirectory()
-    {
-        // Under the backend's seeding lock, as the run command seeds: test
-        // programs share one backend, and two seedings at once could both
-        // add a club.
-        const QString config = ParseBackend::shared().configPath();
-        QProcess seed;
-        seed.start("flock",
-            { QStringLiteral("-w"), QStringLiteral("120"), QFileInfo(config).dir().filePath(QStringLiteral(".seed.lock")),
-                QStringLiteral("node"), QStringLiteral(PINLORE_TOOLS_DIR "/parse-server/seed-directory.js"), config,
-                sampleDirectory() });
-        ASSERT_TRUE(seed.waitForFinished(180000));
-        ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();
-    }
-
-    // Runs the work on a worker thread while this (main) thread serves the
-    // main queue, as the app's executor does.
-    static void onWorker(const std::function<void()> &work)
-    {
-        std::atomic<bool> done { false };
-        std::thread worker([&] {
-            work();
-            done = true;
-        });
-        ASSERT_TRUE(waitUntil([&] { return done.load(); }, 120000));
-        worker.join();
-        QCoreApplication::processEvents();
-    }
 };
 
 TEST_F(FavouritesSyncTest, PlayersTravelBetweenDevicesWithoutDoublesAndSurviveAServerError)
@@ -520,15 +481,7 @@ TEST_F(FavouritesSyncTest, AClubFromTheDirectoryIsLinkedToItsTwinAndEachHomeList
     };
     std::vector<Shown> clubScreen;
     const auto downloadFromDirectory = [&] {
-        AppConfig::shared().setOverride(DirectorySettings::kBaseUrl, directory.baseUrl() + "/directory/");
-        ZRDataItem::Ptr courses;
-        onWorker([&] {
-            const ZRDataItem::Ptr found = ServerRequest::sharedInstanceOf().getListOfClubsByID(webId, 1);
-            ASSERT_TRUE(found && found->numberOfChilds() == 1);
-            courses = ClubDownloader::download(found->childrenAtIndex(0), 1, StopToken());
-            ASSERT_TRUE(courses);
-            EXPECT_TRUE(CourseFilesService::downloadPlaces(courses, StopToken()).complete);
-        });
+        const ZRDataItem::Ptr courses = SyncDevices::downloadFromDirectory(directory, webId);
         ASSERT_TRUE(courses);
         clubScreen = shownOf(courses);
         ASSERT_EQ(clubScreen.size(), 3u);

@@ -2,22 +2,35 @@
 
 #include "AccountBackendTest.h"
 
+#include "AppConfig.h"
+#include "ClubDownloader.h"
+#include "ClubPictures.h"
 #include "ContentReaders.h"
+#include "CourseFilesService.h"
 #include "DelayingProxy.h"
+#include "DirectorySettings.h"
 #include "Executor.h"
+#include "LoopbackServer.h"
 #include "ParseClient.h"
 #include "Sandbox.h"
+#include "ServerRequest.h"
 #include "SingletonRegistry.h"
 #include "SyncObjects.h"
 #include "ZRDataItem.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -188,6 +201,65 @@ protected:
                 return body;
             return std::nullopt;
         });
+    }
+
+    static QString sampleDirectory() { return QStringLiteral(PINLORE_TOOLS_DIR "/loopback/data/directory"); }
+
+    // Puts the loopback directory's sample clubs into the backend, as the
+    // run command's backend has them.
+    static void seedSampleDirectory()
+    {
+        // Under the backend's seeding lock, as the run command seeds: test
+        // programs share one backend, and two seedings at once could both
+        // add a club.
+        const QString config = ParseBackend::shared().configPath();
+        QProcess seed;
+        seed.start("flock",
+            { QStringLiteral("-w"), QStringLiteral("120"),
+                QFileInfo(config).dir().filePath(QStringLiteral(".seed.lock")), QStringLiteral("node"),
+                QStringLiteral(PINLORE_TOOLS_DIR "/parse-server/seed-directory.js"), config,
+                sampleDirectory() });
+        ASSERT_TRUE(seed.waitForFinished(180000));
+        ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();
+    }
+
+    // Runs the work on a worker thread while this (main) thread serves the
+    // main queue, as the app's executor does.
+    static void onWorker(const std::function<void()> &work)
+    {
+        std::atomic<bool> done { false };
+        std::thread worker([&] {
+            work();
+            done = true;
+        });
+        ASSERT_TRUE(waitUntil([&] { return done.load(); }, 120000));
+        worker.join();
+        QCoreApplication::processEvents();
+    }
+
+    // The club of the loopback directory with that web-service id, as the
+    // club screen downloads it: its logo (kept in the record, as the screen
+    // does once it showed it), the club, then the course choice that fetches
+    // each course's files. The club's courses, or none.
+    static ZRDataItem::Ptr downloadFromDirectory(const LoopbackServer &directory, const QString &webId)
+    {
+        AppConfig::shared().setOverride(DirectorySettings::kBaseUrl, directory.baseUrl() + "/directory/");
+        ZRDataItem::Ptr courses;
+        onWorker([&] {
+            const ZRDataItem::Ptr found = ServerRequest::sharedInstanceOf().getListOfClubsByID(webId, 1);
+            ASSERT_TRUE(found && found->numberOfChilds() == 1);
+            const ZRDataItem::Ptr club = found->childrenAtIndex(0);
+            const QString logo = club->stringProperty("thumbnail");
+            const QByteArray picture = ClubPictures::fetch(logo, StopToken());
+            if (!picture.isEmpty()) {
+                club->addStringProperty("thumbnailURL", logo);
+                club->addObjectProperty("thumbnail", picture);
+            }
+            courses = ClubDownloader::download(club, 1, StopToken());
+            ASSERT_TRUE(courses);
+            EXPECT_TRUE(CourseFilesService::downloadPlaces(courses, StopToken()).complete);
+        });
+        return courses;
     }
 
     static ZRDataItem::Ptr stored(const QString &list)
