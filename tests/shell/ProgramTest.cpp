@@ -149,9 +149,12 @@ TEST_F(ProgramTest, StartsWithPipesPlantedInTheHomeAndNamesThem)
     ASSERT_TRUE(PropertyList::writeBinary(
         home + "/Library/Preferences/defaults.plist", QVariantMap { { "UserEmailId", "ann@example.org" } }));
     const QStringList pipes { home + "/Library/pinlore.conf", home + "/Library/keychain.json",
-        home + "/Documents/data/favoredPeoples.data", home + "/Documents/data/gameArchive.data",
-        home + "/Documents/data/$game$.data" };
-    for (const QString &pipe : pipes)
+        home + "/Documents/data/gameArchive.data", home + "/Documents/data/$game$.data" };
+    // The favourite players are read first by the synchronisation or the
+    // players' screen (the account tests plant a pipe there): here the pipe
+    // only has to leave the launch alone.
+    const QString players = home + "/Documents/data/favoredPeoples.data";
+    for (const QString &pipe : pipes + QStringList { players })
         ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0) << pipe.toStdString();
     QProcessEnvironment environment = appProgramEnvironment(home, "de_DE.UTF-8");
     environment.insert("PINLORE_NETWORK_LEVEL", "1");
