@@ -5,6 +5,7 @@
 #include "DirectoryKeys.h"
 #include "MainQueue.h"
 #include "ParseService.h"
+#include "PlainFile.h"
 #include "SCArchiveFiles.h"
 #include "SCRecordKeys.h"
 #include "SharedInstance.h"
@@ -419,9 +420,10 @@ bool ArchiveSync::uploadFiles(
         // A type the round lacks is left out: a stored file needs contents.
         if (!file.exists())
             continue;
-        if (!file.open(QIODevice::ReadOnly)) {
+        QString unreadable;
+        if (!PlainFile::open(file, &unreadable)) {
             Console::warning(
-                lcAccount, QStringLiteral("Could not read %1: %2").arg(file.fileName(), file.errorString()));
+                lcAccount, QStringLiteral("Could not read %1: %2").arg(file.fileName(), unreadable));
             allStored = false;
             continue;
         }

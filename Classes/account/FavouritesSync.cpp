@@ -6,6 +6,7 @@
 #include "DirectoryRecords.h"
 #include "MainQueue.h"
 #include "ParseService.h"
+#include "SCCourseReferences.h"
 #include "SCRecordKeys.h"
 #include "SharedInstance.h"
 #include "SyncBackend.h"
@@ -439,31 +440,104 @@ void FavouritesSync::replaceDirectoryCopy(const QString &webId, const QString &c
 {
     if (webId == clubId || !DirectoryRecords::isValidId(webId))
         return;
-    if (!twinHasCourses) {
-        // Nothing to take their place (or the backend's courses could not be
-        // read): the directory's courses stay, listed under the linked club.
-        edit(List::Places, [&](const ZRDataItem::Ptr &stored) {
-            bool moved = false;
-            for (const ZRDataItem::Ptr &course : stored->children()) {
-                if (course->stringProperty(DirectoryKeys::kClubId) == webId) {
-                    course->addStringProperty(DirectoryKeys::kClubId, clubId);
-                    moved = true;
-                }
+    // With the twin's courses the directory's leave the list; without them
+    // (or when the backend's courses could not be read) the directory's stay,
+    // listed under the linked club.
+    QStringList unlisted;
+    edit(List::Places, [&](const ZRDataItem::Ptr &stored) {
+        bool changed = false;
+        for (const ZRDataItem::Ptr &course : stored->children()) {
+            if (course->stringProperty(DirectoryKeys::kClubId) != webId)
+                continue;
+            if (twinHasCourses) {
+                unlisted << course->stringProperty(DirectoryKeys::kId);
+                stored->removeChild(course);
+            } else {
+                course->addStringProperty(DirectoryKeys::kClubId, clubId);
             }
-            return moved;
-        });
-        return;
+            changed = true;
+        }
+        return changed;
+    });
+    retireDirectoryFiles(webId, clubId, unlisted);
+}
+
+void FavouritesSync::retireDirectoryFiles(const QString &webId, const QString &clubId, QStringList courseIds)
+{
+    // On the main thread, where a course is chosen: no round takes one of
+    // these courses between the look at the rounds and the removal.
+    MainQueue::sync([&] {
+        // A copy downloaded from the directory again, not linked yet, keeps
+        // its files.
+        if (SyncLists::find(read(List::Clubs), DirectoryKeys::kId, webId))
+            return;
+        const SCCourseReferences named = SCCourseReferences::collect();
+        const ZRDataItem::Ptr listed = read(List::Places);
+        const QString clubFile = DirectoryRecords::clubFileName(webId);
+        const ZRDataItem::Ptr club = ZRDataItem::load(clubFile, DirectoryKeys::kDataFolder);
+        QStringList knownIds;
+        if (club)
+            knownIds
+                = club->stringProperty(DirectoryKeys::kChildIds).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        courseIds += knownIds;
+        courseIds.removeDuplicates();
+
+        QStringList kept;
+        for (const QString &courseId : std::as_const(courseIds)) {
+            if (!DirectoryRecords::isValidId(courseId)
+                || SyncLists::find(listed, DirectoryKeys::kId, courseId))
+                continue;
+            if (named.namesCourse(courseId)) {
+                kept << courseId;
+                continue;
+            }
+            DirectoryRecords::removeFileIfPresent(
+                DirectoryRecords::recordFilePath(DirectoryRecords::scorecardFileName(courseId)));
+            DirectoryRecords::removeFileIfPresent(
+                DirectoryRecords::recordFilePath(DirectoryRecords::xdataFileName(courseId)));
+        }
+
+        // The directory's logo stays the club's when the backend has none.
+        const bool clubNeeded = named.namesClub(webId) || !kept.isEmpty();
+        const QString logo = DirectoryRecords::thumbnailPath(webId);
+        const QString twinLogo = DirectoryRecords::thumbnailPath(clubId);
+        if (QFileInfo::exists(logo) && !twinLogo.isEmpty() && !QFileInfo::exists(twinLogo)) {
+            if (clubNeeded)
+                AtomicFile::copy(logo, twinLogo); // reports a failure
+            else if (!QFile::rename(logo, twinLogo))
+                Console::warning(
+                    lcAccount, QStringLiteral("Could not move the club logo %1 to %2").arg(logo, twinLogo));
+        }
+        if (!clubNeeded) {
+            DirectoryRecords::removeFileIfPresent(DirectoryRecords::recordFilePath(clubFile));
+            DirectoryRecords::removeFileIfPresent(logo);
+            return;
+        }
+        // Kept for a round: the club file lists the courses kept with it, so
+        // that a later synchronisation finds them once no round names them.
+        QStringList listedIds = knownIds;
+        for (const QString &courseId : std::as_const(kept)) {
+            if (!listedIds.contains(courseId))
+                listedIds << courseId;
+        }
+        if (club && listedIds != knownIds) {
+            club->addStringProperty(DirectoryKeys::kChildIds, listedIds.join(QLatin1Char(',')));
+            DirectoryRecords::saveRecord(club, clubFile); // logs a failure
+        }
+    });
+}
+
+void FavouritesSync::retireUnusedDirectoryFiles()
+{
+    for (const ZRDataItem::Ptr &club : read(List::Clubs)->children()) {
+        const QString webId = club->stringProperty(kWebtoolClubId);
+        const QString clubId = club->stringProperty(DirectoryKeys::kId);
+        if (webId == clubId || !DirectoryRecords::isValidId(webId))
+            continue;
+        // The directory's club file stays exactly as long as a round needs it.
+        if (QFileInfo::exists(DirectoryRecords::recordFilePath(DirectoryRecords::clubFileName(webId))))
+            retireDirectoryFiles(webId, clubId, {});
     }
-    removeCourses(webId);
-    DirectoryRecords::removeFileIfPresent(
-        DirectoryRecords::recordFilePath(DirectoryRecords::clubFileName(webId)));
-    // The directory's logo stays the club's when the backend has none.
-    const QString logo = DirectoryRecords::thumbnailPath(webId);
-    const QString twinLogo = DirectoryRecords::thumbnailPath(clubId);
-    if (QFileInfo::exists(logo) && !QFileInfo::exists(twinLogo) && !QFile::rename(logo, twinLogo))
-        Console::warning(
-            lcAccount, QStringLiteral("Could not move the club logo %1 to %2").arg(logo, twinLogo));
-    DirectoryRecords::removeFileIfPresent(logo);
 }
 
 ZRDataItem::Ptr FavouritesSync::writeClubFiles(
@@ -631,6 +705,7 @@ bool FavouritesSync::uploadClubs(const SyncAccount::User &user, bool withLocal)
                 allSaved = false;
         }
     }
+    retireUnusedDirectoryFiles();
     return allSaved;
 }
 

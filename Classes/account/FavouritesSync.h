@@ -90,11 +90,20 @@ private:
         const QString &webtoolId, int *coursesWritten = nullptr);
     // Once a club downloaded from the directory (web-service id `webId`) has
     // its backend twin `clubId` written, the twin's courses take the place of
-    // the directory's: their records and files go, and so do the directory's
-    // club file and logo (the logo becomes the twin's when it has none).
-    // When the twin brought no courses, the directory's stay, listed under
-    // the twin, so that no course is listed twice or lost.
+    // the directory's in the list. When the twin brought no courses, the
+    // directory's stay, listed under the twin, so that no course is listed
+    // twice or lost. Then the directory's files are retired.
     void replaceDirectoryCopy(const QString &webId, const QString &clubId, bool twinHasCourses);
+    // Removes the directory club's file and logo (the logo becomes the twin's
+    // when it has none) and the files of its courses (`courseIds` and those
+    // its club file lists) that are no favourites any more - all but what a
+    // round on this device names: the active round keeps its course's files
+    // and its club's, an archived round its club's file and logo, until a
+    // later synchronisation finds nothing naming them.
+    void retireDirectoryFiles(const QString &webId, const QString &clubId, QStringList courseIds);
+    // The directory files kept for a round by a link before, for every
+    // linked club.
+    void retireUnusedDirectoryFiles();
     // The club's courses in "favoredPlaces", with their files.
     void removeCourses(const QString &clubId);
     void removeClubLocally(const QString &favouriteId);

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 namespace SyncObjects {
@@ -13,8 +14,9 @@ const QString kObjectId = QStringLiteral("objectId");
 const QString kUpdatedAt = QStringLiteral("updatedAt");
 
 // The fields of one entry, each read as its type. A field that is absent
-// (or null) reads as empty; one that is there with another type is a
-// broken entry, and the first such field is remembered.
+// (or null) reads as empty, unless the entry requires it; one that is there
+// with another type, or a required one that is not there, is a broken entry,
+// and the first such field is remembered.
 class Fields
 {
 public:
@@ -43,6 +45,17 @@ public:
     }
 
     double decimal(const QString &key) { return number(key); }
+
+    // Fields the app's records cannot do without: read as empty, they would
+    // blank what is stored here.
+    void require(std::initializer_list<const char *> keys)
+    {
+        for (const char *key : keys) {
+            const QJsonValue value = field(QLatin1String(key));
+            if ((value.isUndefined() || value.isNull()) && m_problem.isEmpty())
+                m_problem = QStringLiteral("\"%1\" is missing").arg(QLatin1String(key));
+        }
+    }
 
     QDateTime date(const QString &key)
     {
@@ -206,6 +219,7 @@ QDateTime dateOf(const QJsonValue &value)
 std::optional<std::vector<Archive>> readArchives(const QJsonArray &objects, QString *problem)
 {
     return readEach(objects, problem, [](Fields &fields, const QString &id, const QDateTime &updatedAt) {
+        fields.require({ "title", "subtitle", "info" });
         return Archive { id, updatedAt, fields.text(QStringLiteral("title")),
             fields.text(QStringLiteral("subtitle")), fields.text(QStringLiteral("info")),
             fields.date(QStringLiteral("addedDate")) };
@@ -227,6 +241,8 @@ std::optional<std::vector<ArchiveFile>> readArchiveFiles(const QJsonArray &objec
 std::optional<std::vector<Player>> readPlayers(const QJsonArray &objects, QString *problem)
 {
     return readEach(objects, problem, [](Fields &fields, const QString &id, const QDateTime &updatedAt) {
+        fields.require({ "player_name", "playingHCP_UserPref", "handicapIndex1", "handicapIndex2",
+            "deductionIndex", "handicap", "playingHCP_Calculated" });
         return Player { id, updatedAt, fields.text(QStringLiteral("player_name")),
             fields.integer(QStringLiteral("playingHCP_UserPref")),
             fields.integer(QStringLiteral("handicapIndex1")),
@@ -239,6 +255,7 @@ std::optional<std::vector<Player>> readPlayers(const QJsonArray &objects, QStrin
 std::optional<std::vector<ClubFavourite>> readClubs(const QJsonArray &objects, QString *problem)
 {
     return readEach(objects, problem, [](Fields &fields, const QString &id, const QDateTime &updatedAt) {
+        fields.require({ "club_id" });
         return ClubFavourite { id, updatedAt, fields.pointerId(QStringLiteral("club_id")) };
     });
 }

@@ -14,10 +14,12 @@
 // and writes them. Reading never trusts the reply: a list is read whole or
 // not at all. Any entry without a usable id or update time, or with a field
 // that is there but not of its type (a name that is a number, a handicap
-// that is a text), makes the whole answer unreadable: nothing is taken for
-// deleted and nothing is overwritten with blanks. An absent or null field
-// reads as empty. A stored file's name names nothing local: the app chooses
-// its own file names.
+// that is a text), or a field the app's records require that is absent or
+// null (a player's name and six numbers; a round's title, subtitle and
+// info; a favourite club's club), makes the whole answer unreadable:
+// nothing is taken for deleted and nothing is overwritten with blanks.
+// Another absent or null field reads as empty. A stored file's name names
+// nothing local: the app chooses its own file names.
 // Stateless; any thread.
 namespace SyncObjects {
 

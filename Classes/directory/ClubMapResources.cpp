@@ -6,6 +6,7 @@
 #include "DirectoryRecords.h"
 #include "Executor.h"
 #include "MainQueue.h"
+#include "PlainFile.h"
 
 #include <QFile>
 #include <QMimeDatabase>
@@ -140,8 +141,7 @@ void ClubMapResources::answerPinPicture(const QString &kind, int index, const Re
         const QString path
             = DirectoryRecords::thumbnailPath(pin.clubItems->stringProperty(DirectoryKeys::kId));
         QFile file(path);
-        replyPicture(
-            reply, !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        replyPicture(reply, !path.isEmpty() && PlainFile::open(file) ? file.readAll() : QByteArray());
         return;
     }
     if (ClubPictures::holdsPicture(pin.clubItems)) {

@@ -7,11 +7,11 @@
 #include "DirectorySettings.h"
 #include "FileFailure.h"
 #include "HttpClient.h"
+#include "PlainFile.h"
 #include "ZRFileUtility.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
 #include <QUrl>
 
 using namespace DirectoryKeys;
@@ -104,7 +104,7 @@ bool ClubPictures::storeThumbnail(const QString &clubId, const QImage &picture)
 QImage ClubPictures::cachedThumbnail(const QString &clubId)
 {
     const QString path = cachedThumbnailPath(clubId);
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (path.isEmpty())
         return {};
-    return QImage(path);
+    return QImage::fromData(PlainFile::read(path).bytes);
 }

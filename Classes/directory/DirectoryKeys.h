@@ -10,8 +10,8 @@
 namespace DirectoryKeys {
 
 // Club.
-inline const QString kId = QStringLiteral("id");
 using ZRRecordKeys::kFullOfficialName;
+using ZRRecordKeys::kId;
 using ZRRecordKeys::kThumbnail;
 using ZRRecordKeys::kThumbnailURL;
 inline const QString kCountry = QStringLiteral("country");

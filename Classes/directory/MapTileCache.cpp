@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "Console.h"
 #include "MapSettings.h"
+#include "PlainFile.h"
 #include "Sandbox.h"
 
 #include <QCryptographicHash>
@@ -34,7 +35,7 @@ QString cacheRoot()
 QByteArray readTile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!PlainFile::open(file))
         return QByteArray();
     file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileAccessTime);
     return file.readAll();

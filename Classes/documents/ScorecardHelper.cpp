@@ -3,6 +3,7 @@
 #include "DocumentTexts.h"
 #include "MailComposer.h"
 #include "NumberText.h"
+#include "PlainFile.h"
 
 #include <QFile>
 
@@ -70,7 +71,7 @@ std::optional<MailMessage> ScorecardHelper::emailPickerWithFileName(const QStrin
     };
     const Kind &kind = kinds[int(type)];
     QFile file(*kind.path);
-    if (kind.path->isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (kind.path->isEmpty() || !PlainFile::open(file))
         return std::nullopt;
     MailMessage mail;
     mail.setSubject(DocumentTexts::text(QStringLiteral("120-EmailStandardSubjectForScorecard")));

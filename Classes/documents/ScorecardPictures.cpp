@@ -2,6 +2,7 @@
 
 #include "Bundle.h"
 #include "ClubPictures.h"
+#include "PlainFile.h"
 #include "SCDocGenerator.h"
 #include "SCRoundDC.h"
 #include "Sandbox.h"
@@ -60,7 +61,9 @@ QImage ScorecardPictures::clubLogo(const ZRDataItem::Ptr &club)
     const QString id = clubId(club);
     if (id.isEmpty() || id.contains(QLatin1Char('/')) || id.contains(QStringLiteral("..")))
         return {};
-    QImage logo(Sandbox::documents() + QStringLiteral("/data/thumbnail-") + id + QStringLiteral(".jpg"));
+    const QString path
+        = Sandbox::documents() + QStringLiteral("/data/thumbnail-") + id + QStringLiteral(".jpg");
+    QImage logo = QImage::fromData(PlainFile::read(path).bytes);
     if (logo.isNull() && ClubPictures::holdsPicture(club))
         logo = ClubPictures::decode(ClubPictures::pictureBytes(club));
     if (logo.isNull())

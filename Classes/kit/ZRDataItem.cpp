@@ -1,15 +1,15 @@
 #include "ZRDataItem.h"
 
-#include "Console.h"
 #include "AtomicFile.h"
+#include "Console.h"
 #include "FileFailure.h"
 #include "NumberText.h"
+#include "PlainFile.h"
 #include "Sandbox.h"
 #include "VariantValue.h"
 
 #include <QCollator>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -176,14 +176,16 @@ ZRDataItem::Ptr ZRDataItem::load(const QString &name, const QString &extension, 
     const QString path = recordPath(name, extension, folder);
     if (path.isEmpty())
         return nullptr;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Anything but a plain file is refused (and named) by the reader: a pipe
+    // planted here would otherwise hold the app in the open for good.
+    const PlainFile::Contents contents = PlainFile::read(path);
+    if (contents.status == PlainFile::Status::Failed)
+        Console::warning(lcKit, QStringLiteral("Not read: %1: %2").arg(path, contents.error));
+    if (!contents.ok())
         return nullptr;
-    const QByteArray data = file.readAll();
-    file.close();
 
     QString error;
-    const Ptr item = fromData(data, &error);
+    const Ptr item = fromData(contents.bytes, &error);
     if (!item) {
         // The caller starts afresh and its next save replaces the file; a
         // copy beside it keeps what was there.

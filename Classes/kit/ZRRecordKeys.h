@@ -8,6 +8,9 @@
 // Subsystem-only keys stay with their owner.
 namespace ZRRecordKeys {
 
+// Club and course.
+inline const QString kId = QStringLiteral("id");
+
 // Club.
 inline const QString kName = QStringLiteral("name");
 inline const QString kFullOfficialName = QStringLiteral("full_official_name");

@@ -2,6 +2,7 @@
 
 #include "FileFailure.h"
 #include "NumberText.h"
+#include "PlainFile.h"
 #include "Sandbox.h"
 #include "SharedInstance.h"
 
@@ -41,9 +42,13 @@ QString AppConfig::filePath()
 void AppConfig::reload()
 {
     QVariantMap values;
-    QSettings settings(filePath(), QSettings::IniFormat);
-    for (const QString &name : settings.allKeys())
-        values.insert(name, settings.value(name));
+    // QSettings opens the file itself and would wait on a pipe for good;
+    // anything but a plain file is refused (and named) first.
+    if (PlainFile::isAbsentOrPlain(filePath())) {
+        QSettings settings(filePath(), QSettings::IniFormat);
+        for (const QString &name : settings.allKeys())
+            values.insert(name, settings.value(name));
+    }
     std::lock_guard lock(m_mutex);
     m_file = values;
     m_loaded = true;
@@ -109,6 +114,11 @@ bool AppConfig::setFileValue(const ConfigKey &key, const QString &value)
 {
     const QString path = filePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // Saving reads the file first.
+    if (!PlainFile::isAbsentOrPlain(path)) {
+        FileFailure::saveFailed(path, QStringLiteral("it is not a plain file"));
+        return false;
+    }
     {
         // QSettings saves through a temporary file and a rename, so a failed
         // write leaves the old file whole.

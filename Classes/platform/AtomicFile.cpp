@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include "FileFailure.h"
+#include "PlainFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -174,8 +175,9 @@ bool AtomicFile::copy(const QString &source, const QString &destination, QString
     AtomicFile file(destination);
     QFile in(source);
     bool ok = false;
-    if (!in.open(QIODevice::ReadOnly)) {
-        file.fail(QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
+    QString unreadable;
+    if (!PlainFile::open(in, &unreadable)) {
+        file.fail(QStringLiteral("cannot read %1: %2").arg(source, unreadable));
     } else if (file.open()) {
         QByteArray block(64 * 1024, Qt::Uninitialized);
         ok = true;

@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "FileFailure.h"
 #include "KeyringBackend.h"
+#include "PlainFile.h"
 #include "PlatformPlugin.h"
 #include "ResettableState.h"
 #include "Sandbox.h"
@@ -29,16 +30,15 @@ std::mutex &storeMutex()
 // object is damage: before a write replaces it, it is kept beside.
 QJsonObject readStore(bool beforeWrite)
 {
-    QFile file(Keychain::path());
-    if (!file.exists())
+    // A pipe or device in its place is refused (and named) without waiting.
+    const PlainFile::Contents file = PlainFile::read(Keychain::path());
+    if (file.status == PlainFile::Status::Failed)
+        Console::warning(
+            lcPlatform, QStringLiteral("Keychain not readable: %1: %2").arg(Keychain::path(), file.error));
+    if (!file.ok())
         return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        Console::warning(lcPlatform,
-            QStringLiteral("Keychain not readable: %1: %2").arg(Keychain::path(), file.errorString()));
-        return {};
-    }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &error);
     if (document.isObject())
         return document.object();
     const QString reason

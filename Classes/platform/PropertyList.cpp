@@ -1,10 +1,10 @@
 #include "PropertyList.h"
 
 #include "AtomicFile.h"
+#include "PlainFile.h"
 #include "PropertyListReader.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QStringList>
 
 #include <clocale>
@@ -176,13 +176,13 @@ QVariant PropertyList::fromData(const QByteArray &data, QString *error)
 
 QVariant PropertyList::read(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const PlainFile::Contents file = PlainFile::read(path);
+    if (!file.ok()) {
         if (error)
-            *error = file.errorString();
+            *error = file.error;
         return {};
     }
-    return fromData(file.readAll(), error);
+    return fromData(file.bytes, error);
 }
 
 QByteArray PropertyList::toBinary(const QVariant &value)

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "FileFailure.h"
+#include "PlainFile.h"
 #include "PropertyList.h"
 #include "Sandbox.h"
 #include "SharedInstance.h"
@@ -28,10 +29,15 @@ UserDefaults::UserDefaults(const QString &path)
 
 void UserDefaults::load()
 {
-    if (!QFileInfo::exists(m_path))
+    // A pipe or device in the file's place is refused (and named) without
+    // waiting, and the registered defaults hold; the next change replaces it.
+    const PlainFile::Contents file = PlainFile::read(m_path);
+    if (file.status == PlainFile::Status::Failed)
+        Console::warning(lcPlatform, QStringLiteral("Not read: %1: %2").arg(m_path, file.error));
+    if (!file.ok())
         return;
     QString error;
-    const QVariant stored = PropertyList::read(m_path, &error);
+    const QVariant stored = PropertyList::fromData(file.bytes, &error);
     if (stored.typeId() == QMetaType::QVariantMap) {
         m_values = stored.toMap();
         return;

@@ -4,6 +4,7 @@
 #include "DatabaseDAO.h"
 #include "Localization.h"
 #include "NumberText.h"
+#include "PlainFile.h"
 #include "PngWriter.h"
 #include "PropertyList.h"
 #include "RulesYearManager.h"
@@ -37,7 +38,7 @@ const QString kBr = QStringLiteral("<br />");
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
-    return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return !path.isEmpty() && PlainFile::open(file) ? file.readAll() : QByteArray();
 }
 
 QImage decoded(const QByteArray &bytes)

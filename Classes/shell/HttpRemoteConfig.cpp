@@ -5,6 +5,7 @@
 #include "Executor.h"
 #include "FileFailure.h"
 #include "HttpClient.h"
+#include "PlainFile.h"
 #include "Sandbox.h"
 #include "ShellConfig.h"
 
@@ -64,7 +65,7 @@ void HttpRemoteConfig::fetch(int expirationSeconds, FetchCompletion completion)
 {
     // A recent answer is used without asking.
     QFile cached(cacheFile());
-    if (cached.open(QIODevice::ReadOnly)) {
+    if (PlainFile::open(cached)) {
         const QJsonObject object = QJsonDocument::fromJson(cached.readAll()).object();
         const qint64 fetched = qint64(object.value(QStringLiteral("fetched")).toDouble());
         const qint64 age = Clock::now().toSecsSinceEpoch() - fetched;

@@ -4,6 +4,7 @@
 #include "FileFailure.h"
 #include "HttpClient.h"
 #include "Localization.h"
+#include "PlainFile.h"
 #include "Sandbox.h"
 #include "ShellConfig.h"
 
@@ -63,7 +64,7 @@ void HttpTranslationClient::applyOverlay()
         return;
     QFile file(storedFile(m_locale));
     std::optional<Table> table;
-    if (file.open(QIODevice::ReadOnly))
+    if (PlainFile::open(file))
         table = parse(file.readAll());
     if (table)
         Localization::shared().setOverlay(table->texts);
@@ -123,7 +124,7 @@ TranslationClient::UpdateResult HttpTranslationClient::checkUpdates(QString *err
     }
     const QString path = storedFile(language);
     QFile stored(path);
-    if (stored.open(QIODevice::ReadOnly)) {
+    if (PlainFile::open(stored)) {
         const std::optional<Table> current = parse(stored.readAll());
         if (current && current->version >= received->version)
             return UpdateResult::NoChange;

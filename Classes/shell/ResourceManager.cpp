@@ -6,6 +6,7 @@
 #include "Console.h"
 #include "FileFailure.h"
 #include "FirebaseManager.h"
+#include "PlainFile.h"
 #include "Sandbox.h"
 #include "ZipArchive.h"
 
@@ -164,7 +165,7 @@ bool ResourceManager::unzipAndDeleteFile(const QUrl &fileUrl, const std::functio
 QVariantMap ResourceManager::getVideosListJson()
 {
     QFile file(applicationDocumentsDirectory() + QLatin1Char('/') + kVideosFile);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!PlainFile::open(file))
         return {};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     return document.isObject() ? document.object().toVariantMap() : QVariantMap();

@@ -490,6 +490,8 @@ TEST_F(ArchiveSyncTest, ARoundFromTheBackendNeverWritesOverAnotherRoundsFiles)
         { "ACL", SyncObjects::ownerOnly(aliceId) } };
     QJsonObject round = owner;
     round.insert("title", "Planted");
+    round.insert("subtitle", "Links");
+    round.insert("info", "Monday");
     round.insert("isEdited", false);
     const ParseReply made = admin.request("POST", "classes/User_Archive_Data", {}, round, false);
     ASSERT_TRUE(made.ok()) << made.error.message.toStdString();

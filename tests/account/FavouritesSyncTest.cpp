@@ -1,18 +1,15 @@
 #include "SyncDevices.h"
 #include "TestPaths.h"
 
-#include "ClubDownloader.h"
 #include "ContentReaders.h"
 #include "CourseFilesService.h"
 #include "DelayingProxy.h"
-#include "DirectorySettings.h"
 #include "FavouritesSync.h"
 #include "LoopbackServer.h"
 #include "ParseBackend.h"
 #include "SCClubFavoritesDC.h"
 #include "SCPlaceFavoritesDC.h"
 #include "SCPlayerFavoritesDC.h"
-#include "ServerRequest.h"
 #include "SyncObjects.h"
 
 #include <QDir>
@@ -20,12 +17,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -148,43 +142,6 @@ protected:
                         .toStdString();
         }
     };
-
-    static QString sampleDirectory()
-    {
-        return TestPaths::toolsDir() + QStringLiteral("/loopback/data/directory");
-    }
-
-    // Puts the loopback directory's sample clubs into the backend, as the
-    // run command's backend has them.
-    static void seedSampleDirectory()
-    {
-        // Under the backend's seeding lock, as the run command seeds: test
-        // programs share one backend, and two seedings at once could both
-        // add a club.
-        const QString config = ParseBackend::shared().configPath();
-        QProcess seed;
-        seed.start("flock",
-            { QStringLiteral("-w"), QStringLiteral("120"),
-                QFileInfo(config).dir().filePath(QStringLiteral(".seed.lock")), QStringLiteral("node"),
-                TestPaths::toolsDir() + QStringLiteral("/parse-server/seed-directory.js"), config,
-                sampleDirectory() });
-        ASSERT_TRUE(seed.waitForFinished(180000));
-        ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();
-    }
-
-    // Runs the work on a worker thread while this (main) thread serves the
-    // main queue, as the app's executor does.
-    static void onWorker(const std::function<void()> &work)
-    {
-        std::atomic<bool> done { false };
-        std::thread worker([&] {
-            work();
-            done = true;
-        });
-        ASSERT_TRUE(waitUntil([&] { return done.load(); }, 120000));
-        worker.join();
-        QCoreApplication::processEvents();
-    }
 };
 
 TEST_F(FavouritesSyncTest, PlayersTravelBetweenDevicesWithoutDoublesAndSurviveAServerError)
@@ -389,6 +346,48 @@ TEST_F(FavouritesSyncTest, AnAnswerThatCannotBeReadWholeChangesNothingHere)
     EXPECT_FALSE(storedPlayer("Ben")->booleanProperty("isEdited"));
 }
 
+// The same for the list of favourite clubs: the linked club keeps its record
+// and files whatever the answer, and a new device takes nothing from it.
+TEST_F(FavouritesSyncTest, AClubListThatCannotBeReadWholeChangesNothingHere)
+{
+    const Club club = seedClub("Harbour Golf Club");
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    auto downloaded = ZRDataItem::create();
+    downloaded->addStringProperty("id", club.webtoolId);
+    downloaded->addStringProperty("full_official_name", "Harbour Golf Club");
+    ASSERT_TRUE(SCClubFavoritesDC::sharedInstanceOf().addRecord(downloaded));
+    const auto client = clientFor(alice);
+    FavouritesSync direct(*client);
+    ASSERT_TRUE(direct.clubsUploadPass());
+    const QString clubs = stored("favoredClubs")->toXML();
+    const QString places = stored("favoredPlaces")->toXML();
+    const QString favourite = stored("favoredClubs")->childrenAtIndex(0)->stringProperty("ObjectId");
+    ASSERT_TRUE(SyncObjects::isObjectId(favourite));
+
+    DelayingProxy proxy(backendPort(), std::chrono::milliseconds(0));
+    const auto proxied = sameSessionVia(*client, proxy.port());
+    FavouritesSync syncHere(*proxied);
+    QTemporaryDir deviceC;
+    for (const auto &[label, body] : unreadableLists({ favourite })) {
+        SCOPED_TRACE(label);
+        answerFinds(proxy, SyncObjects::kClubsClass, body);
+        useDevice(m_deviceA);
+        EXPECT_FALSE(syncHere.clubsUploadPass());
+        EXPECT_FALSE(syncHere.clubsDownloadPass());
+        EXPECT_EQ(stored("favoredClubs")->toXML(), clubs);
+        EXPECT_EQ(stored("favoredPlaces")->toXML(), places);
+        EXPECT_TRUE(QFileInfo::exists(dataPath("scorecard-" + club.courseId + ".data")));
+        useDevice(deviceC);
+        EXPECT_FALSE(syncHere.clubsDownloadPass());
+        EXPECT_EQ(stored("favoredClubs")->numberOfChilds(), 0);
+    }
+    proxy.setAnswer({});
+    useDevice(m_deviceA);
+    ASSERT_TRUE(syncHere.clubsUploadPass());
+    EXPECT_EQ(stored("favoredClubs")->toXML(), clubs);
+}
+
 // The run command's backend holds the clubs of the loopback directory
 // (scripts/backend.sh seeds them), so a favourite club chosen there brings
 // its courses to a second device; a club the backend lacks is named in the
@@ -483,15 +482,7 @@ TEST_F(FavouritesSyncTest, AClubFromTheDirectoryIsLinkedToItsTwinAndEachHomeList
     };
     std::vector<Shown> clubScreen;
     const auto downloadFromDirectory = [&] {
-        AppConfig::shared().setOverride(DirectorySettings::kBaseUrl, directory.baseUrl() + "/directory/");
-        ZRDataItem::Ptr courses;
-        onWorker([&] {
-            const ZRDataItem::Ptr found = ServerRequest::sharedInstanceOf().getListOfClubsByID(webId, 1);
-            ASSERT_TRUE(found && found->numberOfChilds() == 1);
-            courses = ClubDownloader::download(found->childrenAtIndex(0), 1, StopToken());
-            ASSERT_TRUE(courses);
-            EXPECT_TRUE(CourseFilesService::downloadPlaces(courses, StopToken()).complete);
-        });
+        const ZRDataItem::Ptr courses = SyncDevices::downloadFromDirectory(directory, webId);
         ASSERT_TRUE(courses);
         clubScreen = shownOf(courses);
         ASSERT_EQ(clubScreen.size(), 3u);

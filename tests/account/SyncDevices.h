@@ -2,21 +2,36 @@
 
 #include "AccountBackendTest.h"
 
+#include "AppConfig.h"
+#include "ClubDownloader.h"
+#include "ClubPictures.h"
 #include "ContentReaders.h"
+#include "CourseFilesService.h"
 #include "DelayingProxy.h"
+#include "DirectorySettings.h"
 #include "Executor.h"
+#include "LoopbackServer.h"
 #include "ParseClient.h"
 #include "Sandbox.h"
+#include "ServerRequest.h"
 #include "SingletonRegistry.h"
+#include "SyncObjects.h"
+#include "TestPaths.h"
 #include "ZRDataItem.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -101,6 +116,16 @@ protected:
 
     static quint16 backendPort() { return quint16(QUrl(liveConfiguration().serverUrl).port()); }
 
+    // Every field the app's records require of a round, a favourite player
+    // and a favourite club at once (each reader passes over the others').
+    static QJsonObject requiredFields()
+    {
+        return { { "title", "Round" }, { "subtitle", "Course" }, { "info", "Monday" },
+            { "player_name", "Anna" }, { "playingHCP_UserPref", 999 }, { "handicapIndex1", 12 },
+            { "handicapIndex2", 4 }, { "deductionIndex", 1 }, { "handicap", 12.4 },
+            { "playingHCP_Calculated", 13.9 }, { "club_id", SyncObjects::pointer("golf_clubs", "c1") } };
+    }
+
     // Answers to a find of the user's objects that cannot be read whole,
     // around the ids of objects that do exist (all but the last listed
     // properly, so a reader that drops the broken entries takes the last
@@ -110,8 +135,12 @@ protected:
         const QString when = QStringLiteral("2026-05-04T09:00:00.000Z");
         const auto list = [&](const QJsonValue &last) {
             QJsonArray results;
-            for (const QString &id : ids.mid(0, ids.size() - 1))
-                results.append(QJsonObject { { "objectId", id }, { "updatedAt", when } });
+            for (const QString &id : ids.mid(0, ids.size() - 1)) {
+                QJsonObject entry = requiredFields();
+                entry.insert("objectId", id);
+                entry.insert("updatedAt", when);
+                results.append(entry);
+            }
             results.append(last);
             return QJsonDocument(QJsonObject { { "results", results } }).toJson(QJsonDocument::Compact);
         };
@@ -125,24 +154,38 @@ protected:
             { "an entry without an id", list(QJsonObject { { "updatedAt", when } }) },
             { "an id of the wrong type", list(QJsonObject { { "objectId", 5 }, { "updatedAt", when } }) },
             // Good ids, newer than anything here, fields that are not what
-            // they say (for rounds and players alike): read as blanks, they
-            // would overwrite every name, title and handicap.
+            // they say (for rounds, players and clubs alike): read as blanks,
+            // they would overwrite every name, title and handicap.
             { "texts of the wrong type",
-                everyEntry(ids, { { "player_name", 42 }, { "title", true }, { "subtitle", 3 } }) },
+                everyEntry(ids,
+                    { { "player_name", 42 }, { "title", true }, { "subtitle", 3 }, { "club_id", "c1" } }) },
             { "numbers and dates of the wrong type",
                 everyEntry(ids,
                     { { "handicap", "12.4" }, { "handicapIndex1", QJsonArray { 3 } },
-                        { "addedDate", 20260504 } }) },
+                        { "addedDate", 20260504 }, { "club_id", QJsonObject { { "objectId", 7 } } } }) },
+            // The same with fields left out or null: a name, title or
+            // handicap read as empty would blank them just the same.
+            { "names, titles and clubs missing", everyEntry(ids, {}, { "player_name", "title", "club_id" }) },
+            { "numbers, texts and clubs null",
+                everyEntry(ids,
+                    { { "handicap", QJsonValue::Null }, { "handicapIndex1", QJsonValue::Null },
+                        { "subtitle", QJsonValue::Null }, { "info", QJsonValue::Null },
+                        { "club_id", QJsonValue::Null } }) },
         };
     }
 
     // An answer listing every id as updated after anything here, each
-    // entry with `fields`.
-    static QByteArray everyEntry(const QStringList &ids, const QJsonObject &fields)
+    // entry with the required fields changed by `fields`, less `leftOut`.
+    static QByteArray everyEntry(
+        const QStringList &ids, const QJsonObject &fields, const QStringList &leftOut = {})
     {
         QJsonArray results;
         for (const QString &id : ids) {
-            QJsonObject entry = fields;
+            QJsonObject entry = requiredFields();
+            for (auto it = fields.begin(); it != fields.end(); ++it)
+                entry.insert(it.key(), it.value());
+            for (const QString &key : leftOut)
+                entry.remove(key);
             entry.insert("objectId", id);
             entry.insert("updatedAt", QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::ISODateWithMs));
             results.append(entry);
@@ -159,6 +202,65 @@ protected:
                 return body;
             return std::nullopt;
         });
+    }
+
+    static QString sampleDirectory() { return TestPaths::toolsDir() + QStringLiteral("/loopback/data/directory"); }
+
+    // Puts the loopback directory's sample clubs into the backend, as the
+    // run command's backend has them.
+    static void seedSampleDirectory()
+    {
+        // Under the backend's seeding lock, as the run command seeds: test
+        // programs share one backend, and two seedings at once could both
+        // add a club.
+        const QString config = ParseBackend::shared().configPath();
+        QProcess seed;
+        seed.start("flock",
+            { QStringLiteral("-w"), QStringLiteral("120"),
+                QFileInfo(config).dir().filePath(QStringLiteral(".seed.lock")), QStringLiteral("node"),
+                TestPaths::toolsDir() + QStringLiteral("/parse-server/seed-directory.js"), config,
+                sampleDirectory() });
+        ASSERT_TRUE(seed.waitForFinished(180000));
+        ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();
+    }
+
+    // Runs the work on a worker thread while this (main) thread serves the
+    // main queue, as the app's executor does.
+    static void onWorker(const std::function<void()> &work)
+    {
+        std::atomic<bool> done { false };
+        std::thread worker([&] {
+            work();
+            done = true;
+        });
+        ASSERT_TRUE(waitUntil([&] { return done.load(); }, 120000));
+        worker.join();
+        QCoreApplication::processEvents();
+    }
+
+    // The club of the loopback directory with that web-service id, as the
+    // club screen downloads it: its logo (kept in the record, as the screen
+    // does once it showed it), the club, then the course choice that fetches
+    // each course's files. The club's courses, or none.
+    static ZRDataItem::Ptr downloadFromDirectory(const LoopbackServer &directory, const QString &webId)
+    {
+        AppConfig::shared().setOverride(DirectorySettings::kBaseUrl, directory.baseUrl() + "/directory/");
+        ZRDataItem::Ptr courses;
+        onWorker([&] {
+            const ZRDataItem::Ptr found = ServerRequest::sharedInstanceOf().getListOfClubsByID(webId, 1);
+            ASSERT_TRUE(found && found->numberOfChilds() == 1);
+            const ZRDataItem::Ptr club = found->childrenAtIndex(0);
+            const QString logo = club->stringProperty("thumbnail");
+            const QByteArray picture = ClubPictures::fetch(logo, StopToken());
+            if (!picture.isEmpty()) {
+                club->addStringProperty("thumbnailURL", logo);
+                club->addObjectProperty("thumbnail", picture);
+            }
+            courses = ClubDownloader::download(club, 1, StopToken());
+            ASSERT_TRUE(courses);
+            EXPECT_TRUE(CourseFilesService::downloadPlaces(courses, StopToken()).complete);
+        });
+        return courses;
     }
 
     static ZRDataItem::Ptr stored(const QString &list)

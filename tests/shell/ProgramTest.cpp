@@ -7,10 +7,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QProcess>
 #include <QTimer>
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 // The real program, started headless in its own sandbox, then asked to quit
 // the way a session ends it (SIGTERM).
@@ -129,4 +134,54 @@ TEST_F(ProgramTest, FirstPaintMapsNoNetworkStackAndTheLaunchsRequestFollows)
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+// Named pipes planted in the home where the app reads its files: the app
+// starts, paints and names each file it skipped, and quits on SIGTERM.
+TEST_F(ProgramTest, StartsWithPipesPlantedInTheHomeAndNamesThem)
+{
+    const QString program = appProgramPath();
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    const QString home = root() + "/planted";
+    ASSERT_TRUE(QDir().mkpath(home + "/Library/Preferences"));
+    ASSERT_TRUE(QDir().mkpath(home + "/Documents/data"));
+    // A stored user, so that the launch goes on to the start screen.
+    ASSERT_TRUE(PropertyList::writeBinary(
+        home + "/Library/Preferences/defaults.plist", QVariantMap { { "UserEmailId", "ann@example.org" } }));
+    const QStringList pipes { home + "/Library/pinlore.conf", home + "/Library/keychain.json",
+        home + "/Documents/data/gameArchive.data", home + "/Documents/data/$game$.data" };
+    // The favourite players are read first by the synchronisation or the
+    // players' screen (the account tests plant a pipe there): here the pipe
+    // only has to leave the launch alone.
+    const QString players = home + "/Documents/data/favoredPeoples.data";
+    for (const QString &pipe : pipes + QStringList { players })
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0) << pipe.toStdString();
+    QProcessEnvironment environment = appProgramEnvironment(home, "de_DE.UTF-8");
+    environment.insert("PINLORE_NETWORK_LEVEL", "1");
+    environment.insert("PINLORE_REGION_COUNTRY", "DE");
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    // Woken by each line on the console; the bound only turns a hang into a
+    // failure.
+    QString console;
+    const auto allNamed = [&] {
+        return std::all_of(
+            pipes.begin(), pipes.end(), [&](const QString &pipe) { return console.contains(pipe); });
+    };
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!allNamed() && elapsed.elapsed() < 60000 && process.state() == QProcess::Running) {
+        process.waitForReadyRead(1000);
+        console += QString::fromUtf8(process.readAllStandardError());
+    }
+    for (const QString &pipe : pipes)
+        EXPECT_TRUE(console.contains("Not read: " + pipe + " is a named pipe")) << pipe.toStdString();
+    ASSERT_EQ(process.state(), QProcess::Running) << console.toStdString();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << console.toStdString();
 }

@@ -18,6 +18,7 @@
 #include "Localization.h"
 #include "MainQueue.h"
 #include "ParseService.h"
+#include "PlainFile.h"
 #include "ProgressOverlay.h"
 #include "ResizeWatcher.h"
 #include "RowButton.h"
@@ -25,7 +26,6 @@
 #include "SegmentedControl.h"
 #include "UIHelper.h"
 
-#include <QFileInfo>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -377,7 +377,7 @@ void ClubVC::loadLogo()
     if (m_isFavorites) {
         const QString path = DirectoryRecords::thumbnailPath(clubId);
         QPixmap picture;
-        if (path.isEmpty() || !QFileInfo::exists(path) || !picture.load(path))
+        if (path.isEmpty() || !picture.loadFromData(PlainFile::read(path).bytes))
             picture = Image::named(QStringLiteral("thumbnail-default"));
         m_logo->setImage(picture);
         return;

@@ -8,8 +8,8 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "MainQueue.h"
+#include "PlainFile.h"
 
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -116,9 +116,9 @@ void SCClubFavoriteCellList::applyClubIcon(const QPixmap &picture)
 void SCClubFavoriteCellList::loadLogo(const ZRDataItem::Ptr &club)
 {
     const QString path = DirectoryRecords::thumbnailPath(m_clubId);
-    if (!path.isEmpty() && QFile::exists(path)) {
+    if (!path.isEmpty()) {
         QPixmap picture;
-        if (picture.load(path)) {
+        if (picture.loadFromData(PlainFile::read(path).bytes)) {
             applyClubIcon(picture);
             return;
         }

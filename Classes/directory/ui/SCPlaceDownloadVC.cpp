@@ -17,9 +17,9 @@
 #include "Label.h"
 #include "Localization.h"
 #include "MainQueue.h"
+#include "PlainFile.h"
 #include "RowButton.h"
 
-#include <QFileInfo>
 #include <QVBoxLayout>
 
 using namespace DirectoryKeys;
@@ -237,8 +237,8 @@ void SCPlaceDownloadVC::showLogo()
 {
     const QString path = DirectoryRecords::thumbnailPath(data()->stringProperty(kId));
     QPixmap picture;
-    if (!path.isEmpty() && QFileInfo::exists(path))
-        picture.load(path);
+    if (!path.isEmpty())
+        picture.loadFromData(PlainFile::read(path).bytes);
     m_thumbnail->setImage(picture);
     Q_EMIT logoShown();
 }

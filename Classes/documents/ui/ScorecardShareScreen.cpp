@@ -1,6 +1,7 @@
 #include "ScorecardShareScreen.h"
 
 #include "DocumentTexts.h"
+#include "PlainFile.h"
 #include "ViewController.h"
 #include "ViewControllerAlerts.h"
 #include "ZRDocumentViewer.h"
@@ -13,7 +14,7 @@ namespace {
 QString readText(const QString &path)
 {
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !PlainFile::open(file))
         return {};
     return QString::fromUtf8(file.readAll());
 }
@@ -74,7 +75,8 @@ void ScorecardShareScreen<Screen>::printRound(
 {
     QString html = readText(printPath);
     if (html.trimmed().isEmpty()) {
-        const QImage picture = picturePath.isEmpty() ? QImage() : QImage(picturePath);
+        const QImage picture
+            = picturePath.isEmpty() ? QImage() : QImage::fromData(PlainFile::read(picturePath).bytes);
         if (!picture.isNull()) {
             AppPrintingController::printPicture(picture, this->view());
             return;

@@ -1,6 +1,7 @@
 #include "Image.h"
 
 #include "Bundle.h"
+#include "PlainFile.h"
 #include "PngFillReader.h"
 #include "Sandbox.h"
 
@@ -108,7 +109,7 @@ QPixmap Image::cached(const QString &name)
         return {};
     // Cached files change when a download finishes, so they are read anew.
     QPixmap picture;
-    picture.load(QDir(Sandbox::pictures()).filePath(name));
+    picture.loadFromData(PlainFile::read(QDir(Sandbox::pictures()).filePath(name)).bytes);
     return picture;
 }
 
