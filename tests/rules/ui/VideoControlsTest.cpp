@@ -72,6 +72,20 @@ std::pair<int, int> symbolInk(QWidget *host, const QPushButton *button)
     return { brightest, darkest };
 }
 
+// A panel prepared for a video whose frame is all one colour.
+AVPlayerControll *preparedPanelOver(QWidget &host, const QColor &frame)
+{
+    host.setAutoFillBackground(true);
+    QPalette palette = host.palette();
+    palette.setColor(QPalette::Window, frame);
+    host.setPalette(palette);
+    host.resize(390, 300);
+    auto *panel = new AVPlayerControll(&host);
+    panel->setGeometry(host.rect());
+    panel->setPlayerControllItems();
+    return panel;
+}
+
 // Over a white frame and over a black one the play and +-10 s symbols are
 // light on a dark plate.
 TEST(VideoControlsTest, SymbolsAreLightOnADarkPlateOverAnyFrame)
@@ -79,14 +93,7 @@ TEST(VideoControlsTest, SymbolsAreLightOnADarkPlateOverAnyFrame)
     for (const QColor frame : { QColor(Qt::white), QColor(Qt::black), QColor(128, 128, 128) }) {
         SCOPED_TRACE(frame.name().toStdString());
         QWidget host;
-        host.setAutoFillBackground(true);
-        QPalette palette = host.palette();
-        palette.setColor(QPalette::Window, frame);
-        host.setPalette(palette);
-        host.resize(390, 300);
-        auto *panel = new AVPlayerControll(&host);
-        panel->setGeometry(host.rect());
-        panel->setPlayerControllItems();
+        AVPlayerControll *panel = preparedPanelOver(host, frame);
         host.show();
         QApplication::processEvents();
         for (const QPushButton *button : { panel->playButton(), panel->backwardButton(), panel->forwardButton() }) {
@@ -106,14 +113,7 @@ TEST(VideoControlsTest, ThePositionTrackShowsItsPlayedAndUnplayedParts)
     for (const QColor frame : { QColor(Qt::white), QColor(Qt::black) }) {
         SCOPED_TRACE(frame.name().toStdString());
         QWidget host;
-        host.setAutoFillBackground(true);
-        QPalette palette = host.palette();
-        palette.setColor(QPalette::Window, frame);
-        host.setPalette(palette);
-        host.resize(390, 300);
-        auto *panel = new AVPlayerControll(&host);
-        panel->setGeometry(host.rect());
-        panel->setPlayerControllItems();
+        AVPlayerControll *panel = preparedPanelOver(host, frame);
         QSlider *slider = panel->slider();
         {
             const QSignalBlocker quiet(slider);
