@@ -149,7 +149,9 @@ static int lightPixels(QWidget *widget, const QRect &area)
 // could hardly be read there).
 void AppDelegateTest::expectRulesRootWithWhiteTitles(const QString &language, const QString &country)
 {
+    // The language as the program entry leaves it for the launch.
     Localization::shared().setLanguage(language);
+    UserDefaults::standard().setObject(QStringList { language }, "AppleLanguages");
     AppModules::registerScreens();
     UserDefaults::standard().setObject(QStringLiteral("ann@example.org"), "UserEmailId");
     setCountry(country);
@@ -160,6 +162,7 @@ void AppDelegateTest::expectRulesRootWithWhiteTitles(const QString &language, co
     EXPECT_NE(qobject_cast<GameTypeViewController *>(rootScreen(delegate)), nullptr);
     EXPECT_TRUE(delegate->tabBarController()->viewControllers().isEmpty());
 
+    EXPECT_EQ(Localization::shared().language(), language);
     NavigationBar *bar = delegate->rulesNavigation()->navigationBar();
     EXPECT_EQ(bar->barTintColor(), QColor(30, 54, 81));
     EXPECT_EQ(bar->titleText(), Localization::text(QStringLiteral("62-RulesModule")));
