@@ -21,9 +21,10 @@ NothingFoundLabel::NothingFoundLabel(TableView *table, bool darkTable)
     QFont bigger = font();
     bigger.setPixelSize(18);
     setFont(bigger);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, darkTable ? QColor(Qt::white) : QColor(60, 60, 60));
-    setPalette(palette);
+    // Its own style sheet: the table's would otherwise give it the rows'
+    // dark text, unreadable on the rule book's navy.
+    setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                      .arg(darkTable ? QStringLiteral("white") : QStringLiteral("#3c3c3c")));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     ResizeWatcher::watch(
         table->viewport(), this, [this](const QRect &rect) { setGeometry(0, 0, rect.width(), kHeight); });

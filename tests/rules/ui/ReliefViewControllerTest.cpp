@@ -124,6 +124,8 @@ protected:
         return std::any_cast<rules::QuickReliefItem>(button->key()).id.value_or(-1);
     }
 
+    void expectEachCaptionOverItsSlider(const QString &language);
+
     std::unique_ptr<Window> m_window;
     bool m_animationsBefore = true;
 };
@@ -177,45 +179,49 @@ TEST_F(ReliefViewControllerTest, OpensWithTheAnswerForTheFirstPairAndMovesWithTh
 }
 
 // "Where is your ball?" stands over the places (the content's vertical
-// items), "What is the problem?" over the problems (its horizontal items),
-// in English and German.
+// items), "What is the problem?" over the problems (its horizontal items).
+void ReliefViewControllerTest::expectEachCaptionOverItsSlider(const QString &language)
+{
+    Localization::shared().setLanguage(language);
+    m_window->resize(390, 844);
+    ReliefViewController *finder = openFinder();
+    ASSERT_NE(finder, nullptr);
+    QApplication::processEvents();
+    const QList<QWidget *> sliders { finder->verticalSlider(), finder->horizontalSlider() };
+    // The slider right below a caption: the nearest whose top is under the
+    // caption's bottom.
+    const auto sliderUnder = [&](QLabel *caption) {
+        const int bottom = caption->mapTo(finder->view(), QPoint(0, caption->height())).y();
+        QWidget *nearest = nullptr;
+        int distance = INT_MAX;
+        for (QWidget *slider : sliders) {
+            const int top = slider->mapTo(finder->view(), QPoint(0, 0)).y();
+            if (top >= bottom && top - bottom < distance) {
+                nearest = slider;
+                distance = top - bottom;
+            }
+        }
+        return nearest;
+    };
+    EXPECT_EQ(finder->whereCaption()->text(), text("247-LabelWhere"));
+    EXPECT_EQ(finder->whatCaption()->text(), text("248-LabelWhat"));
+    EXPECT_EQ(sliderUnder(finder->whereCaption()), finder->verticalSlider());
+    EXPECT_EQ(sliderUnder(finder->whatCaption()), finder->horizontalSlider());
+    // A place under "where", a problem under "what".
+    EXPECT_EQ(finder->verticalSlider()->buttons()[0]->title(), text("R23_Axis_v_0"));
+    EXPECT_EQ(finder->horizontalSlider()->buttons()[0]->title(), text("R23_Axis_h_0"));
+    ScreenShot::save(m_window.get(), QStringLiteral("ReliefViewController-%1").arg(language));
+    Localization::shared().setLanguage(QStringLiteral("en"));
+}
+
 TEST_F(ReliefViewControllerTest, EachCaptionStandsOverTheSliderThatAnswersIt)
 {
-    for (const char *language : { "en", "de" }) {
-        SCOPED_TRACE(language);
-        Localization::shared().setLanguage(QLatin1String(language));
-        m_window = std::make_unique<Window>();
-        m_window->resize(390, 844);
-        ReliefViewController *finder = openFinder();
-        ASSERT_NE(finder, nullptr);
-        QApplication::processEvents();
-        const QList<QWidget *> sliders { finder->verticalSlider(), finder->horizontalSlider() };
-        // The slider right below a caption: the nearest whose top is under
-        // the caption's bottom.
-        const auto sliderUnder = [&](QLabel *caption) {
-            const int bottom = caption->mapTo(finder->view(), QPoint(0, caption->height())).y();
-            QWidget *nearest = nullptr;
-            int distance = INT_MAX;
-            for (QWidget *slider : sliders) {
-                const int top = slider->mapTo(finder->view(), QPoint(0, 0)).y();
-                if (top >= bottom && top - bottom < distance) {
-                    nearest = slider;
-                    distance = top - bottom;
-                }
-            }
-            return nearest;
-        };
-        EXPECT_EQ(finder->whereCaption()->text(), text("247-LabelWhere"));
-        EXPECT_EQ(finder->whatCaption()->text(), text("248-LabelWhat"));
-        EXPECT_EQ(sliderUnder(finder->whereCaption()), finder->verticalSlider());
-        EXPECT_EQ(sliderUnder(finder->whatCaption()), finder->horizontalSlider());
-        // A place under "where", a problem under "what".
-        EXPECT_EQ(finder->verticalSlider()->buttons()[0]->title(), text("R23_Axis_v_0"));
-        EXPECT_EQ(finder->horizontalSlider()->buttons()[0]->title(), text("R23_Axis_h_0"));
-        ScreenShot::save(
-            m_window.get(), QStringLiteral("ReliefViewController-%1").arg(QLatin1String(language)));
-    }
-    Localization::shared().setLanguage(QStringLiteral("en"));
+    expectEachCaptionOverItsSlider(QStringLiteral("en"));
+}
+
+TEST_F(ReliefViewControllerTest, EachCaptionStandsOverTheSliderThatAnswersItInGerman)
+{
+    expectEachCaptionOverItsSlider(QStringLiteral("de"));
 }
 
 TEST_F(ReliefViewControllerTest, ASwipeSettlesOnAPageAndTheRuleOpensOnARulePage)

@@ -108,6 +108,19 @@ bool tapTitle(TableView *table, const QString &title)
     return false;
 }
 
+// How many pixels of the widget are light: white text on the rule book's
+// navy has some, dark text none.
+int lightPixels(QWidget *widget)
+{
+    const QImage shown = widget->grab().toImage();
+    int light = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            light += qGray(shown.pixel(x, y)) > 200;
+    }
+    return light;
+}
+
 // Opens a rule through the locations search.
 bool openBySearch(LocationViewController *locations, const QString &title)
 {
@@ -503,6 +516,7 @@ TEST_F(RulesWalkTest, EveryRuleIsFoundAndASearchWithoutHitsSaysSo)
         EXPECT_EQ(searchList("markres"), (QList<qint64> {}));
         EXPECT_FALSE(list->nothingFoundLabel()->isHidden());
         EXPECT_EQ(list->nothingFoundLabel()->text(), en("RulesSearchNothingFound"));
+        EXPECT_GT(lightPixels(list->nothingFoundLabel()), 20);
         ScreenShot::save(m_window.get(), "DetailViewController_NothingFound_" + language);
         EXPECT_EQ(searchList("   "), (QList<qint64> { 13, 14, 15, 12 }));
         EXPECT_TRUE(list->nothingFoundLabel()->isHidden());
@@ -526,6 +540,7 @@ TEST_F(RulesWalkTest, EveryRuleIsFoundAndASearchWithoutHitsSaysSo)
             EXPECT_FALSE(locations->nothingFoundLabel()->isHidden()) << nothing;
         }
         EXPECT_EQ(locations->nothingFoundLabel()->text(), en("RulesSearchNothingFound"));
+        EXPECT_GT(lightPixels(locations->nothingFoundLabel()), 20);
         ScreenShot::save(m_window.get(), "LocationViewController_NothingFound_" + language);
         searchAll("  ");
         EXPECT_FALSE(locations->isSearchResult());
