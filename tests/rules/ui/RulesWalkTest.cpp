@@ -392,6 +392,19 @@ TEST_F(RulesWalkTest, VideoLinkShowsThePackagedVideoOverThePage)
     auto *pager = top<BookItemViewController>(*m_window);
     ASSERT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
     EXPECT_FALSE(pager->isVideoShown());
+    // The camera shows whole, at its size, inside the page's visible part.
+    const QVariantList camera = webtest::evaluate(pager->bookItemView()->webView()->webView(),
+        "(function () { var r = document.getElementById('btnVideo').getBoundingClientRect();"
+        " var d = document.documentElement;"
+        " return [r.left, r.top, r.right, r.bottom, d.clientWidth, d.clientHeight]; })()")
+                                    .toList();
+    ASSERT_EQ(camera.size(), 6);
+    EXPECT_EQ(camera[2].toDouble() - camera[0].toDouble(), 43);
+    EXPECT_EQ(camera[3].toDouble() - camera[1].toDouble(), 35);
+    EXPECT_GE(camera[0].toDouble(), 0);
+    EXPECT_GE(camera[1].toDouble(), 0);
+    EXPECT_LE(camera[2].toDouble(), camera[4].toDouble());
+    EXPECT_LE(camera[3].toDouble(), camera[5].toDouble());
     ASSERT_TRUE(webtest::click(pager->bookItemView()->webView()->webView(), "#videocontrol a"));
     EXPECT_TRUE(webtest::waitUntil([&] { return pager->isVideoShown(); }));
     EXPECT_EQ(pager->videoFile(), Sandbox::resources() + "/Videos/rule12.webm");
