@@ -91,12 +91,14 @@ QWidget *bar(QWidget *parent)
 {
     auto *widget = new QWidget(parent);
     widget->setObjectName(QStringLiteral("videoBar"));
-    // The plate: dark enough that the light symbols stand out over a white
-    // frame too (white on it is better than 7:1). Its own background only:
+    // The plate: opaque black, so that the light symbols stand out over a
+    // white frame too. Not see-through: over the rule page's web view a
+    // translucent plate is not drawn at all on X11, and the bars with their
+    // Done button would vanish. Its own background only:
     // a background rule reaching the sliders would leave them without their
     // track, drawing the handle alone.
     widget->setAttribute(Qt::WA_StyledBackground);
-    widget->setStyleSheet(QStringLiteral("#videoBar { background: rgba(0, 0, 0, 180); }"
+    widget->setStyleSheet(QStringLiteral("#videoBar { background: rgb(0, 0, 0); }"
                                          "QLabel { color: white; background: transparent; }"));
     return widget;
 }

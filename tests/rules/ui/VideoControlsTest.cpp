@@ -101,6 +101,12 @@ TEST(VideoControlsTest, SymbolsAreLightOnADarkPlateOverAnyFrame)
             EXPECT_GE(brightest, 230) << button->objectName().toStdString();
             EXPECT_LE(darkest, 90) << button->objectName().toStdString();
         }
+        // The plate covers the frame wholly: over the rule page's web view a
+        // see-through plate was not drawn at all on X11, bars and buttons
+        // with it.
+        const QImage shown = host.grab().toImage();
+        for (const QWidget *bar : panel->findChildren<QWidget *>(QStringLiteral("videoBar")))
+            EXPECT_EQ(shown.pixelColor(bar->mapTo(&host, QPoint(2, 2))), QColor(Qt::black));
         if (frame == QColor(Qt::white))
             ScreenShot::save(&host, QStringLiteral("VideoControlsOverWhite"));
     }
