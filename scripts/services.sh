@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The loopback services (remote configuration, realtime database, file store,
-# translations, club directory) for running the app on a machine without
-# outside servers.
+# translations, club directory, the help and rule-changes pages) for running
+# the app on a machine without outside servers.
 # Sourced by run.sh:
 #   source scripts/services.sh && services_start   # stopped again at exit
 # or, to do other work while the program starts:
@@ -63,6 +63,9 @@ services_ready() {
   # Help opens the page in the app's language ("{language}" is the app's).
   local help="$base/help/{language}/"
   export PINLORE_HELP_URL="${PINLORE_HELP_URL:-$help}"
+  # "Rule Changes 2023" opens the sample page of the rule changes the same way.
+  local changes="$base/rule-changes/{language}/"
+  export PINLORE_RULES_CHANGES_URL="${PINLORE_RULES_CHANGES_URL:-$changes}"
   export PINLORE_MAP_TILE_URL="$base/tiles/map/{z}/{x}/{y}.png"
   export PINLORE_MAP_SATELLITE_TILE_URL="$base/tiles/satellite/{z}/{x}/{y}.png"
   export PINLORE_MAP_ATTRIBUTION="Sample tiles of the loopback services"

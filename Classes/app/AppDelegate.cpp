@@ -36,12 +36,16 @@
 
 namespace {
 
-// The app's bar look: opaque, tint 0/122/255, bar tint 30/54/81, white titles.
-void applyAppBarLook(NavigationBar *bar)
+// The rules-only bar: opaque, navy, white titles. Its buttons ("Settings",
+// "News", the back button of the screens above) are white too: the black
+// tint the phone gives this bar could hardly be seen on the navy (1.7:1),
+// the app's blue not much better (3:1).
+void applyRulesBarLook(NavigationBar *bar)
 {
     bar->setTranslucent(false);
-    bar->setTintColor(QColor(0, 122, 255));
     bar->setBarTintColor(QColor(30, 54, 81));
+    bar->setTitleColor(Qt::white);
+    bar->setTintColor(Qt::white);
 }
 
 } // namespace
@@ -276,8 +280,7 @@ void AppDelegate::setGameTypeViewControllerToRootView()
         }
     }
     m_rulesNavigation = new NavigationController(getRootViewControllerForRulesModule());
-    applyAppBarLook(m_rulesNavigation->navigationBar());
-    m_rulesNavigation->navigationBar()->setTintColor(Qt::black);
+    applyRulesBarLook(m_rulesNavigation->navigationBar());
     m_window->setRootViewController(m_rulesNavigation);
     m_window->makeKeyAndVisible();
 }

@@ -12,28 +12,36 @@
 std::vector<RuleList::Section> RuleList::locationSections(const std::vector<rules::BookItemSummary> &items,
     const QString &locationName, const QSet<qint64> &subtitleIds, bool edition2023)
 {
-    std::map<QString, std::vector<rules::BookItemSummary>> groups;
+    // Keyed by the number: a subtitle id stored as "07" is the id 7.
+    std::map<qint64, std::vector<rules::BookItemSummary>> groups;
     for (const rules::BookItemSummary &item : items) {
         if (item.id.value_or(0) == 0 || !item.location || item.location->name != locationName)
             continue;
-        groups[item.subtitle ? item.subtitle->id : QString()].push_back(item);
+        groups[NumberText::integerValue(item.subtitle ? item.subtitle->id : QString())].push_back(item);
     }
-    std::vector<qint64> order;
-    for (const auto &[key, group] : groups)
-        order.push_back(NumberText::integerValue(key));
-    std::stable_sort(order.begin(), order.end());
-
     std::vector<Section> sections;
-    for (qint64 number : order) {
+    for (auto &[number, group] : groups) {
         if (!subtitleIds.contains(number))
             continue;
-        Section section { QString::number(number), {} };
-        const auto found = groups.find(section.key);
-        if (found != groups.end())
-            section.items = edition2023 ? RuleSearch::placeByOrderingId(found->second) : found->second;
-        sections.push_back(std::move(section));
+        sections.push_back(Section {
+            QString::number(number), edition2023 ? RuleSearch::placeByOrderingId(group) : std::move(group) });
     }
     return sections;
+}
+
+QHash<qint64, QString> RuleList::subtitleLabels(const std::vector<rules::Subtitle> &subtitles)
+{
+    QHash<qint64, QString> labels;
+    QHash<qint64, qint64> firstPk;
+    for (const rules::Subtitle &subtitle : subtitles) {
+        const qint64 number = NumberText::integerValue(subtitle.id);
+        const auto first = firstPk.constFind(number);
+        if (first != firstPk.cend() && *first < subtitle.pk)
+            continue;
+        firstPk.insert(number, subtitle.pk);
+        labels.insert(number, subtitle.label);
+    }
+    return labels;
 }
 
 std::vector<RuleList::Section> RuleList::videoSections(

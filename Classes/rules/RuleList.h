@@ -2,6 +2,7 @@
 
 #include "RulesContent.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
@@ -25,13 +26,16 @@ public:
     };
 
     // The items of the location (non-zero id, location name equal), grouped
-    // by their subtitle id as stored; sections in ascending integer order of
-    // the keys, only for keys whose integer is the id of a stored subtitle,
-    // each showing the group stored under its "%d" text (so a subtitle id
-    // stored as "07" gives a section 7 without rows). 2023 edition: each
-    // group in ordering-id placement.
+    // by the number of their subtitle id ("07" and "7" are one id);
+    // sections in ascending order of those numbers, only for numbers that
+    // are the id of a stored subtitle, keyed "%d". 2023 edition: each group
+    // in ordering-id placement.
     static std::vector<Section> locationSections(const std::vector<rules::BookItemSummary> &items,
         const QString &locationName, const QSet<qint64> &subtitleIds, bool edition2023);
+
+    // The label of each subtitle id by its number ("07" and "7" are one
+    // id): where several records share a number, the one stored first.
+    static QHash<qint64, QString> subtitleLabels(const std::vector<rules::Subtitle> &subtitles);
 
     // The items that have a video, grouped by location label in the order of
     // each group's first item.

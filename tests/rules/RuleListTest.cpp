@@ -36,12 +36,26 @@ TEST(RuleListTest, SectionsFollowTheSubtitleIdsAsNumbers)
     const std::vector<rules::BookItemSummary> items { item(1, 5, "Green", "10"), item(2, 6, "Green", "2"),
         item(3, 7, "Green", "11"), item(4, 8, "Bunker", "2"), item(5, 0, "Green", "2"), item(6, 9, "Green", "07"),
         item(7, 10, "Green", "3") };
-    // 3 names no stored subtitle; 7 does, but its items are stored under
-    // "07", so its section has no rows.
+    // 3 names no stored subtitle; "07" is the id 7, so its item shows there.
     const auto sections = RuleList::locationSections(items, "Green", { 2, 7, 10, 11 }, false);
-    EXPECT_EQ(keys(sections), (QStringList { "2:1", "7:0", "10:1", "11:1" }));
+    EXPECT_EQ(keys(sections), (QStringList { "2:1", "7:1", "10:1", "11:1" }));
     EXPECT_EQ(sections[0].items[0].pk, 2); // the id-0 item is left out
-    EXPECT_EQ(RuleList::allItems(sections).size(), 3u);
+    EXPECT_EQ(sections[1].items[0].pk, 6);
+    EXPECT_EQ(RuleList::allItems(sections).size(), 4u);
+    // "7" and "07" in one location are one section.
+    const std::vector<rules::BookItemSummary> both { item(1, 1, "Green", "7"), item(2, 2, "Green", "07") };
+    EXPECT_EQ(keys(RuleList::locationSections(both, "Green", { 7 }, false)), (QStringList { "7:2" }));
+}
+
+TEST(RuleListTest, SubtitleLabelsAreFoundByTheNumberOfTheirId)
+{
+    // Stored first wins where two records share a number.
+    const std::vector<rules::Subtitle> subtitles { { 4, "2", "Later two" }, { 1, "07", "Seven" },
+        { 2, "2", "Two" }, { 3, "7", "Another seven" } };
+    const QHash<qint64, QString> labels = RuleList::subtitleLabels(subtitles);
+    EXPECT_EQ(labels.value(7), "Seven");
+    EXPECT_EQ(labels.value(2), "Two");
+    EXPECT_FALSE(labels.contains(3));
 }
 
 TEST(RuleListTest, The2023EditionPlacesEachSectionByOrderingId)

@@ -17,6 +17,7 @@
 #include "ParseService.h"
 #include "RulesYearManager.h"
 #include "SystemSettings.h"
+#include "SystemSettingsDialog.h"
 #include "Toolbar.h"
 #include "UnitChoice.h"
 #include "UserDetailsVC.h"
@@ -90,6 +91,8 @@ void AboViewController::loadView()
     // The labels let the touches through to the button.
     m_lblUnitTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_lblUnitValue->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_preferencesButton = new LeftAlignedButton(view);
+    m_preferencesButton->setObjectName(QStringLiteral("preferencesButton"));
     m_btnChangeEmailId = new LeftAlignedButton(view);
     m_btnResetPass = new LeftAlignedButton(view);
     m_logoutButton = new LeftAlignedButton(view);
@@ -100,6 +103,7 @@ void AboViewController::loadView()
     column->addWidget(m_toolbar);
     column->addSpacing(24);
     column->addWidget(m_unitButton);
+    column->addWidget(m_preferencesButton);
     column->addSpacing(24);
     column->addWidget(m_btnChangeEmailId);
     column->addWidget(m_btnResetPass);
@@ -116,7 +120,7 @@ void AboViewController::viewDidLoad()
     const QFont font = Fonts::named(QStringLiteral("HelveticaNeue"), kTextSize);
 
     m_unitButton->setBackgroundColor(kButtonBackground);
-    for (Button *button : { m_btnChangeEmailId, m_logoutButton, m_btnResetPass }) {
+    for (Button *button : { m_preferencesButton, m_btnChangeEmailId, m_logoutButton, m_btnResetPass }) {
         styleButton(button, font);
         button->setMinimumHeight(50);
     }
@@ -132,6 +136,10 @@ void AboViewController::viewDidLoad()
         m_btnChangeEmailId->setTitle(text(QStringLiteral("3768-ButtonRegisterEmailAddress")), state);
         m_logoutButton->setTitle(text(QStringLiteral("LogoutButton")), state);
         m_btnResetPass->setTitle(text(QStringLiteral("3776-TextResetPassword")), state);
+        // Language and region live in the preferences dialog (on a phone,
+        // the system settings): this entry is where a user finds them.
+        m_preferencesButton->setTitle(
+            text(QStringLiteral("SettingsOpenPreferences")) + QStringLiteral("\u2026"), state);
     }
 
     m_lblUnitTitle->setText(text(QStringLiteral("3910-AlertUnitTitle")));
@@ -153,6 +161,7 @@ void AboViewController::viewDidLoad()
 
     QObject::connect(m_logoutButton, &Button::clicked, this, [this] { onLogoutButtonPressed(); });
     QObject::connect(m_unitButton, &Button::clicked, this, [this] { changeUnit(); });
+    QObject::connect(m_preferencesButton, &Button::clicked, this, [this] { openPreferences(); });
     QObject::connect(m_btnChangeEmailId, &Button::clicked, this, [this] { changeEmailId(); });
     QObject::connect(m_btnResetPass, &Button::clicked, this, [this] { btnResetPass_Click(); });
 }
@@ -265,4 +274,9 @@ void AboViewController::registerModuleScreen()
         screen->setIsFromTabbar(options.value(QStringLiteral("isFromTabbar"), false).toBool());
         return screen;
     });
+}
+
+void AboViewController::openPreferences()
+{
+    SystemSettingsDialog::open(view()->window());
 }

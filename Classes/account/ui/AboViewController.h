@@ -8,8 +8,9 @@ class Button;
 class Label;
 class Toolbar;
 
-// The settings screen: the distance unit and the account (change the e-mail
-// address, password reset, log out). The settings tab shows it without its
+// The settings screen: the distance unit, an entry to the preferences
+// dialog (language and region, which a phone keeps in its system settings)
+// and the account (change the e-mail address, password reset, log out). The settings tab shows it without its
 // toolbar (isFromTabbar YES); presented from elsewhere it shows a toolbar
 // with a back arrow that dismisses it. Main thread only.
 class AboViewController : public AccountViewController
@@ -33,11 +34,14 @@ public:
     void changeEmailId();
     void btnResetPass_Click();
     void backButton_Click();
+    // Opens the preferences dialog over this screen's window.
+    void openPreferences();
 
     Toolbar *toolbar() const { return m_toolbar; }
     Button *btnChangeEmailId() const { return m_btnChangeEmailId; }
     Button *btnResetPass() const { return m_btnResetPass; }
     Button *unitButton() const { return m_unitButton; }
+    Button *preferencesButton() const { return m_preferencesButton; }
     Button *logoutButton() const { return m_logoutButton; }
     Label *lblUnitTitle() const { return m_lblUnitTitle; }
     Label *lblUnitValue() const { return m_lblUnitValue; }
@@ -62,6 +66,7 @@ private:
     Button *m_unitButton = nullptr;
     Label *m_lblUnitTitle = nullptr;
     Label *m_lblUnitValue = nullptr;
+    Button *m_preferencesButton = nullptr;
     Button *m_logoutButton = nullptr;
     // Shown by the toolbar, which does not own it.
     QPointer<Button> m_backArrow;

@@ -51,16 +51,6 @@ WebEngineFactory *engineFactory(QString *reason)
         factory = PlatformPlugin::load<WebEngineFactory>(QStringLiteral("pinlore_webengine"), &failure);
         if (factory) {
             factory->setPageOrigin(WebView::kPageScheme, QString::fromLatin1(WebView::kPageHost));
-            // Pages of the loopback services come under the same test
-            // certificate the app's own requests trust.
-            if (const QString caFile = HttpClient::caFile(); !caFile.isEmpty()) {
-                QFile ca(caFile);
-                if (ca.open(QIODevice::ReadOnly) && ca.size() < 1024 * 1024)
-                    factory->trustLoopbackAuthorities(ca.readAll());
-                else
-                    Console::warning(lcPlatform,
-                        QStringLiteral("The CA file %1 can't be read: %2").arg(caFile, ca.errorString()));
-            }
             if (!factory->canStart(&failure))
                 factory = nullptr;
         }
@@ -70,6 +60,25 @@ WebEngineFactory *engineFactory(QString *reason)
     if (reason)
         *reason = failure;
     return factory;
+}
+
+// Pages of the loopback services come under the same test certificate the
+// app's own requests trust. The setting is read as each view starts, as
+// every request reads it, so a CA file named after the engine started
+// counts too; the file is read again only when the name changes.
+void trustCaFile(WebEngineFactory *factory)
+{
+    static QString trusted;
+    const QString caFile = HttpClient::caFile();
+    if (caFile.isEmpty() || caFile == trusted)
+        return;
+    trusted = caFile;
+    QFile ca(caFile);
+    if (ca.open(QIODevice::ReadOnly) && ca.size() < 1024 * 1024)
+        factory->trustLoopbackAuthorities(ca.readAll());
+    else
+        Console::warning(
+            lcPlatform, QStringLiteral("The CA file %1 can't be read: %2").arg(caFile, ca.errorString()));
 }
 
 } // namespace
@@ -144,6 +153,7 @@ bool WebView::ensureEngine()
         showFailure(reason);
         return false;
     }
+    trustCaFile(factory);
     m_backend = factory->createView(m_host.get(), this);
     if (m_configuration == Configuration::Normalized) {
         m_backend->addPageScript(QStringLiteral("viewport"), QString::fromLatin1(kViewportScript));

@@ -1,6 +1,7 @@
 #include "AVPlayerControll.h"
 
 #include "Animations.h"
+#include "Bundle.h"
 #include "Localization.h"
 #include "VideoPlayer.h"
 
@@ -91,12 +92,38 @@ QPushButton *barButton(QWidget *parent)
 QWidget *bar(QWidget *parent)
 {
     auto *widget = new QWidget(parent);
-    // The plate: dark enough that the light symbols stand out over a white
-    // frame too (white on it is better than 7:1).
+    widget->setObjectName(QStringLiteral("videoBar"));
+    // The plate: opaque black, so that the light symbols stand out over a
+    // white frame too. Not see-through: over the rule page's web view a
+    // translucent plate is not drawn at all on X11, and the bars with their
+    // Done button would vanish. Its own background only:
+    // a background rule reaching the sliders would leave them without their
+    // track, drawing the handle alone.
     widget->setAttribute(Qt::WA_StyledBackground);
-    widget->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 180); color: white;"));
+    widget->setStyleSheet(QStringLiteral("#videoBar { background: rgb(0, 0, 0); }"
+                                         "QLabel { color: white; background: transparent; }"));
     return widget;
 }
+
+// A light track on the dark plate: the played part white, the rest grey,
+// under the round thumb picture.
+void styleSlider(QSlider *slider)
+{
+    const QString thumb = Bundle::pathForResource(QStringLiteral("round"), QStringLiteral("png"));
+    slider->setStyleSheet(QStringLiteral(
+        "QSlider { background: transparent; min-height: 22px; }"
+        "QSlider::groove:horizontal { height: 4px; border-radius: 2px;"
+        " background: rgba(255, 255, 255, 90); }"
+        "QSlider::sub-page:horizontal { border-radius: 2px; background: white; }"
+        "QSlider::add-page:horizontal { border-radius: 2px; background: rgba(255, 255, 255, 90); }"
+        "QSlider::handle:horizontal { width: 18px; height: 18px; margin: -7px 0;"
+        " image: url(%1); }")
+                              .arg(thumb));
+}
+
+// Shown for the remaining time while the player does not know the video's
+// length yet: "00:00" or "-00:00" there would read as a video of no length.
+const QString kUnknownRemaining = QStringLiteral("--:--");
 
 } // namespace
 
@@ -134,6 +161,8 @@ AVPlayerControll::AVPlayerControll(QWidget *parent)
     m_sliderVolume = new QSlider(Qt::Horizontal, m_bottomBar);
     m_sliderVolume->setRange(0, 100);
     m_sliderVolume->setMaximumWidth(120);
+    styleSlider(m_slider);
+    styleSlider(m_sliderVolume);
     bottom->addStretch(1);
     bottom->addWidget(m_btnBackward);
     bottom->addWidget(m_btnPlay);
@@ -207,12 +236,34 @@ void AVPlayerControll::setPlayerControllItems()
         const QSignalBlocker quiet(m_sliderVolume);
         m_sliderVolume->setValue(m_player ? int(std::lround(m_player->volume() * 100)) : 0);
     }
+    if (m_player)
+        connect(m_player, &VideoPlayer::durationChanged, this, &AVPlayerControll::durationKnown,
+            Qt::UniqueConnection);
     m_lblCurrentTime->setText(QStringLiteral("00:00"));
-    m_lblRemainingTime->setText(QStringLiteral("00:00"));
-    if (durationSeconds() > 0) {
+    m_lblRemainingTime->setText(kUnknownRemaining);
+    if (durationSeconds() > 0)
+        durationKnown();
+}
+
+void AVPlayerControll::durationKnown()
+{
+    const qint64 duration = durationSeconds();
+    if (duration <= 0)
+        return;
+    {
         const QSignalBlocker quiet(m_slider);
-        m_slider->setMaximum(int(durationSeconds()));
+        m_slider->setMaximum(int(duration));
     }
+    // Paused or not yet ticking, the panel shows the length at once.
+    if (!isTicking())
+        showTimes(currentSeconds());
+}
+
+void AVPlayerControll::showTimes(qint64 current)
+{
+    const qint64 duration = durationSeconds();
+    m_lblCurrentTime->setText(elapsedText(current));
+    m_lblRemainingTime->setText(duration > 0 ? remainingText(duration, current) : kUnknownRemaining);
 }
 
 void AVPlayerControll::playVideoFromControls()
@@ -255,6 +306,8 @@ void AVPlayerControll::pauseVideo()
     m_btnPlay->setEnabled(true);
     m_btnForward->setEnabled(false);
     m_btnBackward->setEnabled(true);
+    // The tick stopped: the times stay where playback did.
+    showTimes(currentSeconds());
 }
 
 void AVPlayerControll::seekForword()
@@ -297,8 +350,7 @@ void AVPlayerControll::monitorVideoPlayback()
         m_slider->setMaximum(int(duration));
     }
     m_slider->setValue(int(current));
-    m_lblCurrentTime->setText(elapsedText(current));
-    m_lblRemainingTime->setText(remainingText(duration, current));
+    showTimes(current);
 }
 
 void AVPlayerControll::handleTapGesture()

@@ -84,6 +84,12 @@ protected:
 
 private:
     void showBars(bool shown);
+    // The player learnt the video's length: the slider's maximum, and the
+    // times when the tick does not run.
+    void durationKnown();
+    // Elapsed and remaining; the remaining reads "--:--" while the length
+    // is not known.
+    void showTimes(qint64 currentSeconds);
     void setPlayPicture(bool playing);
     qint64 durationSeconds() const;
     qint64 currentSeconds() const;

@@ -37,6 +37,8 @@ public:
     bool isSegmentVisible() const;
     bool isPrevVisible() const;
     bool isNextVisible() const;
+    Button *prevButton() const { return m_prevButton; }
+    Button *nextButton() const { return m_nextButton; }
 
     // What the buttons do; tests call them.
     void backAction() { Q_EMIT back(); }

@@ -9,6 +9,7 @@
 #include "LocationViewTableCell.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "NothingFoundLabel.h"
 #include "NotificationCenter.h"
 #include "NumberText.h"
 #include "PropertyList.h"
@@ -63,6 +64,7 @@ void DetailViewController::loadView()
     m_tableView->setDelegate(this);
     layout->addWidget(m_tableView);
     setView(root);
+    m_nothingFound = new NothingFoundLabel(m_tableView, m_module != 3);
 }
 
 void DetailViewController::viewDidLoad()
@@ -71,6 +73,7 @@ void DetailViewController::viewDidLoad()
     if (!updateContent.isEmpty())
         NotificationCenter::defaultCenter().addObserver(this, updateContent, [this](const Notification &) {
             createEntries();
+            m_nothingFound->showFor(false);
             m_tableView->reloadData();
         });
     const bool rules = m_module != 3;
@@ -113,9 +116,10 @@ void DetailViewController::quit()
 void DetailViewController::groupByLocation(const std::vector<rules::BookItemSummary> &items)
 {
     const auto dao = DatabaseFactory::sharedInstance().getDaoForModule(m_module);
-    QSet<qint64> subtitleIds;
-    for (const rules::Subtitle &subtitle : dao->allSubtitles().value_or(std::vector<rules::Subtitle> {}))
-        subtitleIds.insert(NumberText::integerValue(subtitle.id));
+    m_subtitleLabels
+        = RuleList::subtitleLabels(dao->allSubtitles().value_or(std::vector<rules::Subtitle> {}));
+    const QList<qint64> numbers = m_subtitleLabels.keys();
+    const QSet<qint64> subtitleIds(numbers.cbegin(), numbers.cend());
     showSections(RuleList::locationSections(items, m_locationName, subtitleIds, is2023()));
 }
 
@@ -148,8 +152,8 @@ QString DetailViewController::subTitleForId(const QString &key) const
 {
     if (m_isFromVideo)
         return key;
-    const auto subtitle = DatabaseFactory::sharedInstance().getDaoForModule(m_module)->subTitleForId(key);
-    return subtitle ? translate(subtitle->label) : QString();
+    const auto label = m_subtitleLabels.constFind(NumberText::integerValue(key));
+    return label != m_subtitleLabels.cend() ? translate(*label) : QString();
 }
 
 std::vector<rules::BookItemSummary> DetailViewController::getSortedBookItems() const
@@ -211,8 +215,17 @@ void DetailViewController::didSelectRow(TableView *table, int row)
 
 void DetailViewController::searchBarTextDidChange(SearchBar *, const QString &text)
 {
+    // Spaces alone are no search: the list shows whole, as for an empty
+    // field.
+    if (text.trimmed().isEmpty()) {
+        createEntries();
+        m_nothingFound->showFor(false);
+        m_tableView->reloadData();
+        return;
+    }
     const auto dao = DatabaseFactory::sharedInstance().getDaoForModule(m_module);
     groupByLocation(RuleList::search(*dao, is2023(), RulesShell::current().gameType(), text, translate));
+    m_nothingFound->showFor(m_allItems.empty());
     m_tableView->reloadData();
 }
 
@@ -226,5 +239,6 @@ void DetailViewController::searchBarCancelButtonClicked(SearchBar *bar)
     bar->setText(QString());
     bar->resignFirstResponder();
     createEntries();
+    m_nothingFound->showFor(false);
     m_tableView->reloadData();
 }

@@ -6,7 +6,11 @@
 #include "TableView.h"
 #include "ViewController.h"
 
+#include <QHash>
+
 #include <vector>
+
+class NothingFoundLabel;
 
 // The rules of one location, in sections by subtitle (ascending id; in the
 // 2023 edition each section in ordering-id placement), with a search over
@@ -41,13 +45,16 @@ public:
     const std::vector<rules::BookItemSummary> &allItems() const { return m_allItems; }
     const std::vector<RuleList::Section> &sections() const { return m_sections; }
     // A section's title: the key itself on the videos list, else the label
-    // of the stored subtitle with that id (empty when there is none).
+    // of the stored subtitle with that id, compared as numbers (empty when
+    // there is none).
     QString subTitleForId(const QString &key) const;
     // What the rule page pages through: in the 2023 edition the whole list
     // in ordering-id placement, else as listed.
     std::vector<rules::BookItemSummary> getSortedBookItems() const;
     TableView *tableView() const { return m_tableView; }
     SearchBar *searchBar() const { return m_searchBar; }
+    // The "nothing found" line of a search without hits.
+    NothingFoundLabel *nothingFoundLabel() const { return m_nothingFound; }
 
     int numberOfRows(TableView *table) override;
     TableViewCell *cellForRow(TableView *table, int row) override;
@@ -81,7 +88,10 @@ private:
     bool m_isFromVideo = false;
     TableView *m_tableView = nullptr;
     SearchBar *m_searchBar = nullptr;
+    NothingFoundLabel *m_nothingFound = nullptr;
     std::vector<RuleList::Section> m_sections;
+    // Subtitle labels by the number of their id, read with the sections.
+    QHash<qint64, QString> m_subtitleLabels;
     std::vector<Row> m_rows;
     std::vector<rules::BookItemSummary> m_allItems;
 };

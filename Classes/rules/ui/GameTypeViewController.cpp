@@ -16,8 +16,10 @@
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
+#include "PageAddress.h"
 #include "ProgressOverlay.h"
 #include "ResizeWatcher.h"
+#include "RulesConfig.h"
 #include "RulesShell.h"
 #include "RulesYearManager.h"
 #include "TabBarItem.h"
@@ -269,6 +271,11 @@ void GameTypeViewController::setRulesTitle()
     m_versionLabel->setStyleSheet(QStringLiteral("color: white;"));
 }
 
+QUrl GameTypeViewController::ruleChangesAddress()
+{
+    return PageAddress::resolve(RulesConfig::kRuleChangesUrl, QStringLiteral("2023RulesChangesUrl"));
+}
+
 bool GameTypeViewController::checkValidDateforAlert()
 {
     const QDate last(2016, 7, 31);
@@ -351,7 +358,7 @@ void GameTypeViewController::showRelief()
 void GameTypeViewController::showVideo()
 {
     if (is2023()) {
-        const QUrl url(Localization::text(QStringLiteral("2023RulesChangesUrl")), QUrl::StrictMode);
+        const QUrl url = ruleChangesAddress();
         if (!url.isValid()
             || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
             || url.host().isEmpty())

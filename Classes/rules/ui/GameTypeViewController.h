@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QPointer>
+#include <QUrl>
 
 class Button;
 class QLabel;
@@ -50,6 +51,9 @@ public:
     void showInfoView(bool flag) override { }
     // On or before 2016-07-31 (by the app's clock).
     static bool checkValidDateforAlert();
+    // The page "Rule Changes 2023" opens: the setting rules/changes_url,
+    // else the address in the localised texts.
+    static QUrl ruleChangesAddress();
 
     Button *buttonStroke() const { return m_buttonStroke; }
     Button *buttonMatch() const { return m_buttonMatch; }

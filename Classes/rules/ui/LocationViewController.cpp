@@ -9,6 +9,7 @@
 #include "LocationViewTableCell.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "NothingFoundLabel.h"
 #include "NotificationCenter.h"
 #include "RulesShell.h"
 #include "RulesTableView.h"
@@ -58,6 +59,7 @@ void LocationViewController::loadView()
     m_tableView->setDelegate(this);
     layout->addWidget(m_tableView, 1);
     setView(root);
+    m_nothingFound = new NothingFoundLabel(m_tableView, m_module != kTipsModule);
 }
 
 TableView *LocationViewController::tableView() const
@@ -170,6 +172,8 @@ void LocationViewController::showInfoView(bool flag)
         return;
     m_search.cancel();
     m_isSearchResult = false;
+    if (m_nothingFound)
+        m_nothingFound->showFor(false);
     initLocations();
 }
 
@@ -308,16 +312,26 @@ void LocationViewController::didSelectLocation(const rules::Location &location)
         delete list;
 }
 
+void LocationViewController::leaveSearch()
+{
+    m_search.cancel();
+    m_isSearchResult = false;
+    m_groups.clear();
+    m_hits = RuleHits();
+    m_nothingFound->showFor(false);
+    initLocations();
+}
+
 void LocationViewController::searchBarTextDidChange(SearchBar *, const QString &text)
 {
-    if (text.isEmpty()) {
-        m_search.cancel();
-        m_isSearchResult = false;
-        m_groups.clear();
-        m_hits = RuleHits();
-        initLocations();
+    // Spaces alone are no search: the locations show, as for an empty field.
+    if (text.trimmed().isEmpty()) {
+        leaveSearch();
         return;
     }
+    // Until this search answers the line goes: an empty area then means
+    // "still searching", never "nothing found".
+    m_nothingFound->showFor(false);
     DatabaseFactory &factory = DatabaseFactory::sharedInstance();
     factory.setDelegate(this);
     const auto dao = factory.getDaoForModule(m_module);
@@ -338,6 +352,7 @@ void LocationViewController::showSearchResult(RuleHits hits)
     m_isSearchResult = true;
     m_tableView->setSeparatorsVisible(false);
     rebuildRows();
+    m_nothingFound->showFor(m_groups.empty());
     m_tableView->reloadData();
 }
 
@@ -350,8 +365,5 @@ void LocationViewController::searchBarCancelButtonClicked(SearchBar *bar)
 {
     bar->setText(QString());
     bar->resignFirstResponder();
-    m_search.cancel();
-    m_isSearchResult = false;
-    m_groups.clear();
-    initLocations();
+    leaveSearch();
 }

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class NothingFoundLabel;
+
 // The locations of a content module (0 rules, 3 tips) as coloured rows,
 // with a search over all its items on every key press. A location opens its
 // rule list; a search hit opens the rule page over all hits. Main thread
@@ -48,6 +50,8 @@ public:
     size_t hitCount() const { return m_hits.size(); }
     // The section titles of the search (the location labels, translated).
     QStringList subtitles() const;
+    // The "nothing found" line of a finished search without hits.
+    NothingFoundLabel *nothingFoundLabel() const { return m_nothingFound; }
 
     // Table.
     int numberOfRows(TableView *table) override;
@@ -82,6 +86,7 @@ private:
     Row rowAt(int row) const;
     void rebuildRows();
     void showSearchResult(RuleHits hits);
+    void leaveSearch();
     // Makes the cells of a screenful of search results while nobody types,
     // so that the first key press shows its rows as fast as any later one.
     void prepareResultCells();
@@ -89,6 +94,7 @@ private:
     int m_module = 0;
     class RulesTableView *m_tableView = nullptr;
     SearchBar *m_searchBar = nullptr;
+    NothingFoundLabel *m_nothingFound = nullptr;
     std::vector<rules::Location> m_locations;
     RuleHits m_hits;
     std::vector<RuleHits::Group> m_groups;

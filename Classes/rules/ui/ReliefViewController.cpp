@@ -64,11 +64,14 @@ void ReliefViewController::loadView()
         holder->setFixedHeight(kSliderHeight);
         layout->addWidget(holder);
     };
+    // The content's vertical items are places ("Ball in bunker") and its
+    // horizontal items problems ("Standing water"): each caption stands
+    // over the slider that answers it.
     addCaption(m_labelSimplification);
     addCaption(m_labelWhere);
-    addHolder(m_horizontalHolder);
-    addCaption(m_labelWhat);
     addHolder(m_verticalHolder);
+    addCaption(m_labelWhat);
+    addHolder(m_horizontalHolder);
     addCaption(m_labelResult);
 
     auto *answer = new QHBoxLayout;

@@ -12,8 +12,9 @@ class ImageView;
 class TabSliderControl;
 class DatabaseDAO;
 
-// The relief finder: two sliders over the horizontal ("where") and vertical
-// ("what") items of the rules content; each pair may have a combination with
+// The relief finder: two sliders over the vertical items (places: "where")
+// and the horizontal items (problems: "what") of the rules content, each
+// under its caption; each pair may have a combination with
 // a yes/no answer and the rule that governs it, which the show-rule button
 // opens on a rule page. Main thread only; the store is read synchronously.
 class ReliefViewController : public ZRViewController,
@@ -40,6 +41,8 @@ public:
     const std::optional<rules::Combination> &combination() const { return m_combination; }
     TabSliderControl *horizontalSlider() const { return m_horizontal; }
     TabSliderControl *verticalSlider() const { return m_vertical; }
+    QLabel *whereCaption() const { return m_labelWhere; }
+    QLabel *whatCaption() const { return m_labelWhat; }
     QLabel *resultLabel() const { return m_resultLabel; }
     QLabel *noResultLabel() const { return m_noResultLabel; }
     ImageView *resultPicture() const { return m_result; }

@@ -13,6 +13,7 @@
 #include "ProgramEntry.h"
 #include "RulesYearManager.h"
 #include "SystemSettings.h"
+#include "SystemSettingsDialog.h"
 #include "Toolbar.h"
 #include "UserDefaults.h"
 #include "UserDetailsVC.h"
@@ -71,8 +72,8 @@ protected:
     // The account buttons start their titles 12.5 points from the left.
     static void expectTitlesAlignedLeft(AboViewController *settings)
     {
-        for (Button *button :
-            { settings->btnChangeEmailId(), settings->btnResetPass(), settings->logoutButton() }) {
+        for (Button *button : { settings->preferencesButton(), settings->btnChangeEmailId(),
+                 settings->btnResetPass(), settings->logoutButton() }) {
             const int edge = titleLeftEdge(button);
             EXPECT_GE(edge, 12) << button->title().toStdString();
             EXPECT_LE(edge, 16) << button->title().toStdString();
@@ -99,6 +100,57 @@ TEST_F(AccountSettingsScreenTest, GermanTitlesAlsoStartAtTheLeft)
     AboViewController *settings = showSettings(true, QStringLiteral("Yard"));
     EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("AboView-de")).isEmpty());
     expectTitlesAlignedLeft(settings);
+}
+
+// Language and region live in the preferences dialog: the settings screen
+// leads there, and the two windows are titled apart, in English and German.
+TEST_F(AccountSettingsScreenTest, LeadsToThePreferencesTitledApartFromItself)
+{
+    for (const char *language : { "en", "de" }) {
+        SCOPED_TRACE(language);
+        Localization::shared().setLanguage(QLatin1String(language));
+        AboViewController *settings = showSettings(true, QStringLiteral("Meter"));
+        settings->setTitle(text("3506-SettingModule"));
+        settle();
+        EXPECT_EQ(settings->preferencesButton()->title(),
+            text("SettingsOpenPreferences") + QStringLiteral("\u2026"));
+        EXPECT_TRUE(settings->preferencesButton()->isVisible());
+        ScreenShot::save(
+            m_window.get(), QStringLiteral("AboView_Preferences-%1").arg(QLatin1String(language)));
+
+        settings->preferencesButton()->click();
+        settle();
+        SystemSettingsDialog *dialog = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *shown = qobject_cast<SystemSettingsDialog *>(widget); shown && shown->isVisible())
+                dialog = shown;
+        }
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), text("SystemSettingsTitle"));
+        EXPECT_NE(dialog->windowTitle(), settings->title());
+        EXPECT_TRUE(dialog->keys().contains(QStringLiteral("language_preference")));
+        ScreenShot::save(
+            dialog, QStringLiteral("SystemSettingsDialog_FromSettings-%1").arg(QLatin1String(language)));
+        dialog->reject();
+        settle();
+    }
+}
+
+// Both windows name the same things alike, and never share a title, in
+// every language: one spelling of the unit, a title of the dialog's own.
+TEST_F(AccountSettingsScreenTest, TheTwoSettingsWindowsSpeakAlikeInEveryLanguage)
+{
+    for (const char *language : { "en", "da", "de", "es", "fr", "it", "nl", "nb", "sv", "fi", "vi" }) {
+        SCOPED_TRACE(language);
+        Localization::shared().setLanguage(QLatin1String(language));
+        EXPECT_EQ(text("Settings-UnitMeter"), text("97-ScorecardMeter"));
+        EXPECT_EQ(text("Settings-UnitYard"), text("3158-ScorecardYards"));
+        const QString dialogTitle = text("SystemSettingsTitle");
+        EXPECT_NE(dialogTitle, text("3506-SettingModule"));
+        EXPECT_NE(dialogTitle, text("333-ButtonSettings"));
+        EXPECT_FALSE(text("SettingsOpenPreferences").isEmpty());
+        EXPECT_FALSE(dialogTitle.isEmpty());
+    }
 }
 
 TEST_F(AccountSettingsScreenTest, ChoosingTheUnitInForceChangesNothingButTheFlag)

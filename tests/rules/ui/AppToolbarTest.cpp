@@ -1,13 +1,40 @@
 #include "TestSandbox.h"
 
 #include "AppToolbar.h"
+#include "Button.h"
 #include "Clock.h"
 #include "GameTypeViewController.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "RulesShell.h"
 
+#include <QApplication>
 #include <QSignalBlocker>
+
+namespace {
+
+// Which way a light arrow drawn in the area points: +1 right, -1 left, 0
+// none. Its tip (the ink of the middle rows) lies beyond its tail (the ink
+// of the top and bottom rows).
+int pointing(const QImage &image, const QRect &area)
+{
+    double tipX = 0, tailX = 0;
+    int tip = 0, tail = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const bool middle = std::abs(y - area.center().y()) <= area.height() / 6;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 200)
+                continue;
+            (middle ? tipX : tailX) += x;
+            ++(middle ? tip : tail);
+        }
+    }
+    if (!tip || !tail)
+        return 0;
+    return tipX / tip > tailX / tail ? 1 : -1;
+}
+
+} // namespace
 
 TEST(AppToolbarTest, LayoutFollowsOrientationModuleAndPageTurns)
 {
@@ -61,6 +88,22 @@ TEST(AppToolbarTest, ButtonsAndSegmentReachTheOwner)
     // Set from outside: no signal.
     bar.setGameTypeSegment(1);
     EXPECT_EQ(heard.size(), 4);
+}
+
+// The next arrow stands at the right and points right, the previous arrow
+// left of it points left.
+TEST(AppToolbarTest, TheNextArrowPointsRightAndStandsRightOfThePreviousOne)
+{
+    AppToolbar bar;
+    bar.resize(390, 90);
+    bar.setRuleBar(0);
+    bar.adjustToobar(false);
+    bar.show();
+    QApplication::processEvents();
+    const QImage shown = bar.grab().toImage();
+    EXPECT_GT(bar.nextButton()->x(), bar.prevButton()->x());
+    EXPECT_EQ(pointing(shown, bar.nextButton()->geometry()), 1);
+    EXPECT_EQ(pointing(shown, bar.prevButton()->geometry()), -1);
 }
 
 class GameTypeDateTest : public TestSandbox

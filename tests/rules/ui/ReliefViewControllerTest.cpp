@@ -17,14 +17,15 @@
 #include "TabSliderControl.h"
 #include "Window.h"
 
+#include <QApplication>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <climits>
 
 using namespace rulestest;
 
@@ -123,6 +124,8 @@ protected:
         return std::any_cast<rules::QuickReliefItem>(button->key()).id.value_or(-1);
     }
 
+    void expectEachCaptionOverItsSlider(const QString &language);
+
     std::unique_ptr<Window> m_window;
     bool m_animationsBefore = true;
 };
@@ -132,12 +135,12 @@ TEST_F(ReliefViewControllerTest, OpensWithTheAnswerForTheFirstPairAndMovesWithTh
     ReliefViewController *finder = openFinder();
     ASSERT_NE(finder, nullptr);
     EXPECT_EQ(finder->title(), text("244-ButtonRelief"));
-    TabSliderControl *where = finder->horizontalSlider();
-    TabSliderControl *what = finder->verticalSlider();
+    TabSliderControl *what = finder->horizontalSlider();
+    TabSliderControl *where = finder->verticalSlider();
     // h0, h1, h2: a second item with id 1 under another label is the same.
-    ASSERT_EQ(where->buttons().size(), 3u);
-    ASSERT_EQ(what->buttons().size(), 2u);
-    EXPECT_EQ(where->buttons()[0]->title(), text("R23_Axis_h_0"));
+    ASSERT_EQ(what->buttons().size(), 3u);
+    ASSERT_EQ(where->buttons().size(), 2u);
+    EXPECT_EQ(what->buttons()[0]->title(), text("R23_Axis_h_0"));
 
     // (v0, h0): yes, rule 12.
     EXPECT_EQ(finder->resultPictureName(), QStringLiteral("Ja"));
@@ -149,25 +152,25 @@ TEST_F(ReliefViewControllerTest, OpensWithTheAnswerForTheFirstPairAndMovesWithTh
     ScreenShot::save(m_window.get(), QStringLiteral("ReliefViewController"));
 
     // Next on the horizontal slider: (v0, h1) is a no.
-    where->nextArrow()->click();
-    EXPECT_EQ(itemId(where), 1);
-    EXPECT_EQ(finder->resultPictureName(), QStringLiteral("Nein"));
-    EXPECT_EQ(finder->resultLabel()->text(), text("277-TextNo"));
-    EXPECT_FALSE(where->previousArrow()->isHidden());
-
-    // Next on the vertical slider keeps h1: (v1, h1) is a yes with rule 20.
     what->nextArrow()->click();
     EXPECT_EQ(itemId(what), 1);
+    EXPECT_EQ(finder->resultPictureName(), QStringLiteral("Nein"));
+    EXPECT_EQ(finder->resultLabel()->text(), text("277-TextNo"));
+    EXPECT_FALSE(what->previousArrow()->isHidden());
+
+    // Next on the vertical slider keeps h1: (v1, h1) is a yes with rule 20.
+    where->nextArrow()->click();
+    EXPECT_EQ(itemId(where), 1);
     ASSERT_TRUE(finder->combination());
     EXPECT_EQ(finder->combination()->rule->id, 20);
     EXPECT_EQ(finder->resultPictureName(), QStringLiteral("Ja"));
-    EXPECT_TRUE(what->nextArrow()->isHidden());
-    what->nextArrow()->click(); // hidden: nothing
-    EXPECT_EQ(what->currentButtonIndex(), 2);
+    EXPECT_TRUE(where->nextArrow()->isHidden());
+    where->nextArrow()->click(); // hidden: nothing
+    EXPECT_EQ(where->currentButtonIndex(), 2);
 
     // Back to h0 with v1: the rule named there is not in the book.
-    where->previousArrow()->click();
-    EXPECT_TRUE(where->previousArrow()->isHidden());
+    what->previousArrow()->click();
+    EXPECT_TRUE(what->previousArrow()->isHidden());
     EXPECT_EQ(finder->resultPictureName(), QString());
     EXPECT_EQ(finder->noResultLabel()->text(), text("UnavailableCombination"));
     EXPECT_FALSE(finder->noResultLabel()->isHidden());
@@ -175,11 +178,57 @@ TEST_F(ReliefViewControllerTest, OpensWithTheAnswerForTheFirstPairAndMovesWithTh
     EXPECT_TRUE(finder->resultLabel()->text().isEmpty());
 }
 
+// "Where is your ball?" stands over the places (the content's vertical
+// items), "What is the problem?" over the problems (its horizontal items).
+void ReliefViewControllerTest::expectEachCaptionOverItsSlider(const QString &language)
+{
+    Localization::shared().setLanguage(language);
+    m_window->resize(390, 844);
+    ReliefViewController *finder = openFinder();
+    ASSERT_NE(finder, nullptr);
+    QApplication::processEvents();
+    const QList<QWidget *> sliders { finder->verticalSlider(), finder->horizontalSlider() };
+    // The slider right below a caption: the nearest whose top is under the
+    // caption's bottom.
+    const auto sliderUnder = [&](QLabel *caption) {
+        const int bottom = caption->mapTo(finder->view(), QPoint(0, caption->height())).y();
+        QWidget *nearest = nullptr;
+        int distance = INT_MAX;
+        for (QWidget *slider : sliders) {
+            const int top = slider->mapTo(finder->view(), QPoint(0, 0)).y();
+            if (top >= bottom && top - bottom < distance) {
+                nearest = slider;
+                distance = top - bottom;
+            }
+        }
+        return nearest;
+    };
+    EXPECT_EQ(finder->whereCaption()->text(), text("247-LabelWhere"));
+    EXPECT_EQ(finder->whatCaption()->text(), text("248-LabelWhat"));
+    EXPECT_EQ(sliderUnder(finder->whereCaption()), finder->verticalSlider());
+    EXPECT_EQ(sliderUnder(finder->whatCaption()), finder->horizontalSlider());
+    // A place under "where", a problem under "what".
+    EXPECT_EQ(finder->verticalSlider()->buttons()[0]->title(), text("R23_Axis_v_0"));
+    EXPECT_EQ(finder->horizontalSlider()->buttons()[0]->title(), text("R23_Axis_h_0"));
+    ScreenShot::save(m_window.get(), QStringLiteral("ReliefViewController-%1").arg(language));
+    Localization::shared().setLanguage(QStringLiteral("en"));
+}
+
+TEST_F(ReliefViewControllerTest, EachCaptionStandsOverTheSliderThatAnswersIt)
+{
+    expectEachCaptionOverItsSlider(QStringLiteral("en"));
+}
+
+TEST_F(ReliefViewControllerTest, EachCaptionStandsOverTheSliderThatAnswersItInGerman)
+{
+    expectEachCaptionOverItsSlider(QStringLiteral("de"));
+}
+
 TEST_F(ReliefViewControllerTest, ASwipeSettlesOnAPageAndTheRuleOpensOnARulePage)
 {
     ReliefViewController *finder = openFinder();
-    TabSliderControl *where = finder->horizontalSlider();
-    QWidget *strip = where->scrollView()->viewport();
+    TabSliderControl *what = finder->horizontalSlider();
+    QWidget *strip = what->scrollView()->viewport();
     const int page = strip->width();
     ASSERT_GT(page, 50);
 
@@ -187,16 +236,16 @@ TEST_F(ReliefViewControllerTest, ASwipeSettlesOnAPageAndTheRuleOpensOnARulePage)
     sendMouse(strip, QEvent::MouseButtonPress, QPoint(page - 5, 20));
     sendMouse(strip, QEvent::MouseMove, QPoint(page / 2 - 5, 25));
     sendMouse(strip, QEvent::MouseButtonRelease, QPoint(page / 2 - 5, 25));
-    EXPECT_EQ(where->currentButtonIndex(), 2);
-    EXPECT_EQ(where->scrollView()->horizontalScrollBar()->value(), page);
+    EXPECT_EQ(what->currentButtonIndex(), 2);
+    EXPECT_EQ(what->scrollView()->horizontalScrollBar()->value(), page);
     EXPECT_EQ(finder->resultPictureName(), QStringLiteral("Nein"));
-    EXPECT_EQ(where->scrollView()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(what->scrollView()->verticalScrollBar()->value(), 0);
 
     // A short drag snaps back and stays.
     sendMouse(strip, QEvent::MouseButtonPress, QPoint(50, 20));
     sendMouse(strip, QEvent::MouseMove, QPoint(45, 20));
     sendMouse(strip, QEvent::MouseButtonRelease, QPoint(45, 20));
-    EXPECT_EQ(where->currentButtonIndex(), 2);
+    EXPECT_EQ(what->currentButtonIndex(), 2);
 
     // The show-rule button is a touch view: a touch that ends off it still
     // opens the rule.

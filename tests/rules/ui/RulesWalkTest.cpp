@@ -2,10 +2,11 @@
 
 #include "../../platform/ui/WebPageTestSupport.h"
 #include "Animations.h"
+#include "AppConfig.h"
 #include "AppToolbar.h"
 #include "BookItemViewController.h"
-#include "ButtonView.h"
 #include "Button.h"
+#include "ButtonView.h"
 #include "CategoriesViewController.h"
 #include "DatabaseFactory.h"
 #include "DetailViewController.h"
@@ -14,18 +15,21 @@
 #include "Localization.h"
 #include "LocationViewController.h"
 #include "LocationViewTableCell.h"
+#include "LoopbackServer.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "NothingFoundLabel.h"
 #include "NotificationCenter.h"
 #include "PlayerView.h"
 #include "PointerEvents.h"
+#include "RulesConfig.h"
 #include "RulesShell.h"
 #include "RulesTestSupport.h"
 #include "RulesYearManager.h"
 #include "SampleRulePictures.h"
 #include "Sandbox.h"
-#include "SearchBar.h"
 #include "ScreenShot.h"
+#include "SearchBar.h"
 #include "TabBarItem.h"
 #include "VideoPlayer.h"
 #include "WebView.h"
@@ -104,8 +108,20 @@ bool tapTitle(TableView *table, const QString &title)
     return false;
 }
 
-// Rule 12 sits in a section whose subtitle id is stored as "07", which the
-// location's list shows without rows; the locations search finds it.
+// How many pixels of the widget are light: white text on the rule book's
+// navy has some, dark text none.
+int lightPixels(QWidget *widget)
+{
+    const QImage shown = widget->grab().toImage();
+    int light = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            light += qGray(shown.pixel(x, y)) > 200;
+    }
+    return light;
+}
+
+// Opens a rule through the locations search.
 bool openBySearch(LocationViewController *locations, const QString &title)
 {
     locations->searchBar()->setText(title);
@@ -206,9 +222,9 @@ TEST_F(RulesWalkTest, HomeStrokePlayLocationRulePagingAndMatchPlay)
     auto *list = top<DetailViewController>(*m_window);
     ASSERT_NE(list, nullptr);
     // Teeing area by subtitle id: 2 (rules 1 and 4), 10 (rule 2), 11 (rule
-    // 3); the rule page pages through the whole list in ordering-id
-    // placement: 1 (2) moves to index 2 -> 4 2 1 3; 4 (3 = n - 1) stays;
-    // 3 (0) moves to the front -> 3 4 2 1.
+    // 3). The ordering ids (1: 0, 4: 1, 2: 2, 3: 3) keep each section as it
+    // is and place the whole list as listed, so the rule page pages through
+    // the rules in the order the list shows them.
     const auto ids = [](const std::vector<rules::BookItemSummary> &items) {
         QList<qint64> list;
         for (const auto &item : items)
@@ -216,35 +232,38 @@ TEST_F(RulesWalkTest, HomeStrokePlayLocationRulePagingAndMatchPlay)
         return list;
     };
     EXPECT_EQ(ids(list->allItems()), (QList<qint64> { 1, 4, 2, 3 }));
-    EXPECT_EQ(ids(list->getSortedBookItems()), (QList<qint64> { 3, 4, 2, 1 }));
+    EXPECT_EQ(ids(list->getSortedBookItems()), (QList<qint64> { 1, 4, 2, 3 }));
     ScreenShot::save(m_window.get(), "DetailViewController");
 
-    // Rows: title, 1, 4, title, 2, title, 3.
-    list->tableView()->tapRow(6);
+    // Rows: title, 1, 4, title, 2, title, 3. The first rule of the list has
+    // a next rule and no previous one.
+    list->tableView()->tapRow(1);
     auto *pager = top<BookItemViewController>(*m_window);
     ASSERT_NE(pager, nullptr);
-    ASSERT_TRUE(showsTitle(pager, en("R23_3_TitleStroke")));
+    ASSERT_TRUE(showsTitle(pager, en("R23_1_TitleStroke")));
     AppToolbar *toolbar = pager->bookItemView()->toolbar();
     EXPECT_FALSE(toolbar->isPrevVisible());
     EXPECT_TRUE(toolbar->isNextVisible());
     EXPECT_EQ(toolbar->gameTypeSegment(), 0);
-    EXPECT_TRUE(pageText(pager, "String(document.querySelectorAll('#slideshow').length)") == "1");
     ScreenShot::save(m_window.get(), "BookItemViewController");
 
-    // Paging through the location without wrap-around.
+    // Paging through the location as listed, without wrap-around.
     pager->prevItem();
     EXPECT_EQ(pager->currentNumber(), 0);
-    for (const char *title : { "R23_4_TitleStroke", "R23_2_TitleStroke", "R23_1_TitleStroke" }) {
+    for (const char *title : { "R23_4_TitleStroke", "R23_2_TitleStroke", "R23_3_TitleStroke" }) {
         pager->nextItem();
         ASSERT_TRUE(showsTitle(pager, en(title))) << title;
     }
+    EXPECT_TRUE(pageText(pager, "String(document.querySelectorAll('#slideshow').length)") == "1");
     EXPECT_FALSE(toolbar->isNextVisible());
+    EXPECT_TRUE(toolbar->isPrevVisible());
     pager->nextItem();
     EXPECT_EQ(pager->currentNumber(), 3);
-    pager->prevItem();
-    ASSERT_TRUE(showsTitle(pager, en("R23_2_TitleStroke")));
-    pager->nextItem();
-    ASSERT_TRUE(showsTitle(pager, en("R23_1_TitleStroke")));
+    for (const char *title : { "R23_2_TitleStroke", "R23_4_TitleStroke", "R23_1_TitleStroke" }) {
+        pager->prevItem();
+        ASSERT_TRUE(showsTitle(pager, en(title))) << title;
+    }
+    EXPECT_FALSE(toolbar->isPrevVisible());
     // The drawn big picture comes from the page's origin and shows at the
     // page's width.
     EXPECT_TRUE(pager->bookItemView()->lastHtml().contains("src=\"/rulepage-"));
@@ -253,7 +272,7 @@ TEST_F(RulesWalkTest, HomeStrokePlayLocationRulePagingAndMatchPlay)
             == QString::number(pager->bookItemView()->width());
     }));
     // A page turn slides; the first page did not.
-    EXPECT_GE(pager->bookItemView()->webView()->slideCount(), 4);
+    EXPECT_GE(pager->bookItemView()->webView()->slideCount(), 6);
 
     // Match play and back: titles follow, the slide does not.
     const int slides = pager->bookItemView()->webView()->slideCount();
@@ -352,8 +371,8 @@ TEST_F(RulesWalkTest, EveryKindOfInPageLink)
     ASSERT_TRUE(webtest::waitUntil([&] { return top<DetailViewController>(*m_window) != nullptr; }));
     auto *section = top<DetailViewController>(*m_window);
     EXPECT_EQ(section->locationName(), "Putting Green");
-    // Rule 12's section (subtitle "07") has no rows: the other three.
-    EXPECT_EQ(section->allItems().size(), 3u);
+    // Every rule of the green, rule 12 (subtitle "07") among them.
+    EXPECT_EQ(section->allItems().size(), 4u);
     section->quit();
     ASSERT_EQ(top<BookItemViewController>(*m_window), pager);
     ASSERT_TRUE(webtest::waitFor(pager->bookItemView()->webView(), &HtmlView::pageLoaded));
@@ -373,6 +392,19 @@ TEST_F(RulesWalkTest, VideoLinkShowsThePackagedVideoOverThePage)
     auto *pager = top<BookItemViewController>(*m_window);
     ASSERT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
     EXPECT_FALSE(pager->isVideoShown());
+    // The camera shows whole, at its size, inside the page's visible part.
+    const QVariantList camera = webtest::evaluate(pager->bookItemView()->webView()->webView(),
+        "(function () { var r = document.getElementById('btnVideo').getBoundingClientRect();"
+        " var d = document.documentElement;"
+        " return [r.left, r.top, r.right, r.bottom, d.clientWidth, d.clientHeight]; })()")
+                                    .toList();
+    ASSERT_EQ(camera.size(), 6);
+    EXPECT_EQ(camera[2].toDouble() - camera[0].toDouble(), 43);
+    EXPECT_EQ(camera[3].toDouble() - camera[1].toDouble(), 35);
+    EXPECT_GE(camera[0].toDouble(), 0);
+    EXPECT_GE(camera[1].toDouble(), 0);
+    EXPECT_LE(camera[2].toDouble(), camera[4].toDouble());
+    EXPECT_LE(camera[3].toDouble(), camera[5].toDouble());
     ASSERT_TRUE(webtest::click(pager->bookItemView()->webView()->webView(), "#videocontrol a"));
     EXPECT_TRUE(webtest::waitUntil([&] { return pager->isVideoShown(); }));
     EXPECT_EQ(pager->videoFile(), Sandbox::resources() + "/Videos/rule12.webm");
@@ -447,6 +479,124 @@ TEST_F(RulesWalkTest, SearchInBothEditions)
     EXPECT_EQ(int(pager->bookItems()->size()), hits.size());
     EXPECT_EQ(pager->currentNumber(), 0);
     EXPECT_EQ(m_shell.supportedOrientationMask(), 30);
+}
+
+// What a golfer meets in English and in German: rule 12 (its subtitle id
+// stored as "07") in its location's list and found by both searches; a
+// search without hits says so; spaces alone search nothing.
+TEST_F(RulesWalkTest, EveryRuleIsFoundAndASearchWithoutHitsSaysSo)
+{
+    const auto ids = [](const std::vector<rules::BookItemSummary> &items) {
+        QList<qint64> list;
+        for (const auto &item : items)
+            list << item.id.value_or(-1);
+        return list;
+    };
+    const struct
+    {
+        const char *language;
+        int store;
+    } runs[] { { "en", 1 }, { "de", 3 } };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.language);
+        const QString language = QLatin1String(run.language);
+        Localization::shared().setLanguage(language);
+        const int store = run.store;
+        DatabaseFactory::sharedInstance().setLanguageProvider([store](int) { return store; });
+        m_window = std::make_unique<Window>();
+        openHome()->buttonStroke()->click();
+        auto *locations = top<LocationViewController>(*m_window);
+        ASSERT_NE(locations, nullptr);
+
+        // The green lists its four rules: "On the green" (3), then "Videos"
+        // (07) with rule 12, each section under its own title.
+        ASSERT_TRUE(tapTitle(locations->tableView(), en("R23_Loc_PuttingGreen")));
+        auto *list = top<DetailViewController>(*m_window);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(ids(list->allItems()), (QList<qint64> { 13, 14, 15, 12 }));
+        ASSERT_EQ(list->sections().size(), 2u);
+        EXPECT_EQ(list->subTitleForId(list->sections()[0].key), en("R23_Sub_Onthegreen"));
+        EXPECT_EQ(list->subTitleForId(list->sections()[1].key), en("R23_Sub_Videos"));
+        ScreenShot::save(m_window.get(), "DetailViewController_PuttingGreen_" + language);
+
+        const auto searchList = [&](const QString &text) {
+            list->searchBar()->setText(text);
+            list->searchBarTextDidChange(list->searchBar(), text);
+            return ids(list->allItems());
+        };
+        EXPECT_EQ(searchList("Marking"), (QList<qint64> { 12 }));
+        EXPECT_TRUE(list->nothingFoundLabel()->isHidden());
+        EXPECT_EQ(searchList("markres"), (QList<qint64> {}));
+        EXPECT_FALSE(list->nothingFoundLabel()->isHidden());
+        EXPECT_EQ(list->nothingFoundLabel()->text(), en("RulesSearchNothingFound"));
+        EXPECT_GT(lightPixels(list->nothingFoundLabel()), 20);
+        ScreenShot::save(m_window.get(), "DetailViewController_NothingFound_" + language);
+        EXPECT_EQ(searchList("   "), (QList<qint64> { 13, 14, 15, 12 }));
+        EXPECT_TRUE(list->nothingFoundLabel()->isHidden());
+        list->navigationController()->popViewController(false);
+        ASSERT_EQ(top<LocationViewController>(*m_window), locations);
+
+        // The locations search: while it runs no line shows; once it
+        // answered without hits, the line does.
+        const auto searchAll = [&](const QString &text) {
+            locations->searchBar()->setText(text);
+            locations->searchBarTextDidChange(locations->searchBar(), text);
+            EXPECT_TRUE(webtest::waitUntil([&] { return !locations->isSearching(); }));
+            return ids(locations->bookItems());
+        };
+        EXPECT_EQ(searchAll("Marking"), (QList<qint64> { 12 }));
+        EXPECT_TRUE(locations->nothingFoundLabel()->isHidden());
+        for (const char *nothing : { "markres", "14.3" }) {
+            searchAll(QLatin1String(nothing));
+            EXPECT_TRUE(locations->isSearchResult()) << nothing;
+            EXPECT_EQ(locations->hitCount(), 0u) << nothing;
+            EXPECT_FALSE(locations->nothingFoundLabel()->isHidden()) << nothing;
+        }
+        EXPECT_EQ(locations->nothingFoundLabel()->text(), en("RulesSearchNothingFound"));
+        EXPECT_GT(lightPixels(locations->nothingFoundLabel()), 20);
+        ScreenShot::save(m_window.get(), "LocationViewController_NothingFound_" + language);
+        searchAll("  ");
+        EXPECT_FALSE(locations->isSearchResult());
+        EXPECT_EQ(locations->locations().size(), 4u);
+        EXPECT_TRUE(locations->nothingFoundLabel()->isHidden());
+    }
+    Localization::shared().setLanguage("en");
+    DatabaseFactory::sharedInstance().setLanguageProvider([](int) { return 1; });
+}
+
+// "Rule Changes 2023" opens the page the setting names, in the app's
+// language: the run command's loopback services serve it, and it loads
+// under their test certificate.
+TEST_F(RulesWalkTest, RuleChangesOpenTheServedPageInTheAppsLanguage)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.start());
+    AppConfig::shared().setOverride(
+        RulesConfig::kRuleChangesUrl, server.baseUrl() + QStringLiteral("/rule-changes/{language}/"));
+    const struct
+    {
+        const char *language, *title;
+    } runs[] { { "en", "Rule changes 2023 (sample)" }, { "de", "Regeländerungen 2023 (Beispiel)" } };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.language);
+        Localization::shared().setLanguage(QLatin1String(run.language));
+        m_window = std::make_unique<Window>();
+        openHome()->buttonVideo()->click();
+        auto *browser = top<JQWebBrowserViewController>(*m_window);
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(browser->request(),
+            QUrl(server.baseUrl() + QStringLiteral("/rule-changes/%1/").arg(QLatin1String(run.language))));
+        // A page refused (an untrusted certificate) never gets its title.
+        ASSERT_TRUE(webtest::waitUntil(
+            [&] { return browser->webView()->title() == QString::fromUtf8(run.title); }, 40000));
+        ScreenShot::save(
+            m_window.get(), QStringLiteral("RuleChangesPage-%1").arg(QLatin1String(run.language)));
+    }
+    Localization::shared().setLanguage("en");
+
+    // Without the setting the address comes from the texts.
+    AppConfig::shared().clearOverrides();
+    EXPECT_EQ(GameTypeViewController::ruleChangesAddress(), QUrl(en("2023RulesChangesUrl")));
 }
 
 // The cells of a screenful of results are made while nobody types; the

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QThread>
 #include <QVariantAnimation>
@@ -75,6 +76,20 @@ std::pair<int, int> symbolInk(QWidget *host, const QPushButton *button)
     return { brightest, darkest };
 }
 
+// A panel prepared for a video whose frame is all one colour.
+AVPlayerControll *preparedPanelOver(QWidget &host, const QColor &frame)
+{
+    host.setAutoFillBackground(true);
+    QPalette palette = host.palette();
+    palette.setColor(QPalette::Window, frame);
+    host.setPalette(palette);
+    host.resize(390, 300);
+    auto *panel = new AVPlayerControll(&host);
+    panel->setGeometry(host.rect());
+    panel->setPlayerControllItems();
+    return panel;
+}
+
 // Over a white frame and over a black one the play and +-10 s symbols are
 // light on a dark plate.
 TEST(VideoControlsTest, SymbolsAreLightOnADarkPlateOverAnyFrame)
@@ -82,14 +97,7 @@ TEST(VideoControlsTest, SymbolsAreLightOnADarkPlateOverAnyFrame)
     for (const QColor frame : { QColor(Qt::white), QColor(Qt::black), QColor(128, 128, 128) }) {
         SCOPED_TRACE(frame.name().toStdString());
         QWidget host;
-        host.setAutoFillBackground(true);
-        QPalette palette = host.palette();
-        palette.setColor(QPalette::Window, frame);
-        host.setPalette(palette);
-        host.resize(390, 300);
-        auto *panel = new AVPlayerControll(&host);
-        panel->setGeometry(host.rect());
-        panel->setPlayerControllItems();
+        AVPlayerControll *panel = preparedPanelOver(host, frame);
         host.show();
         QApplication::processEvents();
         for (const QPushButton *button : { panel->playButton(), panel->backwardButton(), panel->forwardButton() }) {
@@ -97,9 +105,69 @@ TEST(VideoControlsTest, SymbolsAreLightOnADarkPlateOverAnyFrame)
             EXPECT_GE(brightest, 230) << button->objectName().toStdString();
             EXPECT_LE(darkest, 90) << button->objectName().toStdString();
         }
+        // The plate covers the frame wholly: over the rule page's web view a
+        // see-through plate was not drawn at all on X11, bars and buttons
+        // with it.
+        const QImage shown = host.grab().toImage();
+        for (const QWidget *bar : panel->findChildren<QWidget *>(QStringLiteral("videoBar")))
+            EXPECT_EQ(shown.pixelColor(bar->mapTo(&host, QPoint(2, 2))), QColor(Qt::black));
         if (frame == QColor(Qt::white))
             ScreenShot::save(&host, QStringLiteral("VideoControlsOverWhite"));
     }
+}
+
+// The position bar's track: the played part white, the part still to play
+// a grey of its own over the plate, over a light and a dark frame alike.
+TEST(VideoControlsTest, ThePositionTrackShowsItsPlayedAndUnplayedParts)
+{
+    for (const QColor frame : { QColor(Qt::white), QColor(Qt::black) }) {
+        SCOPED_TRACE(frame.name().toStdString());
+        QWidget host;
+        AVPlayerControll *panel = preparedPanelOver(host, frame);
+        QSlider *slider = panel->slider();
+        {
+            const QSignalBlocker quiet(slider);
+            slider->setRange(0, 6);
+            slider->setValue(2);
+        }
+        host.show();
+        QApplication::processEvents();
+        const QImage shown = host.grab().toImage();
+        const QRect track(slider->mapTo(&host, QPoint(0, 0)), slider->size());
+        ASSERT_GT(track.width(), 60);
+        const int middle = track.center().y();
+        // Played: the first sixth; to play: the last third (the handle sits
+        // at a third).
+        const int playedX = track.left() + track.width() / 6;
+        const int unplayedX = track.right() - track.width() / 6;
+        const auto brightestAt = [&](int x) {
+            int brightest = 0;
+            for (int y = middle - 3; y <= middle + 3; ++y)
+                brightest = std::max(brightest, qGray(shown.pixel(x, y)));
+            return brightest;
+        };
+        const int plate = qGray(shown.pixel(unplayedX, track.top()));
+        EXPECT_GE(brightestAt(playedX), 230);
+        EXPECT_GE(brightestAt(unplayedX), plate + 40);
+        EXPECT_LE(brightestAt(unplayedX), 200);
+        if (frame == QColor(Qt::black))
+            ScreenShot::save(&host, QStringLiteral("VideoControlsTrack"));
+    }
+}
+
+// Paused before the player knows the length, the panel shows no length:
+// the remaining time reads "--:--", not "00:00".
+TEST(VideoControlsTest, APauseBeforeTheLengthIsKnownShowsNoLength)
+{
+    AVPlayerControll panel;
+    panel.setPlayerControllItems();
+    EXPECT_EQ(panel.remainingTimeLabel()->text(), QStringLiteral("--:--"));
+    panel.playVideoFromControls();
+    panel.monitorVideoPlayback();
+    panel.playVideoFromControls();
+    EXPECT_FALSE(panel.isPlaying());
+    EXPECT_EQ(panel.currentTimeLabel()->text(), QStringLiteral("00:00"));
+    EXPECT_EQ(panel.remainingTimeLabel()->text(), QStringLiteral("--:--"));
 }
 
 class PlayerViewTest : public TestSandbox
@@ -143,10 +211,16 @@ TEST_F(PlayerViewTest, ThePackagedVideoPlaysPausesJumpsAndRewindsAtItsEnd)
     EXPECT_GE(brightest, 230);
     EXPECT_LE(darkest, 90);
 
-    // Pause: forward stops reacting, backward goes on; the tick stops.
+    // Pause: forward stops reacting, backward goes on; the tick stops, and
+    // the times show where playback stopped and what is left of the
+    // video.
     panel->playButton()->click();
     EXPECT_FALSE(panel->isPlaying());
     EXPECT_FALSE(panel->isTicking());
+    const qint64 pausedAt = player->position() / 1000;
+    EXPECT_EQ(panel->currentTimeLabel()->text(), AVPlayerControll::elapsedText(pausedAt));
+    EXPECT_EQ(panel->remainingTimeLabel()->text(),
+        AVPlayerControll::remainingText(player->duration() / 1000, pausedAt));
     EXPECT_FALSE(panel->forwardButton()->isEnabled());
     EXPECT_TRUE(panel->backwardButton()->isEnabled());
     // Back 10 s from under 10 s asks for a time before the start: the

@@ -6,8 +6,8 @@
 #include "AppLaunch.h"
 #include "AppModules.h"
 #include "AppViewController.h"
-#include "AtomicFile.h"
 #include "Application.h"
+#include "AtomicFile.h"
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "DeviceInfo.h"
@@ -15,6 +15,8 @@
 #include "HomeVC.h"
 #include "Localization.h"
 #include "ModuleScreens.h"
+#include "NavigationBar.h"
+#include "NavigationController.h"
 #include "NotificationCenter.h"
 #include "ProgressOverlay.h"
 #include "RulesShell.h"
@@ -25,6 +27,8 @@
 #include "ZRSettings.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QToolButton>
 
 // The real delegate and window, driven through the application object,
 // against the loopback services; the modules' screens are stand-ins here
@@ -76,6 +80,8 @@ protected:
         return navigation ? navigation->topViewController() : nullptr;
     }
 
+    void expectRulesRootWithWhiteTitles(const QString &language, const QString &country);
+
     int m_ready = 0;
 };
 
@@ -126,19 +132,68 @@ TEST_F(AppDelegateTest, StoredUserInAListedCountryReachesTheStartNavigationWithN
     EXPECT_FALSE(ScreenShot::save(delegate->window(), "AppDelegate-HomeAgain").isEmpty());
 }
 
-TEST_F(AppDelegateTest, UnlistedCountryShowsTheRulesRoot)
+// How many light pixels (text drawn white) the widget shows in the area.
+static int lightPixels(QWidget *widget, const QRect &area)
 {
-    // The real module screens: a user outside the listed countries gets the rule book.
+    const QImage shown = widget->grab().toImage();
+    int light = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            light += shown.rect().contains(x, y) && qGray(shown.pixel(x, y)) > 200;
+    }
+    return light;
+}
+
+// The real module screens: a user outside the listed countries gets the
+// rule book, under a navy bar whose title and buttons are white (black
+// could hardly be read there).
+void AppDelegateTest::expectRulesRootWithWhiteTitles(const QString &language, const QString &country)
+{
+    // The language as the program entry leaves it for the launch.
+    Localization::shared().setLanguage(language);
+    UserDefaults::standard().setObject(QStringList { language }, "AppleLanguages");
     AppModules::registerScreens();
     UserDefaults::standard().setObject(QStringLiteral("ann@example.org"), "UserEmailId");
-    setCountry("US");
+    setCountry(country);
     Application application([] { return std::make_unique<AppDelegate>(); });
     AppDelegate *delegate = start(application);
     ASSERT_TRUE(waitFor([&] { return m_ready == 1 && delegate->state().isFirstLaunch; }));
     EXPECT_EQ(delegate->window()->rootViewController(), delegate->rulesNavigation());
     EXPECT_NE(qobject_cast<GameTypeViewController *>(rootScreen(delegate)), nullptr);
     EXPECT_TRUE(delegate->tabBarController()->viewControllers().isEmpty());
-    EXPECT_FALSE(ScreenShot::save(delegate->window(), "AppDelegate-RulesRoot").isEmpty());
+
+    EXPECT_EQ(Localization::shared().language(), language);
+    NavigationBar *bar = delegate->rulesNavigation()->navigationBar();
+    EXPECT_EQ(bar->barTintColor(), QColor(30, 54, 81));
+    EXPECT_EQ(bar->titleText(), Localization::text(QStringLiteral("62-RulesModule")));
+    QLabel *title = nullptr;
+    for (QLabel *label : bar->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->text() == bar->titleText())
+            title = label;
+    }
+    ASSERT_NE(title, nullptr);
+    EXPECT_GT(lightPixels(bar, title->geometry()), 20);
+    QToolButton *settings = nullptr;
+    for (QToolButton *button : bar->findChildren<QToolButton *>()) {
+        if (button->isVisible() && button->text() == Localization::text(QStringLiteral("333-ButtonSettings")))
+            settings = button;
+    }
+    ASSERT_NE(settings, nullptr);
+    EXPECT_GT(lightPixels(settings, settings->rect()), 20);
+    EXPECT_FALSE(
+        ScreenShot::save(delegate->window(), QStringLiteral("AppDelegate-RulesRoot-%1").arg(language))
+            .isEmpty());
+    Localization::shared().setLanguage(QStringLiteral("en"));
+}
+
+TEST_F(AppDelegateTest, UnlistedCountryShowsTheRulesRoot)
+{
+    expectRulesRootWithWhiteTitles(QStringLiteral("en"), QStringLiteral("US"));
+}
+
+TEST_F(AppDelegateTest, UnlistedCountryShowsTheRulesRootInGerman)
+{
+    expectRulesRootWithWhiteTitles(QStringLiteral("de"), QStringLiteral("GB"));
 }
 
 TEST_F(AppDelegateTest, NoStoredUserShowsTheWelcomeScreenUntilALogin)

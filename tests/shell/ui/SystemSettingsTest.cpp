@@ -88,7 +88,7 @@ TEST_F(SystemSettingsTest, DialogChangesLanguageAndUnitAndTheAppFollows)
     EXPECT_EQ(language->itemText(2), QString("Deutsch"));
     // Nothing stored for the language: the bundle's default (English) shows.
     EXPECT_EQ(language->currentText(), QString("English"));
-    EXPECT_EQ(unit->currentText(), QString("Meters"));
+    EXPECT_EQ(unit->currentText(), QString("Metres"));
     ScreenShot::save(dialog, "SystemSettingsDialog");
 
     // A user picks German and yards and confirms.
