@@ -35,6 +35,8 @@ const char *const kZoomOutScript
       "meta.setAttribute('content', 'width=device-width, initial-scale=0.5'); "
       "document.getElementsByTagName('head')[0].appendChild(meta);";
 
+const char *const kEnginePlugin = "pinlore_webengine";
+
 // The engine, loaded once per process; null with the reason when it cannot
 // run here.
 WebEngineFactory *engineFactory(QString *reason)
@@ -45,7 +47,7 @@ WebEngineFactory *engineFactory(QString *reason)
     if (!tried) {
         tried = true;
         WebEngineEnvironment::prepare();
-        factory = PlatformPlugin::load<WebEngineFactory>(QStringLiteral("pinlore_webengine"), &failure);
+        factory = PlatformPlugin::load<WebEngineFactory>(QString::fromLatin1(kEnginePlugin), &failure);
         if (factory) {
             factory->setPageOrigin(WebView::kPageScheme, QString::fromLatin1(WebView::kPageHost));
             // Pages of the loopback services come under the same test
@@ -194,6 +196,20 @@ void WebView::hideFailure()
 bool WebView::isEngineRunning() const
 {
     return m_backend && !(m_failure && m_failure->isVisible());
+}
+
+bool WebView::startEngine(std::function<void()> started)
+{
+    WebEngineFactory *factory = engineFactory(nullptr);
+    if (!factory)
+        return false;
+    factory->startEngine(std::move(started));
+    return true;
+}
+
+bool WebView::isEngineLoaded()
+{
+    return PlatformPlugin::isLoaded(QString::fromLatin1(kEnginePlugin));
 }
 
 QWidget *WebView::inputWidget() const
