@@ -39,6 +39,7 @@ bool runScript(const QStringList &arguments, int timeoutMs, QString *output = nu
 }
 
 QString ownDir;
+bool ownAsked = false;
 
 void destroyOwn()
 {
@@ -64,10 +65,15 @@ ParseBackend &ParseBackend::shared()
     return backend;
 }
 
+void ParseBackend::useOwn()
+{
+    ownAsked = true;
+}
+
 ParseBackend::ParseBackend()
 {
     const QString fixtureDir = QStringLiteral(PINLORE_TEST_PARSE_DIR);
-    if (runScript({ QStringLiteral("status"), fixtureDir }, 10000) && attach(fixtureDir))
+    if (!ownAsked && runScript({ QStringLiteral("status"), fixtureDir }, 10000) && attach(fixtureDir))
         return;
     startOwn();
 }
