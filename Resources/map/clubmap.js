@@ -100,6 +100,10 @@
       return this._list.length;
     },
 
+    list() {
+      return this._list;
+    },
+
     _initContainer() {
       this._container = element('canvas', 'club-pins');
       this._ctx = this._container.getContext('2d');
@@ -366,7 +370,11 @@
         kept = null;
         clearPins();
         if (back.canvas) {
-          pinCanvas = back.canvas;
+          // A new canvas for the kept list: it lays itself out for the view
+          // as it is now, as the first one did, where the old one would
+          // start from the view it had then (and a zoom under way would
+          // leave it there). What costs is the list, which stays here.
+          pinCanvas = new PinCanvas(back.canvas.list(), selectPin);
           addCanvas(pinCanvas);
           return pinCanvas.count();
         }
