@@ -10,6 +10,7 @@
 #include "Sandbox.h"
 #include "SystemSettingsDialog.h"
 #include "UserDefaults.h"
+#include "WebEngineWarmUp.h"
 #include "ZRSettings.h"
 
 #include "Console.h"
@@ -60,6 +61,10 @@ int main(int argc, char *argv[])
                 Console::log(QStringLiteral("Address not handled: %1").arg(Console::escaped(address)));
         }
     });
+    // Once the launch has begun (and holds its work until the first
+    // paint): the web engine starts while nobody waits, ahead of the first
+    // web page.
+    QTimer::singleShot(0, &app, [] { WebEngineWarmUp::startWhenIdle(); });
     AppModules::registerScreens();
     // The app's page of the system settings: the unit follows at once, a
     // new language or region with a new start.

@@ -1,10 +1,11 @@
-// Synchronising 10, 100 and 500 rounds (and 0.4 favourites per round) with the loopback backend, first (cold) and with nothing changed (warm); a goal per size: first < 1 s + 60 ms per round, nothing changed < 100 ms + 1.8 ms per round (500 rounds: < 1 s).
+// Synchronising 10, 100 and 500 rounds (and 0.4 favourites per round) with a loopback backend of its own, first (cold) and with nothing changed (warm); a goal per size: first < 1 s + 60 ms per round, nothing changed < 100 ms + 1.8 ms per round (500 rounds: < 1 s).
 //
 // Synchronising a round archive of 10, 100 and 500 rounds (four files
 // each) and favourites in proportion (at 500 rounds: 180 players and 20
-// clubs of the backend's directory) with the account backend on loopback
-// (parse-server on PostgreSQL): the first synchronisation, which uploads
-// everything, then a synchronisation with nothing changed. Each size is a
+// clubs of the backend's directory) with an account backend on loopback
+// that this program starts for itself (parse-server on PostgreSQL; never a
+// test run's, which the tests keep busy): the first synchronisation, which
+// uploads everything, then a synchronisation with nothing changed. Each size is a
 // golfer of its own: an account and a device folder. Each size has its
 // goal: a fixed part (the account's look-up, one query per list) and a
 // part per round. The first synchronisation under 1 s + 60 ms per round,
@@ -261,6 +262,9 @@ int main(int argc, char **argv)
     Sandbox::setRoot(sandbox.path());
     Sandbox::createStandardFolders();
 
+    // A backend of its own: a test run's backend is busy with the tests,
+    // and the accounts made here have no business there.
+    ParseBackend::useOwn();
     ParseBackend &backend = ParseBackend::shared();
     if (!backend.isRunning()) {
         std::fprintf(stderr, "No account backend: %s\n", qPrintable(backend.error()));

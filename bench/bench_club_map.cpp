@@ -1,7 +1,15 @@
-// Club map with 5,000 markers, first and second open, and the nearby list of 5,000, warm engine; goals < 1 s,
-// < 200 ms, < 10 ms.
+// Club map with 5,000 markers: first open in a fresh process, first open with the engine started by another page, second open; and the nearby list of 5,000; goals < 1 s, < 1 s, < 200 ms, < 10 ms.
 //
 // The club map and the clubs-nearby list with 5,000 clubs.
+//
+// Fresh process: this program runs itself again as the app starts, a
+// window painted and the web engine started once the app and the machine
+// are idle (WebEngineWarmUp, as the program does), then opens the map of
+// 5,000 results; from the push to the drawn pins, the median of nine
+// processes. Goal: under 1 s. The same with the map opened at once, before
+// the engine started, is reported without a goal (what a user pays who
+// opens the map within the first moments), and so is how long after the
+// first paint the engine had started.
 //
 // Map: a result list of 5,000 clubs spread over Europe, from pushing the
 // map screen to the page saying its pins are drawn. The first open of a
@@ -10,20 +18,22 @@
 // same first open with an empty list; the web engine itself has started
 // before (another page), so each first open drops the loaded map page
 // before it. A second open shows the same list again, on the page the
-// first one loaded. Every pin is drawn on its
+// first one loaded, which keeps the pins it drew. Every pin is drawn on its
 // own with its number of holes, as the screen asks; no clustering. Tiles
 // come from a server that answers nothing, so the network is not measured.
-// Nine repetitions each, interleaved. Aims: first open under 1 s, second
-// open under 200 ms.
+// Nine repetitions each, interleaved (the fresh processes too). Aims: first
+// open under 1 s, second open under 200 ms.
 //
 // Nearby: a reply of 5,000 clubs, nearest first, bound to the list: the
 // table reloaded and its visible rows filled and painted. Aim: under 10 ms.
 
 #include "BenchClubReply.h"
 #include "BenchSummary.h"
+#include "TurnUntil.h"
 #include "ClubMapPage.h"
 #include "DirectoryKeys.h"
 #include "Executor.h"
+#include "FirstPaint.h"
 #include "MapSettings.h"
 #include "NavigationController.h"
 #include "SCNearestPlaceVC.h"
@@ -32,6 +42,7 @@
 #include "SingletonRegistry.h"
 #include "TableView.h"
 #include "WebView.h"
+#include "WebEngineWarmUp.h"
 #include "Window.h"
 #include "ZRDataItemDownloader.h"
 
@@ -40,8 +51,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <cstdio>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -188,6 +204,110 @@ void BM_NearbyListOf5000(benchmark::State &state)
 }
 BENCHMARK(BM_NearbyListOf5000)->Unit(benchmark::kMillisecond);
 
+// ---- a fresh process's first open ----
+
+// How long a child waits for the machine to be idle enough for the engine.
+constexpr int kIdleWaitMs = 60000;
+
+using benchwait::turnUntil;
+
+// The child: a window painted as the app's first, the engine started as the
+// program starts it (unless `atOnce`), then the map of the results. Prints
+// the milliseconds of the open and how long after the first paint the
+// engine had started (-1: not waited for).
+int runFreshChild(bool atOnce)
+{
+    int argc = 1;
+    char name[] = "bench_club_map";
+    char *argv[] = { name, nullptr };
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    Sandbox::setRoot(home.path());
+    Sandbox::createStandardFolders();
+    AppConfig::shared().setOverride(MapSettings::kTileUrl, "http://127.0.0.1:9/{z}/{x}/{y}.png");
+    const ZRDataItem::Ptr list = spreadClubs(kClubs);
+    auto window = std::make_unique<Window>();
+    window->setRootViewController(new NavigationController(new ViewController));
+    FirstPaint::watch(window.get());
+    QElapsedTimer sincePaint;
+    FirstPaint::whenDone(window.get(), [&sincePaint] { sincePaint.start(); });
+    window->makeKeyAndVisible();
+    if (!turnUntil([&] { return sincePaint.isValid(); }, 30000))
+        return 1;
+    double engineMs = -1;
+    if (!atOnce) {
+        WebEngineWarmUp::startWhenIdle();
+        if (!turnUntil([] { return WebEngineWarmUp::instance()->isDone(); }, kIdleWaitMs)) {
+            std::fprintf(stderr, "the engine did not start: the machine was never idle\n");
+            return 2;
+        }
+        engineMs = double(sincePaint.elapsed());
+    }
+    const double openMs = showMap(*window, list);
+    window.reset();
+    SingletonRegistry::destroy<ClubMapPage>();
+    QApplication::processEvents();
+    Executor::shared().stop(std::chrono::seconds(2));
+    if (openMs < 0)
+        return 1;
+    std::printf("%.3f %.0f\n", openMs, engineMs);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+struct FreshOpen
+{
+    double openMs = 0;
+    double engineStartedMs = -1;
+};
+
+// Set when a child found the machine never idle: the later repetitions
+// would find it so too.
+bool g_neverIdle = false;
+
+std::optional<FreshOpen> freshOpen(bool atOnce)
+{
+    QProcess child;
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QStringLiteral("/proc/self/exe"),
+        { QStringLiteral("--child=fresh-map"), atOnce ? QStringLiteral("at-once") : QStringLiteral("when-idle") });
+    if (!child.waitForFinished(400000)) {
+        child.kill();
+        child.waitForFinished();
+        return std::nullopt;
+    }
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    g_neverIdle = g_neverIdle || child.exitCode() == 2;
+    if (child.exitCode() != 0 || fields.size() != 2)
+        return std::nullopt;
+    return FreshOpen { fields[0].toDouble(), fields[1].toDouble() };
+}
+
+// range(0): the engine started when idle, as the program does, before the
+// map opens (0); the map opened at once after the first paint (1).
+void BM_MapFirstOpenFreshProcess(benchmark::State &state)
+{
+    const bool atOnce = state.range(0) == 1;
+    double engineMs = -1;
+    for (auto _ : state) {
+        if (!atOnce && g_neverIdle) {
+            state.SkipWithError("the engine never started: the machine was never idle");
+            return;
+        }
+        const std::optional<FreshOpen> run = freshOpen(atOnce);
+        if (!run) {
+            state.SkipWithError(g_neverIdle && !atOnce ? "the engine never started: the machine was never idle"
+                                                       : "the child process failed");
+            return;
+        }
+        state.SetIterationTime(run->openMs / 1e3);
+        engineMs = run->engineStartedMs;
+    }
+    if (!atOnce)
+        state.counters["engine_started_after_first_paint_ms"] = engineMs;
+    state.SetLabel(atOnce ? "opened at once, engine not started" : "engine started when idle, as the program does");
+}
+BENCHMARK(BM_MapFirstOpenFreshProcess)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -195,6 +315,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (argc == 3 && std::string(argv[1]) == "--child=fresh-map")
+        return runFreshChild(std::string(argv[2]) == "at-once");
     QApplication app(argc, argv);
     QTemporaryDir home;
     Sandbox::setRoot(home.path());
@@ -204,8 +326,13 @@ int main(int argc, char **argv)
     // Nine repetitions of one open each, in a random order: the medians of
     // nine opens.
     const int result = benchsummary::run(argc, argv,
-        { { "club map: 5,000 markers, first open, data to drawn map", { "BM_MapFirstOpen5000Markers" },
-              { "BM_MapFirstOpenWithoutMarkers" }, "the first open without markers", 1000, 0 },
+        { { "club map: 5,000 markers, first open in a fresh process, engine started when idle",
+              { "BM_MapFirstOpenFreshProcess/0" }, {}, {}, 1000, 0 },
+            { "club map: 5,000 markers, first open in a fresh process, opened at once (no goal)",
+                { "BM_MapFirstOpenFreshProcess/1" } },
+            { "club map: 5,000 markers, first open, engine started by another page",
+                { "BM_MapFirstOpen5000Markers" }, { "BM_MapFirstOpenWithoutMarkers" },
+                "the first open without markers", 1000, 0 },
             { "club map: 5,000 markers, second open", { "BM_MapSecondOpen5000Markers" }, {}, {}, 200, 0 },
             { "clubs nearby: list of 5,000 bound and painted", { "BM_NearbyListOf5000" }, {}, {}, 10, 0 } },
         9, true);

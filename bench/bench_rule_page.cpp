@@ -1,4 +1,4 @@
-// Rule page build and build + show beside a plain page of its pictures, warm engine; goal: build < 16 ms.
+// Rule page build and build + show beside a plain page of its pictures, warm engine; "Show rule" in a fresh process on a busy machine; goals: build < 16 ms, "Show rule" to a drawn page < 300 ms.
 //
 // The page: rule 3 of the 2023 sample (two small and three big pictures, the
 // first big one shown) at a phone's width, portrait and landscape.
@@ -21,21 +21,39 @@
 // page loaded; every picture is then checked to be decoded. The engine's
 // start is not counted, and the repetitions of all benchmarks run in a
 // random interleaved order, so load on the machine falls on both sides.
+//
+// "Show rule": this program runs itself again as the app starts (a window
+// painted, the web engine started once the app and the machine are idle,
+// as the program does), opens the relief finder of the 2023 sample on a
+// combination with a rule, and then, with every processor of the machine
+// made busy (one busy loop each, started once the finder is shown), a
+// click on "Show rule": from the click until the rule page has loaded and
+// drawn two frames. Goal: under 300 ms, the median of the repetitions.
 #include "Animations.h"
 #include "BenchSummary.h"
+#include "TurnUntil.h"
 #include "BookItemView.h"
+#include "BookItemViewController.h"
+#include "ButtonView.h"
 #include "Console.h"
 #include "DatabaseDAO.h"
+#include "DatabaseFactory.h"
 #include "Executor.h"
+#include "FirstPaint.h"
+#include "GameTypeViewController.h"
 #include "HtmlView.h"
 #include "Localization.h"
+#include "NavigationController.h"
 #include "PngWriter.h"
+#include "ReliefViewController.h"
 #include "RulePageBuilder.h"
 #include "RulesStore.h"
 #include "RulesYearManager.h"
 #include "Sandbox.h"
 #include "TimedLoad.h"
+#include "WebEngineWarmUp.h"
 #include "WebView.h"
+#include "Window.h"
 
 #include "../tests/rules/SampleRulePictures.h"
 
@@ -47,12 +65,29 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
+
+// The 2023 rule book of the package's sample content.
+QJsonObject packagedFeed2023()
+{
+    QFile file(Sandbox::resources() + "/pinlore-content.json");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value("2023").toObject();
+}
 
 // A sandbox with the sample pictures and the 2023 rule book's rule 3.
 struct Content
@@ -71,10 +106,7 @@ struct Content
         RulesYearManager::registerDefaults();
         RulesYearManager::setSelectedRulesYear(2);
         Localization::shared().setLanguage(QStringLiteral("en"));
-        QFile feedFile(Sandbox::resources() + "/pinlore-content.json");
-        feedFile.open(QIODevice::ReadOnly);
-        const QJsonObject feed
-            = QJsonDocument::fromJson(feedFile.readAll()).object().value("2023").toObject();
+        const QJsonObject feed = packagedFeed2023();
         auto store = RulesStore::open(dir.path() + "/r23.sqlite");
         DatabaseDAO dao(store);
         for (const QJsonValue location : feed.value("Locations").toArray())
@@ -317,6 +349,201 @@ void BM_ShowPlainPage(benchmark::State &state)
 }
 BENCHMARK(BM_ShowPlainPage)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// ---- "Show rule" in a fresh process on a busy machine ----
+
+// How long a child waits for the machine to be idle enough for the engine;
+// once it never was, later repetitions are not tried.
+constexpr int kIdleWaitMs = 60000;
+bool g_neverIdle = false;
+
+using benchwait::turnUntil;
+
+void click(QWidget *widget)
+{
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    for (const QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+// The child: starts as the app does, shows the relief finder, says "ready",
+// waits for "go" on its input, clicks "Show rule" and prints the
+// milliseconds until the rule page has loaded and drawn two frames.
+int runShowRuleChild()
+{
+    int argc = 1;
+    char name[] = "bench_rule_page";
+    char *argv[] = { name, nullptr };
+    QApplication app(argc, argv);
+    Console::setSink([](const QString &) {});
+    QTemporaryDir home;
+    Sandbox::setRoot(home.path());
+    Sandbox::createStandardFolders();
+    rulestest::writeSampleRulePictures(Sandbox::pictures());
+    RulesYearManager::registerDefaults();
+    RulesYearManager::setSelectedRulesYear(2);
+    Localization::shared().setLanguage(QStringLiteral("en"));
+    DatabaseFactory &factory = DatabaseFactory::sharedInstance();
+    factory.setLegacyImportStarter([](int, int, const QString &, DatabaseFactoryMessageProtocol *) {});
+    factory.setLanguageProvider([](int) { return 1; });
+    // The sample 2023 rule book with its relief finder's combinations.
+    const auto dao = factory.getDaoForModule(0);
+    const QJsonObject feed = packagedFeed2023();
+    for (const QJsonValue location : feed.value(QStringLiteral("Locations")).toArray()) {
+        if (!dao->createLocation(location))
+            return 1;
+    }
+    for (const QJsonValue combination : feed.value(QStringLiteral("Combinations")).toArray()) {
+        if (!dao->createCombination(combination.toObject()))
+            return 1;
+    }
+
+    auto window = std::make_unique<Window>();
+    auto *rulesHome = new GameTypeViewController;
+    rulesHome->setModule(0);
+    auto *navigation = new NavigationController(rulesHome);
+    window->setRootViewController(navigation);
+    FirstPaint::watch(window.get());
+    bool painted = false;
+    FirstPaint::whenDone(window.get(), [&painted] { painted = true; });
+    window->makeKeyAndVisible();
+    if (!turnUntil([&] { return painted; }, 30000))
+        return 1;
+    WebEngineWarmUp::startWhenIdle();
+    if (!turnUntil([] { return WebEngineWarmUp::instance()->isDone(); }, kIdleWaitMs)) {
+        std::fprintf(stderr, "the engine did not start: the machine was never idle\n");
+        return 2;
+    }
+    rulesHome->showRelief();
+    auto *finder = qobject_cast<ReliefViewController *>(navigation->topViewController());
+    // The first combination of the sample has a rule (12).
+    if (!finder || !finder->showRuleButton()->isVisible())
+        return 1;
+    turnUntil([] { return false; }, 300);
+
+    std::printf("ready\n");
+    std::fflush(stdout);
+    bool go = false;
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &input, [&go] { go = true; });
+    if (!turnUntil([&] { return go; }, 60000))
+        return 1;
+
+    QElapsedTimer clock;
+    clock.start();
+    click(finder->showRuleButton());
+    auto *presented = qobject_cast<NavigationController *>(window->topMostViewController());
+    auto *page = presented ? qobject_cast<BookItemViewController *>(presented->topViewController()) : nullptr;
+    if (!page)
+        return 1;
+    HtmlView *view = page->bookItemView()->webView();
+    bool loaded = false;
+    QObject::connect(view, &HtmlView::pageLoaded, view, [&loaded](bool ok) { loaded = ok; });
+    if (!turnUntil([&] { return loaded; }, 60000))
+        return 1;
+    // Two frames after the load: the page is on the screen.
+    bool drawn = false;
+    view->webView()->runJavaScript(
+        QStringLiteral("requestAnimationFrame(() => requestAnimationFrame(() => { window.benchDrawn = true; }))"));
+    while (!drawn && clock.elapsed() < 60000) {
+        bool answered = false;
+        view->webView()->runJavaScript(QStringLiteral("window.benchDrawn === true"), [&](const QVariant &value) {
+            drawn = value.toBool();
+            answered = true;
+        });
+        turnUntil([&] { return answered; }, 5000);
+    }
+    const double ms = clock.nsecsElapsed() / 1e6;
+    window.reset();
+    QApplication::processEvents();
+    Executor::shared().stop(std::chrono::seconds(2));
+    if (!drawn)
+        return 1;
+    std::printf("%.3f\n", ms);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// Busy loops on every processor while it lives.
+class BusyMachine
+{
+public:
+    BusyMachine()
+    {
+        for (int n = 0; n < QThread::idealThreadCount(); ++n) {
+            auto loop = std::make_unique<QProcess>();
+            loop->start(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("while :; do :; done") });
+            m_loops.push_back(std::move(loop));
+        }
+    }
+    ~BusyMachine()
+    {
+        for (const auto &loop : m_loops) {
+            loop->kill();
+            loop->waitForFinished(5000);
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_loops;
+};
+
+std::optional<double> showRuleOnBusyMachine()
+{
+    QProcess child;
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QStringLiteral("/proc/self/exe"), { QStringLiteral("--child=show-rule") });
+    QByteArray said;
+    QElapsedTimer waited;
+    waited.start();
+    while (!said.contains("ready\n") && waited.elapsed() < 400000 && child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(1000);
+        said += child.readAllStandardOutput();
+    }
+    if (!said.contains("ready\n")) {
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished();
+        }
+        g_neverIdle = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 2;
+        return std::nullopt;
+    }
+    std::optional<double> ms;
+    {
+        BusyMachine busy;
+        child.write("go\n");
+        if (child.waitForFinished(120000) && child.exitCode() == 0) {
+            said += child.readAllStandardOutput();
+            const QList<QByteArray> lines = said.trimmed().split('\n');
+            bool ok = false;
+            const double value = lines.last().toDouble(&ok);
+            if (ok)
+                ms = value;
+        }
+    }
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished();
+    }
+    return ms;
+}
+
+void BM_ShowRuleOnBusyMachine(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const std::optional<double> ms = g_neverIdle ? std::nullopt : showRuleOnBusyMachine();
+        if (!ms) {
+            state.SkipWithError(
+                g_neverIdle ? "the engine never started: the machine was never idle" : "the child process failed");
+            return;
+        }
+        state.SetIterationTime(*ms / 1e3);
+    }
+    state.SetLabel("fresh process, engine started when idle, every processor busy");
+}
+BENCHMARK(BM_ShowRuleOnBusyMachine)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -326,6 +553,8 @@ int main(int argc, char **argv)
     // The web engine is a plugin loaded after the application object; it
     // shares its GL contexts only when told before.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (argc == 2 && std::string(argv[1]) == "--child=show-rule")
+        return runShowRuleChild();
     QApplication app(argc, argv);
     // No page slides in over the measured one.
     Animations::setEnabled(false);
@@ -338,7 +567,9 @@ int main(int argc, char **argv)
             { "rule page build + show, portrait, first", { "BM_BuildAndShowRulePage/0" },
                 { "BM_ShowPlainPage/0" }, plain },
             { "rule page build + show, landscape, first", { "BM_BuildAndShowRulePage/1" },
-                { "BM_ShowPlainPage/1" }, plain } },
+                { "BM_ShowPlainPage/1" }, plain },
+            { "\"Show rule\" to a drawn rule page, fresh process, every processor busy",
+                { "BM_ShowRuleOnBusyMachine" }, {}, {}, 300.0 } },
         5, true);
     g_shown[0].reset();
     g_shown[1].reset();

@@ -1,4 +1,4 @@
-// Rule search key presses, warm and cold (store just opened, first search ever, a fresh process's first key press on the search screen); goal < 10 ms each at 1,500 and 15,000 rules, rows of a first search ever < 100 ms / < 1 s.
+// Rule search key presses, warm and cold (store just opened, first search ever, a fresh process's first key press on the search screen); goal < 10 ms each at 1,500 and 15,000 rules, rows of a first search ever < 100 ms / < 1 s; at 150,000 rules < 100 ms a key press, rows < 5 s.
 //
 // The rule search as the locations screen runs it, on every key press, in
 // both editions: 2019 (case-insensitive "contains" over the stored titles
@@ -27,11 +27,12 @@
 // start-up) and, with no index yet, until the key event has been handled
 // and until the rows are painted. Medians over five processes each.
 //
-// PINLORE_BENCH_RULES_150K=1 adds every case on a store of 150,000 rules
-// (goal: usable, every key press under 100 ms; the rows of a first search
-// ever, which a worker reads from every rule, are reported without a goal);
-// generating it and its index takes minutes.
+// PINLORE_BENCH_RULES_150K=1 (scripts/bench.sh sets it) adds every case on
+// a store of 150,000 rules (goals: usable, every key press under 100 ms,
+// and the rows of a first search ever under 5 s); generating it and its
+// index takes minutes.
 #include "BenchSummary.h"
+#include "TurnUntil.h"
 
 #include "BookItemTextIndex.h"
 #include "Console.h"
@@ -56,7 +57,6 @@
 #include "Window.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -459,17 +459,7 @@ private:
     const QElapsedTimer &m_clock;
 };
 
-// Turns the event loop until `done` or 30 s; sleeps while nothing happens
-// (a ticking timer wakes it to look at the time).
-template <class Done> bool turnUntil(Done done, int timeoutMs = 30000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    QTimer tick;
-    tick.start(20);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
-}
+using benchwait::turnUntil;
 
 // The keys a fresh process types: one in nearly every rule, one in one
 // rule of fifty.
@@ -659,10 +649,8 @@ std::vector<benchsummary::Goal> goals()
             list.push_back({ what + ", key press", { "BM_KeyPress/" + args }, {}, {}, 100.0 });
             list.push_back({ what + ", first key press", { "BM_FirstKeyPress/" + args }, {}, {}, 100.0 });
             list.push_back({ what + ", first search ever", { "BM_FirstSearchEver/" + args }, {}, {}, 100.0 });
-            // Reported, with no goal of its own: the worker reads every
-            // rule; what must stay usable is the key press.
-            list.push_back(
-                { what + ", first search ever, rows back from the worker", { "BM_FirstSearchEverRows/" + args } });
+            list.push_back({ what + ", first search ever, rows back from the worker",
+                { "BM_FirstSearchEverRows/" + args }, {}, {}, 5000.0 });
         }
     }
     for (int scale = 0; scale < (withHugeStore() ? 3 : 2); ++scale) {
@@ -676,7 +664,7 @@ std::vector<benchsummary::Goal> goals()
             list.push_back({ fresh + ", first search ever, until the key event was handled",
                 { "BM_FreshProcessKeyPress/" + args + "1" }, {}, {}, pressMs });
             list.push_back({ fresh + ", first search ever, until the rows are painted",
-                { "BM_FreshProcessKeyPress/" + args + "2" }, {}, {}, scale == 2 ? 0.0 : scale ? 1000.0 : 100.0 });
+                { "BM_FreshProcessKeyPress/" + args + "2" }, {}, {}, scale == 2 ? 5000.0 : scale ? 1000.0 : 100.0 });
         }
     }
     return list;
@@ -690,5 +678,6 @@ int main(int argc, char **argv)
         return runScreenChild(QString::fromLocal8Bit(argv[2]), std::string(argv[3]) == "ready",
             QString::fromLocal8Bit(argv[4]), argv[5][0]);
     QCoreApplication app(argc, argv);
-    return benchsummary::run(argc, argv, goals(), 3);
+    // Interleaved: each side of a comparison meets the same load.
+    return benchsummary::run(argc, argv, goals(), 3, true);
 }

@@ -1,22 +1,24 @@
-// Whole processes from exec to first paint, app versus a separate bare Qt window binary, cold, medians; goals: <= bare + 150 ms, peak memory <= 1.4x, no optional library and no web engine process at first paint.
+// Whole processes from exec to first paint, app versus a separate bare Qt window binary, cold, medians, a fresh home and a stored user, in a region of the full app and a rules-only one; goals: <= bare + 50 ms, peak memory <= 1.4x, no optional library and no web engine process at first paint.
 //
 // Start-up of whole processes: the app from exec to its first painted window
 // (it prints the moment with --quit-after-first-paint and quits), beside the
 // baseline, a bare Qt Widgets window built by the project with the same
 // flags (pinlore_bare_window), started the same way, alternating one for one
 // in the same run. Two homes: a fresh one (first start) and one with a
-// stored user (the start screen).
+// stored user (the start screen), each in a country of the full app
+// (Germany, from a German locale) and in a rules-only one (the United
+// States, from an American locale), where the first screen is the rules'.
 // Reported from the medians of all runs: first paint of both and what the
-// app adds (goal: at most 150 ms), the peak resident memory at first paint of
+// app adds (goal: at most 50 ms), the peak resident memory at first paint of
 // both and their ratio (goal: at most 1.4), how many shared objects each had
 // mapped, which optional libraries (WebEngine, Multimedia, Positioning,
-// Quick, QML, Qt Network, Qt Print Support, Qt PDF, and the network stack:
-// libcurl, its TLS libraries) the app had mapped at first paint (goal:
-// none), and how
-// many web engine processes it had started by then (goal: 0). Each goal is judged in a BENCH_SUMMARY line
+// Quick, QML, Qt Network, Qt Print Support, Qt PDF, Qt OpenGL, SQLite, and
+// the network stack: libcurl, its TLS libraries) the app had mapped at
+// first paint (goal: none), and how many web engine processes it had
+// started by then (goal: 0). Each goal is judged in a BENCH_SUMMARY line
 // (scripts/bench.sh).
-// Children run on the offscreen platform, under a German locale, with no
-// settings file: the services' addresses are the placeholders, which no
+// Children run on the offscreen platform, under the region's locale, with
+// no settings file: the services' addresses are the placeholders, which no
 // request reaches, and the network state is the machine's own, as a user
 // would start the app.
 #include "AppState.h"
@@ -39,6 +41,8 @@ namespace {
 
 const QString kApp = QStringLiteral(PINLORE_BUILD_DIR "/Classes/pinlore");
 const QString kBare = QStringLiteral(PINLORE_BUILD_DIR "/bench/pinlore_bare_window");
+// What the app may add to a bare window's first paint.
+constexpr double kMostAddedMs = 50;
 
 struct Run
 {
@@ -57,14 +61,18 @@ qint64 monotonicNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+enum class Region { FullApp, RulesOnly };
+
 // Starts program (exec), waits for its first-paint line and its end.
-Run measure(const QString &program, const QString &home)
+Run measure(const QString &program, const QString &home, Region region)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("LANG", "de_DE.UTF-8");
-    environment.insert("LC_ALL", "de_DE.UTF-8");
+    const QString locale = region == Region::FullApp ? "de_DE.UTF-8" : "en_US.UTF-8";
+    environment.insert("LANG", locale);
+    environment.insert("LC_ALL", locale);
     environment.remove("PINLORE_NETWORK_LEVEL");
+    environment.remove("PINLORE_REGION_COUNTRY");
     if (!home.isEmpty()) {
         environment.insert("PINLORE_HOME", home);
         // Its own watch socket in the temporary home, so a run neither meets
@@ -117,10 +125,10 @@ double median(std::vector<double> values)
 
 // A home with a stored user: a first start makes its files, then the user
 // is written into the defaults.
-QString storedUserHome(const QTemporaryDir &folder)
+QString storedUserHome(const QTemporaryDir &folder, Region region)
 {
     const QString home = folder.path();
-    measure(kApp, home);
+    measure(kApp, home, region);
     Sandbox::setRoot(home);
     UserDefaults::standard().setObject(QStringLiteral("bench@example.org"), AppState::kUserEmailId);
     UserDefaults::standard().synchronize();
@@ -130,8 +138,9 @@ QString storedUserHome(const QTemporaryDir &folder)
 void BM_ExecToFirstPaint(benchmark::State &state)
 {
     const bool storedUser = state.range(0) == 1;
+    const Region region = state.range(1) == 0 ? Region::FullApp : Region::RulesOnly;
     QTemporaryDir stored;
-    const QString storedHome = storedUser ? storedUserHome(stored) : QString();
+    const QString storedHome = storedUser ? storedUserHome(stored, region) : QString();
     std::vector<double> app, bare, appRss, bareRss;
     QString mapped;
     int appLibraries = 0;
@@ -146,11 +155,11 @@ void BM_ExecToFirstPaint(benchmark::State &state)
         Run a;
         Run b;
         if (round++ % 2 == 0) {
-            a = measure(kApp, home);
-            b = measure(kBare, QString());
+            a = measure(kApp, home, region);
+            b = measure(kBare, QString(), region);
         } else {
-            b = measure(kBare, QString());
-            a = measure(kApp, home);
+            b = measure(kBare, QString(), region);
+            a = measure(kApp, home, region);
         }
         if (!a.ok || !b.ok) {
             state.SkipWithError("a program did not report its first paint");
@@ -182,10 +191,11 @@ void BM_ExecToFirstPaint(benchmark::State &state)
     state.counters["web_engine_processes"] = webEngineProcesses;
     state.SetLabel(QStringLiteral("mapped at first paint: %1").arg(mapped).toStdString());
 
-    const std::string home = storedUser ? "stored user" : "fresh home";
+    const std::string home = std::string(storedUser ? "stored user" : "fresh home")
+        + (region == Region::FullApp ? ", full app (DE)" : ", rules only (US)");
     using benchsummary::printSummaryLine;
-    printSummaryLine("exec to first paint, " + home + " (ms)", appMs, "bare window", bareMs, "<= bare + 150 ms",
-        appMs - bareMs <= 150);
+    printSummaryLine("exec to first paint, " + home + " (ms)", appMs, "bare window", bareMs,
+        "<= bare + " + benchsummary::number(kMostAddedMs) + " ms", appMs - bareMs <= kMostAddedMs);
     const double rssRatio = median(bareRss) > 0 ? median(appRss) / median(bareRss) : 0;
     printSummaryLine("peak RSS at first paint, " + home + " (MiB)", median(appRss), "bare window",
         median(bareRss), "ratio <= 1.400", rssRatio > 0 && rssRatio <= 1.4);
@@ -196,12 +206,14 @@ void BM_ExecToFirstPaint(benchmark::State &state)
         webEngineProcesses == 0);
 }
 BENCHMARK(BM_ExecToFirstPaint)
-    ->ArgName("stored_user")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({ "stored_user", "rules_only" })
+    ->Args({ 0, 0 })
+    ->Args({ 1, 0 })
+    ->Args({ 0, 1 })
+    ->Args({ 1, 1 })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(9);
+    ->Iterations(15);
 
 } // namespace
 

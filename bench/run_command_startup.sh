@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A later start of the run command with nothing changed, the app replaced by a stand-in, quiet and on two busy processors; goals: the command adds <= 1 s before the app starts and ends <= 1 s after it.
+# A later start of the run command with nothing changed, the app replaced by a stand-in, quiet and on two busy processors; goals: the command adds <= 0.5 s before the app starts and ends <= 1 s after it; two run commands at once both start their app.
 #
 # What the run command (scripts/run.sh) adds around the app when nothing
 # changed and the backend runs:
@@ -10,8 +10,12 @@
 # starts and ends and, as the app does, holds the realtime database's event
 # stream open until it ends. Each is measured quiet, and loaded: the run
 # command pinned to processors 0 and 1 beside two busy loops pinned to the
-# same two, as a busy two-core machine runs it. Goal for each: median at
-# most 1 s. A timing on a loaded machine is no test, so this is a benchmark:
+# same two, as a busy two-core machine runs it. Goals: median start at most
+# 0.5 s, median end at most 1 s.
+# Then two run commands started at once, three times, each time with a
+# package file changed so that both have something to build: both must
+# start their app and end well (the second waits for the first's build).
+# A timing on a loaded machine is no test, so this is a benchmark:
 #   bench/run_command_startup.sh [runs]
 # The first call warms up (it may build and start the backend); the runs
 # after it are timed. The backend is the run command's (PINLORE_BACKEND_DIR
@@ -57,12 +61,40 @@ measure() {
 }
 
 missed=0
-summary() { # what ms
+summary() { # what ms limit-ms
   local met=no
-  [ "$2" -le 1000 ] && met=yes
+  [ "$2" -le "$3" ] && met=yes
   [ "$met" = yes ] || missed=1
   # The line scripts/bench.sh reads from every benchmark.
-  printf 'BENCH_SUMMARY\t%s\t%s\t-\t-\t-\t<= 1000 ms\t%s\n' "$1" "$2" "$met"
+  printf 'BENCH_SUMMARY\t%s\t%s\t-\t-\t-\t<= %s ms\t%s\n' "$1" "$2" "$3" "$met"
+}
+
+# Two run commands at once, each with its stand-in's times in a file of its
+# own; the package file touched first gives both a build to do. Sets
+# together_ok (both started their app and ended with 0) and together_ms
+# (from the start until the later app started).
+together() {
+  local first second begin status_first status_second start_first start_second
+  first="$(mktemp)"
+  second="$(mktemp)"
+  touch Resources/Colors.json
+  begin="${EPOCHREALTIME/./}"
+  PINLORE_STAND_IN_TIMES="$first" bash scripts/run.sh >/dev/null 2>&1 &
+  local pid_first=$!
+  PINLORE_STAND_IN_TIMES="$second" bash scripts/run.sh >/dev/null 2>&1 &
+  local pid_second=$!
+  wait "$pid_first" && status_first=0 || status_first=$?
+  wait "$pid_second" && status_second=0 || status_second=$?
+  together_ok=no
+  if [ "$status_first" = 0 ] && [ "$status_second" = 0 ] && read -r start_first _ <"$first" \
+    && read -r start_second _ <"$second"; then
+    together_ok=yes
+    together_ms=$(((start_first > start_second ? start_first : start_second) - begin))
+    together_ms=$((together_ms / 1000))
+  else
+    echo "two at once: exit $status_first and $status_second" >&2
+  fi
+  rm -f "$first" "$second"
 }
 
 measure
@@ -80,8 +112,24 @@ echo "loaded: start (ms) ${starts[*]}; end after the app (ms) ${ends[*]}"
 loaded_start="$(median "${starts[@]}")"
 loaded_end="$(median "${ends[@]}")"
 
-summary "run command start, nothing changed, quiet" "$quiet_start"
-summary "run command start, nothing changed, 2 busy processors" "$loaded_start"
-summary "run command end after the app's, quiet" "$quiet_end"
-summary "run command end after the app's, 2 busy processors" "$loaded_end"
+together_runs=()
+together_failed=0
+for _ in 1 2 3; do
+  together
+  if [ "$together_ok" = yes ]; then
+    together_runs+=("$together_ms")
+  else
+    together_failed=$((together_failed + 1))
+  fi
+done
+echo "two at once: both apps started after (ms) ${together_runs[*]:-none}; failed ${together_failed} of 3"
+
+summary "run command start, nothing changed, quiet" "$quiet_start" 500
+summary "run command start, nothing changed, 2 busy processors" "$loaded_start" 500
+summary "run command end after the app's, quiet" "$quiet_end" 1000
+summary "run command end after the app's, 2 busy processors" "$loaded_end" 1000
+together_met=yes
+[ "$together_failed" = 0 ] || { together_met=no; missed=1; }
+printf 'BENCH_SUMMARY\t%s\t%s\t-\t-\t-\t%s\t%s\n' "two run commands at once, a package file changed, both apps started" \
+  "$(median "${together_runs[@]:-0}")" "both start, 3 of 3" "$together_met"
 [ "$missed" = 0 ]

@@ -6,7 +6,7 @@
 # widgets.
 function(pinlore_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPS;UI_DEPS" ${ARGN})
-  file(GLOB core_sources CONFIGURE_DEPENDS
+  pinlore_glob(core_sources
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   if(core_sources)
     add_library(pinlore_${name} STATIC ${core_sources})
@@ -15,7 +15,7 @@ function(pinlore_subsystem name)
     set_property(GLOBAL APPEND PROPERTY PINLORE_LIBRARIES pinlore_${name})
     pinlore_precompile_headers(pinlore_${name})
   endif()
-  file(GLOB ui_sources CONFIGURE_DEPENDS
+  pinlore_glob(ui_sources
        "${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h")
   if(ui_sources)
     add_library(pinlore_${name}_ui STATIC ${ui_sources})

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Runs every benchmark program in <build>/bench (default: build) and prints
-# one table of their goals: what, project, baseline, ratio, goal, met.
+# Runs every benchmark program in <build>/bench (default: build), then the
+# run command's benchmark (bench/run_command_startup.sh, which times
+# scripts/run.sh and so the build/ folder), and prints one table of their
+# goals: what, project, baseline, ratio, goal, met. The rules search runs
+# at 150,000 rules too (PINLORE_BENCH_RULES_150K=1 unless set otherwise;
+# its store takes minutes to make).
 #
 # Each program ends its output with one line per goal:
 #   BENCH_SUMMARY<TAB>what<TAB>project ms<TAB>baseline<TAB>baseline ms<TAB>ratio<TAB>goal<TAB>met
@@ -21,16 +25,23 @@ if [ ! -d "$folder" ]; then
 fi
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox}"
+export PINLORE_BENCH_RULES_150K="${PINLORE_BENCH_RULES_150K:-1}"
 
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 failed=0
 errors=""
-for program in "$folder"/bench_*; do
+run_command_bench="$(cd "$(dirname "$0")/.." && pwd)/bench/run_command_startup.sh"
+for program in "$folder"/bench_* "$run_command_bench"; do
   [ -x "$program" ] && [ -f "$program" ] || continue
   name=$(basename "$program")
   echo "== $name" >&2
-  output=$("$program" "$@" 2>&1)
+  if [ "$program" = "$run_command_bench" ]; then
+    # A script with its own arguments (the number of runs).
+    output=$(bash "$program" 2>&1)
+  else
+    output=$("$program" "$@" 2>&1)
+  fi
   status=$?
   # A line may follow a terminal colour code; whatever precedes the mark goes.
   lines=$(printf '%s\n' "$output" | sed -n "s/.*BENCH_SUMMARY"$'\t'"//p")

@@ -5,6 +5,16 @@
 # against a stamp and the build is one no-op call.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Run commands started at once take turns for the set-up and the build (a
+# second one then finds nothing left to do) instead of writing the same
+# files together; each then starts its own app. The lock goes with this
+# script's process and is let go before anything lasting starts.
+mkdir -p build
+exec {build_lock}>build/.run-command.lock
+if ! flock -n "$build_lock"; then
+  echo "run.sh: another run command is building; this one continues when it is done" >&2
+  flock "$build_lock"
+fi
 bash scripts/setup.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pinlore-ccache}"
 if [ ! -f build/build.ninja ]; then
@@ -25,6 +35,7 @@ fi
 jobs=()
 [ -z "${PINLORE_JOBS:-}" ] || jobs=(-j "$PINLORE_JOBS")
 ninja -C build "${jobs[@]}" "${targets[@]}"
+exec {build_lock}>&-
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
 fi

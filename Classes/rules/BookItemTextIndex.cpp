@@ -4,73 +4,33 @@
 #include "ContentRows.h"
 #include "RulesStore.h"
 
+#include <algorithm>
+
 namespace {
 
 const char *const kOrder = " ORDER BY b.id, b.pk";
 
 } // namespace
 
-const QString &BookItemTextIndex::stored(size_t position, Field field) const
+bool BookItemTextIndex::readTexts(
+    RulesStore &store, const std::function<void(size_t, const RulesStore::Statement &)> &row) const
 {
-    switch (field) {
-    case TitleStroke:
-        return m_entries[position].summary.title_stroke;
-    case TextStroke:
-        return m_pageTexts[position].text_stroke;
-    case TitleMatch:
-        return m_entries[position].summary.title_match;
-    case TextMatch:
-        break;
-    }
-    return m_pageTexts[position].text_match;
-}
-
-bool BookItemTextIndex::readPageTexts(RulesStore &store)
-{
-    if (!m_pageTexts.empty() || m_entries.empty())
+    if (m_entries.empty())
         return true;
-    RulesStore::Statement st = store.prepare(
-        (QByteArray("SELECT b.pk, b.text_stroke, b.text_match FROM bookitem b") + kOrder).constData());
-    std::vector<PageTexts> texts;
-    texts.reserve(m_entries.size());
-    while (st.next() && texts.size() < m_entries.size()) {
-        // The rows come in the index's order; a row the index does not know
-        // (written meanwhile) means the index is stale and gives up.
-        if (st.int64(0) != m_entries[texts.size()].summary.pk)
+    // In the table's own order: no sort of rows this long.
+    RulesStore::Statement st
+        = store.prepare("SELECT b.pk, b.title_stroke, b.text_stroke, b.title_match, b.text_match FROM bookitem b");
+    size_t rows = 0;
+    while (st.next()) {
+        // A row the index does not know (written meanwhile) means the
+        // index is stale and gives up.
+        const auto position = m_positions.constFind(st.int64(0));
+        if (position == m_positions.constEnd())
             return false;
-        texts.push_back(PageTexts { st.text(1), st.text(2) });
+        row(*position, st);
+        ++rows;
     }
-    if (st.failed() || texts.size() != m_entries.size())
-        return false;
-    m_pageTexts = std::move(texts);
-    return true;
-}
-
-bool BookItemTextIndex::readFoldedTexts(RulesStore &store)
-{
-    if (!m_folded.empty() || m_entries.empty())
-        return true;
-    RulesStore::Statement st = store.prepare(
-        (QByteArray("SELECT b.pk, b.title_stroke, b.text_stroke, b.title_match, b.text_match FROM bookitem b")
-            + kOrder)
-            .constData());
-    std::vector<FoldedTexts> texts;
-    texts.reserve(m_entries.size());
-    while (st.next() && texts.size() < m_entries.size()) {
-        if (st.int64(0) != m_entries[texts.size()].summary.pk)
-            return false;
-        FoldedTexts &folded = texts.emplace_back();
-        for (int field = 0; field < 4; ++field) {
-            if (st.isNull(field + 1))
-                continue;
-            folded.present |= quint8(1u << field);
-            folded.folded[field] = CaseFolding::folded(st.text(field + 1));
-        }
-    }
-    if (st.failed() || texts.size() != m_entries.size())
-        return false;
-    m_folded = std::move(texts);
-    return true;
+    return !st.failed() && rows == m_entries.size();
 }
 
 std::shared_ptr<BookItemTextIndex> BookItemTextIndex::build(RulesStore &store)
@@ -85,6 +45,11 @@ std::shared_ptr<BookItemTextIndex> BookItemTextIndex::build(RulesStore &store)
             .constData());
     if (!st.isValid())
         return nullptr;
+    // Room for every row at once: a list grown step by step would touch
+    // twice its memory, which costs more than reading the rows.
+    RulesStore::Statement count = store.prepare("SELECT count(*) FROM bookitem");
+    if (count.next())
+        index->m_entries.reserve(size_t(std::max<qint64>(0, count.int64(0))));
     // The few locations and subtitles are read once and shared.
     QHash<qint64, rules::Location> locations;
     QHash<qint64, rules::Subtitle> subtitles;
@@ -126,6 +91,11 @@ std::shared_ptr<BookItemTextIndex> BookItemTextIndex::fromSummaries(std::vector<
     return index;
 }
 
+void BookItemTextIndex::setItem(size_t position, rules::BookItem item)
+{
+    m_items[position] = std::make_unique<rules::BookItem>(std::move(item));
+}
+
 void BookItemTextIndex::finish()
 {
     m_items.resize(m_entries.size());
@@ -145,20 +115,20 @@ std::optional<size_t> BookItemTextIndex::position(qint64 pk) const
 std::optional<std::vector<size_t>> BookItemTextIndex::search(
     RulesStore &store, const QString &text, unsigned fields)
 {
-    if (!readFoldedTexts(store))
-        return std::nullopt;
     const QString needle = CaseFolding::folded(text);
     std::vector<size_t> hits;
-    for (size_t i = 0; i < m_folded.size(); ++i) {
-        const FoldedTexts &entry = m_folded[i];
-        const unsigned candidates = entry.present & fields;
+    const bool read = readTexts(store, [&](size_t position, const RulesStore::Statement &st) {
         for (int field = 0; field < 4; ++field) {
-            if ((candidates & (1u << field)) && entry.folded[field].contains(needle, Qt::CaseSensitive)) {
-                hits.push_back(i);
-                break;
+            if ((fields & (1u << field)) && !st.isNull(field + 1)
+                && CaseFolding::folded(st.text(field + 1)).contains(needle, Qt::CaseSensitive)) {
+                hits.push_back(position);
+                return;
             }
         }
-    }
+    });
+    if (!read)
+        return std::nullopt;
+    std::sort(hits.begin(), hits.end());
     return hits;
 }
 
@@ -168,19 +138,24 @@ std::optional<std::vector<size_t>> BookItemTextIndex::searchTranslated(
     std::vector<size_t> hits;
     if (text.isEmpty())
         return hits;
-    if (!readPageTexts(store))
-        return std::nullopt;
-    for (size_t i = 0; i < m_entries.size(); ++i) {
+    const bool read = readTexts(store, [&](size_t position, const RulesStore::Statement &st) {
         for (Field field : order) {
-            const QString &key = stored(i, field);
+            // The titles are in the entry already.
+            const rules::BookItemSummary &summary = m_entries[position].summary;
+            const QString key = field == TitleStroke ? summary.title_stroke
+                : field == TitleMatch                ? summary.title_match
+                                                     : st.text(int(field) + 1);
             if (key.isEmpty())
                 continue;
             const QString translated = translate(key);
             if (!translated.isEmpty() && translated.contains(text, Qt::CaseSensitive)) {
-                hits.push_back(i);
-                break;
+                hits.push_back(position);
+                return;
             }
         }
-    }
+    });
+    if (!read)
+        return std::nullopt;
+    std::sort(hits.begin(), hits.end());
     return hits;
 }

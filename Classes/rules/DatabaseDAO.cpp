@@ -497,15 +497,15 @@ std::optional<std::vector<rules::BookItem>> DatabaseDAO::indexedBookItems(
         for (rules::BookItem &item : loaded) {
             const auto found = missing.constFind(item.pk);
             if (found != missing.constEnd())
-                index.item(*found) = std::move(item);
+                index.setItem(*found, std::move(item));
         }
     }
     std::vector<rules::BookItem> items;
     items.reserve(positions.size());
     for (size_t position : positions) {
         // An item another connection removed meanwhile is left out.
-        if (index.item(position))
-            items.push_back(*index.item(position));
+        if (const rules::BookItem *item = index.item(position))
+            items.push_back(*item);
     }
     return items;
 }
@@ -640,11 +640,16 @@ std::vector<rules::BookItemSummary> DatabaseDAO::searchBookItems(const QString &
 
 std::vector<rules::BookItemSummary> DatabaseDAO::scanBookItems(const QString &text, SearchFields fields)
 {
+    return scanHits(text, fields).summaries();
+}
+
+RuleHits DatabaseDAO::scanHits(const QString &text, SearchFields fields)
+{
     const auto list = textIndex();
     if (!list)
         return {};
-    const auto hits = list->search(*m_context, text, unsigned(fields.toInt()));
-    return hits ? summariesAt(*list, *hits) : std::vector<rules::BookItemSummary> {};
+    auto hits = list->search(*m_context, text, unsigned(fields.toInt()));
+    return hits ? RuleHits(list, std::move(*hits)) : RuleHits();
 }
 
 std::optional<std::vector<rules::BookItemSummary>> DatabaseDAO::searchTranslatedBookItemsInIndex(
@@ -679,14 +684,20 @@ std::vector<rules::BookItemSummary> DatabaseDAO::searchTranslatedBookItems(const
 std::vector<rules::BookItemSummary> DatabaseDAO::scanTranslatedBookItems(const QString &text,
     const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate)
 {
+    return scanTranslatedHits(text, order, translate).summaries();
+}
+
+RuleHits DatabaseDAO::scanTranslatedHits(const QString &text, const std::vector<SearchField> &order,
+    const std::function<QString(const QString &)> &translate)
+{
     const auto list = textIndex();
     if (!list)
         return {};
     std::vector<BookItemTextIndex::Field> fields;
     for (SearchField field : order)
         fields.push_back(BookItemTextIndex::Field(qCountTrailingZeroBits(unsigned(field))));
-    const auto hits = list->searchTranslated(*m_context, text, fields, translate);
-    return hits ? summariesAt(*list, *hits) : std::vector<rules::BookItemSummary> {};
+    auto hits = list->searchTranslated(*m_context, text, fields, translate);
+    return hits ? RuleHits(list, std::move(*hits)) : RuleHits();
 }
 
 std::optional<std::vector<rules::BookItemSummary>> DatabaseDAO::allBookItemSummaries()

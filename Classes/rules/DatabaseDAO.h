@@ -111,6 +111,11 @@ public:
     std::vector<rules::BookItemSummary> scanBookItems(const QString &text, SearchFields fields);
     std::vector<rules::BookItemSummary> scanTranslatedBookItems(const QString &text,
         const std::vector<SearchField> &order, const std::function<QString(const QString &)> &translate);
+    // The same as hits that share the read's rows instead of copying them
+    // (thousands of rows cost a search more than reading them did).
+    RuleHits scanHits(const QString &text, SearchFields fields);
+    RuleHits scanTranslatedHits(const QString &text, const std::vector<SearchField> &order,
+        const std::function<QString(const QString &)> &translate);
     // Every rule item as a list row, in ascending id order; nothing when
     // there is none.
     std::optional<std::vector<rules::BookItemSummary>> allBookItemSummaries();

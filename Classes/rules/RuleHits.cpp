@@ -1,5 +1,6 @@
 #include "RuleHits.h"
 
+#include "BookItemTextIndex.h"
 #include "RuleSearch.h"
 #include "RuleSearchIndex.h"
 
@@ -7,37 +8,56 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 RuleHits::RuleHits(std::shared_ptr<RuleSearchIndex> index, std::vector<qint64> ordinals)
     : m_index(std::move(index))
     , m_ordinals(std::move(ordinals))
 { }
 
-RuleHits::RuleHits(std::vector<rules::BookItemSummary> rows)
-    : m_rows(std::move(rows))
+RuleHits::RuleHits(std::shared_ptr<const BookItemTextIndex> list, std::vector<size_t> positions)
+    : m_list(std::move(list))
+    , m_positions(std::move(positions))
 { }
+
+RuleHits::RuleHits(std::vector<rules::BookItemSummary> rows)
+    : m_positions(rows.size())
+{
+    std::iota(m_positions.begin(), m_positions.end(), size_t(0));
+    m_list = BookItemTextIndex::fromSummaries(std::move(rows));
+}
+
+const rules::BookItemSummary &RuleHits::row(size_t hit) const
+{
+    return m_list->entries()[m_positions[hit]].summary;
+}
 
 size_t RuleHits::size() const
 {
-    return m_index ? m_ordinals.size() : m_rows.size();
+    return m_index ? m_ordinals.size() : m_positions.size();
 }
 
 qint64 RuleHits::pkAt(size_t hit) const
 {
-    return m_index ? m_index->pkAt(m_ordinals[hit]) : m_rows[hit].pk;
+    return m_index ? m_index->pkAt(m_ordinals[hit]) : row(hit).pk;
 }
 
 std::optional<rules::BookItemSummary> RuleHits::summary(size_t hit) const
 {
     if (!m_index)
-        return m_rows[hit];
+        return row(hit);
     return m_index->summary(m_ordinals[hit]);
 }
 
 std::vector<rules::BookItemSummary> RuleHits::summaries() const
 {
-    if (!m_index)
-        return m_rows;
+    if (!m_index) {
+        std::vector<rules::BookItemSummary> rows;
+        rows.reserve(m_positions.size());
+        for (size_t hit = 0; hit < m_positions.size(); ++hit)
+            rows.push_back(row(hit));
+        return rows;
+    }
     if (auto rows = m_index->summaries(m_ordinals))
         return std::move(*rows);
     return {};
@@ -47,7 +67,7 @@ const rules::Location *RuleHits::locationAt(size_t hit) const
 {
     if (m_index)
         return m_index->locationAt(m_ordinals[hit]);
-    const auto &location = m_rows[hit].location;
+    const auto &location = row(hit).location;
     return location ? &*location : nullptr;
 }
 
@@ -55,13 +75,13 @@ std::optional<qint64> RuleHits::locationPkAt(size_t hit) const
 {
     if (m_index)
         return m_index->locationPkAt(m_ordinals[hit]);
-    const auto &location = m_rows[hit].location;
+    const auto &location = row(hit).location;
     return location ? std::optional<qint64>(location->pk) : std::nullopt;
 }
 
 std::optional<qint64> RuleHits::orderingIdAt(size_t hit) const
 {
-    return m_index ? m_index->orderingIdAt(m_ordinals[hit]) : m_rows[hit].ordering_id;
+    return m_index ? m_index->orderingIdAt(m_ordinals[hit]) : row(hit).ordering_id;
 }
 
 std::vector<RuleHits::Group> RuleHits::groups(bool placeByOrderingId) const

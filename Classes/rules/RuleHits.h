@@ -6,15 +6,18 @@
 #include <optional>
 #include <vector>
 
+class BookItemTextIndex;
 class RuleSearchIndex;
 
 // The hits of a rule search as keys, so that a key press costs the rows on
 // screen, not the number of hits: a row's summary is made only when the
 // row is shown. The hits come from the store's search index (ordinals into
-// it) or, until that is ready, as the rows a read of every rule gave.
+// it) or, until that is ready, from a read of every rule (positions in its
+// list of rows, which the hits share rather than copy).
 //
 // Threads: made on any thread; used on the thread that owns the index
-// (the main thread for the screen's searches).
+// (the main thread for the screen's searches). A list's rows are not
+// changed once read, so the hits may move to another thread with it.
 class RuleHits
 {
 public:
@@ -28,6 +31,8 @@ public:
     RuleHits() = default;
     // Hits at these ordinals (ascending) of the index.
     RuleHits(std::shared_ptr<RuleSearchIndex> index, std::vector<qint64> ordinals);
+    // Hits at these positions (ascending) of a read of every rule.
+    RuleHits(std::shared_ptr<const BookItemTextIndex> list, std::vector<size_t> positions);
     // Hits that a read of every rule gave as rows.
     explicit RuleHits(std::vector<rules::BookItemSummary> rows);
 
@@ -50,7 +55,10 @@ private:
     std::optional<qint64> locationPkAt(size_t hit) const;
     std::optional<qint64> orderingIdAt(size_t hit) const;
 
+    const rules::BookItemSummary &row(size_t hit) const;
+
     std::shared_ptr<RuleSearchIndex> m_index;
     std::vector<qint64> m_ordinals;
-    std::vector<rules::BookItemSummary> m_rows;
+    std::shared_ptr<const BookItemTextIndex> m_list;
+    std::vector<size_t> m_positions;
 };

@@ -44,11 +44,17 @@ std::vector<rules::BookItemSummary> RuleSearch::search(DatabaseDAO &dao, int edi
 std::vector<rules::BookItemSummary> RuleSearch::searchEveryRule(
     DatabaseDAO &dao, int edition, int gameType, const QString &text, const Translator &translate)
 {
+    return hitsOfEveryRule(dao, edition, gameType, text, translate).summaries();
+}
+
+RuleHits RuleSearch::hitsOfEveryRule(
+    DatabaseDAO &dao, int edition, int gameType, const QString &text, const Translator &translate)
+{
     if (gameType != kStrokePlay && gameType != kMatchPlay)
         return {};
     if (edition == RulesYearManager::kEdition2023)
-        return dao.scanTranslatedBookItems(text, fieldOrder(gameType), translate);
-    return dao.scanBookItems(text, fieldSet(gameType));
+        return dao.scanTranslatedHits(text, fieldOrder(gameType), translate);
+    return dao.scanHits(text, fieldSet(gameType));
 }
 
 std::optional<std::vector<rules::BookItemSummary>> RuleSearch::searchInIndex(DatabaseDAO &dao, int edition,

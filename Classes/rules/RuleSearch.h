@@ -49,6 +49,9 @@ public:
     // until the index is ready: it takes long for a large store.
     static std::vector<rules::BookItemSummary> searchEveryRule(
         DatabaseDAO &dao, int edition, int gameType, const QString &text, const Translator &translate);
+    // Its hits, sharing the read's rows.
+    static RuleHits hitsOfEveryRule(
+        DatabaseDAO &dao, int edition, int gameType, const QString &text, const Translator &translate);
 
     struct Group
     {

@@ -55,7 +55,7 @@ void RuleSearchRunner::search(DatabaseDAO &dao, int edition, int gameType, const
     const std::shared_ptr<RulesStore> store = dao.managedObjectContext();
     // Writes not yet committed are seen by this connection only.
     if (!store || !store->isOpen() || store->inTransaction() || !QFileInfo(store->path()).isFile()) {
-        m_answer(RuleHits(RuleSearch::searchEveryRule(dao, edition, gameType, text, translate)));
+        m_answer(RuleSearch::hitsOfEveryRule(dao, edition, gameType, text, translate));
         return;
     }
     Query query { m_ticket, store->path(), edition, gameType, text, std::move(translate) };
@@ -79,23 +79,23 @@ void RuleSearchRunner::start(Query query)
     const std::weak_ptr<Shared> shared = m_shared;
     const bool queued = Executor::shared().run(
         [worker = m_worker, shared, query = std::move(query)](const StopToken &stop) {
-            std::optional<std::vector<rules::BookItemSummary>> rows;
+            std::optional<RuleHits> hits;
             // A store file removed meanwhile holds nothing.
             if (!QFileInfo(query.storePath).isFile()) {
-                rows.emplace();
+                hits.emplace();
             } else if (!stop.stopRequested()) {
                 if (!worker->store || worker->store->path() != query.storePath)
                     worker->store = RulesStore::open(query.storePath);
                 DatabaseDAO dao(worker->store);
                 // Never from the index: a worker must not take the rows
                 // its builder read ahead for the screen's next key press.
-                rows = RuleSearch::searchEveryRule(dao, query.edition, query.gameType, query.text, query.translate);
+                hits = RuleSearch::hitsOfEveryRule(dao, query.edition, query.gameType, query.text, query.translate);
             }
             if (stop.stopRequested())
-                rows.reset();
-            MainQueue::async([shared, ticket = query.ticket, rows = std::move(rows)]() mutable {
+                hits.reset();
+            MainQueue::async([shared, ticket = query.ticket, hits = std::move(hits)]() mutable {
                 if (const auto alive = shared.lock())
-                    alive->runner->finished(ticket, std::move(rows));
+                    alive->runner->finished(ticket, std::move(hits));
             });
         },
         m_stop.token());
@@ -106,7 +106,7 @@ void RuleSearchRunner::start(Query query)
     }
 }
 
-void RuleSearchRunner::finished(quint64 ticket, std::optional<std::vector<rules::BookItemSummary>> rows)
+void RuleSearchRunner::finished(quint64 ticket, std::optional<RuleHits> hits)
 {
     m_running = false;
     if (m_pending) {
@@ -114,6 +114,6 @@ void RuleSearchRunner::finished(quint64 ticket, std::optional<std::vector<rules:
         m_pending.reset();
         start(std::move(next));
     }
-    if (ticket == m_ticket && rows)
-        m_answer(RuleHits(std::move(*rows)));
+    if (ticket == m_ticket && hits)
+        m_answer(std::move(*hits));
 }

@@ -63,7 +63,7 @@ private:
     struct Shared;
 
     void start(Query query);
-    void finished(quint64 ticket, std::optional<std::vector<rules::BookItemSummary>> rows);
+    void finished(quint64 ticket, std::optional<RuleHits> hits);
 
     Answer m_answer;
     quint64 m_ticket = 0;

@@ -20,6 +20,14 @@
   // frames came is not reported as drawn.
   let session = 0;
   let pinsShown = 0;
+  // The session of the screen whose pins are on the map: a tap on one is
+  // reported with it.
+  let pinsSession = 0;
+  // The pins configure took off the map for a new screen ({ canvas } or
+  // { markers }). A screen that shows the same list again (the app knows
+  // it is the same) puts them back instead of sending and drawing thousands
+  // anew; any other list drops them.
+  let kept = null;
 
   function escaped(text) {
     return String(text).replace(/[&<>"']/g, (c) => '&#' + c.charCodeAt(0) + ';');
@@ -90,6 +98,10 @@
 
     count() {
       return this._list.length;
+    },
+
+    list() {
+      return this._list;
     },
 
     _initContainer() {
@@ -252,6 +264,32 @@
     pinCanvas = null;
   }
 
+  function selectPin(index) {
+    if (bridge)
+      bridge.pinSelected(pinsSession, index);
+  }
+
+  // Reports the pins drawn once two frames have shown them, unless other
+  // pins came meanwhile.
+  function reportDrawn(count) {
+    const shown = pinsShown;
+    const from = session;
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      if (bridge && shown === pinsShown)
+        bridge.pinsDrawn(from, count);
+    }));
+  }
+
+  // The result list's canvas on the map once its pictures are there.
+  function addCanvas(layer) {
+    layer.ready.then(() => {
+      if (layer !== pinCanvas)
+        return;
+      map.addLayer(layer);
+      reportDrawn(layer.count());
+    });
+  }
+
   window.clubMap = {
     setSession(number) {
       session = number;
@@ -268,8 +306,9 @@
       if (map._animatingZoom)
         map._onZoomTransitionEnd();
       map.stop();
-      clearPins();
       map.closePopup();
+      kept = pinCanvas ? { canvas: pinCanvas } : { markers: pins.getLayers() };
+      clearPins();
       if (device)
         map.removeLayer(device);
       device = null;
@@ -298,22 +337,11 @@
     // 2: markers with the club's logo. Gives the number of pins.
     showPins(list, mode) {
       clearPins();
-      const shown = pinsShown;
-      const from = session;
-      const drawn = () => requestAnimationFrame(() => requestAnimationFrame(() => {
-        if (bridge && shown === pinsShown)
-          bridge.pinsDrawn(from, list.length);
-      }));
-      const select = (index) => bridge && bridge.pinSelected(from, index);
+      kept = null;
+      pinsSession = session;
       if (mode === 1) {
-        const layer = pinCanvas = new PinCanvas(list, select);
-        // On the map with their pictures, unless other pins came meanwhile.
-        layer.ready.then(() => {
-          if (layer !== pinCanvas)
-            return;
-          map.addLayer(layer);
-          drawn();
-        });
+        pinCanvas = new PinCanvas(list, selectPin);
+        addCanvas(pinCanvas);
         return list.length;
       }
       const markers = list.map((pin, index) => {
@@ -323,14 +351,41 @@
           marker.on('add', () => marker.getElement() && marker.getElement().classList.add('drop'));
         } else {
           marker = L.marker([pin.lat, pin.lng], { icon: logoIcon(index) });
-          marker.on('click', () => select(index));
+          marker.on('click', () => selectPin(index));
         }
         return marker;
       });
       // All at once, one layout of the map.
       markers.forEach((marker) => pins.addLayer(marker));
-      drawn();
+      reportDrawn(list.length);
       return list.length;
+    },
+    // The list the last showPins showed, again: the pins configure took
+    // off the map go back on it (those still on it stay). Gives the number
+    // of pins.
+    showKeptPins() {
+      pinsSession = session;
+      if (kept) {
+        const back = kept;
+        kept = null;
+        clearPins();
+        if (back.canvas) {
+          // A new canvas for the kept list: it lays itself out for the view
+          // as it is now, as the first one did, where the old one would
+          // start from the view it had then (and a zoom under way would
+          // leave it there). What costs is the list, which stays here.
+          pinCanvas = new PinCanvas(back.canvas.list(), selectPin);
+          addCanvas(pinCanvas);
+          return pinCanvas.count();
+        }
+        back.markers.forEach((marker) => pins.addLayer(marker));
+      }
+      const count = pinCanvas ? pinCanvas.count() : pins.getLayers().length;
+      if (pinCanvas)
+        addCanvas(pinCanvas);
+      else
+        reportDrawn(count);
+      return count;
     },
     showPosition(lat, lng) {
       if (!device)

@@ -1,5 +1,6 @@
 #include "TestSandbox.h"
 
+#include "BookItemTextIndex.h"
 #include "DatabaseDAO.h"
 #include "Executor.h"
 #include "RuleSearch.h"
@@ -196,4 +197,25 @@ TEST_F(RuleSearchTest, HitsGroupAndPlaceLikeTheRowsTheyStandFor)
         fromScan << QString::number(row.id.value_or(-1)) + (row.location ? row.location->name : "-");
     EXPECT_EQ(fromIndex, fromScan);
     EXPECT_EQ(fromIndex.join(' '), "1Y 2X 3X 4X 5Z 6X");
+}
+
+// A read of every rule reads the texts anew on each search; a rule another
+// connection added since its list was made is one the list does not know,
+// and the search gives up rather than leave it out.
+TEST_F(RuleSearchTest, AReadOfEveryRuleGivesUpOnARuleItsListDoesNotKnow)
+{
+    auto list = BookItemTextIndex::build(*m_store);
+    ASSERT_TRUE(list);
+    const std::vector<BookItemTextIndex::Field> order { BookItemTextIndex::TextStroke };
+    ASSERT_TRUE(list->searchTranslated(*m_store, "Mark", order, m_translate).has_value());
+    ASSERT_TRUE(list->search(*m_store, "k2", 1u << BookItemTextIndex::TextStroke).has_value());
+
+    auto other = RulesStore::open(m_store->path());
+    DatabaseDAO writer(other);
+    ASSERT_TRUE(writer.createLocation(object(R"({"name": "Bunker", "label": "L_bunker", "bookitems": [
+        {"id": 9, "title_stroke": "K9ts", "text_stroke": "K9xs"}]})")));
+    EXPECT_FALSE(list->searchTranslated(*m_store, "Mark", order, m_translate).has_value());
+    EXPECT_FALSE(list->search(*m_store, "k2", 1u << BookItemTextIndex::TextStroke).has_value());
+    // A list made now knows it.
+    EXPECT_EQ(ids(m_dao->scanBookItems("k9", DatabaseDAO::TextStroke)), "9");
 }

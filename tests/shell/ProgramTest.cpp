@@ -68,8 +68,9 @@ TEST_F(ProgramTest, StartsHeadlessAndQuitsCleanly)
 }
 
 // The first window paints without the web engine, multimedia or positioning
-// libraries (nor the Quick and QML they bring), nor Qt Network, Print Support or PDF, mapped into
-// the process: they come as plugins when a screen needs them.
+// libraries (nor the Quick and QML they bring), nor Qt Network, Print Support,
+// PDF or OpenGL, nor SQLite, mapped into the process: they come when a
+// screen needs them.
 TEST_F(ProgramTest, FirstPaintMapsNoOptionalLibrary)
 {
     const QString program = appProgramPath();

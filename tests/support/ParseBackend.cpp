@@ -42,6 +42,7 @@ bool runScript(const QStringList &arguments, int timeoutMs, QString *output = nu
 }
 
 QString ownDir;
+bool ownAsked = false;
 
 void destroyOwn()
 {
@@ -67,10 +68,15 @@ ParseBackend &ParseBackend::shared()
     return backend;
 }
 
+void ParseBackend::useOwn()
+{
+    ownAsked = true;
+}
+
 ParseBackend::ParseBackend()
 {
     const QString fixtureDir = TestPaths::parseDir();
-    if (runScript({ QStringLiteral("status"), fixtureDir }, 10000) && attach(fixtureDir))
+    if (!ownAsked && runScript({ QStringLiteral("status"), fixtureDir }, 10000) && attach(fixtureDir))
         return;
     startOwn();
 }

@@ -7,14 +7,19 @@
 // The real account backend (parse-server on a private PostgreSQL cluster,
 // tools/parse-server/backend.sh) for the tests of one test program. When the
 // test run already started one (the CTest fixture "pinlore_parse_backend"),
-// the program uses that one; otherwise the first call starts its own on free
-// loopback ports and it is stopped and removed when the program exits.
+// the program uses that one unless it asked for its own (useOwn); otherwise
+// the first call starts its own on free loopback ports and it is stopped and
+// removed when the program exits.
 // Tests share the backend, so each uses addresses of its own (uniqueAddress).
 // Threads: the test's main thread.
 class ParseBackend
 {
 public:
     static ParseBackend &shared();
+    // Before the first shared(): start a backend of this program's own even
+    // when the test run has one, as a benchmark does, so that neither the
+    // tests' load nor its accounts reach the shared one.
+    static void useOwn();
 
     bool isRunning() const { return m_running; }
     // Why it is not running.

@@ -1,7 +1,8 @@
 #include "BackgroundView.h"
 
-#include "Image.h"
 #include "ImageView.h"
+#include "ViewController.h"
+#include "Window.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -9,7 +10,12 @@
 BackgroundView::BackgroundView(const QString &imageName, QWidget *parent)
     : QWidget(parent)
 {
-    m_background = new ImageView(Image::named(imageName), this);
+    // Read at the size that fills the window (a worker reads it while the
+    // screen is made) and drawn from there.
+    m_background = new ImageView(this);
+    const Window *window = Window::keyWindow();
+    m_background->setPictureToFill(
+        imageName, window ? window->size() : QSize(Window::kDefaultWidth, Window::kDefaultHeight));
     m_background->setContentMode(ImageView::ContentMode::AspectFill);
     m_background->lower();
     m_column = new QVBoxLayout(this);

@@ -43,6 +43,7 @@ void ClubMapPage::load()
     static int counter = 0;
     const QString prefix = QStringLiteral("/clubmap-%1/").arg(++counter);
     m_resources = std::make_unique<ClubMapResources>(prefix);
+    m_pinsScript.clear();
     m_bridge = new ClubMapBridge;
     QObject::connect(m_bridge, &ClubMapBridge::ready, m_bridge, [this] {
         if (m_ready)
@@ -110,6 +111,18 @@ void ClubMapPage::detach(const QObject *owner)
         m_view->hide();
         m_view->setParent(nullptr);
     }
+}
+
+void ClubMapPage::showPins(const QString &script)
+{
+    if (!m_view)
+        return;
+    if (script == m_pinsScript) {
+        m_view->runJavaScript(QStringLiteral("clubMap.showKeptPins();"));
+        return;
+    }
+    m_pinsScript = script;
+    m_view->runJavaScript(script);
 }
 
 bool ClubMapPage::isHeldBy(const QObject *owner) const

@@ -44,6 +44,10 @@ public:
     // The owner gives the page back; nothing happens when another holds it.
     void detach(const QObject *owner);
     bool isHeldBy(const QObject *owner) const;
+    // Runs a script that shows a list of pins (clubMap.showPins). The list
+    // the page showed last is put back from what the page kept of it
+    // instead: thousands of pins cost far more to send and draw anew.
+    void showPins(const QString &script);
     // The page has said it is ready for data.
     bool isReady() const { return m_ready; }
     // What the page loads, and the pins whose pictures it may ask for.
@@ -60,4 +64,6 @@ private:
     // Counts the holders; the page tags its reports with it.
     int m_session = 0;
     bool m_ready = false;
+    // The script of the pins the page showed last.
+    QString m_pinsScript;
 };

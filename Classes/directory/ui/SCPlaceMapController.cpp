@@ -135,6 +135,7 @@ void SCPlaceMapController::takePage()
     const bool again = m_mapView != nullptr;
     m_pageReady = false;
     m_pendingScripts.clear();
+    m_pendingPins.clear();
     const QPointer<SCPlaceMapController> self(this);
     m_mapView = page.attach(this, view(),
         { [self] {
@@ -192,6 +193,8 @@ void SCPlaceMapController::pageReady()
             QJsonObject {
                 { QStringLiteral("map"), true }, { QStringLiteral("satellite"), !satellite.isEmpty() } } }));
     segmentMapView(m_segmentMapView->selectedSegmentIndex());
+    if (!m_pendingPins.isEmpty())
+        ClubMapPage::shared().showPins(std::exchange(m_pendingPins, {}));
     const QStringList pending = std::exchange(m_pendingScripts, {});
     for (const QString &script : pending)
         m_mapView->runJavaScript(script);
@@ -220,7 +223,13 @@ void SCPlaceMapController::showAnnotations(const QList<SCPlaceMapAnnotation> &an
         ClubMapPage::shared().resources().setPins(annotations);
     const auto mode = ClubMapPins::Mode(std::clamp(m_displayAnnotation, 0, 2));
     const QJsonArray pins = ClubMapPins::pinsJson(annotations, mode);
-    runOnPage(ClubMapPins::scriptCall(QStringLiteral("clubMap.showPins"), { pins, int(mode) }));
+    const QString script = ClubMapPins::scriptCall(QStringLiteral("clubMap.showPins"), { pins, int(mode) });
+    if (!ClubMapPage::shared().isHeldBy(this))
+        return;
+    if (m_pageReady)
+        ClubMapPage::shared().showPins(script);
+    else
+        m_pendingPins = script;
 }
 
 void SCPlaceMapController::updateMapView()

@@ -113,6 +113,9 @@ private:
     bool m_bInitial = false;
     bool m_pageReady = false;
     QStringList m_pendingScripts;
+    // The pins to show once the page is ready (they go through the page,
+    // which may have them already).
+    QString m_pendingPins;
     QList<SCPlaceMapAnnotation> m_annotations;
     QPointer<WebView> m_mapView;
     QPointer<SegmentedControl> m_segmentMapView;

@@ -77,13 +77,14 @@ QString FirstPaintReport::optionalLibrariesMapped()
         return QStringLiteral("unknown");
     const QByteArray text = maps.readAll();
     QStringList mapped;
-    for (const char *name :
-        { "WebEngine", "Multimedia", "Positioning", "Quick", "Qml", "Network", "PrintSupport", "Pdf" }) {
+    for (const char *name : { "WebEngine", "Multimedia", "Positioning", "Quick", "Qml", "Network", "PrintSupport",
+             "Pdf", "OpenGL" }) {
         if (text.contains(QByteArray("libQt6") + name))
             mapped << QString::fromLatin1(name);
     }
-    // The network stack, loaded on the first request.
-    for (const char *name : { "libcurl", "libssl", "libgnutls" }) {
+    // The network stack, loaded on the first request, and the rule book's
+    // database, loaded with the first store.
+    for (const char *name : { "libcurl", "libssl", "libgnutls", "libsqlite3" }) {
         if (text.contains(QByteArray("/") + name + ".so"))
             mapped << QString::fromLatin1(name);
     }

@@ -1,6 +1,7 @@
 #include "Image.h"
 
 #include "Bundle.h"
+#include "Executor.h"
 #include "PlainFile.h"
 #include "PngFillReader.h"
 #include "Sandbox.h"
@@ -13,6 +14,11 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScreen>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -45,6 +51,88 @@ QPixmap readPicture(const QString &path)
     QPixmap picture;
     picture.load(path);
     return picture;
+}
+
+// The part of the picture at `path` that fills `area`, as namedToFill
+// shows it; null when the picture is not larger than the fill (it is then
+// shown whole) or can't be read. Any thread.
+QImage readToFill(const QString &path, const QSize &area)
+{
+    QImageReader reader;
+    openPicture(reader, path);
+    const QSize full = reader.size();
+    if (!full.isValid())
+        return {};
+    const QSize fill = full.scaled(area, Qt::KeepAspectRatioByExpanding);
+    if (fill.width() >= full.width())
+        return {};
+    // Only the shown part is decoded, scaled row by row as it is read. Other
+    // pictures go through the PNG reader, which scales row by row too but
+    // keeps the parts cut off at the sides.
+    QFile file(path);
+    QImage shown;
+    if (file.open(QIODevice::ReadOnly))
+        shown = PngFillReader::read(file, area);
+    file.close();
+    if (shown.isNull()) {
+        reader.setScaledSize(fill);
+        shown = reader.read();
+    }
+    return shown;
+}
+
+// A read ahead: queued, being read (by its worker, or by the main thread
+// that needed it before the worker began), or read.
+struct AheadRead
+{
+    QString path;
+    QSize area;
+    std::mutex mutex;
+    std::condition_variable readDone;
+    enum class State { Queued, Reading, Read } state = State::Queued;
+    QImage image;
+
+    // Claims the read for the calling thread; false when another has it.
+    bool claim()
+    {
+        std::lock_guard lock(mutex);
+        if (state != State::Queued)
+            return false;
+        state = State::Reading;
+        return true;
+    }
+    void finish(QImage read)
+    {
+        {
+            std::lock_guard lock(mutex);
+            image = std::move(read);
+            state = State::Read;
+        }
+        readDone.notify_all();
+    }
+};
+
+// The main thread's one read ahead.
+std::shared_ptr<AheadRead> &aheadRead()
+{
+    static std::shared_ptr<AheadRead> read;
+    return read;
+}
+
+// What was read ahead for the picture and area, waiting for a read under
+// way; nothing when none was asked for or the read has not begun (the
+// caller then reads it itself).
+std::optional<QImage> takeAheadRead(const QString &path, const QSize &area)
+{
+    std::shared_ptr<AheadRead> read = aheadRead();
+    if (!read || read->path != path || read->area != area)
+        return std::nullopt;
+    aheadRead().reset();
+    if (read->claim())
+        return std::nullopt;
+    std::unique_lock lock(read->mutex);
+    read->readDone.wait(lock, [&] { return read->state == AheadRead::State::Read; });
+    return std::move(read->image);
 }
 
 } // namespace
@@ -84,23 +172,30 @@ QPixmap Image::namedToFill(const QString &name, const QSize &area)
     QPixmap picture;
     if (QPixmapCache::find(key, &picture))
         return picture;
-    // Only the shown part is decoded, scaled row by row as it is read. Other
-    // pictures go through the PNG reader, which scales row by row too but
-    // keeps the parts cut off at the sides.
-    QFile file(path);
-    QImage shown;
-    if (file.open(QIODevice::ReadOnly))
-        shown = PngFillReader::read(file, area);
-    file.close();
-    if (!shown.isNull()) {
-        picture = QPixmap::fromImage(std::move(shown));
-    } else {
-        reader.setScaledSize(fill);
-        picture = QPixmap::fromImage(reader.read());
-    }
+    std::optional<QImage> shown = takeAheadRead(path, area);
+    if (!shown)
+        shown = readToFill(path, area);
+    picture = QPixmap::fromImage(std::move(*shown));
     if (!picture.isNull())
         QPixmapCache::insert(key, picture);
     return picture;
+}
+
+void Image::readToFillAhead(const QString &name, const QSize &area)
+{
+    if (!isPlainName(name) || area.isEmpty())
+        return;
+    const QString path = Bundle::pathForPicture(name);
+    if (path.isEmpty())
+        return;
+    auto read = std::make_shared<AheadRead>();
+    read->path = path;
+    read->area = area;
+    aheadRead() = read;
+    Executor::shared().run([read](const StopToken &) {
+        if (read->claim())
+            read->finish(readToFill(read->path, read->area));
+    });
 }
 
 QPixmap Image::cached(const QString &name)

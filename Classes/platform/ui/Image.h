@@ -20,6 +20,11 @@ public:
     // its aspect kept, never larger than the file: a big background is
     // decoded at the size shown, not whole. Empty when it can't be read.
     static QPixmap namedToFill(const QString &name, const QSize &area);
+    // Starts namedToFill(name, area) on a worker, for a picture that a
+    // screen about to show will ask for: that call then takes what the
+    // worker read (or waits for the rest of it) instead of reading it on
+    // the main thread. One read ahead at a time; a newer one replaces it.
+    static void readToFillAhead(const QString &name, const QSize &area);
     // The picture decoded from Caches/Pictures/<name>; null when missing or not a
     // picture. Names that would leave the folder are refused.
     static QPixmap cached(const QString &name);

@@ -23,11 +23,13 @@ ImageView::~ImageView()
     NotificationCenter::defaultCenter().removeObserver(static_cast<QObject *>(this));
 }
 
-void ImageView::setPictureToFill(const QString &name)
+void ImageView::setPictureToFill(const QString &name, const QSize &shownSize)
 {
     m_fillName = name;
     m_fillArea = QSize();
     m_image = QPixmap();
+    if (shownSize.isValid())
+        Image::readToFillAhead(name, (QSizeF(shownSize) * devicePixelRatioF()).toSize());
     update();
 }
 

@@ -27,7 +27,10 @@ public:
     // A packaged picture (Image::named) decoded when the view first paints,
     // at the size that fills the view, and again should the view grow: a
     // big background never is in memory whole, nor before it is shown.
-    void setPictureToFill(const QString &name);
+    // With the size the view will have when it first paints, a worker reads
+    // the picture meanwhile (a screen's background, read while start-up
+    // goes on).
+    void setPictureToFill(const QString &name, const QSize &shownSize = {});
     ContentMode contentMode() const { return m_mode; }
     void setContentMode(ContentMode mode);
     void setBackgroundColor(const QColor &color);

@@ -108,7 +108,12 @@ public:
     // Whether the engine can start here; the reason when it cannot.
     virtual bool canStart(QString *reason) = 0;
     virtual WebEngineBackend *createView(WebEngineHost *host, QWidget *parent) = 0;
+    // Starts the engine and its helper processes with a page of its own
+    // that nobody sees, so that the first page shown pays only for itself;
+    // `started` runs once that page has loaded (or failed to). The page goes
+    // then, or when the application quits.
+    virtual void startEngine(std::function<void()> started) = 0;
 };
 
-#define PinloreWebEngineFactory_iid "org.pinlore.WebEngineFactory/1"
+#define PinloreWebEngineFactory_iid "org.pinlore.WebEngineFactory/2"
 Q_DECLARE_INTERFACE(WebEngineFactory, PinloreWebEngineFactory_iid)

@@ -38,6 +38,8 @@ const char *const kZoomOutScript
 // configuration starts its pages at this zoom instead.
 constexpr qreal kZoomOutScale = 0.5;
 
+const char *const kEnginePlugin = "pinlore_webengine";
+
 // The engine, loaded once per process; null with the reason when it cannot
 // run here.
 WebEngineFactory *engineFactory(QString *reason)
@@ -48,7 +50,7 @@ WebEngineFactory *engineFactory(QString *reason)
     if (!tried) {
         tried = true;
         WebEngineEnvironment::prepare();
-        factory = PlatformPlugin::load<WebEngineFactory>(QStringLiteral("pinlore_webengine"), &failure);
+        factory = PlatformPlugin::load<WebEngineFactory>(QString::fromLatin1(kEnginePlugin), &failure);
         if (factory) {
             factory->setPageOrigin(WebView::kPageScheme, QString::fromLatin1(WebView::kPageHost));
             if (!factory->canStart(&failure))
@@ -208,6 +210,20 @@ void WebView::hideFailure()
 bool WebView::isEngineRunning() const
 {
     return m_backend && !(m_failure && m_failure->isVisible());
+}
+
+bool WebView::startEngine(std::function<void()> started)
+{
+    WebEngineFactory *factory = engineFactory(nullptr);
+    if (!factory)
+        return false;
+    factory->startEngine(std::move(started));
+    return true;
+}
+
+bool WebView::isEngineLoaded()
+{
+    return PlatformPlugin::isLoaded(QString::fromLatin1(kEnginePlugin));
 }
 
 QWidget *WebView::inputWidget() const

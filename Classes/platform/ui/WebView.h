@@ -114,6 +114,12 @@ public:
     // Whether the engine is running (it starts on the first page); false
     // also while the failure message is shown.
     bool isEngineRunning() const;
+    // Starts the engine before any page needs it (WebEngineWarmUp);
+    // `started` runs once it has, on the main thread. False, with nothing
+    // run, when the engine cannot start here.
+    static bool startEngine(std::function<void()> started);
+    // Whether the engine has been loaded, by a page or by startEngine.
+    static bool isEngineLoaded();
     // The message shown in place of the page, or null while none is.
     QLabel *failureMessage() const { return m_failure; }
     // The widget that takes the page's mouse and keyboard input (tests

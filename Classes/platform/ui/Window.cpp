@@ -1,6 +1,8 @@
 #include "Window.h"
 
+#include "GpuSurfaceFactory.h"
 #include "NavigationController.h"
+#include "PlatformPlugin.h"
 #include "SystemSettingsDialog.h"
 #include "TabBarController.h"
 #include "Transition.h"
@@ -8,7 +10,6 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QOpenGLWidget>
 #include <QResizeEvent>
 #include <QShortcut>
 
@@ -47,16 +48,19 @@ void Window::prepareSurfaceForWebPages()
     // plain widgets must be destroyed and made again when the first page
     // arrives: it gets a new native id and the desktop may place it
     // elsewhere. A hidden GL widget, there before the window is first made,
-    // gives it the right kind of surface from the start; it loads GL, not
-    // the web engine. Platforms without GL (offscreen, minimal) need none.
+    // gives it the right kind of surface from the start; it loads GL (from
+    // a plugin), not the web engine. Platforms without GL (offscreen,
+    // minimal) need none and map no GL library.
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return;
-    auto *surface = new QOpenGLWidget(this);
+    // Without the plugin (its failure is logged) the first web page makes
+    // the window again.
+    auto *factory = PlatformPlugin::load<GpuSurfaceFactory>(QStringLiteral("pinlore_glsurface"));
+    if (!factory)
+        return;
+    QWidget *surface = factory->createHiddenSurface(this);
     surface->setObjectName(QStringLiteral("webSurface"));
-    surface->setAttribute(Qt::WA_TransparentForMouseEvents);
-    surface->setGeometry(0, 0, 1, 1);
-    surface->hide();
 }
 
 Window::~Window()

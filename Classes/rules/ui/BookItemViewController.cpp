@@ -133,12 +133,14 @@ void BookItemViewController::viewWillAppear(bool animated)
 {
     if (NavigationController *navigation = navigationController())
         navigation->setNavigationBarHidden(true, false);
+    // The page loads while the screen slides in, so that it is drawn when
+    // the slide ends rather than only starting then.
+    m_bookItemView->setModule(m_module);
+    showCurrent(true);
 }
 
 void BookItemViewController::viewDidAppear(bool animated)
 {
-    m_bookItemView->setModule(m_module);
-    showCurrent(true);
     // Opened from the videos list: the video plays over the page once.
     if (m_videoURL.isLocalFile())
         showVideoFile(std::exchange(m_videoURL, QUrl()).toLocalFile(), false);

@@ -25,6 +25,16 @@ QFont rowFont()
     return font;
 }
 
+// The label draws no background of its own, so the band shows through.
+void setTextColor(QLabel *label, const QColor &color)
+{
+    if (label->palette().color(QPalette::WindowText) == color)
+        return;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
 } // namespace
 
 LocationViewTableCell::LocationViewTableCell(QWidget *parent)
@@ -50,9 +60,10 @@ LocationViewTableCell::LocationViewTableCell(const QString &reuseIdentifier, QWi
 void LocationViewTableCell::setModule(int module)
 {
     m_module = module;
-    // Rows on a coloured band read white; rows on white read black.
-    m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                               .arg(m_bandColor == QColor(Qt::white) ? "black" : "white"));
+    // Rows on a coloured band read white; rows on white read black. Through
+    // the palette: a style sheet per row would be parsed again for every new
+    // row of a search's results.
+    setTextColor(m_label, m_bandColor == QColor(Qt::white) ? Qt::black : Qt::white);
     layoutContent();
 }
 
@@ -162,7 +173,7 @@ RuleSectionHeaderCell::RuleSectionHeaderCell(QWidget *parent)
     font.setBold(true);
     font.setPixelSize(18);
     m_title->setFont(font);
-    m_title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    setTextColor(m_title, Qt::white);
     // A long title (German ones are) wraps inside the row instead of
     // running off both sides.
     m_title->setWordWrap(true);

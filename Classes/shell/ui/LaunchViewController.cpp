@@ -4,8 +4,6 @@
 #include "ImageView.h"
 #include "UIDevice.h"
 
-#include <QEvent>
-
 namespace {
 const char *const kSizes[]
     = { "640x960", "640x1136", "750x1334", "1242x2208", "1125x2436", "1242x2688", "828x1792" };
@@ -34,19 +32,13 @@ void LaunchViewController::loadView()
     m_image->setObjectName(QStringLiteral("LaunchViewController"));
     m_image->setContentMode(ImageView::ContentMode::AspectFill);
     m_image->setBackgroundColor(Qt::black);
-    // Start-up usually replaces this screen before the window is first
-    // painted: the big picture is decoded only when it is about to be shown.
-    m_image->installEventFilter(this);
+    // Start-up often replaces this screen before the window is first
+    // painted: the big picture is decoded only when it is shown, and only
+    // the part that fills the screen.
+    const QString name = imageNameForScreenType(UIDevice::getCurrentScreenType());
+    if (!name.isEmpty())
+        m_image->setPictureToFill(name);
     setView(m_image);
-}
-
-bool LaunchViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_image && event->type() == QEvent::Paint && m_image->image().isNull()) {
-        m_image->removeEventFilter(this);
-        m_image->setImage(getImageForCurrentScreenType());
-    }
-    return ViewController::eventFilter(watched, event);
 }
 
 ImageView *LaunchViewController::launchImageView()

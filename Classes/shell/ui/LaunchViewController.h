@@ -21,7 +21,6 @@ public:
 
 protected:
     void loadView() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     ImageView *m_image = nullptr;

@@ -418,10 +418,16 @@ TEST_F(SCPlaceMapControllerTest, LaterMapsShowTheirOwnPinsOnTheLoadedPage)
     ASSERT_TRUE(webtest::waitUntil([&] { return top<ClubVC>() != nullptr; }));
     EXPECT_EQ(top<ClubVC>()->data(), list->childrenAtIndex(1));
 
-    // Both maps gone: a new one shows on the page loaded before.
+    // Both maps gone: a new one shows on the page loaded before. The same
+    // list again is not sent: the page puts back the pins it kept, and a
+    // tap on one opens the club for this screen.
     navigation()->popToRootViewController(false);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(webtest::evaluate(page,
+        "window.listsSent = 0; const send = clubMap.showPins;"
+        "clubMap.showPins = function (...a) { ++window.listsSent; return send.apply(this, a); }; true")
+                    .toBool());
     auto *again = new SCPlaceMapController;
     again->setDisplayAnnotation(1);
     again->setGolfClubItem(list);
@@ -429,6 +435,25 @@ TEST_F(SCPlaceMapControllerTest, LaterMapsShowTheirOwnPinsOnTheLoadedPage)
     EXPECT_EQ(again->mapView(), page);
     EXPECT_TRUE(webtest::evaluate(page, "window.loadedOnce === true").toBool());
     EXPECT_EQ(pageState(again).value("pins").toInt(), 3);
+    EXPECT_EQ(webtest::evaluate(page, "window.listsSent").toInt(), 0);
+    const PinLook kept = pinLook(again, 2);
+    ASSERT_TRUE(kept.drawn);
+    ASSERT_TRUE(webtest::clickAt(page, kept.point));
+    ASSERT_TRUE(webtest::waitUntil([&] { return top<ClubVC>() != nullptr; }));
+    EXPECT_EQ(top<ClubVC>()->data(), list->childrenAtIndex(2));
+
+    // Another list is sent and replaces them.
+    navigation()->popToRootViewController(false);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ZRDataItem::Ptr shorter = ZRDataItem::create();
+    shorter->addChild(list->childrenAtIndex(0));
+    auto *other = new SCPlaceMapController;
+    other->setDisplayAnnotation(1);
+    other->setGolfClubItem(shorter);
+    showMap(other, 1);
+    EXPECT_EQ(webtest::evaluate(page, "window.listsSent").toInt(), 1);
+    EXPECT_EQ(pageState(other).value("pins").toInt(), 1);
 }
 
 TEST_F(SCPlaceMapControllerTest, ClubTextsReachThePageAsData)

@@ -104,11 +104,15 @@ TEST_F(ShellScreensTest, LaunchScreenShowsThePictureOfTheScreenType)
 {
     auto *launch = new LaunchViewController;
     window->setRootViewController(launch);
-    // Not decoded before it is shown: start-up often replaces the screen first.
-    EXPECT_TRUE(launch->launchImageView()->image().isNull());
+    // Not decoded before it is shown: start-up often replaces the screen
+    // first. Then only the part that fills the screen.
+    ImageView *picture = launch->launchImageView();
+    EXPECT_TRUE(picture->image().isNull());
     EXPECT_FALSE(ScreenShot::save(window.get(), "LaunchViewController").isEmpty());
-    EXPECT_FALSE(launch->launchImageView()->image().isNull());
-    EXPECT_EQ(launch->launchImageView()->image().size(), QSize(1125, 2436));
+    EXPECT_FALSE(picture->image().isNull());
+    const QSize shown = (QSizeF(picture->size()) * picture->devicePixelRatioF()).toSize();
+    ASSERT_LT(shown.width(), 1125); // QS_Loading_Screen_1125x2436, this device's picture
+    EXPECT_EQ(picture->image().size(), shown);
     EXPECT_EQ(LaunchViewController::imageNameForScreenType(7), QString());
     EXPECT_EQ(StartViewController::imageNameForScreenType(6), "QS_Menu_Screen_828x1792");
 }

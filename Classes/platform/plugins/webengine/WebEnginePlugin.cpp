@@ -427,3 +427,20 @@ WebEngineBackend *WebEnginePlugin::createView(WebEngineHost *host, QWidget *pare
 {
     return new EngineView(host, parent);
 }
+
+void WebEnginePlugin::startEngine(std::function<void()> started)
+{
+    // On the profile of the app's pages, so that what the engine sets up
+    // for it serves them.
+    auto *page = new QWebEnginePage(appProfile());
+    const auto finish = [page, started = std::move(started)] {
+        page->deleteLater();
+        if (started)
+            started();
+    };
+    connect(page, &QWebEnginePage::loadFinished, page, finish, Qt::SingleShotConnection);
+    // A page the engine still holds when the application goes would outlive
+    // its profile's end.
+    connect(qApp, &QCoreApplication::aboutToQuit, page, [page] { delete page; });
+    page->setHtml(QStringLiteral("<!DOCTYPE html><html><body></body></html>"));
+}

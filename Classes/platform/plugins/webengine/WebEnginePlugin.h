@@ -17,4 +17,5 @@ public:
     void trustLoopbackAuthorities(const QByteArray &pem) override;
     bool canStart(QString *reason) override;
     WebEngineBackend *createView(WebEngineHost *host, QWidget *parent) override;
+    void startEngine(std::function<void()> started) override;
 };
