@@ -82,8 +82,9 @@ TEST_F(PlainFileTest, OnlyAPlainFileIsReadAndAnythingElseIsNamedWithoutWaiting)
         EXPECT_EQ(read.bytes, c.status == PlainFile::Status::Read ? QByteArray("round 1") : QByteArray());
         QFile file(path(c.name));
         EXPECT_EQ(PlainFile::open(file), c.status == PlainFile::Status::Read);
-        if (file.isOpen())
+        if (file.isOpen()) {
             EXPECT_EQ(file.readAll(), "round 1");
+        }
         if (c.refusedAs.isEmpty()) {
             EXPECT_TRUE(console.lines().isEmpty()) << console.lines().join('\n').toStdString();
         } else {
