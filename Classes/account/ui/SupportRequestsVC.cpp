@@ -49,7 +49,9 @@ SupportRequestsVC::PhotoChooser &photoChooser()
         if (!QDir(pictures).exists())
             pictures = QDir::homePath();
         return QFileDialog::getOpenFileName(parent, AccountText::text(QStringLiteral("3502-ButtonSelectPhoto")),
-            pictures, QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif *.webp *.tif *.tiff)"));
+            pictures,
+            AccountText::text(QStringLiteral("PictureFiles"))
+                + QStringLiteral(" (*.jpg *.jpeg *.png *.bmp *.gif *.webp *.tif *.tiff)"));
     };
     return chooser;
 }
@@ -420,7 +422,7 @@ void SupportRequestsVC::reloadImageList()
     const QList<QImage> &photos = m_model.photos();
     for (int i = 0; i < photos.size(); ++i) {
         auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(photos.at(i).scaled(80, 80, Qt::KeepAspectRatio))),
-            QStringLiteral("IMG_%1.JPG").arg(i), m_tblImageList);
+            SupportRequestModel::photoName(int(i)), m_tblImageList);
         item->setSizeHint(QSize(0, kPhotoRowHeight));
     }
     m_tblImageList->setFixedHeight(kPhotoRowHeight * int(photos.size()));
