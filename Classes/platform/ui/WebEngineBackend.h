@@ -60,6 +60,9 @@ public:
     virtual void stop() = 0;
     virtual bool canGoBack() const = 0;
     virtual bool canGoForward() const = 0;
+    // The address of the history entry back() (-1) or forward() (1) goes
+    // to; empty when there is none.
+    virtual QUrl historyUrl(int step) const = 0;
 
     virtual void setZoomFactor(qreal factor) = 0;
     virtual qreal zoomFactor() const = 0;

@@ -146,8 +146,11 @@ private:
     QLabel *m_failure = nullptr;
     QUrl m_pageUrl;
     QStringList m_allowedSchemes;
-    // back() or forward() was asked for by the app, not by the page.
-    bool m_historyStepByApp = false;
+    // The entry that the app's last back() or forward() steps to. It lets
+    // exactly that step through, and only until the next main-frame
+    // decision: a step within one document asks for none, and must leave
+    // nothing behind for the page's next navigation.
+    QUrl m_historyStepByApp;
     NavigationHandler m_navigationHandler;
     QList<QPair<QString, ResourceHandler>> m_resourceHandlers;
     QList<QPair<QString, QObject *>> m_publishedObjects;
