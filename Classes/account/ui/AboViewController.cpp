@@ -55,6 +55,8 @@ protected:
         painter.setPen(currentTitleColor());
         painter.setFont(font());
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, title);
+        if (showsFocusMark())
+            FocusMark::paint(painter, rect());
     }
 };
 
