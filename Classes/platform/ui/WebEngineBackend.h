@@ -32,6 +32,9 @@ public:
     virtual void newWindowRequested(const QUrl &url, Origin origin) = 0;
     virtual void loadStarted() = 0;
     virtual void loadFinished(bool ok) = 0;
+    // The address changed, also by a step within the page (an anchor, the
+    // page's own history entries), which neither starts nor finishes a load.
+    virtual void urlChanged() = 0;
     // The engine's page process ended or could not start; the page is gone.
     virtual void engineFailed(const QString &reason) = 0;
 };

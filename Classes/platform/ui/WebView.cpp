@@ -103,6 +103,7 @@ public:
         Q_EMIT m_view->loadStarted();
     }
     void loadFinished(bool ok) override { Q_EMIT m_view->loadFinished(ok); }
+    void urlChanged() override { Q_EMIT m_view->urlChanged(); }
     void engineFailed(const QString &reason) override { m_view->showFailure(reason); }
 
 private:

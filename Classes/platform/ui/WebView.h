@@ -122,6 +122,8 @@ public:
 Q_SIGNALS:
     void loadStarted();
     void loadFinished(bool ok);
+    // The address changed, by a load or by a step within the page.
+    void urlChanged();
     // A main-frame navigation was refused (after the handler, if any, ran).
     void navigationRefused(const QUrl &url);
     // The engine could not start or its page process ended.

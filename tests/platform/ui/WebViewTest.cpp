@@ -29,6 +29,13 @@ using webtest::waitForLoad;
 
 namespace {
 
+// The engine learns which certificate the loopback services use once, when
+// it first starts: before any test of this program shows a page.
+const bool g_trustsLoopbackServices = [] {
+    qputenv("PINLORE_HTTP_CA_FILE", LoopbackServer::caFile().toLocal8Bit());
+    return true;
+}();
+
 QString page(const QString &body, const QString &head = QString())
 {
     return "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Sample page</title>" + head
@@ -229,8 +236,13 @@ TEST(WebBrowserTest, BackAllowsOnlyTheStepItMakes)
     ASSERT_TRUE(QDir().mkpath(data.filePath("help/en")));
     QFile hostile(data.filePath("help/en/index.html"));
     ASSERT_TRUE(hostile.open(QIODevice::WriteOnly));
-    hostile.write(page("<p id='state'>loaded</p><script>"
-                       "history.pushState({}, '', '#one'); history.pushState({}, '', '#two');"
+    // The entries are made on a click: the engine skips entries a page made
+    // without one when going back.
+    hostile.write(page("<p id='state'>loaded</p>"
+                       "<button id='mark' style='width: 200px; height: 80px'>Mark</button><script>"
+                       "document.getElementById('mark').addEventListener('click', function () {"
+                       "  history.pushState({}, '', '#one'); history.pushState({}, '', '#two');"
+                       "});"
                        "var pops = 0;"
                        "window.addEventListener('popstate', function () {"
                        "  document.getElementById('state').textContent = 'popped ' + (++pops);"
@@ -245,6 +257,7 @@ TEST(WebBrowserTest, BackAllowsOnlyTheStepItMakes)
     auto *browser = static_cast<JQWebBrowserViewController *>(navigation.topViewController());
     browser->setUrl(services.baseUrl() + "/help/en/");
     navigation.view()->resize(390, 700);
+    navigation.view()->show();
     navigation.beginAppearanceTransition(true, false);
     navigation.endAppearanceTransition();
     WebView *view = browser->webView();
@@ -254,11 +267,13 @@ TEST(WebBrowserTest, BackAllowsOnlyTheStepItMakes)
         return view->url().path() == "/help/en/"
             && evaluate(view, "document.readyState").toString() == "complete";
     }, 30000));
+    ASSERT_TRUE(webtest::click(view, "#mark"));
     ASSERT_TRUE(webtest::waitUntil([&] { return view->url().fragment() == "two"; }));
-    // Its entries, then the browser's own empty page before it.
+    // Back over both of its entries.
     for (const QString step : { "popped 1", "popped 2" }) {
         SCOPED_TRACE(step.toStdString());
         ASSERT_TRUE(view->canGoBack());
+        EXPECT_TRUE(browser->backBrowserButton()->isEnabled());
         browser->backBrowserButton()->trigger();
         ASSERT_TRUE(webtest::waitUntil(
             [&] { return evaluate(view, "document.getElementById('state').textContent").toString() == step; }));
@@ -267,10 +282,12 @@ TEST(WebBrowserTest, BackAllowsOnlyTheStepItMakes)
         EXPECT_NE(view->url().scheme(), WebView::kPageScheme) << view->url().toString().toStdString();
         refused.clear();
     }
-    // The app's own Back still returns to its own page.
-    ASSERT_TRUE(view->canGoBack());
-    browser->backBrowserButton()->trigger();
-    EXPECT_TRUE(webtest::waitUntil([&] { return view->url().scheme() == WebView::kPageScheme; }));
+    // The app's own steps still go through: Forward to the page's entry.
+    ASSERT_TRUE(browser->forwardBrowserButton()->isEnabled());
+    browser->forwardBrowserButton()->trigger();
+    EXPECT_TRUE(webtest::waitUntil([&] { return view->url().fragment() == "one"; }));
+    webtest::waitUntil([&] { return refused.contains(QUrl(own)); }, 5000);
+    EXPECT_NE(view->url().scheme(), WebView::kPageScheme) << view->url().toString().toStdString();
     ScreenShot::save(navigation.view(), "WebBrowserView_back");
 }
 

@@ -245,6 +245,7 @@ public:
         setContextMenuPolicy(Qt::NoContextMenu);
         connect(this, &QWebEngineView::loadStarted, this, [this] { m_host->loadStarted(); });
         connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) { m_host->loadFinished(ok); });
+        connect(this, &QWebEngineView::urlChanged, this, [this] { m_host->urlChanged(); });
         connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 if (status == QWebEnginePage::NormalTerminationStatus)
