@@ -4,7 +4,9 @@
 #include "Application.h"
 #include "DeviceInfo.h"
 #include "FirstPaintReport.h"
+#include "Localization.h"
 #include "ProgramEntry.h"
+#include "QtTranslations.h"
 #include "Relaunch.h"
 #include "RulesYearManager.h"
 #include "Sandbox.h"
@@ -43,6 +45,8 @@ int main(int argc, char *argv[])
     // share GL contexts only if that was asked for before the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Qt's own dialogs (files, printing) speak the app's language too.
+    QtTranslations::install(app, Localization::shared().language());
     // Start-up measurements: report the first painted window and quit.
     FirstPaintReport::installIfAsked(app);
 

@@ -91,6 +91,11 @@ bool SupportRequestModel::addPhoto(const QImage &photo)
     return true;
 }
 
+QString SupportRequestModel::photoName(int index)
+{
+    return QStringLiteral("IMG_%1.jpg").arg(index + 1);
+}
+
 void SupportRequestModel::reset()
 {
     m_category = categoryPrompt();
@@ -102,8 +107,9 @@ void SupportRequestModel::reset()
 QString SupportRequestModel::body(const QString &deviceBlock) const
 {
     QString text = line(QStringLiteral("3516-TextCategory"), m_category);
-    // Written whatever the club field holds, its prompt included.
-    text += line(QStringLiteral("3544-TextEnterClubAndPlaceName"), m_clubName);
+    // Always written; a field that still shows its prompt holds no club.
+    text += line(QStringLiteral("3544-TextEnterClubAndPlaceName"),
+        showsPrompt(m_clubName, clubNamePrompt()) ? QString() : m_clubName);
     if (!showsPrompt(m_request, requestPrompt()))
         text += line(QStringLiteral("3588-Comment"), m_request);
     return text + deviceBlock;
@@ -116,7 +122,7 @@ MailMessage SupportRequestModel::mail(const QString &supportAddress, const QStri
     message.setSubject(m_category);
     message.setMessageBody(body(deviceBlock), true);
     for (int i = 0; i < m_photos.size(); ++i)
-        message.addAttachmentData(SupportPhoto::jpegData(m_photos.at(i)), QStringLiteral("image/jpeg"),
-            QStringLiteral("IMG_%1.jpg").arg(i + 1));
+        message.addAttachmentData(
+            SupportPhoto::jpegData(m_photos.at(i)), QStringLiteral("image/jpeg"), photoName(int(i)));
     return message;
 }

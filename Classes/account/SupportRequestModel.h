@@ -55,9 +55,14 @@ public:
     // The category, club and request back to their prompts; no photos.
     void reset();
 
+    // The name of the photo at index in the list, in the form and as the
+    // mail's attachment alike: IMG_1.jpg for the first.
+    static QString photoName(int index);
+
     // The mail to the support address: subject the category, the body's
-    // lines, then the device block (made by the caller with the user id),
-    // the photos as IMG_1.jpg... in list order.
+    // lines (the club line with an empty value while its field shows the
+    // prompt), then the device block (made by the caller with the user id),
+    // the photos named by photoName in list order.
     MailMessage mail(const QString &supportAddress, const QString &deviceBlock) const;
     QString body(const QString &deviceBlock) const;
 

@@ -12,6 +12,7 @@
 #include "FirstPaint.h"
 #include "HttpClient.h"
 #include "Image.h"
+#include "KeyringLockedNotice.h"
 #include "LokaliseManager.h"
 #include "MainQueue.h"
 #include "NavigationBar.h"
@@ -68,6 +69,7 @@ void AppDelegate::releaseScreens()
 {
     m_launch.reset();
     m_saveNotice.reset();
+    m_keyringNotice.reset();
     ShellHooks::shared() = ShellHooks();
     AccountShell::setCurrent(nullptr);
     delete m_window;
@@ -119,6 +121,8 @@ bool AppDelegate::didFinishLaunching()
 {
     // First: a save that fails from here on is told once a window shows.
     m_saveNotice = std::make_unique<SaveFailureNotice>();
+    // A locked keyring is told once a screen that stays is up.
+    m_keyringNotice = std::make_unique<KeyringLockedNotice>();
     // Loading the settings record creates its file on a first start.
     ZRSettings::sharedInstanceOf();
     connectModules();
@@ -217,6 +221,8 @@ void AppDelegate::showWelcomeScreen()
 {
     m_window->setRootViewController(m_screens.welcomeScreen(this));
     m_window->makeKeyAndVisible();
+    if (m_keyringNotice)
+        m_keyringNotice->attach();
 }
 
 void AppDelegate::buildStartNavigation()
@@ -260,6 +266,8 @@ void AppDelegate::showStartNavigation()
 {
     m_window->setRootViewController(m_startNavigation);
     m_window->makeKeyAndVisible();
+    if (m_keyringNotice)
+        m_keyringNotice->attach();
 }
 
 ViewController *AppDelegate::getRootViewControllerForRulesModule()
@@ -283,6 +291,8 @@ void AppDelegate::setGameTypeViewControllerToRootView()
     applyRulesBarLook(m_rulesNavigation->navigationBar());
     m_window->setRootViewController(m_rulesNavigation);
     m_window->makeKeyAndVisible();
+    if (m_keyringNotice)
+        m_keyringNotice->attach();
 }
 
 void AppDelegate::showLoadingView()

@@ -16,6 +16,7 @@
 
 class AppLaunch;
 class BarButtonItem;
+class KeyringLockedNotice;
 class SaveFailureNotice;
 
 // The application delegate: it owns the window and the screens of the
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<AppLaunch> m_launch;
     // Tells the user of failed saves over the window's top screen.
     std::unique_ptr<SaveFailureNotice> m_saveNotice;
+    std::unique_ptr<KeyringLockedNotice> m_keyringNotice;
     QPointer<Window> m_window;
     QPointer<TabBarController> m_tabBarController;
     QPointer<ViewController> m_startViewController;

@@ -78,6 +78,14 @@ int CourseFilesService::holesInPlay(const ZRDataItem::Ptr &tee)
     return count;
 }
 
+int CourseFilesService::gpsHoles(const QString &courseId)
+{
+    // The GPS file holds one list whose items are the holes in order.
+    const QString fileName = DirectoryRecords::xdataFileName(courseId);
+    const ZRDataItem::Ptr gps = fileName.isEmpty() ? nullptr : ZRDataItem::load(fileName, kDataFolder);
+    return hasRecords(gps) ? int(gps->childrenAtIndex(0)->numberOfChilds()) : 0;
+}
+
 CourseFilesService::Groups CourseFilesService::groupCourses(const ZRDataItem::Ptr &courses)
 {
     Groups groups;
@@ -91,7 +99,8 @@ CourseFilesService::Groups CourseFilesService::groupCourses(const ZRDataItem::Pt
             = fileName.isEmpty() ? nullptr : ZRDataItem::load(fileName, kDataFolder);
         const ZRDataItem::Ptr firstTee = hasRecords(scorecard) ? scorecard->childrenAtIndex(0) : nullptr;
         course->addIntegerProperty(kIndex, i);
-        (holesInPlay(firstTee) == 9 ? groups.with9Holes : groups.with18Holes).push_back(course);
+        const int holes = firstTee ? holesInPlay(firstTee) : gpsHoles(course->stringProperty(kId));
+        (holes == 9 ? groups.with9Holes : groups.with18Holes).push_back(course);
     }
     return groups;
 }

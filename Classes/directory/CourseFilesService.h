@@ -36,10 +36,14 @@ public:
     static bool isAllChildsDownloaded(const ZRDataItem::Ptr &courses, const QString &childIds);
     // Holes of the tee whose "meter" is not empty; 0 without a tee.
     static int holesInPlay(const ZRDataItem::Ptr &tee);
+    // Holes listed in the course's stored GPS file; 0 without one.
+    static int gpsHoles(const QString &courseId);
     // Numbers the courses ("Index" = position) and puts each into the
     // 9-hole group when the first tee of its stored tee-and-hole file has
-    // exactly 9 holes in play, else into the 18-hole group (also when the
-    // file or its tee is missing). The groups hold the records of `courses`.
+    // exactly 9 holes in play, else into the 18-hole group. A course without
+    // that file (one that offers GPS only) is counted by the holes of its
+    // GPS file instead, and goes to the 18-hole group without either. The
+    // groups hold the records of `courses`.
     static Groups groupCourses(const ZRDataItem::Ptr &courses);
 
     // What a download left: whether the club is complete, and the courses

@@ -26,8 +26,12 @@ QString NearbyClubs::distanceText(const ZRDataItem::Ptr &club, bool metric)
         club ? NumberText::floatValue(club->stringProperty(DirectoryKeys::kDistance)) : 0.0f, metric);
 }
 
-QString NearbyClubs::holesText(const ZRDataItem::Ptr &club, const QString &holesWord)
+QString NearbyClubs::holesText(const ZRDataItem::Ptr &club, const CountWord &holesWord)
 {
     const QString holes = club ? club->stringProperty(DirectoryKeys::kTotalHoles) : QString();
-    return holes.isEmpty() ? QString() : QStringLiteral("%1 %2").arg(holes, holesWord);
+    if (holes.isEmpty())
+        return QString();
+    bool whole = false;
+    const qint64 count = holes.trimmed().toLongLong(&whole);
+    return QStringLiteral("%1 %2").arg(holes, holesWord(whole ? count : -1));
 }

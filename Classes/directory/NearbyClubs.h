@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The texts of the clubs-nearby list. Pure: any thread.
 namespace NearbyClubs {
 
@@ -19,8 +21,10 @@ bool usesMetricSystem(const QString &countryCode);
 // The club's "distance" (a text of miles) as formatDistance gives it.
 QString distanceText(const ZRDataItem::Ptr &club, bool metric);
 
-// "<holes> <text of "Holes">", or an empty text when the club's
-// "nTotal_Holes" is missing or empty.
-QString holesText(const ZRDataItem::Ptr &club, const QString &holesWord);
+// "<holes> <word>", the word in the form the number asks for ("1 Loch",
+// "27 Löcher"; a number that is no whole count takes the many form), or an
+// empty text when the club's "nTotal_Holes" is missing or empty.
+using CountWord = std::function<QString(qint64 count)>;
+QString holesText(const ZRDataItem::Ptr &club, const CountWord &holesWord);
 
 } // namespace NearbyClubs

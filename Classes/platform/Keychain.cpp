@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "FileFailure.h"
 #include "KeyringBackend.h"
+#include "NotificationCenter.h"
 #include "PlainFile.h"
 #include "PlatformPlugin.h"
 #include "ResettableState.h"
@@ -106,11 +107,13 @@ struct KeyringChoice
 {
     bool decided = false;
     KeyringBackend *backend = nullptr; // owned by the plugin loader
+    bool locked = false;
     // Put back between tests; the caller holds the store's lock.
     void reset()
     {
         decided = false;
         backend = nullptr;
+        locked = false;
     }
 };
 
@@ -172,7 +175,23 @@ void keyringUnusable(const QString &error)
     dropKeyring();
 }
 
+// The same for a locked keyring, which the user can open: the app tells
+// them once. Called with the store's lock held; the observers only hand
+// the news on.
+void keyringLocked(const QString &error)
+{
+    keyringUnusable(error);
+    keyringChoice().locked = true;
+    NotificationCenter::defaultCenter().post(Keychain::kLockedNotification);
+}
+
 } // namespace
+
+bool Keychain::foundLocked()
+{
+    std::lock_guard lock(storeMutex());
+    return keyringChoice().locked;
+}
 
 QString Keychain::path()
 {
@@ -193,6 +212,9 @@ QString Keychain::password(const QString &service, const QString &account)
         break;
     case KeyringBackend::Status::Unavailable:
         keyringUnusable(error);
+        return fileItem(service, account);
+    case KeyringBackend::Status::Locked:
+        keyringLocked(error);
         return fileItem(service, account);
     case KeyringBackend::Status::Failed:
         keyringFailed("read", error);
@@ -228,6 +250,9 @@ bool Keychain::setPassword(const QString &service, const QString &account, const
     case KeyringBackend::Status::Unavailable:
         keyringUnusable(error);
         break;
+    case KeyringBackend::Status::Locked:
+        keyringLocked(error);
+        break;
     case KeyringBackend::Status::NotFound:
     case KeyringBackend::Status::Failed:
         keyringFailed("store", error);
@@ -248,6 +273,8 @@ bool Keychain::removePassword(const QString &service, const QString &account)
         const KeyringBackend::Status status = keyring->remove(service, account, &error);
         if (status == KeyringBackend::Status::Unavailable)
             keyringUnusable(error);
+        else if (status == KeyringBackend::Status::Locked)
+            keyringLocked(error);
         else if (status != KeyringBackend::Status::Ok)
             keyringFailed("remove", error);
         gone = gone && status == KeyringBackend::Status::Ok;

@@ -33,4 +33,11 @@ public:
 
     // The fallback store's file.
     static QString path();
+
+    // Posted once, on the thread that found it, when the desktop's keyring
+    // turned out to be locked (it is then left for the rest of the process,
+    // so what it keeps, a session among it, can't be read).
+    static inline const QString kLockedNotification = QStringLiteral("KeychainLockedNotification");
+    // Whether the keyring was found locked in this process.
+    static bool foundLocked();
 };

@@ -13,9 +13,12 @@ public:
     enum class Status {
         Ok,
         NotFound,
-        // No keyring runs (no Secret Service on the session bus): the caller
-        // falls back to its file.
+        // No keyring runs (no Secret Service on the session bus), or it did
+        // not answer: the caller falls back to its file.
         Unavailable,
+        // The keyring runs but is locked: using it would prompt the user
+        // for its password. The caller falls back to its file as well.
+        Locked,
         Failed,
     };
 

@@ -194,6 +194,45 @@ const Localization::Table *Localization::tableFor(const QString &language) const
     return &it.value();
 }
 
+QString Localization::plural(const QString &key, qint64 count)
+{
+    return shared().pluralString(key, count);
+}
+
+QString Localization::pluralCategory(const QString &language, qint64 count)
+{
+    const QString base = language.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0);
+    if (base == QLatin1String("vi"))
+        return QStringLiteral("other");
+    if (base == QLatin1String("fr"))
+        return count == 0 || count == 1 ? QStringLiteral("one") : QStringLiteral("other");
+    return count == 1 ? QStringLiteral("one") : QStringLiteral("other");
+}
+
+const QString *Localization::ownEntry(const QString &language, const QString &key) const
+{
+    if (auto overlaid = m_overlay.constFind(key); overlaid != m_overlay.cend())
+        return &overlaid.value();
+    const Table *table = tableFor(language);
+    auto it = table->constFind(key);
+    return it != table->cend() ? &it.value() : nullptr;
+}
+
+QString Localization::pluralString(const QString &key, qint64 count) const
+{
+    std::lock_guard lock(m_mutex);
+    // The app language's forms, or its one word; only then English, whose
+    // categories are its own.
+    for (const QString &language : { m_language, kBaseLanguage }) {
+        const QString form = key + u'#' + pluralCategory(language, count);
+        if (const QString *text = ownEntry(language, form))
+            return *text;
+        if (const QString *text = ownEntry(language, key))
+            return *text;
+    }
+    return key;
+}
+
 QString Localization::localizedString(const QString &key) const
 {
     std::lock_guard lock(m_mutex);

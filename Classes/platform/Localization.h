@@ -37,6 +37,16 @@ public:
 
     QString localizedString(const QString &key) const;
 
+    // The word that goes with a count, in the form the language asks for:
+    // the entry "<key>#one" or "<key>#other" (as the count's plural
+    // category in the language is), else the key's plain entry. Vietnamese
+    // has one form for every count; French counts 0 and 1 as one.
+    QString pluralString(const QString &key, qint64 count) const;
+    // Shorthand for shared().pluralString(key, count).
+    static QString plural(const QString &key, qint64 count);
+    // The plural category of a whole count in a language: "one" or "other".
+    static QString pluralCategory(const QString &language, qint64 count);
+
     // The language whose table is used ("en" when none is set or it has no
     // table).
     QString language() const;
@@ -56,6 +66,8 @@ private:
     using Table = QHash<QString, QString>;
     // Called with m_mutex held.
     const Table *tableFor(const QString &language) const;
+    // The overlay's or the language's own entry; called with m_mutex held.
+    const QString *ownEntry(const QString &language, const QString &key) const;
 
     mutable std::mutex m_mutex;
     QString m_language;

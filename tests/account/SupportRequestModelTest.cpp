@@ -63,12 +63,13 @@ TEST_F(SupportRequestModelTest, BodyAlwaysHasTheClubLineAndTheCommentOnlyWhenWri
     EXPECT_EQ(model.body(QStringLiteral("<DEVICE>")),
         QStringLiteral("<br><b>Category:</b> A golf club is missing<br><b>Club and place:</b> GC Köln<DEVICE>"));
 
-    // The club line is written even when the field was hidden and kept its prompt.
+    // The club line is written even when the field was hidden and kept its
+    // prompt, with an empty value: the prompt is no club.
     model.setCategory(kOther);
     model.setClubName(QStringLiteral("Club and place"));
     model.setRequest(QStringLiteral("The app crashes"));
     EXPECT_EQ(model.body(QString()),
-        QStringLiteral("<br><b>Category:</b> Other request<br><b>Club and place:</b> Club and place"
+        QStringLiteral("<br><b>Category:</b> Other request<br><b>Club and place:</b> "
                        "<br><b>Comment:</b> The app crashes"));
 }
 

@@ -1,5 +1,6 @@
 #include "ClubMapPins.h"
 #include "DirectoryKeys.h"
+#include "Localization.h"
 #include "NearbyClubs.h"
 
 #include <QJsonDocument>
@@ -156,9 +157,13 @@ TEST(NearbyClubsTest, UnitByCountryAndRowTexts)
     ZRDataItem::Ptr item = ZRDataItem::create();
     item->addStringProperty(kDistance, "10.0");
     EXPECT_EQ(NearbyClubs::distanceText(item, true), "16 Km");
-    EXPECT_EQ(NearbyClubs::holesText(item, "Holes"), "");
+    const Localization german("de");
+    const auto holes = [&](qint64 count) { return german.pluralString("Holes", count); };
+    EXPECT_EQ(NearbyClubs::holesText(item, holes), "");
     item->addStringProperty(kTotalHoles, "");
-    EXPECT_EQ(NearbyClubs::holesText(item, "Holes"), "");
+    EXPECT_EQ(NearbyClubs::holesText(item, holes), "");
     item->addStringProperty(kTotalHoles, "27");
-    EXPECT_EQ(NearbyClubs::holesText(item, "Löcher"), "27 Löcher");
+    EXPECT_EQ(NearbyClubs::holesText(item, holes), "27 Löcher");
+    item->addStringProperty(kTotalHoles, "1");
+    EXPECT_EQ(NearbyClubs::holesText(item, holes), "1 Loch");
 }

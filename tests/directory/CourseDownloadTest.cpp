@@ -54,10 +54,13 @@ void writeScorecard(const QString &courseId, int holes, int withLength)
     ASSERT_TRUE(DirectoryRecords::saveRecord(root, "scorecard-" + courseId));
 }
 
-void writeGps(const QString &courseId)
+void writeGps(const QString &courseId, int holes = 0)
 {
     const ZRDataItem::Ptr root = ZRDataItem::create();
-    root->addChild(ZRDataItem::create());
+    const ZRDataItem::Ptr list = ZRDataItem::create();
+    for (int n = 0; n < holes; ++n)
+        list->addChild(ZRDataItem::create());
+    root->addChild(list);
     ASSERT_TRUE(DirectoryRecords::saveRecord(root, "xdata-" + courseId));
 }
 
@@ -147,12 +150,19 @@ TEST_F(CourseDownloadTest, ExactlyNineHolesInPlayMakeANineHoleCourse)
         writeScorecard(id, holes, withLength);
     }
     courses->addChild(course("26", "1", "1")); // no file at all
+    // GPS only: its GPS file counts the holes.
+    courses->addChild(course("27", "1", "0"));
+    writeGps("27", 9);
+    courses->addChild(course("28", "1", "0"));
+    writeGps("28", 18);
+    // A tee-and-hole file decides, whatever the GPS file lists.
+    writeGps("23", 9);
     const CourseFilesService::Groups groups = CourseFilesService::groupCourses(courses);
-    EXPECT_EQ(ids(groups.with9Holes), (QStringList { "21", "22" }));
-    EXPECT_EQ(ids(groups.with18Holes), (QStringList { "23", "24", "25", "26" }));
+    EXPECT_EQ(ids(groups.with9Holes), (QStringList { "21", "22", "27" }));
+    EXPECT_EQ(ids(groups.with18Holes), (QStringList { "23", "24", "25", "26", "28" }));
     // Each course knows its position, and stays in its list.
-    EXPECT_EQ(groups.with18Holes.back()->integerProperty("Index"), 5);
-    EXPECT_EQ(ids(courses), (QStringList { "21", "22", "23", "24", "25", "26" }));
+    EXPECT_EQ(groups.with18Holes.back()->integerProperty("Index"), 7);
+    EXPECT_EQ(ids(courses), (QStringList { "21", "22", "23", "24", "25", "26", "27", "28" }));
     EXPECT_EQ(groups.with9Holes.front()->parent(), courses);
 }
 

@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 #include "Keychain.h"
+#include "NotificationCenter.h"
 #include "PrivateBus.h"
 #include "PrivateKeyring.h"
 #include "TestSandbox.h"
@@ -110,6 +111,10 @@ TEST_F(KeychainTest, KeyringHoldsSecretsElseTheFileDoes)
             return;
         }
         const bool keyring = mode == "keyring";
+        int lockedNews = 0;
+        int observer = 0;
+        NotificationCenter::defaultCenter().addObserver(
+            &observer, Keychain::kLockedNotification, [&lockedNews](const Notification &) { ++lockedNews; });
         // A token from before, in the file.
         ASSERT_TRUE(AtomicFile::write(Keychain::path(), R"({"ParseSession":{"app-id":"token-1"}})"));
         EXPECT_EQ(Keychain::password(service, account), QStringLiteral("token-1"));
@@ -127,6 +132,11 @@ TEST_F(KeychainTest, KeyringHoldsSecretsElseTheFileDoes)
                 << console.lines().join(QLatin1Char('\n')).toStdString();
             EXPECT_TRUE(console.lines().filter(QStringLiteral("did not answer")).isEmpty());
         }
+        // The app hears of a locked keyring once, so that it can tell the
+        // user; of nothing else.
+        EXPECT_EQ(lockedNews, mode == "locked" ? 1 : 0);
+        EXPECT_EQ(Keychain::foundLocked(), mode == "locked");
+        NotificationCenter::defaultCenter().removeObserver(&observer);
         return;
     }
 

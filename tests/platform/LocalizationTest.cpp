@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 class LocalizationTest : public TestSandbox
 {
@@ -112,6 +113,42 @@ TEST_F(LocalizationTest, SharedFollowsAppleLanguages)
     EXPECT_EQ(Localization::text("hello"), "Hello");
 }
 
+// The word that goes with a count takes the form the language asks for; a
+// table without forms keeps its one word, and a language without the key
+// at all takes English's forms by English's rule.
+TEST_F(LocalizationTest, CountWordsTakeTheLanguagesPluralForms)
+{
+    const QString folder = root() + QStringLiteral("/Package/Localization");
+    write(folder + "/en.json", R"({"hello": "Hello", "points#one": "Point", "points#other": "Points", "holes": "Holes"})");
+    write(folder + "/de.json", R"({"hello": "Hallo", "points#one": "Punkt", "points#other": "Punkte"})");
+    write(folder + "/nl.json", R"({"hello": "Hallo", "points": "punten"})");
+    write(folder + "/fr.json", R"({"hello": "Bonjour", "points#one": "point", "points#other": "points"})");
+    write(folder + "/vi.json", R"({"hello": "Xin chào", "points#other": "điểm"})");
+    const struct
+    {
+        const char *language;
+        qint64 count;
+        const char *word;
+    } cases[] = {
+        { "de", 1, "Punkt" }, { "de", 0, "Punkte" }, { "de", 2, "Punkte" }, { "de", 21, "Punkte" },
+        { "de", -1, "Punkte" },
+        // French counts 0 and 1 as one.
+        { "fr", 0, "point" }, { "fr", 1, "point" }, { "fr", 2, "points" },
+        // Vietnamese has one form for every count.
+        { "vi", 1, "điểm" }, { "vi", 5, "điểm" },
+        // One word without forms; English's forms where the language has none.
+        { "nl", 1, "punten" }, { "da", 1, "Point" }, { "da", 3, "Points" }, { "en", 1, "Point" },
+        { "de", 1, "Holes" },
+    };
+    for (const auto &c : cases) {
+        const Localization localization(c.language);
+        const char *key = QString(c.word) == "Holes" ? "holes" : "points";
+        EXPECT_EQ(localization.pluralString(key, c.count), QString::fromUtf8(c.word))
+            << c.language << " " << c.count;
+    }
+    EXPECT_EQ(Localization("de").pluralString("missing", 1), "missing");
+}
+
 TEST(LocalizationIndexTest, LanguageIndexTable)
 {
     const QStringList expected { "en", "da", "de", "es", "fr", "it", "nl", "nb", "sv", "fi", "vi" };
@@ -135,5 +172,33 @@ TEST(LocalizationPackageTest, ShippedTablesAreValidAndCoverEnglishKeys)
         for (const QString &key : document.object().keys())
             EXPECT_NE(english.localizedString(key), key)
                 << language.toStdString() << " " << key.toStdString();
+    }
+}
+
+// Every word shown with a count has its forms in every language's own
+// tables, so that no language borrows English's.
+TEST(LocalizationPackageTest, CountWordsHaveTheirFormsInEveryLanguage)
+{
+    const auto ownKeys = [](const QString &language) {
+        QSet<QString> keys;
+        const QDir folder(Sandbox::resources() + "/Localization/" + language);
+        for (const QString &name : folder.entryList({ "*.json" }, QDir::Files)) {
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                for (const QString &key : QJsonDocument::fromJson(file.readAll()).object().keys())
+                    keys.insert(key);
+        }
+        return keys;
+    };
+    const QSet<QString> english = ownKeys("en");
+    QStringList forms;
+    for (const QString &key : english)
+        if (key.contains(u'#'))
+            forms << key;
+    EXPECT_GE(forms.size(), 4);
+    for (const QString &language : Localization::languageCodes()) {
+        const QSet<QString> own = ownKeys(language);
+        for (const QString &form : std::as_const(forms))
+            EXPECT_TRUE(own.contains(form)) << language.toStdString() << " " << form.toStdString();
     }
 }

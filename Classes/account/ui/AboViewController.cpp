@@ -56,6 +56,8 @@ protected:
         painter.setPen(currentTitleColor());
         painter.setFont(font());
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, title);
+        if (showsFocusMark())
+            FocusMark::paint(painter, rect());
     }
 };
 

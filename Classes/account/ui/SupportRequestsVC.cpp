@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -49,7 +50,9 @@ SupportRequestsVC::PhotoChooser &photoChooser()
         if (!QDir(pictures).exists())
             pictures = QDir::homePath();
         return QFileDialog::getOpenFileName(parent, AccountText::text(QStringLiteral("3502-ButtonSelectPhoto")),
-            pictures, QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif *.webp *.tif *.tiff)"));
+            pictures,
+            AccountText::text(QStringLiteral("PictureFiles"))
+                + QStringLiteral(" (*.jpg *.jpeg *.png *.bmp *.gif *.webp *.tif *.tiff)"));
     };
     return chooser;
 }
@@ -82,7 +85,15 @@ SupportRequestsVC::SupportRequestsVC(QObject *parent)
     : AccountViewController(parent)
 { }
 
-SupportRequestsVC::~SupportRequestsVC() = default;
+SupportRequestsVC::~SupportRequestsVC()
+{
+    // The fields outlive this screen's own part (its base deletes the view):
+    // the focus they lose on the way must not reach a half-destroyed screen.
+    if (isViewLoaded()) {
+        for (QWidget *field : view()->findChildren<QWidget *>())
+            field->removeEventFilter(this);
+    }
+}
 
 void SupportRequestsVC::setPhotoChooser(PhotoChooser chooser)
 {
@@ -123,6 +134,10 @@ void SupportRequestsVC::loadView()
         [this](QListWidgetItem *item) { showGallery(m_tblImageList->row(item)); });
     m_txtClubName->installEventFilter(this);
     m_txtRequest->installEventFilter(this);
+    // The view may go before this screen (with its window): once one field
+    // is gone, the other's last focus change must not reach for it.
+    for (QWidget *field : std::initializer_list<QWidget *> { m_txtClubName, m_txtRequest })
+        QObject::connect(field, &QObject::destroyed, this, [this] { m_fieldsGone = true; });
     setView(view);
 }
 
@@ -273,13 +288,26 @@ void SupportRequestsVC::hideCategoryPkr()
 bool SupportRequestsVC::eventFilter(QObject *watched, QEvent *event)
 {
     auto *field = qobject_cast<QWidget *>(watched);
-    if (field && (field == m_txtClubName || field == m_txtRequest)) {
-        if (event->type() == QEvent::FocusIn)
+    if (field && !m_fieldsGone && (field == m_txtClubName || field == m_txtRequest)) {
+        if (event->type() == QEvent::FocusIn) {
+            // The keys handed back when a note or a dialog goes are no start
+            // of editing: the prompt stays until the user types.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                beginEditing(field);
+        } else if (event->type() == QEvent::KeyPress && showsItsPrompt(field)) {
             beginEditing(field);
-        else if (event->type() == QEvent::FocusOut)
+        } else if (event->type() == QEvent::FocusOut) {
             endEditing(field);
+        }
     }
     return AccountViewController::eventFilter(watched, event);
+}
+
+bool SupportRequestsVC::showsItsPrompt(QWidget *field) const
+{
+    return (field == m_txtClubName && m_txtClubName->text() == SupportRequestModel::clubNamePrompt())
+        || (field == m_txtRequest && m_txtRequest->toPlainText() == SupportRequestModel::requestPrompt());
 }
 
 void SupportRequestsVC::beginEditing(QWidget *field)
@@ -420,7 +448,7 @@ void SupportRequestsVC::reloadImageList()
     const QList<QImage> &photos = m_model.photos();
     for (int i = 0; i < photos.size(); ++i) {
         auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(photos.at(i).scaled(80, 80, Qt::KeepAspectRatio))),
-            QStringLiteral("IMG_%1.JPG").arg(i), m_tblImageList);
+            SupportRequestModel::photoName(int(i)), m_tblImageList);
         item->setSizeHint(QSize(0, kPhotoRowHeight));
     }
     m_tblImageList->setFixedHeight(kPhotoRowHeight * int(photos.size()));

@@ -70,6 +70,7 @@ private:
     void showCategoryPkr();
     void hideCategoryPkr();
     void markPickerRow(int row);
+    bool showsItsPrompt(QWidget *field) const;
     void beginEditing(QWidget *field);
     void endEditing(QWidget *field);
     void choosePhotoFromLibrary();
@@ -89,6 +90,7 @@ private:
     QLineEdit *m_txtCategory = nullptr;
     QLineEdit *m_txtClubName = nullptr;
     QPlainTextEdit *m_txtRequest = nullptr;
+    bool m_fieldsGone = false;
     Label *m_txtPhoto = nullptr;
     Button *m_btnPhoto = nullptr;
     QListWidget *m_tblImageList = nullptr;

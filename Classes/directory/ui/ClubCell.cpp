@@ -65,7 +65,8 @@ void ClubCell::layoutContent()
 void ClubCell::applyCellData(const ZRDataItem::Ptr &club)
 {
     m_lblName->setText(club ? club->stringProperty(DirectoryKeys::kFullOfficialName) : QString());
-    m_lblTotal->setText(NearbyClubs::holesText(club, Localization::text(QStringLiteral("Holes"))));
+    m_lblTotal->setText(NearbyClubs::holesText(
+        club, [](qint64 count) { return Localization::plural(QStringLiteral("Holes"), count); }));
 
     // Not cached: each filling fetches the logo again, and only the last
     // filling's logo is shown.

@@ -105,7 +105,13 @@ void SCPlaceServerVC::viewDidLoad()
 
     // Logos load once the list comes to rest.
     connect(tableView()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { noteScrolling(); });
+}
 
+void SCPlaceServerVC::viewDidAppear(bool animated)
+{
+    AppSearchTableViewController::viewDidAppear(animated);
+    // Nothing searched yet: the keyboard goes to the search field once the
+    // screen is up (the screen it replaces hands the keys to this one first).
     if (!searchBar()->isFirstResponder() && (!search() || search()->numberOfChilds() == 0))
         searchBar()->becomeFirstResponder();
 }

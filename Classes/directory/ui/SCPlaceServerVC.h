@@ -57,6 +57,7 @@ Q_SIGNALS:
 
 protected:
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
 
 private:
     void startIconDownload(int row, const QString &clubId, const QString &address);

@@ -84,13 +84,14 @@ void SegmentedControl::restyle()
         setStyleSheet(QString());
         setFixedHeight(32 + kTabInset);
         m_row->setContentsMargins(0, 0, 0, 0);
-        const QFont normal = Fonts::named(QStringLiteral("HelveticaNeue-Bold"), 17);
-        const QFont selected = Fonts::named(QStringLiteral("HelveticaNeue"), 17);
+        const QFont normal = Fonts::named(QStringLiteral("HelveticaNeue"), 17);
+        const QFont selected = Fonts::named(QStringLiteral("HelveticaNeue-Bold"), 17);
         // The segment colours are the strip's own. New users took the grey
         // plate with its bold blue title for the chosen one, so the shape
         // says it: the shown tab stands full height and open towards its
-        // white rows below, with a blue bar on top; the others sit lower,
-        // closed off from the rows by a line, and light up under the pointer.
+        // white rows below, with a blue bar on top and a bold title; the
+        // others sit lower with a plain grey title, closed off from the rows
+        // by a line, and light up under the pointer.
         for (int i = 0; i < numberOfSegments(); ++i) {
             QPushButton *button = m_buttons.at(i);
             const bool isSelected = i == m_selected;
@@ -100,7 +101,7 @@ void SegmentedControl::restyle()
                     ? QStringLiteral("QPushButton { background: white; color: #555555; border: none; "
                                      "border-top: %1px solid rgb(0,122,255); }")
                           .arg(kTabBarHeight)
-                    : QStringLiteral("QPushButton { background: rgb(223,223,223); color: rgb(0,122,255); "
+                    : QStringLiteral("QPushButton { background: rgb(223,223,223); color: rgb(110,110,110); "
                                      "border: none; border-bottom: 1px solid rgb(160,160,160); "
                                      "margin-top: %1px; }"
                                      "QPushButton:hover { background: rgb(236,236,236); }")

@@ -1,6 +1,7 @@
 #include "CustomAlertView.h"
 
 #include "AppState.h"
+#include "Button.h"
 #include "DocumentTexts.h"
 #include "Fonts.h"
 #include "FullNameRule.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 
 namespace {
 
@@ -32,14 +32,13 @@ QString nameOf(const ZRDataItem::Ptr &player)
     return player ? player->stringProperty(SCRecordKeys::kName) : QString();
 }
 
-QPushButton *dialogButton(const QString &title, QWidget *parent)
+Button *dialogButton(const QString &title, QWidget *parent)
 {
-    auto *button = new QPushButton(title, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
+    auto *button = new Button(parent);
+    button->setTitle(title);
+    button->setTitleColor(kBlue);
+    button->setTitleColor(QColor(0, 80, 180), Button::Highlighted);
     button->setFont(Fonts::boldSystem(kTextSize));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: rgb(0,122,255); border: none; background: "
-                                         "transparent; } QPushButton:pressed { color: rgb(0,80,180); }"));
     return button;
 }
 
@@ -91,10 +90,10 @@ CustomAlertView::CustomAlertView(QWidget *parent)
 
     m_cancel = dialogButton(DocumentTexts::text(QStringLiteral("131-ButtonCANCEL")), this);
     m_cancel->setObjectName(QStringLiteral("customAlertCancel"));
-    connect(m_cancel, &QPushButton::clicked, this, [this] { btnCancel_click(); });
+    connect(m_cancel, &Button::clicked, this, [this] { btnCancel_click(); });
     m_continue = dialogButton(DocumentTexts::text(QStringLiteral("3495-ButtonContinue")), this);
     m_continue->setObjectName(QStringLiteral("customAlertContinue"));
-    connect(m_continue, &QPushButton::clicked, this, [this] { btnNext_click(); });
+    connect(m_continue, &Button::clicked, this, [this] { btnNext_click(); });
 
     if (parent) {
         setGeometry(parent->rect());
@@ -135,6 +134,8 @@ void CustomAlertView::updateContent()
         // A single player is chosen before any tap.
         if (arrayPlayerName.size() == 1 && m_checkedRow < 0)
             chooseRow(0);
+        // The arrow keys go through the rows, Space or Return chooses one.
+        m_list->setFocus();
         contentHeight = top + rows * kRowHeight + 30;
     } else {
         m_list->hide();

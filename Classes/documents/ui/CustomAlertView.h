@@ -7,7 +7,7 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class Button;
 
 class CustomAlertDelegate
 {
@@ -60,8 +60,8 @@ public:
     QLineEdit *nameField() const { return m_field; }
     QLabel *titleLabel() const { return m_title; }
     QLabel *messageLabel() const { return m_message; }
-    QPushButton *continueButton() const { return m_continue; }
-    QPushButton *cancelButton() const { return m_cancel; }
+    Button *continueButton() const { return m_continue; }
+    Button *cancelButton() const { return m_cancel; }
     // The row with the check mark, or -1.
     int checkedRow() const { return m_checkedRow; }
 
@@ -84,8 +84,8 @@ private:
     TableView *m_list = nullptr;
     QWidget *m_box = nullptr;
     QLineEdit *m_field = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_continue = nullptr;
+    Button *m_cancel = nullptr;
+    Button *m_continue = nullptr;
     int m_checkedRow = -1;
     int m_panelTop = 0;
     int m_panelBottom = 0;

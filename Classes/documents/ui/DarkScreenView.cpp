@@ -43,6 +43,7 @@ DarkScreenView::DarkScreenView(QWidget *parent)
     m_additional->setObjectName(QStringLiteral("darkScreenAdditionalInfo"));
     m_next = new Button(this);
     m_next->setObjectName(QStringLiteral("darkScreenNext"));
+    m_next->setAccessibleName(DocumentTexts::text(QStringLiteral("284-ButtonNext")));
     // The packaged "weiter", touched or not.
     const QPixmap next = Image::named(QStringLiteral("weiter"));
     m_next->setImage(next);
@@ -66,6 +67,16 @@ void DarkScreenView::updateContent()
     m_additional->setText(sAdditionalInfo);
     m_additional->setVisible(!sAdditionalInfo.isEmpty());
     layoutContent();
+    // The overlay covers the screen: Return (or Space) presses its Next.
+    if (m_next->isVisibleTo(this) && isVisible())
+        m_next->setFocus();
+}
+
+void DarkScreenView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_next->isVisibleTo(this))
+        m_next->setFocus();
 }
 
 void DarkScreenView::btnLogo_Click()

@@ -304,6 +304,15 @@ void SCSignatureVC::completedSignature(const QImage &signature)
     }
 }
 
+bool SCSignatureVC::goBackByKey()
+{
+    if (m_dialog && m_dialog->isVisible())
+        m_dialog->btnCancel_click();
+    else
+        quit();
+    return true;
+}
+
 void SCSignatureVC::quit()
 {
     AppState &state = AppState::shared();

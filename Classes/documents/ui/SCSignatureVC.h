@@ -53,6 +53,8 @@ public:
     void quit();
     void edit();
     void next();
+    // Escape cancels the name dialog while it shows, else goes Back.
+    bool goBackByKey() override;
 
     void shouldDisplayAttentionAlert() override;
     void dismissAlertViewOnCancel() override;

@@ -44,6 +44,12 @@ public:
     void quit();
     void next();
     void edit();
+    // Escape goes Back, as the tool bar's button does.
+    bool goBackByKey() override
+    {
+        quit();
+        return true;
+    }
     void showDarkScreen();
     void hideDarkScreen();
 

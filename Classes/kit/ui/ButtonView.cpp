@@ -67,22 +67,13 @@ void ButtonView::paintEvent(QPaintEvent *)
         painter.setPen(Qt::white);
         painter.drawText(textBox(), Qt::AlignCenter, shownText());
     }
-    if (showsFocusMark()) {
-        // White on a dark outline, so the mark shows on light and dark faces.
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(Qt::NoBrush);
-        const QRectF box = QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5);
-        painter.setPen(QPen(QColor(0, 0, 0, 140), 4));
-        painter.drawRoundedRect(box, 5, 5);
-        painter.setPen(QPen(Qt::white, 2));
-        painter.drawRoundedRect(box, 5, 5);
-    }
+    if (showsFocusMark())
+        FocusMark::paint(painter, rect());
 }
 
 void ButtonView::mousePressEvent(QMouseEvent *)
 {
-    // A pointer user needs no focus mark.
-    m_focusMark = false;
+    m_focusMark.pointerPressed();
     m_pressed = true;
     update();
 }
@@ -125,11 +116,7 @@ void ButtonView::keyReleaseEvent(QKeyEvent *event)
 
 void ButtonView::focusInEvent(QFocusEvent *event)
 {
-    const Qt::FocusReason reason = event->reason();
-    // Coming back to the window keeps the mark as it was.
-    if (reason != Qt::ActiveWindowFocusReason)
-        m_focusMark = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-            || reason == Qt::ShortcutFocusReason;
+    m_focusMark.focusIn(event);
     update();
     QWidget::focusInEvent(event);
 }
@@ -138,8 +125,7 @@ void ButtonView::focusOutEvent(QFocusEvent *event)
 {
     // Space let go elsewhere is no click.
     m_pressed = false;
-    if (event->reason() != Qt::ActiveWindowFocusReason)
-        m_focusMark = false;
+    m_focusMark.focusOut(event);
     update();
     QWidget::focusOutEvent(event);
 }

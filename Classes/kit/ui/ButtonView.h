@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FocusMark.h"
 #include "GuardedDelegate.h"
 
 #include <QFont>
@@ -45,7 +46,7 @@ public:
     // The text as drawn now (elided to fit).
     QString shownText() const;
     // The focus mark is drawn (keyboard focus).
-    bool showsFocusMark() const { return m_focusMark && hasFocus(); }
+    bool showsFocusMark() const { return m_focusMark.isShown(this); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -65,7 +66,7 @@ private:
     bool m_dark = false;
     bool m_pressed = false;
     bool m_drawsLabel = true;
-    bool m_focusMark = false;
+    FocusMark m_focusMark;
     int m_topMargin = 0;
     int m_leftMargin = 0;
     int m_rightMargin = 0;

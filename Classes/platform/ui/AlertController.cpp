@@ -1,5 +1,6 @@
 #include "AlertController.h"
 
+#include "FocusMarkedButton.h"
 #include "Fonts.h"
 #include "MainQueue.h"
 #include "ResizeWatcher.h"
@@ -22,7 +23,9 @@
 namespace {
 
 // The dimmed backdrop of an alert; it swallows touches, and takes Return
-// and Escape (also when a field of the alert has the focus).
+// and Escape (also when a field of the alert has the focus). It takes the
+// focus while it shows; when it goes, the presentation gives the focus back
+// to the control that had it before.
 class Backdrop : public QWidget
 {
 public:
@@ -39,8 +42,9 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         QWidget::showEvent(event);
+        // A popup's reason: the control beneath keeps its focus mark.
         if (!isAncestorOf(QApplication::focusWidget()))
-            setFocus();
+            setFocus(Qt::PopupFocusReason);
     }
     void keyPressEvent(QKeyEvent *event) override
     {
@@ -55,7 +59,7 @@ protected:
 
 QPushButton *makeButton(const AlertAction &action, QWidget *parent)
 {
-    auto *button = new QPushButton(action.title, parent);
+    auto *button = new FocusMarkedButton<QPushButton>(action.title, parent);
     button->setFlat(true);
     button->setMinimumHeight(44);
     button->setCursor(Qt::PointingHandCursor);
@@ -333,23 +337,44 @@ void AlertController::loadView()
         if (backdrop)
             place(backdrop->rect());
     };
-    // Return presses the first button that is not the cancel button, Escape
-    // the cancel button (or the only button).
-    backdrop->keyPressed = [this](int key) {
-        const QList<AlertAction> buttons = ordered();
-        int index = -1;
-        if (key == Qt::Key_Escape) {
-            index = buttons.size() == 1 ? 0 : cancelButtonIndex();
-        } else {
-            for (int i = 0; i < buttons.size() && index < 0; ++i) {
-                if (buttons.at(i).style != AlertAction::Style::Cancel)
-                    index = i;
-            }
-        }
-        if (index >= 0)
-            tapButton(index);
-    };
+    backdrop->keyPressed = [this](int key) { pressByKey(key); };
     setView(backdrop);
+}
+
+bool AlertController::pressByKey(int key)
+{
+    // Return presses the first button that is not the cancel button. Escape
+    // presses the cancel button, the only button, or else the first button
+    // that only closes the alert (an "OK" beside a "Next"), never one that
+    // does something.
+    const QList<AlertAction> buttons = ordered();
+    int index = -1;
+    if (key == Qt::Key_Escape) {
+        index = buttons.size() == 1 ? 0 : cancelButtonIndex();
+        for (int i = 0; i < buttons.size() && index < 0; ++i) {
+            if (!buttons.at(i).handler)
+                index = i;
+        }
+    } else {
+        for (int i = 0; i < buttons.size() && index < 0; ++i) {
+            if (buttons.at(i).style != AlertAction::Style::Cancel)
+                index = i;
+        }
+    }
+    if (index < 0 || m_done)
+        return false;
+    tapButton(index);
+    return true;
+}
+
+bool AlertController::goBackByKey()
+{
+    return pressByKey(Qt::Key_Escape);
+}
+
+bool AlertController::confirmByKey()
+{
+    return pressByKey(Qt::Key_Return);
 }
 
 void AlertController::viewDidAppear(bool)

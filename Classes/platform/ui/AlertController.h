@@ -68,6 +68,13 @@ public:
     // is none or it refused.
     bool presentOnTop(bool animated = true);
 
+    // Escape cancels the alert (its cancel button, its only button, or a
+    // button that only closes it) and Return presses its first button that
+    // is not the cancel button, wherever the focus is: in the alert, on the
+    // screen beneath or nowhere.
+    bool goBackByKey() override;
+    bool confirmByKey() override;
+
 Q_SIGNALS:
     void buttonTapped(int index);
 
@@ -77,6 +84,8 @@ protected:
 
 private:
     QList<AlertAction> ordered() const;
+    // The button that key presses; false when it has none.
+    bool pressByKey(int key);
 
     QString m_title;
     QString m_message;

@@ -1,5 +1,6 @@
 #include "BarButtonItem.h"
 
+#include "FocusMarkedButton.h"
 #include "Fonts.h"
 
 #include <QHBoxLayout>
@@ -81,7 +82,7 @@ QWidget *BarButtonItem::makeWidget(const QColor &tint, QWidget *parent) const
         return m_view;
     if (m_kind != Kind::Button)
         return nullptr;
-    auto *button = new QToolButton(parent);
+    auto *button = new FocusMarkedButton<QToolButton>(parent);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setEnabled(m_enabled);

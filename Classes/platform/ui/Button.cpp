@@ -3,6 +3,8 @@
 #include "Fonts.h"
 #include "Image.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -165,4 +167,40 @@ void Button::paintEvent(QPaintEvent *)
         painter.setFont(font());
         painter.drawText(QRect(x, 0, textWidth, height()), Qt::AlignCenter | Qt::TextDontClip, text);
     }
+    if (showsFocusMark())
+        FocusMark::paint(painter, rect());
+}
+
+void Button::keyPressEvent(QKeyEvent *event)
+{
+    // Space is the base class's (a click on release); Return clicks at once,
+    // as the app's other touch controls do. A key a field inside the button
+    // left unused goes on to the screen.
+    if (FocusMark::isReturn(event) && hasFocus()) {
+        if (!event->isAutoRepeat() && isEnabled())
+            click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void Button::mousePressEvent(QMouseEvent *event)
+{
+    m_focusMark.pointerPressed();
+    update();
+    QAbstractButton::mousePressEvent(event);
+}
+
+void Button::focusInEvent(QFocusEvent *event)
+{
+    m_focusMark.focusIn(event);
+    update();
+    QAbstractButton::focusInEvent(event);
+}
+
+void Button::focusOutEvent(QFocusEvent *event)
+{
+    m_focusMark.focusOut(event);
+    update();
+    QAbstractButton::focusOutEvent(event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FocusMark.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFontMetricsF>
@@ -9,7 +11,10 @@
 // A push button whose title, title colour, picture and background picture
 // are set per state (normal, highlighted while pressed, disabled, selected);
 // a state without its own value shows the normal one. Background pictures
-// stretch with fixed caps. clicked() is the touch-up-inside. Main thread only.
+// stretch with fixed caps. clicked() is the touch-up-inside. The keyboard
+// presses it too: Tab gives it the focus, Space (on release) and Return
+// click it, and a focus mark is drawn while the focus came from the
+// keyboard. Main thread only.
 class Button : public QAbstractButton
 {
     Q_OBJECT
@@ -41,8 +46,15 @@ public:
 
     QSize sizeHint() const override;
 
+    // The keyboard focus mark is drawn.
+    bool showsFocusMark() const { return m_focusMark.isShown(this); }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // Measured with the font the title is painted with, on this button.
@@ -64,4 +76,5 @@ private:
     int m_topCap = 0;
     QColor m_background;
     bool m_selected = false;
+    FocusMark m_focusMark;
 };

@@ -1,6 +1,7 @@
 #include "NavigationBar.h"
 
 #include "BarButtonItem.h"
+#include "FocusMarkedButton.h"
 #include "Fonts.h"
 #include "Localization.h"
 #include "NavigationItem.h"
@@ -101,7 +102,7 @@ void NavigationBar::rebuild()
             const QString backTitle = !m_back->backButtonTitle().isEmpty()
                 ? m_back->backButtonTitle()
                 : (m_back->title().isEmpty() ? Localization::text(QStringLiteral("Back")) : m_back->title());
-            auto *button = new QToolButton(m_left);
+            auto *button = new FocusMarkedButton<QToolButton>(m_left);
             button->setAutoRaise(true);
             button->setFont(Fonts::system(17));
             // A long title of the screen below (a club's name) ends in "…"

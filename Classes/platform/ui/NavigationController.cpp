@@ -1,6 +1,7 @@
 #include "NavigationController.h"
 
 #include "ContainerView.h"
+#include "FocusHandOver.h"
 #include "NavigationBar.h"
 #include "NavigationItem.h"
 #include "Transition.h"
@@ -207,8 +208,10 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         removedGuards.append(old);
     const QPointer<NavigationController> self(this);
     auto done = [=] {
-        if (fromGuard && fromGuard != toGuard && fromGuard->isViewLoaded())
+        if (fromGuard && fromGuard != toGuard && fromGuard->isViewLoaded()) {
+            FocusHandOver::fromTo(fromGuard->view(), toGuard && toGuard->isViewLoaded() ? toGuard->view() : nullptr);
             fromGuard->view()->hide();
+        }
         if (visible) {
             if (fromGuard)
                 fromGuard->endAppearanceTransition();

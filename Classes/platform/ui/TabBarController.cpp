@@ -1,6 +1,7 @@
 #include "TabBarController.h"
 
 #include "ContainerView.h"
+#include "FocusHandOver.h"
 #include "Localization.h"
 #include "MoreListViewController.h"
 #include "NavigationController.h"
@@ -238,8 +239,10 @@ void TabBarController::show(ViewController *screen)
             from->beginAppearanceTransition(false, false);
         screen->beginAppearanceTransition(true, false);
     }
-    if (from && from->isViewLoaded())
+    if (from && from->isViewLoaded()) {
+        FocusHandOver::fromTo(from->view(), screen->isViewLoaded() ? screen->view() : nullptr);
         from->view()->hide();
+    }
     if (visible) {
         if (from)
             from->endAppearanceTransition();

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -164,6 +165,7 @@ void TableView::deselectRow(int row, bool animated)
 void TableView::setCurrentRow(int row)
 {
     m_currentRow = row >= 0 && row < m_rowCount ? row : -1;
+    markCurrentRow();
     if (m_currentRow >= 0)
     {
         const int top = m_currentRow * m_rowHeight;
@@ -242,6 +244,8 @@ bool TableView::filterRowEvent(TableViewCell *cell, QEvent *event)
         if (mouse->button() != Qt::LeftButton)
             return false;
         m_currentRow = cell->row();
+        m_focusMark.pointerPressed();
+        markCurrentRow();
         // A click while a Delete button shows only hides it, as on a phone.
         if (m_revealedRow >= 0) {
             revealDelete(-1);
@@ -297,6 +301,7 @@ void TableView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Up:
     case Qt::Key_Down:
         if (m_rowCount > 0) {
+            m_focusMark.keysUsed();
             const int step = event->key() == Qt::Key_Up ? -1 : 1;
             setCurrentRow(std::clamp(m_currentRow < 0 ? 0 : m_currentRow + step, 0, m_rowCount - 1));
             return;
@@ -304,7 +309,8 @@ void TableView::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (m_currentRow >= 0 && m_revealedRow < 0) {
+    case Qt::Key_Space:
+        if (m_currentRow >= 0 && m_revealedRow < 0 && !event->isAutoRepeat()) {
             tapRow(m_currentRow);
             return;
         }
@@ -491,5 +497,32 @@ void TableView::layoutCells()
             cell->setNeedsLayout();
         cell->show();
     }
+    markCurrentRow();
     viewport()->update();
+}
+
+void TableView::markCurrentRow()
+{
+    const bool shown = m_focusMark.isShown(this);
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
+        if (it.value())
+            it.value()->setFocusMarked(shown && it.key() == m_currentRow);
+    }
+}
+
+void TableView::focusInEvent(QFocusEvent *event)
+{
+    m_focusMark.focusIn(event);
+    // Tab into the list: its first row is the one the keys act on.
+    if (m_currentRow < 0 && m_rowCount > 0 && m_focusMark.isShown(this))
+        m_currentRow = 0;
+    markCurrentRow();
+    QAbstractScrollArea::focusInEvent(event);
+}
+
+void TableView::focusOutEvent(QFocusEvent *event)
+{
+    m_focusMark.focusOut(event);
+    markCurrentRow();
+    QAbstractScrollArea::focusOutEvent(event);
 }

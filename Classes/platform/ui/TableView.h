@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FocusMark.h"
+
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QHash>
@@ -111,6 +113,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     // While editing, a row that can move follows the pointer and is put
     // where it is let go.
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -127,6 +131,9 @@ private:
     // Swipes, context menus and the click that hides a revealed button.
     bool filterRowEvent(TableViewCell *cell, QEvent *event);
     bool canDelete(int row) const;
+    // The current row wears the focus mark while the keyboard brought the
+    // focus to the list.
+    void markCurrentRow();
 
     TableViewDataSource *m_dataSource = nullptr;
     TableViewDelegate *m_delegate = nullptr;
@@ -138,6 +145,7 @@ private:
     int m_dragOffset = 0;
     int m_currentRow = -1;
     int m_revealedRow = -1;
+    FocusMark m_focusMark;
     // A press on a row that may turn into a swipe; the swipe eats the click.
     int m_swipeRow = -1;
     QPoint m_swipeStart;

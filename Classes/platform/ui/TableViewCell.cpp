@@ -1,5 +1,6 @@
 #include "TableViewCell.h"
 
+#include "FocusMark.h"
 #include "Fonts.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -74,6 +75,14 @@ void TableViewCell::setBackgroundColor(const QColor &color)
 void TableViewCell::setHighlighted(bool highlighted)
 {
     m_highlighted = highlighted;
+    update();
+}
+
+void TableViewCell::setFocusMarked(bool marked)
+{
+    if (marked == m_focusMarked)
+        return;
+    m_focusMarked = marked;
     update();
 }
 
@@ -206,6 +215,8 @@ void TableViewCell::paintEvent(QPaintEvent *)
         painter.setPen(QColor(200, 199, 204));
         painter.drawLine(15, height() - 1, width(), height() - 1);
     }
+    if (m_focusMarked)
+        FocusMark::paint(painter, rect());
 }
 
 void TableViewCell::mousePressEvent(QMouseEvent *event)

@@ -43,6 +43,9 @@ public:
     void setBackgroundColor(const QColor &color);
     bool isHighlighted() const { return m_highlighted; }
     virtual void setHighlighted(bool highlighted);
+    // The keyboard's focus mark (set by the table).
+    void setFocusMarked(bool marked);
+    bool isFocusMarked() const { return m_focusMarked; }
     bool isEditing() const { return m_editing; }
     void setEditing(bool editing, bool canDelete);
     // The Delete button at the row's right end; the table shows it for one
@@ -90,6 +93,7 @@ private:
     SelectionStyle m_selectionStyle = SelectionStyle::Default;
     QColor m_background { Qt::white };
     bool m_highlighted = false;
+    bool m_focusMarked = false;
     bool m_editing = false;
     bool m_canDelete = false;
     bool m_revealed = false;

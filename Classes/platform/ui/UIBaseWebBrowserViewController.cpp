@@ -84,6 +84,8 @@ void UIBaseWebBrowserViewController::viewDidLoad()
     });
     connect(m_webView, &WebView::loadStarted, this, &UIBaseWebBrowserViewController::loadStarted);
     connect(m_webView, &WebView::loadFinished, this, &UIBaseWebBrowserViewController::loadFinished);
+    // A step within the page adds or uses a history entry without a load.
+    connect(m_webView, &WebView::urlChanged, this, &UIBaseWebBrowserViewController::updateNavigationButtons);
 }
 
 void UIBaseWebBrowserViewController::viewWillAppear(bool animated)

@@ -1,6 +1,7 @@
 #include "ViewController.h"
 
 #include "Console.h"
+#include "FocusHandOver.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "ResizeWatcher.h"
@@ -215,6 +216,8 @@ bool ViewController::presentViewController(
         return false;
     }
     QWidget *host = presenter->view()->window();
+    // Given back when the screen goes.
+    screen->m_focusBefore = host->focusWidget();
     presenter->m_presented = screen;
     screen->m_presenting = presenter;
     if (!screen->parent())
@@ -240,8 +243,10 @@ bool ViewController::presentViewController(
         if (below) {
             below->endAppearanceTransition();
             // The covered view is hidden, unless it is the host itself.
-            if (below->m_view && below->m_view->parentWidget() && guard && below->m_presented == guard)
+            if (below->m_view && below->m_view->parentWidget() && guard && below->m_presented == guard) {
+                FocusHandOver::fromTo(below->m_view, guard->m_view);
                 below->m_view->hide();
+            }
         }
         if (guard)
             guard->endAppearanceTransition();
@@ -284,8 +289,13 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     Transition::run(Transition::Kind::Dismiss, nullptr, outgoing, animated, [=] {
         if (screen) {
             screen->endAppearanceTransition();
-            if (screen->m_view)
+            if (screen->m_view) {
+                if (screen->m_focusBefore && screen->m_focusBefore->isVisible())
+                    FocusHandOver::fromTo(screen->m_view, screen->m_focusBefore, Qt::PopupFocusReason);
+                else
+                    FocusHandOver::fromTo(screen->m_view, below ? below->m_view.data() : nullptr);
                 screen->m_view->hide();
+            }
             screen->m_presenting = nullptr;
         }
         if (belowAppears && below)

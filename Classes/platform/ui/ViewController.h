@@ -74,6 +74,9 @@ public:
     // back its own way (a screen with its own back button); false lets its
     // navigation go back.
     virtual bool goBackByKey() { return false; }
+    // Return was pressed while this screen shows and no control used it:
+    // true when the screen pressed its main button (a form's Next).
+    virtual bool confirmByKey() { return false; }
 
     // For containers: add or remove a child (no appearance calls).
     void addChildViewController(ViewController *child);
@@ -106,6 +109,8 @@ private:
     ViewController *rootContainer();
 
     QPointer<QWidget> m_view;
+    // The control with the keyboard's focus when this screen was presented.
+    QPointer<QWidget> m_focusBefore;
     bool m_loading = false;
     QString m_title;
     NavigationItem *m_navigationItem = nullptr;

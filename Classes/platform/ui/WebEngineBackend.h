@@ -32,6 +32,9 @@ public:
     virtual void newWindowRequested(const QUrl &url, Origin origin) = 0;
     virtual void loadStarted() = 0;
     virtual void loadFinished(bool ok) = 0;
+    // The address changed, also by a step within the page (an anchor, the
+    // page's own history entries), which neither starts nor finishes a load.
+    virtual void urlChanged() = 0;
     // The engine's page process ended or could not start; the page is gone.
     virtual void engineFailed(const QString &reason) = 0;
 };
@@ -60,6 +63,9 @@ public:
     virtual void stop() = 0;
     virtual bool canGoBack() const = 0;
     virtual bool canGoForward() const = 0;
+    // The address of the history entry back() (-1) or forward() (1) goes
+    // to; empty when there is none.
+    virtual QUrl historyUrl(int step) const = 0;
 
     virtual void setZoomFactor(qreal factor) = 0;
     virtual qreal zoomFactor() const = 0;

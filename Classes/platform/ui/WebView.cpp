@@ -117,6 +117,7 @@ public:
         Q_EMIT m_view->loadStarted();
     }
     void loadFinished(bool ok) override { Q_EMIT m_view->loadFinished(ok); }
+    void urlChanged() override { Q_EMIT m_view->urlChanged(); }
     void engineFailed(const QString &reason) override { m_view->showFailure(reason); }
 
 private:
@@ -280,16 +281,18 @@ QString WebView::title() const
 
 void WebView::back()
 {
-    m_historyStepByApp = true;
-    if (m_backend)
-        m_backend->back();
+    if (!m_backend)
+        return;
+    m_historyStepByApp = m_backend->historyUrl(-1);
+    m_backend->back();
 }
 
 void WebView::forward()
 {
-    m_historyStepByApp = true;
-    if (m_backend)
-        m_backend->forward();
+    if (!m_backend)
+        return;
+    m_historyStepByApp = m_backend->historyUrl(1);
+    m_backend->forward();
 }
 
 void WebView::stop()
@@ -360,8 +363,10 @@ bool WebView::acceptNavigation(const QUrl &url, bool isMainFrame, bool userStart
     // see and do; a page from elsewhere never reaches them, whether on its
     // own, in a frame or by a click. Only the app opens them.
     const bool ownScheme = url.scheme() == QLatin1String(kPageScheme);
-    // The app's back and forward buttons may return to its own pages.
-    const bool byApp = appStarted || std::exchange(m_historyStepByApp, false);
+    // The app's back and forward buttons may return to its own pages: the
+    // entry they step to, nothing else the page asks for meanwhile.
+    const QUrl historyStep = isMainFrame ? std::exchange(m_historyStepByApp, QUrl()) : QUrl();
+    const bool byApp = appStarted || (!historyStep.isEmpty() && url == historyStep);
     if (ownScheme && !byApp && m_backend
         && m_backend->url().scheme() != QLatin1String(kPageScheme)) {
         qCDebug(lcWebView) << "refused a way into the app's pages from" << m_backend->url().scheme();

@@ -129,6 +129,8 @@ public:
 Q_SIGNALS:
     void loadStarted();
     void loadFinished(bool ok);
+    // The address changed, by a load or by a step within the page.
+    void urlChanged();
     // A main-frame navigation was refused (after the handler, if any, ran).
     void navigationRefused(const QUrl &url);
     // The engine could not start or its page process ended.
@@ -153,8 +155,11 @@ private:
     QLabel *m_failure = nullptr;
     QUrl m_pageUrl;
     QStringList m_allowedSchemes;
-    // back() or forward() was asked for by the app, not by the page.
-    bool m_historyStepByApp = false;
+    // The entry that the app's last back() or forward() steps to. It lets
+    // exactly that step through, and only until the next main-frame
+    // decision: a step within one document asks for none, and must leave
+    // nothing behind for the page's next navigation.
+    QUrl m_historyStepByApp;
     NavigationHandler m_navigationHandler;
     QList<QPair<QString, ResourceHandler>> m_resourceHandlers;
     QList<QPair<QString, QObject *>> m_publishedObjects;

@@ -1,5 +1,7 @@
 #include "Window.h"
 
+#include "FocusHandOver.h"
+#include "FocusMark.h"
 #include "GpuSurfaceFactory.h"
 #include "NavigationController.h"
 #include "PlatformPlugin.h"
@@ -12,6 +14,8 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QShortcut>
+
+#include <algorithm>
 
 namespace {
 QPointer<Window> &key()
@@ -98,8 +102,11 @@ void Window::setRootViewController(ViewController *root)
         if (old->presentedViewController())
             old->dismissViewController(false);
         old->beginAppearanceTransition(false, false);
-        if (old->isViewLoaded())
+        if (old->isViewLoaded()) {
+            // The keys go to the window until the new root gives them out.
+            FocusHandOver::fromTo(old->view(), nullptr);
             old->view()->hide();
+        }
         old->endAppearanceTransition();
     }
     m_root = root;
@@ -126,10 +133,8 @@ ViewController *Window::topMostViewController() const
     return top;
 }
 
-bool Window::goBackByKey()
+QList<ViewController *> Window::screensInFront() const
 {
-    // The screens in front, outermost first: the presented chain's end, then
-    // down through the containers to the screen the user sees.
     QList<ViewController *> chain;
     for (ViewController *screen = topMostViewController(); screen;) {
         chain.prepend(screen);
@@ -140,7 +145,19 @@ bool Window::goBackByKey()
         else
             screen = nullptr;
     }
-    for (ViewController *screen : std::as_const(chain)) {
+    return chain;
+}
+
+bool Window::confirmByKey()
+{
+    const QList<ViewController *> chain = screensInFront();
+    return std::any_of(chain.begin(), chain.end(), [](ViewController *screen) { return screen->confirmByKey(); });
+}
+
+bool Window::goBackByKey()
+{
+    const QList<ViewController *> chain = screensInFront();
+    for (ViewController *screen : chain) {
         if (screen->goBackByKey())
             return true;
         if (auto *navigation = qobject_cast<NavigationController *>(screen); navigation && navigation->goBack())
@@ -153,7 +170,11 @@ void Window::keyPressEvent(QKeyEvent *event)
 {
     // Escape reaches the window when no widget in it used the key (an
     // alert, a list hiding its Delete button, a field): it goes back.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && goBackByKey())
+    // Return likewise presses the main button of the screen in front.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (event->key() == Qt::Key_Escape && plain && goBackByKey())
+        return;
+    if (FocusMark::isReturn(event) && !event->isAutoRepeat() && confirmByKey())
         return;
     QWidget::keyPressEvent(event);
 }

@@ -35,6 +35,9 @@ public:
     // nearest navigation with a screen pushed pops it. False when nothing
     // could go back.
     bool goBackByKey();
+    // What Return does when no control used it: the screen in front presses
+    // its main button. False when it has none.
+    bool confirmByKey();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -42,6 +45,9 @@ protected:
 
 private:
     void prepareSurfaceForWebPages();
+    // The screens in front, innermost first: the presented chain's end,
+    // then out through its containers.
+    QList<ViewController *> screensInFront() const;
 
     QPointer<ViewController> m_root;
     QObject *m_owner = nullptr;

@@ -154,13 +154,23 @@ void SCAdressBookVC::chooseFromAdressbook()
 {
     if (m_picker || m_contacts.isEmpty())
         return;
-    auto *picker = new SCContactPickerVC(m_contacts);
+    auto *picker = new SCContactPickerVC(m_contacts, this);
     connect(picker, &SCContactPickerVC::didSelectContact, this,
         [this](int row) { contactPickerDidSelect(m_contacts.value(row), row); });
     connect(picker, &SCContactPickerVC::didCancel, this, &SCAdressBookVC::contactPickerDidCancel);
     m_picker = picker;
-    if (!presentViewController(picker, true))
-        delete picker;
+    // The picker takes the place of the screen's content, under its title
+    // bar and over the tab bar, and stays there: going back from the name
+    // entry shows the contacts again. It brings the title itself.
+    addChildViewController(picker);
+    m_title->hide();
+    m_folderButton->hide();
+    auto *layout = static_cast<QVBoxLayout *>(view()->layout());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->insertWidget(0, picker->view(), 1);
+    picker->beginAppearanceTransition(true, false);
+    picker->view()->show();
+    picker->endAppearanceTransition();
 }
 
 void SCAdressBookVC::contactPickerDidSelect(const SCContactsFolder::Contact &contact, int row)
@@ -172,8 +182,7 @@ void SCAdressBookVC::contactPickerDidSelect(const SCContactsFolder::Contact &con
     if (SCRoundDC::sharedInstanceOf().playerIsAlreadyInList(record)) {
         // Over the picker while it is up.
         ViewControllerAlerts::showOkAlertWithMessage(
-            m_picker ? static_cast<ViewController *>(m_picker) : this,
-            Localization::text(QStringLiteral("79-PlayerAlreadyInList")));
+            this, Localization::text(QStringLiteral("79-PlayerAlreadyInList")));
         return;
     }
     auto *settings = new SCPlayerSettingsVC;
@@ -182,21 +191,12 @@ void SCAdressBookVC::contactPickerDidSelect(const SCContactsFolder::Contact &con
         navigation->pushViewController(settings, false);
     else
         delete settings;
-    if (m_picker)
-        m_picker->dismissViewController(true);
 }
 
 void SCAdressBookVC::contactPickerDidCancel()
 {
-    const QPointer<SCAdressBookVC> self(this);
-    auto back = [self] {
-        if (self && self->navigationController())
-            self->navigationController()->popViewController(true);
-    };
-    if (m_picker)
-        m_picker->dismissViewController(true, back);
-    else
-        back();
+    if (NavigationController *navigation = navigationController())
+        navigation->popViewController(true);
 }
 
 void SCAdressBookVC::chooseContactsFolder()

@@ -10,9 +10,9 @@
 class Button;
 class Label;
 
-// The contact picker over the contacts of the vCard folder: under the
-// contacts screen's title, one row per contact in the look of the app's
-// lists, a tap chooses it, Cancel closes it. Main thread only.
+// The contact picker over the contacts of the vCard folder, in the contacts
+// screen: its title, one row per contact in the look of the app's lists, a
+// tap chooses it, Cancel leaves the contacts screen. Main thread only.
 class SCContactPickerVC : public ViewController, public TableViewDataSource, public TableViewDelegate
 {
     Q_OBJECT
@@ -46,9 +46,10 @@ private:
 
 // Choosing a player from the address book. The desktop's address book is
 // the vCard folder of SCContactsFolder; finding contacts there stands for
-// the access being granted, and the picker then opens 1 s later. Without
-// contacts the screen stays with its title (the refused access), offering
-// to choose another folder or file. Main thread only.
+// the access being granted, and the picker then opens 1 s later in this
+// screen's place (its bars stay) until the screen goes. Without contacts
+// the screen stays with its title (the refused access), offering to choose
+// another folder or file. Main thread only.
 class SCAdressBookVC : public AppViewController
 {
     Q_OBJECT

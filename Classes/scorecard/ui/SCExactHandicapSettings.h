@@ -19,6 +19,12 @@ public:
 
     void setItem(const ZRDataItem::Ptr &item) { setData(item); }
     void btn_Clicked();
+    // Return presses Next (also while a wheel has the focus).
+    bool confirmByKey() override
+    {
+        btn_Clicked();
+        return true;
+    }
     void pickerDidSelect(int row, int component);
 
     SCWheelView *wholeWheel() const { return m_whole; }

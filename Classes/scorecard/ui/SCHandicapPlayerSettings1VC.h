@@ -17,6 +17,12 @@ public:
 
     void setItem(const ZRDataItem::Ptr &item) { setData(item); }
     void btnNext_Click();
+    // Return presses Next.
+    bool confirmByKey() override
+    {
+        btnNext_Click();
+        return true;
+    }
     void btnHandicap_Click();
 
     Label *countLabel() const { return m_count; }
@@ -44,6 +50,12 @@ public:
     void setItem(const ZRDataItem::Ptr &item) { setData(item); }
     void pickerDidSelect(int row);
     void btnNext_Click();
+    // Return presses Next.
+    bool confirmByKey() override
+    {
+        btnNext_Click();
+        return true;
+    }
 
     class SCWheelView *wheel() const { return m_wheel; }
     qint64 chosenValue() const { return m_value; }

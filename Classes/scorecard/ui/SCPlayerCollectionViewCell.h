@@ -20,6 +20,12 @@ public:
     virtual void setPlayerViewWithColor(const QColor &color) { }
     virtual void setPlayerName(const QString &name) { }
     virtual bool isStatisticsCard() const = 0;
+    // The card's controls in the order Tab visits them.
+    virtual QList<QWidget *> tabStops() const = 0;
+    // Where the focus goes when this card takes the place of a card that
+    // had it: the score card's score, the statistics card's chosen
+    // statistic.
+    virtual QWidget *focusTarget() const = 0;
 
     int cardIndex() const { return m_cardIndex; }
     void setCardIndex(int index) { m_cardIndex = index; }

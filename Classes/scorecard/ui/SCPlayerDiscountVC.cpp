@@ -48,6 +48,8 @@ void SCPlayerDiscountVC::viewDidLoad()
     m_scroll->setStyleSheet(QStringLiteral("background: transparent;"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the tee buttons, not to the list around them.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget;
     const ZRDataItem::List tees = SCRoundDC::sharedInstanceOf().scorecardData();
     const QList<SCTeeChoice::Row> rows = SCTeeChoice::rows(tees);

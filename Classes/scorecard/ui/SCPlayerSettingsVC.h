@@ -19,6 +19,12 @@ public:
     explicit SCPlayerSettingsVC(QObject *parent = nullptr);
 
     void pressSave();
+    // Return presses Next, wherever the focus is on the screen.
+    bool confirmByKey() override
+    {
+        pressSave();
+        return true;
+    }
     void pressCancel();
     // The Return key: keeps the text as typed in the record's name.
     void textFieldShouldReturn();

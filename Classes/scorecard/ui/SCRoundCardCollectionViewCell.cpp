@@ -73,6 +73,17 @@ SCRoundCardCollectionViewCell::SCRoundCardCollectionViewCell(QWidget *parent)
     connect(m_slider, &Button::clicked, this, &SCRoundCardCollectionViewCell::onSliderButtonPressed);
 }
 
+QList<QWidget *> SCRoundCardCollectionViewCell::tabStops() const
+{
+    // As they stand: "-", the score (which opens the statistics), "+".
+    return { m_left, m_slider, m_right };
+}
+
+QWidget *SCRoundCardCollectionViewCell::focusTarget() const
+{
+    return m_slider;
+}
+
 void SCRoundCardCollectionViewCell::setPlayerViewWithColor(const QColor &color)
 {
     m_color = color;
@@ -116,8 +127,9 @@ void SCRoundCardCollectionViewCell::setMax(double max)
 
 void SCRoundCardCollectionViewCell::setPoints(double points)
 {
-    m_points->setText(
-        QStringLiteral("%1 %2").arg(whole(points), text(QStringLiteral("298-ScorecardPunkte"))));
+    // "1 Punkt", "2 Punkte": the word in the form the count asks for.
+    m_points->setText(QStringLiteral("%1 %2").arg(
+        whole(points), Localization::plural(QStringLiteral("298-ScorecardPunkte"), qint64(points))));
 }
 
 void SCRoundCardCollectionViewCell::setShortVorgabe(double strokes)

@@ -28,6 +28,8 @@ public:
 
     void setDelegate(SCRoundCardCollectionViewCellDelegate *delegate) { m_delegate = delegate; }
     bool isStatisticsCard() const override { return false; }
+    QList<QWidget *> tabStops() const override;
+    QWidget *focusTarget() const override;
 
     void setPlayerViewWithColor(const QColor &color) override;
     void setPlayerName(const QString &name) override;

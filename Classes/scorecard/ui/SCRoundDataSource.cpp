@@ -1,10 +1,12 @@
 #include "SCRoundDataSource.h"
 
+#include "Button.h"
 #include "Localization.h"
 #include "NumberText.h"
 #include "SCRecordKeys.h"
 #include "SCRoundDC.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,14 +91,36 @@ void SCRoundDataSource::reloadCard(int cardIndex)
     card->setCardIndex(cardIndex);
     card->setFixedHeight(m_cardHeight);
     if (old) {
+        // The focus of the card that goes passes to its successor, with
+        // its mark when the keyboard brought it.
+        QWidget *focus = QApplication::focusWidget();
+        const bool hadFocus = focus && old->isAncestorOf(focus);
+        const auto *button = qobject_cast<const Button *>(focus);
+        const Qt::FocusReason reason
+            = button && button->showsFocusMark() ? Qt::TabFocusReason : Qt::OtherFocusReason;
         m_layout->replaceWidget(old, card);
+        card->show();
+        m_cards[cardIndex] = card;
+        if (hadFocus && card->focusTarget())
+            card->focusTarget()->setFocus(reason);
         old->hide();
         old->deleteLater();
-    } else {
-        m_layout->insertWidget(cardIndex, card);
+        Q_EMIT cardReplaced();
+        return;
     }
+    m_layout->insertWidget(cardIndex, card);
     card->show();
     m_cards[cardIndex] = card;
+}
+
+QList<QWidget *> SCRoundDataSource::tabStops() const
+{
+    QList<QWidget *> stops;
+    for (const QPointer<SCPlayerCollectionViewCell> &card : m_cards) {
+        if (card)
+            stops += card->tabStops();
+    }
+    return stops;
 }
 
 void SCRoundDataSource::fillScoreCard(SCRoundCardCollectionViewCell *card, int cardIndex)

@@ -38,6 +38,8 @@ public:
     void layoutCards(int pageHeight);
     // The stored value of a statistic of the card's player on this hole.
     qint64 getValueOfSliderWith(int statistic, int cardIndex) const;
+    // Every card's controls, card by card, in the order Tab visits them.
+    QList<QWidget *> tabStops() const;
 
     void didUpdateRoundCell(SCRoundCardCollectionViewCell *cell, qint64 gross) override;
     void didPressOnSliderButton(SCPlayerCollectionViewCell *cell) override;
@@ -45,6 +47,11 @@ public:
     void didUpdateSliderValueForCell(
         SCStatCardCollectionViewCell *cell, qint64 value, int statistic) override;
     void didChangeSliderForCell(SCStatCardCollectionViewCell *cell, int statistic) override;
+
+Q_SIGNALS:
+    // A card was replaced by the other form: the Tab order is to be set
+    // again.
+    void cardReplaced();
 
 private:
     qint64 playerIndex(int cardIndex) const;

@@ -108,6 +108,8 @@ void SCRoundViewController::viewDidLoad()
     m_pages->setFrameShape(QFrame::NoFrame);
     m_pages->setWidgetResizable(true);
     m_pages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the cards' buttons, not to the pages around them.
+    m_pages->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_pages, 1);
     // The viewport, not the scroll area: when the area's resize arrives the
     // viewport still has its old height.
@@ -218,8 +220,30 @@ void SCRoundViewController::reloadPages()
     page->setObjectName(QStringLiteral("SCRoundCollectionViewCell"));
     m_dataSource = new SCRoundDataSource(page, SCRoundDC::sharedInstanceOf().currentHole());
     m_dataSource->layoutCards(std::max(m_pages->viewport()->height(), 420));
+    connect(m_dataSource, &SCRoundDataSource::cardReplaced, this, &SCRoundViewController::setTabOrder);
     m_page = page;
     m_pages->setWidget(page);
+    setTabOrder();
+}
+
+void SCRoundViewController::setTabOrder()
+{
+    // As the screen reads: the cards from the top, then the tool bar from
+    // the left.
+    QList<QWidget *> stops = m_dataSource ? m_dataSource->tabStops() : QList<QWidget *>();
+    stops << m_prev << m_scorecard << m_finish << m_next;
+    for (int i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
+}
+
+bool SCRoundViewController::goBackByKey()
+{
+    // The way back from a round is the finish sheet (pause, finish,
+    // archive), never a pop that leaves the round behind unasked.
+    if (!isVisible() || presentedViewController())
+        return false;
+    finishRound();
+    return true;
 }
 
 void SCRoundViewController::changeHole(qint64 hole, bool fromUser, bool stopOutsidePages)

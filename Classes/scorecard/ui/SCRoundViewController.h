@@ -38,6 +38,9 @@ public:
     // The watch asks for another hole (any thread).
     void didReceiveChangeHoleMessageWithHoleNumber(qint64 hole) override;
 
+    // Escape opens the finish sheet.
+    bool goBackByKey() override;
+
     void location(const SCLocationSource::Fix &fix) override;
     void locationError(const QString &error) override;
 
@@ -63,6 +66,7 @@ protected:
 private:
     void changeHole(qint64 hole, bool fromUser, bool stopOutsidePages);
     void reloadPages();
+    void setTabOrder();
     void updateHoleLabel();
     void archive();
     bool courseHasGps() const;

@@ -73,6 +73,18 @@ SCStatCardCollectionViewCell::SCStatCardCollectionViewCell(QWidget *parent)
     showSlider();
 }
 
+QList<QWidget *> SCStatCardCollectionViewCell::tabStops() const
+{
+    QList<QWidget *> stops(m_statButtons.begin(), m_statButtons.end());
+    stops << m_quick << m_left << m_right << m_ok;
+    return stops;
+}
+
+QWidget *SCStatCardCollectionViewCell::focusTarget() const
+{
+    return m_statButtons.value(m_state.statistic());
+}
+
 void SCStatCardCollectionViewCell::setPlayerViewWithColor(const QColor &color)
 {
     m_color = color;

@@ -30,6 +30,8 @@ public:
 
     void setDelegate(SCStatCardCollectionViewCellDelegate *delegate) { m_delegate = delegate; }
     bool isStatisticsCard() const override { return true; }
+    QList<QWidget *> tabStops() const override;
+    QWidget *focusTarget() const override;
 
     void setPlayerViewWithColor(const QColor &color) override;
     void setPlayerName(const QString &name) override;

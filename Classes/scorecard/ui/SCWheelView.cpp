@@ -9,7 +9,11 @@ SCWheelView::SCWheelView(const QStringList &rows, QWidget *parent)
 {
     setFont(Fonts::named(QStringLiteral("HelveticaNeue"), 23));
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setStyleSheet(QStringLiteral("QListWidget { background: rgba(255,255,255,230); color: black; }"));
+    // A white frame shows where the keys go (Tab reaches the wheel, the
+    // arrow keys turn it).
+    setStyleSheet(QStringLiteral("QListWidget { background: rgba(255,255,255,230); color: black;"
+                                 " border: 3px solid transparent; }"
+                                 " QListWidget:focus { border-color: white; }"));
     for (const QString &text : rows) {
         auto *item = new QListWidgetItem(text, this);
         item->setTextAlignment(Qt::AlignCenter);

@@ -3,8 +3,9 @@
 #include <QListWidget>
 
 // A picker wheel: one column of rows, one of them chosen. A row the user
-// picks is reported with rowSelected; turning the wheel from code is not.
-// Main thread only.
+// picks (a click, or the arrow keys once Tab gave the wheel the focus) is
+// reported with rowSelected; turning the wheel from code is not. Main
+// thread only.
 class SCWheelView : public QListWidget
 {
     Q_OBJECT

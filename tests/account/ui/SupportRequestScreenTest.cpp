@@ -7,6 +7,7 @@
 #include "DirectoryScreens.h"
 #include "GalleryVC.h"
 #include "ImagePreviewViewController.h"
+#include "KeyEvents.h"
 #include "Label.h"
 #include "Localization.h"
 #include "MailComposeDialog.h"
@@ -16,6 +17,7 @@
 #include "ModuleScreens.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "PointerEvents.h"
 #include "SupportRequestsVC.h"
 #include "Toolbar.h"
 
@@ -183,8 +185,9 @@ TEST_F(SupportRequestScreenTest, ThreePhotosGoOutAsJpegAttachmentsAndTheFormEmpt
         ASSERT_TRUE(waitUntil([&] { return form->currentAlert() == nullptr; }));
     }
     ASSERT_EQ(form->tblImageList()->count(), 3);
+    // One name for one photo: as listed here, so attached to the mail.
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(form->tblImageList()->item(i)->text(), QStringLiteral("IMG_%1.JPG").arg(i));
+        EXPECT_EQ(form->tblImageList()->item(i)->text(), QStringLiteral("IMG_%1.jpg").arg(i + 1));
     EXPECT_EQ(form->tblImageList()->height(), 3 * 44);
     EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("SupportRequestsView-photos")).isEmpty());
 
@@ -228,6 +231,41 @@ TEST_F(SupportRequestScreenTest, ThreePhotosGoOutAsJpegAttachmentsAndTheFormEmpt
         EXPECT_EQ(image.height(), 40);
     }
     EXPECT_EQ(names, QStringList({ "IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg" }));
+}
+
+// Sent as a user sends it: typed into the request field, Send clicked, the
+// mail saved, the note about it closed with Escape. The form is empty again
+// with its prompts (the request field too, although it had the keys last),
+// and the untouched club field sent no club.
+TEST_F(SupportRequestScreenTest, AfterSendingTheFieldsShowTheirPrompts)
+{
+    SupportRequestsVC *form = show();
+    ASSERT_TRUE(KeyEvents::activate(m_window.get()));
+    chooseCategory(form, 2);
+    form->txtRequest()->setFocus(Qt::MouseFocusReason);
+    settle();
+    KeyEvents::type(m_window.get(), QStringLiteral("Scores vanish"));
+    EXPECT_EQ(form->txtRequest()->toPlainText(), QStringLiteral("Scores vanish"));
+    PointerEvents::mouse(form->btnSend(), QEvent::MouseButtonPress, form->btnSend()->rect().center());
+    PointerEvents::mouse(form->btnSend(), QEvent::MouseButtonRelease, form->btnSend()->rect().center());
+    QPointer<MailComposeDialog> mail = form->mailComposer();
+    ASSERT_NE(mail, nullptr);
+    EXPECT_TRUE(mail->message().body().startsWith(QStringLiteral("<br><b>%1:</b> %2<br><b>%3:</b> <br>")
+                                                      .arg(text("3516-TextCategory"), text("3546-TextSupportPickerItem7"),
+                                                          text("3544-TextEnterClubAndPlaceName"))))
+        << mail->message().body().toStdString();
+    mail->send();
+    ASSERT_TRUE(waitUntil([&] { return !mail || !mail->isVisible(); }));
+    const auto note = [&] { return qobject_cast<AlertController *>(m_window->topMostViewController()); };
+    ASSERT_TRUE(waitUntil([&] { return note() != nullptr; })) << "no note where the mail went";
+    ASSERT_TRUE(KeyEvents::activate(m_window.get()));
+    KeyEvents::press(m_window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return note() == nullptr; })) << "Escape did not close the note";
+    settle();
+    EXPECT_EQ(form->txtRequest()->toPlainText(), text("3499-TextTypeRequest"));
+    EXPECT_EQ(form->txtRequest()->palette().color(QPalette::Text), QColor(0x99, 0x99, 0x99));
+    EXPECT_EQ(form->txtCategory()->text(), text("3517-TextChooseCategory"));
+    EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("SupportRequestsView-sent")).isEmpty());
 }
 
 TEST_F(SupportRequestScreenTest, AFailedSendKeepsTheForm)

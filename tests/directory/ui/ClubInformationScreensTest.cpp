@@ -188,6 +188,21 @@ static void expectDrawnSelection(SegmentedControl *strip, int shown)
             const bool drawnOther = top != QColor(0, 122, 255) && bottom == QColor(160, 160, 160);
             if (chosen ? !drawnChosen : !drawnOther)
                 wrong << segment->text() + QStringLiteral(": drawn ") + (chosen ? "plain" : "chosen");
+            // Only the shown tab's title is bold; no other title is blue.
+            if (segment->font().bold() != chosen)
+                wrong << segment->text() + QStringLiteral(": title ") + (chosen ? "plain" : "bold");
+            if (!chosen) {
+                const QRect box = segment->geometry().adjusted(0, 2, 0, -2);
+                for (int y = box.top(); y <= box.bottom(); ++y) {
+                    for (int x = box.left(); x <= box.right(); ++x) {
+                        if (QColor(drawn.pixel(x, y)) == QColor(0, 122, 255)) {
+                            wrong << segment->text() + QStringLiteral(": blue title");
+                            y = box.bottom();
+                            break;
+                        }
+                    }
+                }
+            }
         }
         return wrong;
     };

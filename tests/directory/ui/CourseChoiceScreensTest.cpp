@@ -572,6 +572,9 @@ TEST_F(CourseChoiceScreensTest, MissingFilesShowRedUntilTheReloadFetchesThem)
     for (RowButton *button : choose->courseButtons(0) + choose->courseButtons(1))
         EXPECT_TRUE(button->isEnabled()) << button->lblTitle()->text().toStdString();
     EXPECT_EQ(choose->navigationItem()->rightBarButtonItem(), nullptr);
+    // With its GPS data the GPS-only course counts its nine holes there.
+    EXPECT_EQ(titles(choose->courseButtons(0)), (QStringList { "Alder Course 1-18" }));
+    EXPECT_EQ(titles(choose->courseButtons(1)), (QStringList { "Birch 9", "Heath Loop Practice 9" }));
 }
 
 // When the club's course list itself did not arrive, the screen shows no

@@ -15,7 +15,9 @@
 #include "DarkScreenView.h"
 #include "DocumentScreens.h"
 #include "DocumentTexts.h"
+#include "FocusMarkedButton.h"
 #include "FullNameRule.h"
+#include "KeyEvents.h"
 #include "Label.h"
 #include "MailComposeDialog.h"
 #include "MailComposer.h"
@@ -34,8 +36,10 @@
 #include "SmtpSink.h"
 #include "TableView.h"
 #include "TableViewCell.h"
+#include "Toolbar.h"
 #include "ZoomView.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -46,6 +50,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -861,6 +866,85 @@ TEST_F(SigningTest, LongNamesEndInAnEllipsis)
 
 // The screens this flow gained: a refused marker name over its entry, and
 // the notice that a card saved in the outbox still has to be sent.
+// Signing from the keyboard: every control of the dialogs, overlays and
+// tool bars takes Tab with a frame, Return presses it; only the signature
+// itself is drawn with a pointer. Escape goes Back.
+TEST_F(SigningTest, TheKeysGoThroughSigning)
+{
+    playRound({ { QStringLiteral("Eva Berg"), 0 }, { QStringLiteral("Max Muster"), 1 } });
+    SCSignatureVC *signing = openSigning();
+    ASSERT_TRUE(signing);
+    ASSERT_TRUE(KeyEvents::activate(m_window));
+    const auto key = [&](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        KeyEvents::press(m_window, k, modifiers);
+        settle();
+    };
+    const auto markedNow = [&] {
+        QWidget *focus = m_window->focusWidget();
+        if (auto *button = qobject_cast<Button *>(focus))
+            return button->showsFocusMark();
+        // A tool bar's item.
+        auto *item = dynamic_cast<FocusMarkedButton<QToolButton> *>(focus);
+        return item && item->showsFocusMark();
+    };
+    const auto toolbarItem = [](Toolbar *toolbar, const QString &key) {
+        return [toolbar, title = DocumentTexts::text(key)](QWidget *w) {
+            auto *button = qobject_cast<QAbstractButton *>(w);
+            return button && toolbar->isAncestorOf(w) && button->text() == title;
+        };
+    };
+
+    // The player list: the arrow keys and Space choose, Continue by Tab.
+    CustomAlertView *dialog = signing->dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(m_window->focusWidget(), dialog->playerList());
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Space);
+    EXPECT_EQ(dialog->checkedRow(), 1);
+    key(Qt::Key_Up);
+    key(Qt::Key_Space);
+    EXPECT_EQ(dialog->checkedRow(), 0);
+    ASSERT_TRUE(KeyEvents::tabTo(m_window, dialog->continueButton()));
+    EXPECT_TRUE(markedNow());
+    key(Qt::Key_Return);
+    // The overlay's Next takes Return at once.
+    ASSERT_TRUE(signing->darkScreen());
+    key(Qt::Key_Return);
+    EXPECT_FALSE(signing->darkScreen());
+    ASSERT_TRUE(KeyEvents::tabTo(m_window, toolbarItem(signing->toolbar(), QStringLiteral("284-ButtonNext"))));
+    EXPECT_TRUE(markedNow()) << "no frame on the tool bar's Next";
+    key(Qt::Key_Return);
+    auto *capture = qobject_cast<SignatureView *>(signing->presentedViewController());
+    ASSERT_TRUE(capture);
+    ASSERT_TRUE(capture->darkScreen());
+    key(Qt::Key_Return);
+    EXPECT_FALSE(capture->darkScreen());
+    drag(capture->drawImage(), { QPoint(30, 40), QPoint(120, 60), QPoint(200, 40) });
+    ASSERT_TRUE(KeyEvents::tabTo(m_window, toolbarItem(capture->toolbar(), QStringLiteral("284-ButtonNext"))));
+    key(Qt::Key_Return);
+    EXPECT_FALSE(signing->presentedViewController());
+    EXPECT_FALSE(signing->playerSignature().isNull());
+    passMarkerDelay();
+
+    // The marker: the other player, chosen already; Return on Continue.
+    dialog = signing->dialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(KeyEvents::tabTo(m_window, dialog->continueButton()));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(signing->darkScreen());
+    EXPECT_EQ(signing->darkScreen()->sInfo,
+        format(QStringLiteral("3633-TextPassUnit"), { "Eva Berg", "Max Muster" }));
+    ScreenShot::save(m_window, "SCSignature_Keys_HandOver");
+    key(Qt::Key_Return);
+    EXPECT_FALSE(signing->darkScreen());
+
+    // Escape is Back: the player's signature goes, she signs again.
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(signing->playerSignature().isNull());
+    EXPECT_TRUE(AppState::shared().isPlayerSignature);
+}
+
 TEST_F(SigningTest, RefusedMarkerAndOutboxScreenshots)
 {
     AppConfig::shared().setOverride(MailSettings::kEnabled, QStringLiteral("yes"));
@@ -884,11 +968,22 @@ TEST_F(SigningTest, RefusedMarkerAndOutboxScreenshots)
         ASSERT_TRUE(mail);
         mail->send();
         ASSERT_TRUE(waitUntil([&] { return !mail; }));
-        AlertController *told = alertAfterMailNotice(signing);
-        ASSERT_TRUE(told);
-        EXPECT_EQ(told->alertTitle(), text(QStringLiteral("TextSCNotSentTitle")));
+        // Both notes after the mail dialog close with Escape, wherever the
+        // closed dialog left the focus; the second stays with this card.
+        ASSERT_TRUE(waitUntil([&] { return alertOver(signing) != nullptr; }));
+        ASSERT_TRUE(KeyEvents::activate(m_window));
+        KeyEvents::press(m_window, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] {
+            AlertController *shown = alertOver(signing);
+            return shown && shown->alertTitle() == text(QStringLiteral("TextSCNotSentTitle"));
+        }, 3000)) << "Escape did not close the mail's note";
+        QPointer<AlertController> told = alertOver(signing);
         EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_SavedInOutbox_" + language).isEmpty());
-        tapAction(told, QStringLiteral("275-OK"));
+        KeyEvents::press(m_window, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !told || !told->isVisible(); })) << "Escape did not close \"Not sent yet\"";
+        settle();
+        EXPECT_EQ(alertOver(signing), nullptr);
+        EXPECT_TRUE(signing->selectedPlayer()) << "Escape went on to the next player";
         closeTab();
     }
 }

@@ -5,6 +5,7 @@
 #include "Label.h"
 #include "Localization.h"
 #include "MainQueue.h"
+#include "MainQueueSettle.h"
 #include "NavigationController.h"
 #include "Sandbox.h"
 #include "ScreenShot.h"
@@ -76,28 +77,8 @@ protected:
         return AtomicFile::write(QStringLiteral("%1/%2.data").arg(m_blocked).arg(number), "round");
     }
 
-    // Runs what the main queue holds and the events it causes, until done()
-    // or a generous give-up.
-    static bool settle(const std::function<bool()> &done)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        for (;;) {
-            MainQueue::drain();
-            QCoreApplication::processEvents();
-            if (done() || waited.elapsed() > 10000)
-                return done();
-        }
-    }
-
-    // Runs everything queued so far, and what that queues in turn.
-    static void flush()
-    {
-        for (int round = 0; round < 3; ++round) {
-            MainQueue::drain();
-            QCoreApplication::processEvents();
-        }
-    }
+    static bool settle(const std::function<bool()> &done) { return MainQueueSettle::until(done); }
+    static void flush() { MainQueueSettle::flush(); }
 
     // The alerts presented over the window's root, in their order.
     QList<AlertController *> alerts() const

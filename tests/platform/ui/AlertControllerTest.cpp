@@ -1,5 +1,6 @@
 #include "AlertController.h"
 #include "Clock.h"
+#include "KeyEvents.h"
 #include "Localization.h"
 #include "MainQueue.h"
 #include "ScreenShot.h"
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -297,6 +299,110 @@ TEST(AlertControllerTest, ReturnPressesTheActionAndEscapeCancels)
         QCoreApplication::sendEvent(alert->textFields().first(), &press);
         // Two buttons: the cancel button at the left (0).
         EXPECT_EQ(tapped, key == Qt::Key_Return ? 1 : 0);
+    }
+}
+
+// Events until the alert has gone from the screen.
+void waitGone(const QPointer<AlertController> &alert)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (alert && alert->isVisible() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Escape and Return reach an alert wherever the focus is: on a control of
+// the screen beneath (which took it back after a dialog closed), or nowhere.
+// When the alert goes, the focus goes back to that control, never to the
+// next control beneath.
+TEST(AlertControllerTest, KeysReachTheAlertWhereverTheFocusIs)
+{
+    struct Case
+    {
+        const char *name;
+        int key;
+        bool focusBeneath;
+        bool withCancel;
+        int tapped;
+    };
+    const Case cases[] = {
+        { "Escape, focus beneath", Qt::Key_Escape, true, true, 0 },
+        { "Escape, no focus", Qt::Key_Escape, false, true, 0 },
+        { "Return, focus beneath", Qt::Key_Return, true, true, 1 },
+        // "OK" beside "Next" and no cancel button: Escape is the OK, which
+        // only closes the alert.
+        { "Escape, no cancel button", Qt::Key_Escape, true, false, 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window window;
+        auto *root = new ViewController;
+        window.setRootViewController(root);
+        auto *beneath = new QPushButton("Beneath", root->view());
+        auto *field = new QLineEdit(root->view());
+        field->move(0, 60);
+        window.show();
+        ASSERT_TRUE(KeyEvents::activate(&window));
+        if (c.focusBeneath)
+            beneath->setFocus(Qt::TabFocusReason);
+        QPointer<AlertController> alert = new AlertController("Nicht gesendet", "Die Karte liegt im Postausgang.");
+        bool nextRan = false;
+        if (c.withCancel) {
+            alert->addAction("Abbrechen", Style::Cancel);
+            alert->addAction("OK", Style::Default);
+        } else {
+            alert->addAction("OK", Style::Default);
+            alert->addAction("Weiter", Style::Default, [&nextRan] { nextRan = true; });
+        }
+        int tapped = -1;
+        QObject::connect(alert, &AlertController::buttonTapped, [&](int index) { tapped = index; });
+        ASSERT_TRUE(root->presentViewController(alert, false));
+        QCoreApplication::processEvents();
+        // As a dialog that closed would leave it: the focus back beneath.
+        if (c.focusBeneath)
+            beneath->setFocus(Qt::ActiveWindowFocusReason);
+        else if (QWidget *focus = window.focusWidget())
+            focus->clearFocus();
+        QWidget *target = window.focusWidget() ? window.focusWidget() : &window;
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        EXPECT_EQ(tapped, c.tapped);
+        EXPECT_FALSE(nextRan);
+        waitGone(alert);
+        EXPECT_FALSE(field->hasFocus());
+        if (c.focusBeneath)
+            EXPECT_TRUE(beneath->hasFocus());
+    }
+}
+
+// Closing an alert hands the focus back to the control that had it before,
+// and to no other control when none had it (a field beneath would take a
+// focus handed on as the user's and start editing).
+TEST(AlertControllerTest, ClosingGivesTheFocusBack)
+{
+    for (const bool hadFocus : { true, false }) {
+        SCOPED_TRACE(hadFocus ? "a control had the focus" : "none had it");
+        Window window;
+        auto *root = new ViewController;
+        window.setRootViewController(root);
+        auto *send = new QPushButton("Send", root->view());
+        auto *field = new QLineEdit(root->view());
+        field->move(0, 60);
+        window.show();
+        ASSERT_TRUE(KeyEvents::activate(&window));
+        if (hadFocus)
+            send->setFocus(Qt::MouseFocusReason);
+        else if (QWidget *focus = window.focusWidget())
+            focus->clearFocus();
+        QPointer<AlertController> alert = new AlertController(QString(), "Gespeichert");
+        alert->addAction("OK", Style::Default);
+        ASSERT_TRUE(root->presentViewController(alert, false));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(alert->view()->isAncestorOf(window.focusWidget()) || alert->view() == window.focusWidget());
+        alert->tapButton(0, false);
+        waitGone(alert);
+        EXPECT_FALSE(field->hasFocus());
+        EXPECT_EQ(send->hasFocus(), hadFocus);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "WebView.h"
 #include "BarButtonItem.h"
 #include "JQWebBrowserViewController.h"
+#include "LoopbackServer.h"
 #include "Localization.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMap>
 #include <QProcess>
@@ -27,6 +29,13 @@ using webtest::evaluate;
 using webtest::waitForLoad;
 
 namespace {
+
+// The engine learns which certificate the loopback services use once, when
+// it first starts: before any test of this program shows a page.
+const bool g_trustsLoopbackServices = [] {
+    qputenv("PINLORE_HTTP_CA_FILE", LoopbackServer::caFile().toLocal8Bit());
+    return true;
+}();
 
 QString page(const QString &body, const QString &head = QString())
 {
@@ -244,6 +253,74 @@ TEST(WebViewTest, RemotePagesNeverReachTheAppsOwnPages)
     view.displayHtml(page("<p>ours</p>"));
     ASSERT_TRUE(waitForLoad(&view));
     EXPECT_EQ(view.url().scheme(), WebView::kPageScheme);
+}
+
+// A remote page that makes history entries of its own, then tries the app's
+// page scheme once the user pressed Back, where that Back asked for no
+// navigation (a step within the page): the app's Back allows exactly the
+// entry it steps to, never the page's next navigation. Served by the
+// loopback services as the help page.
+TEST(WebBrowserTest, BackAllowsOnlyTheStepItMakes)
+{
+    const QString own = QString("%1://%2/").arg(WebView::kPageScheme, WebView::kPageHost);
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    ASSERT_TRUE(QDir().mkpath(data.filePath("help/en")));
+    QFile hostile(data.filePath("help/en/index.html"));
+    ASSERT_TRUE(hostile.open(QIODevice::WriteOnly));
+    // The entries are made on a click: the engine skips entries a page made
+    // without one when going back.
+    hostile.write(page("<p id='state'>loaded</p>"
+                       "<button id='mark' style='width: 200px; height: 80px'>Mark</button><script>"
+                       "document.getElementById('mark').addEventListener('click', function () {"
+                       "  history.pushState({}, '', '#one'); history.pushState({}, '', '#two');"
+                       "});"
+                       "var pops = 0;"
+                       "window.addEventListener('popstate', function () {"
+                       "  document.getElementById('state').textContent = 'popped ' + (++pops);"
+                       "  location.href = '" + own + "';"
+                       "});</script>")
+                      .toUtf8());
+    hostile.close();
+    LoopbackServer services;
+    ASSERT_TRUE(services.start(data.path()));
+
+    NavigationController navigation(new JQWebBrowserViewController);
+    auto *browser = static_cast<JQWebBrowserViewController *>(navigation.topViewController());
+    browser->setUrl(services.baseUrl() + "/help/en/");
+    navigation.view()->resize(390, 700);
+    navigation.view()->show();
+    navigation.beginAppearanceTransition(true, false);
+    navigation.endAppearanceTransition();
+    WebView *view = browser->webView();
+    QList<QUrl> refused;
+    QObject::connect(view, &WebView::navigationRefused, view, [&](const QUrl &url) { refused << url; });
+    ASSERT_TRUE(webtest::waitUntil([&] {
+        return view->url().path() == "/help/en/"
+            && evaluate(view, "document.readyState").toString() == "complete";
+    }, 30000));
+    ASSERT_TRUE(webtest::click(view, "#mark"));
+    ASSERT_TRUE(webtest::waitUntil([&] { return view->url().fragment() == "two"; }));
+    // Back over both of its entries.
+    for (const QString step : { "popped 1", "popped 2" }) {
+        SCOPED_TRACE(step.toStdString());
+        ASSERT_TRUE(view->canGoBack());
+        EXPECT_TRUE(browser->backBrowserButton()->isEnabled());
+        browser->backBrowserButton()->trigger();
+        ASSERT_TRUE(webtest::waitUntil(
+            [&] { return evaluate(view, "document.getElementById('state').textContent").toString() == step; }));
+        webtest::waitUntil([&] { return refused.contains(QUrl(own)); }, 5000);
+        webtest::settle(300);
+        EXPECT_NE(view->url().scheme(), WebView::kPageScheme) << view->url().toString().toStdString();
+        refused.clear();
+    }
+    // The app's own steps still go through: Forward to the page's entry.
+    ASSERT_TRUE(browser->forwardBrowserButton()->isEnabled());
+    browser->forwardBrowserButton()->trigger();
+    EXPECT_TRUE(webtest::waitUntil([&] { return view->url().fragment() == "one"; }));
+    webtest::waitUntil([&] { return refused.contains(QUrl(own)); }, 5000);
+    EXPECT_NE(view->url().scheme(), WebView::kPageScheme) << view->url().toString().toStdString();
+    ScreenShot::save(navigation.view(), "WebBrowserView_back");
 }
 
 TEST(WebViewTest, PageScriptsRunOnlyWithTheNonce)

@@ -1,6 +1,7 @@
 #include "TestSandbox.h"
 
 #include "../../platform/ui/WebPageTestSupport.h"
+#include "AVPlayerControll.h"
 #include "Animations.h"
 #include "AppConfig.h"
 #include "AppToolbar.h"
@@ -43,6 +44,7 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 
 using namespace rulestest;
@@ -422,6 +424,32 @@ TEST_F(RulesWalkTest, VideoLinkShowsThePackagedVideoOverThePage)
     player->seek(player->duration() - 300);
     EXPECT_TRUE(webtest::waitUntil([&] { return !pager->isVideoShown(); }, 10000));
     EXPECT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
+}
+
+// After its video link was used (a click into the page, then Done on the
+// video's panel), the keys are inside the page: the first Escape still
+// leaves the rule page.
+TEST_F(RulesWalkTest, EscapeLeavesTheRulePageAfterItsVideo)
+{
+    openHome()->buttonStroke()->click();
+    auto *locations = top<LocationViewController>(*m_window);
+    ASSERT_TRUE(openBySearch(locations, en("R23_12_TitleStroke")));
+    auto *pager = top<BookItemViewController>(*m_window);
+    ASSERT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
+    WebView *page = pager->bookItemView()->webView()->webView();
+    ASSERT_TRUE(webtest::click(page, "#videocontrol a"));
+    ASSERT_TRUE(webtest::waitUntil([&] { return pager->isVideoShown(); }));
+    // Done as a pointer presses it: the button takes the focus, and gives
+    // it back to the page when the panel goes.
+    QPushButton *done = pager->playerView()->conttrollView()->doneButton();
+    done->setFocus(Qt::MouseFocusReason);
+    done->click();
+    ASSERT_TRUE(webtest::waitUntil([&] { return !pager->isVideoShown(); }, 10000));
+    page->inputWidget()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(webtest::waitUntil([&] { return page->inputWidget()->hasFocus(); }));
+    pressEscape(*m_window);
+    EXPECT_TRUE(webtest::waitUntil([&] { return top<LocationViewController>(*m_window) == locations; }))
+        << "Escape stayed in the page";
 }
 
 TEST_F(RulesWalkTest, SearchInBothEditions)

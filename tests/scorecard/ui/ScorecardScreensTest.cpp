@@ -11,9 +11,11 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "MainQueue.h"
+#include "NavigationBar.h"
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
 #include "ProgramEntry.h"
+#include "QtTranslations.h"
 #include "SCAdressBookVC.h"
 #include "SCContactsFolder.h"
 #include "SCExactHandicapSettings.h"
@@ -40,17 +42,15 @@
 #include "WatchLink.h"
 #include "ZRSettings.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
-<<<<<<< HEAD
 #include <QMouseEvent>
-=======
 #include <QScopeGuard>
->>>>>>> i49
 #include <QScrollArea>
 #include <QTimer>
 
@@ -545,33 +545,74 @@ TEST_F(ScorecardScreensTest, ContactsMissingOrPickerCancelled)
     EXPECT_EQ(dialogFolder(), home);
     SCContactsFolder::setLocation(chosen);
     EXPECT_EQ(dialogFolder(), chosen);
+    // The card file's dialog in German, Qt's texts in it too.
+    Localization::shared().setLanguage("de");
+    QtTranslations::install(*qApp, "de");
+    QStringList buttons;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+            buttons << button->text().remove(u'&');
+        ScreenShot::save(dialog, "SCAdressBook_CardFileDialog_de");
+        dialog->reject();
+    });
+    book->view()->findChild<Button *>("folderButton")->click();
+    QtTranslations::install(*qApp, "en");
+    Localization::shared().setLanguage("en");
+    EXPECT_EQ(title, "Kontaktdatei wählen…");
+    EXPECT_TRUE(buttons.contains("Abbrechen")) << buttons.join(", ").toStdString();
     SCContactsFolder::setLocation(QString());
     m_navigation->popViewController(false);
     settle();
 
-    // The XDG contacts folder: the picker opens a second later; cancelling
-    // it returns to the start screen.
+    // The XDG contacts folder: the picker opens a second later in the
+    // contacts screen, under its title bar; choosing a contact and coming
+    // back from the name entry shows the contacts again; cancelling returns
+    // to the start screen.
     QDir().mkpath(xdg + "/contacts");
     QFile file(xdg + "/contacts/one.vcf");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("BEGIN:VCARD\nVERSION:3.0\nN:Solo;;;;\nEND:VCARD\n");
     file.close();
-    book = new SCAdressBookVC;
-    m_navigation->pushViewController(book, false);
-    ASSERT_TRUE(waitUntil([&] { return book->peoplePicker() != nullptr; }));
-    EXPECT_EQ(book->peoplePicker()->contacts().first().displayName(), "Solo");
-    // The picker continues the contacts screen: its title, its colours, the
-    // rows of the app's lists.
-    SCContactPickerVC *picker = book->peoplePicker();
-    EXPECT_EQ(picker->titleLabel()->text(), Localization::text("233-SelectTeamMates"));
-    EXPECT_EQ(picker->view()->palette().color(QPalette::Window), book->view()->palette().color(QPalette::Window));
-    ASSERT_EQ(picker->list()->rowCount(), 1);
-    ASSERT_TRUE(picker->list()->cellForRow(0));
-    EXPECT_EQ(picker->list()->cellForRow(0)->textLabel()->text(), "Solo");
-    ScreenShot::save(m_window, "SCContactPicker");
-    picker->cancel();
-    settle(200);
-    EXPECT_EQ(m_navigation->topViewController(), m_start.data());
+    for (const QString language : { "en", "de" }) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        book = new SCAdressBookVC;
+        book->setTitle(Localization::text("76-PlayerFromAdressbook"));
+        m_navigation->pushViewController(book, false);
+        ASSERT_TRUE(waitUntil([&] { return book->peoplePicker() != nullptr; }));
+        EXPECT_EQ(book->peoplePicker()->contacts().first().displayName(), "Solo");
+        // The picker continues the contacts screen: its title, its colours,
+        // the rows of the app's lists, and the screen's bars stay.
+        SCContactPickerVC *picker = book->peoplePicker();
+        settle();
+        EXPECT_EQ(m_navigation->presentedViewController(), nullptr);
+        EXPECT_TRUE(book->view()->isAncestorOf(picker->view()));
+        EXPECT_TRUE(picker->view()->isVisible());
+        EXPECT_TRUE(m_navigation->navigationBar()->isVisible());
+        EXPECT_EQ(picker->titleLabel()->text(), Localization::text("233-SelectTeamMates"));
+        EXPECT_EQ(
+            picker->view()->palette().color(QPalette::Window), book->view()->palette().color(QPalette::Window));
+        ASSERT_EQ(picker->list()->rowCount(), 1);
+        ASSERT_TRUE(picker->list()->cellForRow(0));
+        EXPECT_EQ(picker->list()->cellForRow(0)->textLabel()->text(), "Solo");
+        ScreenShot::save(m_window, language == "en" ? QString("SCContactPicker") : "SCContactPicker_" + language);
+        picker->choose(0);
+        settle();
+        ASSERT_TRUE(top<SCPlayerSettingsVC>());
+        m_navigation->popViewController(false);
+        settle();
+        ASSERT_EQ(m_navigation->topViewController(), book);
+        EXPECT_TRUE(picker->view()->isVisible());
+        EXPECT_EQ(picker->list()->cellForRow(0)->textLabel()->text(), "Solo");
+        picker->cancel();
+        settle(200);
+        EXPECT_EQ(m_navigation->topViewController(), m_start.data());
+    }
 }
 
 // The name entry's rule: blanks and tabs around the name go, the comparison

@@ -24,10 +24,11 @@ struct Answer
     QString error;
 };
 
-// Why the keyring can't be used without asking the user, or empty when it
-// can: its default collection (where QtKeychain keeps items) is locked, or
-// there is none, and opening or creating it would show a password prompt.
-QString whyItWouldPrompt()
+// Why the keyring can't be used without asking the user (status Locked or
+// Unavailable, with the reason), or status Ok when it can: its default
+// collection (where QtKeychain keeps items) is locked, or there is none, and
+// opening or creating it would show a password prompt.
+Answer whyItWouldPrompt()
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kSecretService,
         QStringLiteral("/org/freedesktop/secrets/aliases/default"), QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -35,10 +36,11 @@ QString whyItWouldPrompt()
     call << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, KeyringPlugin::kAnswerMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return QStringLiteral("the keyring has no default collection (%1)").arg(reply.errorMessage());
+        return { KeyringBackend::Status::Unavailable, QString(),
+            QStringLiteral("the keyring has no default collection (%1)").arg(reply.errorMessage()) };
     if (reply.arguments().constFirst().value<QDBusVariant>().variant().toBool())
-        return QStringLiteral("the keyring is locked");
-    return {};
+        return { KeyringBackend::Status::Locked, QString(), QStringLiteral("the keyring is locked") };
+    return { KeyringBackend::Status::Ok, QString(), QString() };
 }
 
 Answer answerOf(QKeychain::Job &job)
@@ -113,9 +115,9 @@ KeyringBackend::Status KeyringPlugin::run(std::function<QKeychain::Job *()> make
     QMetaObject::invokeMethod(
         keyringThreadContext(),
         [make = std::move(make), promise] {
-            const QString prompt = whyItWouldPrompt();
-            if (!prompt.isEmpty()) {
-                promise->set_value(Answer { Status::Unavailable, QString(), prompt });
+            const Answer prompt = whyItWouldPrompt();
+            if (prompt.status != Status::Ok) {
+                promise->set_value(prompt);
                 return;
             }
             QKeychain::Job *job = make();

@@ -245,6 +245,7 @@ public:
         setContextMenuPolicy(Qt::NoContextMenu);
         connect(this, &QWebEngineView::loadStarted, this, [this] { m_host->loadStarted(); });
         connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) { m_host->loadFinished(ok); });
+        connect(this, &QWebEngineView::urlChanged, this, [this] { m_host->urlChanged(); });
         connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 if (status == QWebEnginePage::NormalTerminationStatus)
@@ -279,6 +280,11 @@ public:
     void stop() override { QWebEngineView::stop(); }
     bool canGoBack() const override { return history()->canGoBack(); }
     bool canGoForward() const override { return history()->canGoForward(); }
+    QUrl historyUrl(int step) const override
+    {
+        const QWebEngineHistoryItem item = step < 0 ? history()->backItem() : history()->forwardItem();
+        return item.isValid() ? item.url() : QUrl();
+    }
     void setZoomFactor(qreal factor) override { QWebEngineView::setZoomFactor(factor); }
     qreal zoomFactor() const override { return QWebEngineView::zoomFactor(); }
     void setJavaScriptEnabled(bool enabled) override
@@ -359,9 +365,20 @@ protected:
             m_page->noteUserInput();
             break;
         case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent *>(event)->key();
+            auto *press = static_cast<QKeyEvent *>(event);
+            const int key = press->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
                 m_page->noteUserInput();
+            // Escape is the app's before it is the page's: it goes back from
+            // every screen, one that shows a page too, whatever the page
+            // made of the key. Only a key no screen took goes on to the page.
+            if (key == Qt::Key_Escape && (press->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+                && parentWidget()) {
+                QKeyEvent toScreens(press->type(), key, press->modifiers(), press->text(), press->isAutoRepeat());
+                QCoreApplication::sendEvent(parentWidget(), &toScreens);
+                if (toScreens.isAccepted())
+                    return true;
+            }
             break;
         }
         default:

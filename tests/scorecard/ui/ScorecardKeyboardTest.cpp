@@ -1,0 +1,204 @@
+// The scorecard played with the keyboard alone, as a user without a mouse
+// does: Tab to a control (a frame marks it), Space or Return to press it,
+// the arrow keys to turn a handicap wheel, Return for a form's Next, Escape
+// to go back. Two players are added and play a hole.
+
+#include "ScorecardScreensSupport.h"
+
+#include "../CourseFixture.h"
+#include "Button.h"
+#include "KeyEvents.h"
+#include "Label.h"
+#include "SCExactHandicapSettings.h"
+#include "SCHandicapPlayerSettings1VC.h"
+#include "SCPlayerDiscountVC.h"
+#include "SCPlayerSettingsVC.h"
+#include "SCRecordKeys.h"
+#include "SCRoundCardCollectionViewCell.h"
+#include "SCRoundDC.h"
+#include "SCRoundDataSource.h"
+#include "SCRoundViewController.h"
+#include "SCStatCardCollectionViewCell.h"
+#include "SCWheelView.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include <functional>
+
+namespace {
+
+const QString kMen = QStringLiteral("MITTLERE_ABSCHLAEGE_HERREN");
+
+} // namespace
+
+class ScorecardKeyboardTest : public TestSandbox, public ScorecardScreenTest
+{
+protected:
+    void TearDown() override
+    {
+        closeTab();
+        Localization::shared().setLanguage("en");
+        TestSandbox::TearDown();
+    }
+
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        KeyEvents::press(m_window, key, modifiers);
+        settle();
+    }
+
+    QWidget *focus() const { return m_window->focusWidget(); }
+
+    bool tabTo(const std::function<bool(QWidget *)> &wanted, bool back = false)
+    {
+        const bool reached = KeyEvents::tabTo(m_window, wanted, back);
+        settle();
+        return reached;
+    }
+    bool tabTo(QWidget *control, bool back = false)
+    {
+        return tabTo([control](QWidget *w) { return w == control; }, back);
+    }
+    // The focused control shows the keyboard's focus mark.
+    bool marked() const
+    {
+        auto *button = qobject_cast<Button *>(focus());
+        return button && button->showsFocusMark();
+    }
+
+    // The add-player sheet's entry for typing a name, from the keyboard.
+    void addPlayerByKeys(const QString &name, int wholeRows, int tenthRows)
+    {
+        ASSERT_TRUE(tabTo(m_start->view()->findChild<Button *>("addPlayerButton")));
+        EXPECT_TRUE(marked());
+        key(Qt::Key_Space);
+        AlertController *sheet = m_start->addPlayerSheet();
+        ASSERT_TRUE(sheet);
+        const QString typed = Localization::text("77-PlayerFromInput");
+        ASSERT_TRUE(tabTo([&](QWidget *w) {
+            auto *button = qobject_cast<QAbstractButton *>(w);
+            return button && sheet->view()->isAncestorOf(w) && button->text() == typed;
+        }));
+        key(Qt::Key_Space);
+        settle();
+        auto *form = top<SCPlayerSettingsVC>();
+        ASSERT_TRUE(form);
+        // The empty form gives its field the keys; Return is its Next.
+        ASSERT_EQ(focus(), form->playerName());
+        KeyEvents::type(m_window, name);
+        key(Qt::Key_Return);
+        auto *tees = top<SCPlayerDiscountVC>();
+        ASSERT_TRUE(tees) << "Return did not press Next";
+        ASSERT_FALSE(tees->teeButtons().isEmpty());
+        ASSERT_TRUE(tabTo(tees->teeButtons().first()));
+        EXPECT_TRUE(marked());
+        key(Qt::Key_Return);
+        auto *index = top<SCExactHandicapSettings>();
+        ASSERT_TRUE(index);
+        settle(100);
+        // The wheels turn with the arrow keys once Tab reached them.
+        ASSERT_TRUE(tabTo(index->wholeWheel()));
+        for (int i = 0; i < wholeRows; ++i)
+            key(Qt::Key_Down);
+        ASSERT_TRUE(tabTo(index->tenthWheel()));
+        for (int i = 0; i < tenthRows; ++i)
+            key(Qt::Key_Down);
+        EXPECT_EQ(index->wholeWheel()->selectedRow(), wholeRows);
+        EXPECT_EQ(index->tenthWheel()->selectedRow(), tenthRows);
+        key(Qt::Key_Return);
+        ASSERT_TRUE(top<SCHandicapPlayerSettings1VC>()) << "Return on a wheel did not press Next";
+        key(Qt::Key_Return);
+        ASSERT_EQ(m_navigation->topViewController(), m_start.data());
+        settle(300);
+    }
+};
+
+TEST_F(ScorecardKeyboardTest, TwoPlayersPlayAHoleWithKeysOnly)
+{
+    for (const QString language : { "en", "de" }) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        CourseFixture::writeScorecard("77", { CourseFixture::tee(kMen, "Yellow", CourseFixture::holes(9, 1, 9)) });
+        CourseFixture::writeClub("7", "Fixture Golf Club");
+        SCRoundDC &round = SCRoundDC::sharedInstanceOf();
+        round.addCourse(CourseFixture::courseRecord("77", "7", "Fixture Course"));
+        openTab();
+        ASSERT_TRUE(KeyEvents::activate(m_window));
+
+        // Rows "0" and ".0", then "18" and ".4".
+        addPlayerByKeys("Anna Berg", 4, 0);
+        addPlayerByKeys("Carl Adams", 22, 4);
+        ASSERT_EQ(round.players().size(), 2u);
+        EXPECT_EQ(round.playerAtIndex(0)->stringProperty(SCRecordKeys::kName), "Anna Berg");
+        EXPECT_NEAR(round.playerAtIndex(1)->doubleProperty(SCRecordKeys::kHandicap), 18.4, 1e-6);
+
+        ASSERT_TRUE(tabTo(m_start->startButton()));
+        key(Qt::Key_Return);
+        auto *screen = top<SCRoundViewController>();
+        ASSERT_TRUE(screen);
+        const qint64 hole = round.currentHole();
+        const auto card = [&](int i) { return screen->dataSource()->card(i); };
+        const auto scoreCard = [&](int i) { return qobject_cast<SCRoundCardCollectionViewCell *>(card(i)); };
+        ASSERT_TRUE(scoreCard(0) && scoreCard(1));
+
+        // Anna: "+" enters par. Carl: par, then as many more as give him one
+        // point (two for a net par, one less for each stroke over it).
+        ASSERT_TRUE(tabTo(scoreCard(0)->rightButton()));
+        EXPECT_TRUE(marked()) << "no frame on the card's \"+\"";
+        key(Qt::Key_Space);
+        ASSERT_TRUE(tabTo(scoreCard(1)->rightButton()));
+        key(Qt::Key_Return);
+        const SCHoleScore carl = round.pointsForPlayerAtIndex(1, hole - 1);
+        for (int i = 0; i < int(carl.vorgabewert) + 1; ++i)
+            key(Qt::Key_Space);
+        const SCHoleScore anna = round.pointsForPlayerAtIndex(0, hole - 1);
+        EXPECT_EQ(anna.bruttoschlag, anna.par);
+        const SCHoleScore carlNow = round.pointsForPlayerAtIndex(1, hole - 1);
+        EXPECT_EQ(carlNow.bruttoschlag, carl.par + carl.vorgabewert + 1);
+        ASSERT_EQ(carlNow.point, 1);
+        // "1 Punkt", "2 Punkte": the word's form follows the count.
+        EXPECT_EQ(scoreCard(1)->pointsLabel()->text(),
+            "1 " + QString(language == "de" ? "Punkt" : "Point"));
+        EXPECT_EQ(scoreCard(0)->pointsLabel()->text(),
+            QString::number(int(anna.point)) + " " + Localization::plural("298-ScorecardPunkte", qint64(anna.point)));
+
+        // Anna's statistics: back to her score, Return opens the statistics
+        // card with the keys on its fairway; "Yes", then OK brings the score
+        // card back with the keys on the score.
+        ASSERT_TRUE(tabTo(scoreCard(0)->sliderButton(), true));
+        key(Qt::Key_Return);
+        auto *stats = qobject_cast<SCStatCardCollectionViewCell *>(card(0));
+        ASSERT_TRUE(stats);
+        EXPECT_EQ(focus(), stats->statisticButton(0));
+        EXPECT_TRUE(marked());
+        ASSERT_TRUE(tabTo(stats->leftButton()));
+        key(Qt::Key_Space);
+        EXPECT_EQ(round.pointsForPlayerAtIndex(0, hole - 1).fairway, 1);
+        ASSERT_TRUE(tabTo(stats->okButton()));
+        key(Qt::Key_Return);
+        ASSERT_TRUE(scoreCard(0));
+        EXPECT_EQ(focus(), scoreCard(0)->sliderButton());
+        EXPECT_TRUE(marked());
+        ScreenShot::save(m_window, "SCRoundViewController_keyboard_" + language);
+
+        // Escape opens the finish sheet, and Escape closes it again.
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(screen->finishSheet());
+        EXPECT_TRUE(alertOver(screen));
+        key(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return alertOver(screen) == nullptr; }));
+        EXPECT_EQ(top<SCRoundViewController>(), screen);
+
+        // The tool bar's arrow goes on to the next hole.
+        ASSERT_TRUE(tabTo([](QWidget *w) { return w->objectName() == "nextBarButtonItem"; }));
+        EXPECT_TRUE(marked());
+        key(Qt::Key_Return);
+        EXPECT_EQ(round.currentHole(), hole + 1);
+        EXPECT_EQ(round.pointsForPlayerAtIndex(0, hole - 1).bruttoschlag, anna.par);
+
+        // The next language starts from an empty round.
+        round.finishRound();
+        closeTab();
+    }
+}
