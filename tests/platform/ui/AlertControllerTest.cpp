@@ -370,8 +370,9 @@ TEST(AlertControllerTest, KeysReachTheAlertWhereverTheFocusIs)
         EXPECT_FALSE(nextRan);
         waitGone(alert);
         EXPECT_FALSE(field->hasFocus());
-        if (c.focusBeneath)
+        if (c.focusBeneath) {
             EXPECT_TRUE(beneath->hasFocus());
+        }
     }
 }
 

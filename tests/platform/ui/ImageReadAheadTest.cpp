@@ -32,8 +32,9 @@ TEST(ImageReadAhead, GivesThePictureAReadOnTheSpotGives)
         SCOPED_TRACE(waitForTheWorker ? "read before it is asked for" : "asked for at once");
         QPixmapCache::clear();
         Image::readToFillAhead(kPicture, kWindow);
-        if (waitForTheWorker)
+        if (waitForTheWorker) {
             ASSERT_TRUE(Executor::shared().waitForIdle(std::chrono::seconds(30)));
+        }
         EXPECT_EQ(Image::namedToFill(kPicture, kWindow).toImage(), expected);
         QPixmapCache::clear();
         EXPECT_EQ(Image::namedToFill(kPicture, kWindow).toImage(), expected);
