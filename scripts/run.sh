@@ -16,7 +16,7 @@ if ! flock -n "$build_lock"; then
   flock "$build_lock"
 fi
 bash scripts/setup.sh
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pinlore-ccache}"
+source scripts/compiler-cache.sh
 if [ ! -f build/build.ninja ]; then
   echo "run.sh: configuring the build in build/ (first start only)" >&2
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

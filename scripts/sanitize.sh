@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pinlore-ccache}"
+source scripts/compiler-cache.sh
 if [ "${PINLORE_SANITIZER:-address}" = "thread" ]; then
   dir=build-tsan
   # Each test runs several times slower under ThreadSanitizer.

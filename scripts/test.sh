@@ -11,7 +11,7 @@ stage_done() {
   stage_start="$now"
 }
 bash scripts/setup.sh
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pinlore-ccache}"
+source scripts/compiler-cache.sh
 werror=OFF
 if [ "${CI:-}" = "true" ]; then
   werror=ON
