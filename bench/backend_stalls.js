@@ -79,12 +79,12 @@ function kinds(attacker) {
   return {
     'find: $in of 1,000 values of 60 characters': () =>
       find({ full_official_name: { $in: Array.from({ length: 1000 }, (_, i) => `${i}`.padStart(60, 'v')) } }),
-    'find: $or of 100 branches, 80 values each (63 KB)': () =>
+    'find: $or of 100 branches, 10 values each': () =>
       find({ $or: Array.from({ length: 100 }, (_, b) => ({
-        city_town: { $in: Array.from({ length: 80 }, (_, i) => `${b}.${i}`) },
+        city_town: { $in: Array.from({ length: 10 }, (_, i) => `${b}.${i}`) },
       })) }),
-    'find: $or of 100 patterns': () =>
-      find({ $or: Array.from({ length: 100 }, (_, b) => ({ full_official_name: { $regex: `Bench ${b}\\d*9$`, $options: 'i' } })) }),
+    'find: $or of 10 patterns': () =>
+      find({ $or: Array.from({ length: 10 }, (_, b) => ({ full_official_name: { $regex: `Bench ${b}\\d*9$`, $options: 'i' } })) }),
     'find: $or nested 9 deep': () => {
       let where = { city_town: 'x' };
       for (let i = 0; i < 9; i++) where = { $or: [where, { city_town: `y${i}` }] };

@@ -574,6 +574,12 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
             findBody(R"({"$or":[)" + QByteArrayList(101, R"({"city_town":"x"})").join(',') + "]}"), {} },
         { "$in of 1,001 values", QStringLiteral("POST"), clubs,
             findBody(R"({"city_town":{"$in":[)" + QByteArrayList(1001, R"("x")").join(',') + "]}}"), {} },
+        { "11 patterns", QStringLiteral("POST"), clubs,
+            findBody(R"({"$or":[)" + QByteArrayList(11, R"({"city_town":{"$regex":"x"}})").join(',') + "]}"), {} },
+        { "1,001 values over two branches", QStringLiteral("POST"), clubs,
+            findBody(R"({"$or":[{"city_town":{"$in":[)" + QByteArrayList(501, R"("x")").join(',')
+                + R"(]}},{"country":{"$nin":[)" + QByteArrayList(500, R"("y")").join(',') + "]}}]}"),
+            {} },
         { "a query 21 deep", QStringLiteral("POST"), clubs,
             findBody(QByteArray(R"({"$or":[)").repeated(10) + "{}" + QByteArray("]}").repeated(10)), {} },
     };

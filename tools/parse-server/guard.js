@@ -74,8 +74,13 @@ const limits = {
   depth: 20,
   // Branches of $or, $and and $nor.
   branches: 100,
-  // Values of $in, $nin, $all and $containedBy.
+  // Values of $in, $nin, $all and $containedBy, in all of a query's
+  // conditions together: 100 branches of 80 values each kept other users
+  // waiting longer than any other find.
   values: 1000,
+  // Patterns ($regex) in one query: each scans the table, and 100 of them
+  // in one $or took the server most of a second.
+  patterns: 10,
 };
 const branchOperators = new Set(['$or', '$and', '$nor']);
 const listOperators = new Set(['$in', '$nin', '$all', '$containedBy']);
@@ -205,9 +210,12 @@ function checkValues(value, { textLength = Infinity } = {}) {
 // Refuses query conditions that parse-server would answer with an internal
 // error or that take far longer than any the app sends: a pattern that is no
 // text, options that are no pattern options, "$exists" that is no yes or no,
-// more branches or listed values than `limits` allows.
+// more branches or listed values (counted over the whole query) than
+// `limits` allows.
 function checkConditions(where) {
   const pending = [where];
+  let listed = 0;
+  let patterns = 0;
   while (pending.length > 0) {
     const item = pending.pop();
     if (!item || typeof item !== 'object') continue;
@@ -216,11 +224,17 @@ function checkConditions(where) {
         if (branchOperators.has(key) && Array.isArray(value) && value.length > limits.branches) {
           throw new Refusal(INVALID_QUERY, `${key} may hold at most ${limits.branches} conditions`);
         }
-        if (listOperators.has(key) && Array.isArray(value) && value.length > limits.values) {
-          throw new Refusal(INVALID_QUERY, `${key} may list at most ${limits.values} values`);
+        if (listOperators.has(key) && Array.isArray(value)) {
+          listed += value.length;
+          if (listed > limits.values) {
+            throw new Refusal(INVALID_QUERY, `A query may list at most ${limits.values} values`);
+          }
         }
         if (key === '$regex' && typeof value !== 'string') {
           throw new Refusal(INVALID_QUERY, '$regex must be a text');
+        }
+        if (key === '$regex' && ++patterns > limits.patterns) {
+          throw new Refusal(INVALID_QUERY, `A query may hold at most ${limits.patterns} patterns`);
         }
         if (key === '$options' && !(typeof value === 'string' && regexOptions.test(value))) {
           throw new Refusal(INVALID_QUERY, '$options must be letters of "imxs"');
