@@ -4,9 +4,11 @@
 # the log ("test.sh: <stage> took N s").
 set -euo pipefail
 cd "$(dirname "$0")/.."
-stage_start="${EPOCHREALTIME/./}"
+# Microseconds; under the German locale the tests run in, the clock's
+# decimal mark is a comma.
+stage_start="${EPOCHREALTIME//[.,]/}"
 stage_done() {
-  local now="${EPOCHREALTIME/./}"
+  local now="${EPOCHREALTIME//[.,]/}"
   echo "test.sh: $1 took $(((now - stage_start) / 1000000)) s" >&2
   stage_start="$now"
 }
