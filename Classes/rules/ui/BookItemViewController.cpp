@@ -54,8 +54,18 @@ void BookItemViewController::loadView()
         });
     });
 
-    // The video surface: covers the page while a video is shown, placed by
-    // hand so that it can slide in from below.
+    setView(root);
+}
+
+PlayerView *BookItemViewController::videoSurface()
+{
+    if (m_playerView)
+        return m_playerView;
+    // Made with the first video: a player loads the media framework, which
+    // took most of the time from "Show rule" to the page on a busy machine.
+    // It covers the page while a video is shown, placed by hand so that it
+    // can slide in from below.
+    QWidget *root = view();
     m_playerView = new PlayerView(root);
     connect(m_playerView, &PlayerView::doneClicked, this, &BookItemViewController::videoPlayerFinishedPlaying);
     // The end of playback puts the surface away as Done does.
@@ -65,7 +75,7 @@ void BookItemViewController::loadView()
         if (!m_slide)
             m_playerView->setGeometry(QRect(videoSurfaceOrigin(isVideoShown()), rect.size()));
     });
-    setView(root);
+    return m_playerView;
 }
 
 QPoint BookItemViewController::videoSurfaceOrigin(bool shown)
@@ -258,6 +268,7 @@ void BookItemViewController::showVideoFile(const QString &path, bool slideIn)
 {
     m_videoFile = path;
     const int generation = ++m_videoGeneration;
+    videoSurface();
     if (!isVideoShown() && slideIn)
         m_playerView->move(videoSurfaceOrigin(false));
     m_playerView->resize(view()->size());
@@ -278,6 +289,8 @@ void BookItemViewController::showVideoFile(const QString &path, bool slideIn)
 
 void BookItemViewController::videoPlayerFinishedPlaying()
 {
+    if (!m_playerView)
+        return;
     m_playerView->stop();
     if (!Animations::enabled()) {
         dismiss();

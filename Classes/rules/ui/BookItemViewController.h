@@ -48,6 +48,7 @@ public:
     std::optional<rules::BookItem> shownItem() const { return m_shown; }
     // The video surface, while a video is shown.
     bool isVideoShown() const;
+    // Null until the first video.
     PlayerView *playerView() const { return m_playerView; }
     QString videoFile() const { return m_videoFile; }
 
@@ -89,6 +90,7 @@ private:
     // Moves the video surface to its place for `shown` (over the page, or
     // just below the screen), sliding when animations are on; `done` runs
     // when it is there.
+    PlayerView *videoSurface();
     void slideVideoSurface(bool shown, std::function<void()> done);
     QPoint videoSurfaceOrigin(bool shown);
 

@@ -394,6 +394,8 @@ TEST_F(RulesWalkTest, VideoLinkShowsThePackagedVideoOverThePage)
     auto *pager = top<BookItemViewController>(*m_window);
     ASSERT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
     EXPECT_FALSE(pager->isVideoShown());
+    // No player before the first video: making one loads the media framework.
+    EXPECT_EQ(pager->playerView(), nullptr);
     // The camera shows whole, at its size, inside the page's visible part.
     const QVariantList camera = webtest::evaluate(pager->bookItemView()->webView()->webView(),
         "(function () { var r = document.getElementById('btnVideo').getBoundingClientRect();"
