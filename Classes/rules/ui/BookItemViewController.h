@@ -87,10 +87,11 @@ protected:
 
 private:
     void showCurrent(bool animationLeft);
+    // The video surface, made on first use.
+    PlayerView *videoSurface();
     // Moves the video surface to its place for `shown` (over the page, or
     // just below the screen), sliding when animations are on; `done` runs
     // when it is there.
-    PlayerView *videoSurface();
     void slideVideoSurface(bool shown, std::function<void()> done);
     QPoint videoSurfaceOrigin(bool shown);
 
