@@ -22,6 +22,30 @@ void report(const QString &message)
     ZRLogging::error(message);
 }
 
+// Replies repeat a few element names many thousand times. Handing out one
+// shared copy of each name spares an allocation at every tag, and the
+// records that keep the names as keys share that copy too.
+class ElementNames
+{
+public:
+    QString operator()(QStringView name)
+    {
+        for (const QString &known : m_names) {
+            if (known == name)
+                return known;
+        }
+        QString added = name.toString();
+        // A document of ever new names gets no further help.
+        if (m_names.size() < kMaxNames)
+            m_names.push_back(added);
+        return added;
+    }
+
+private:
+    static constexpr size_t kMaxNames = 64;
+    std::vector<QString> m_names;
+};
+
 } // namespace
 
 ZRXmlParser::ZRXmlParser() = default;
@@ -86,6 +110,7 @@ bool ZRXmlParser::run(const QByteArray &data)
     m_errorString.clear();
     m_errorLine = m_errorColumn = 0;
 
+    ElementNames names;
     QXmlStreamReader reader(data);
     // Names as written, prefixes included; no namespace bookkeeping.
     reader.setNamespaceProcessing(false);
@@ -103,7 +128,7 @@ bool ZRXmlParser::run(const QByteArray &data)
                     reader.lineNumber(), reader.columnNumber());
                 return false;
             }
-            const QString tag = reader.qualifiedName().toString();
+            const QString tag = names(reader.qualifiedName());
             const QString name = validateElement(tag);
             Attributes attributes;
             const QXmlStreamAttributes found = reader.attributes();
@@ -116,11 +141,16 @@ bool ZRXmlParser::run(const QByteArray &data)
             break;
         }
         case QXmlStreamReader::Characters:
-            // Text, white space and CDATA sections alike.
-            m_currentString.append(reader.text());
+            // Text, white space and CDATA sections alike. The first piece
+            // is copied at its own size: records keep these texts, and an
+            // append would round each one up to a growing buffer.
+            if (m_currentString.isEmpty())
+                m_currentString = reader.text().toString();
+            else
+                m_currentString.append(reader.text());
             break;
         case QXmlStreamReader::EndElement: {
-            const QString name = validateElement(reader.qualifiedName().toString());
+            const QString name = validateElement(names(reader.qualifiedName()));
             if (m_elementStack.isEmpty() || m_elementStack.last() != name) {
                 fail(QStringLiteral("Bad stack"), reader.lineNumber(), reader.columnNumber());
                 return false;
