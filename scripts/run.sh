@@ -4,12 +4,16 @@
 # nothing changed spends well under a second here: the set-up is checked
 # against a stamp and the build is one no-op call.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# Parameter expansions rather than dirname and friends: each program started
+# here costs tens of milliseconds on a busy machine, at every start.
+script_path="$0"
+[[ "$script_path" == */* ]] || script_path="./$script_path"
+cd "${script_path%/*}/.."
 # Run commands started at once take turns for the set-up and the build (a
 # second one then finds nothing left to do) instead of writing the same
 # files together; each then starts its own app. The lock goes with this
 # script's process and is let go before anything lasting starts.
-mkdir -p build
+[ -d build ] || mkdir -p build
 exec {build_lock}>build/.run-command.lock
 if ! flock -n "$build_lock"; then
   echo "run.sh: another run command is building; this one continues when it is done" >&2
@@ -30,6 +34,26 @@ targets=(pinlore pinlore_rules_content pinlore_rule_pictures)
 if [ "${PINLORE_LOOPBACK:-1}" != "0" ]; then
   targets+=(pinlore-loopback pinlore_loopback_tls)
 fi
+# The account backend (parse-server on PostgreSQL, loopback only) is checked,
+# or started, while the build runs: the check mostly waits for the server's
+# answer. It keeps running after the app ends, so accounts survive.
+# PINLORE_BACKEND=0 skips it (the app then uses the [backend] settings of
+# pinlore.conf).
+# Its settings come through a pipe.
+backend_settings=""
+if [ "${PINLORE_BACKEND:-1}" != "0" ]; then
+  exec {backend_settings}< <(bash scripts/backend.sh start {build_lock}>&-)
+fi
+# The outside services come from the loopback program (scripts/services.sh).
+# When it is built already they start beside the build (their start is the
+# longest wait after it), and again after it should the build replace them.
+# Neither they nor the backend may hold the build lock.
+source scripts/services.sh
+services_early=0
+if services_built; then
+  services_launch {build_lock}>&-
+  services_early=1
+fi
 # Ninja itself (cmake --build starts cmake first, which cost a third of a
 # second on a busy machine); it uses every processor unless told.
 jobs=()
@@ -39,15 +63,19 @@ exec {build_lock}>&-
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
 fi
-# The outside services come from the loopback program (scripts/services.sh);
-# it starts while the backend is checked.
-source scripts/services.sh
-services_launch
-# The account backend (parse-server on PostgreSQL, loopback only); it keeps
-# running after the app ends, so accounts survive. PINLORE_BACKEND=0 skips it
-# (the app then uses the [backend] settings of pinlore.conf).
-if [ "${PINLORE_BACKEND:-1}" != "0" ]; then
-  eval "$(bash scripts/backend.sh start)"
+if [ "$services_early" = 0 ]; then
+  services_launch
+elif services_replaced; then
+  services_stop
+  services_launch
+fi
+if [ -n "$backend_settings" ]; then
+  # Everything it printed, once it has ended; a backend that cannot start
+  # has said why, and the app then starts without its settings.
+  settings=""
+  IFS= read -r -d '' -u "$backend_settings" settings || true
+  exec {backend_settings}<&-
+  eval "$settings"
 fi
 services_ready
 # The GPS tab follows a sample walk over the sample course "Alder" (a

@@ -16,17 +16,34 @@ services_start() {
   services_launch && services_ready
 }
 
+# Whether the services are wanted and their program and certificate built.
+services_built() {
+  local build="${PINLORE_BUILD_DIR:-build}"
+  [ "${PINLORE_LOOPBACK:-1}" != "0" ] && [ -x "$build/tools/loopback/pinlore-loopback" ] \
+    && [ -f "$build/tools/loopback/tls/server.pem" ]
+}
+
+# Whether a build since services_launch replaced the program or its
+# certificate, so that the running services are the old ones.
+services_replaced() {
+  [ -n "${PINLORE_LOOPBACK_PID:-}" ] || return 1
+  local build="${PINLORE_BUILD_DIR:-build}" launched="$PINLORE_LOOPBACK_STATE/launched"
+  [ "$build/tools/loopback/pinlore-loopback" -nt "$launched" ] \
+    || [ "$build/tools/loopback/tls/server.pem" -nt "$launched" ]
+}
+
 # Starts the program; services_ready waits for it and exports the settings.
 services_launch() {
   [ "${PINLORE_LOOPBACK:-1}" = "0" ] && return 0
   local build="${PINLORE_BUILD_DIR:-build}"
-  if [ ! -x "$build/tools/loopback/pinlore-loopback" ] || [ ! -f "$build/tools/loopback/tls/server.pem" ]; then
+  if ! services_built; then
     echo "services.sh: building the loopback services program" >&2
     cmake --build "$build" --target pinlore-loopback pinlore_loopback_tls
   fi
   local state
   state="$(mktemp -d)"
   PINLORE_LOOPBACK_STATE="$state"
+  : >"$state/launched"
   # The control endpoints answer only requests with the token in
   # "$state/token" (mode 0600) in the header X-Pinlore-Control-Token.
   "$build/tools/loopback/pinlore-loopback" --port 0 --port-file "$state/port" --token-file "$state/token" \
@@ -89,6 +106,8 @@ services_stop() {
     kill -KILL "$PINLORE_LOOPBACK_PID" 2>/dev/null || true
     wait "$PINLORE_LOOPBACK_PID" 2>/dev/null || true
     PINLORE_LOOPBACK_PID=
+    # The control token goes with the services.
+    rm -rf "$PINLORE_LOOPBACK_STATE"
   fi
 }
 
