@@ -28,14 +28,19 @@ QString kindOf(mode_t mode)
     return QStringLiteral("not a plain file");
 }
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 bool isMissing(int error)
 {
     return error == ENOENT || error == ENOTDIR;
+}
+
+QString systemError(int error)
+{
+    // Most of the app's files start missing. Their reason comes untranslated:
+    // the translation loads the C library's message catalogue (some 150 KB)
+    // at every start.
+    if (isMissing(error))
+        return QString::fromLatin1(::strerrordesc_np(error));
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Opens `path` read-only, or gives -1 with the status and the reason. The
