@@ -102,7 +102,7 @@ bool decode(QIODevice &device, const QSize &area, QImage *out, std::vector<png_b
         full.height());
     rowA->resize(size_t(width) * 3);
     rowB->resize(size_t(width) * 3);
-    *out = QImage(area, QImage::Format_RGB32);
+    *out = QImage(area, QImage::Format_RGB888);
     if (out->isNull()) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
@@ -122,20 +122,18 @@ bool decode(QIODevice &device, const QSize &area, QImage *out, std::vector<png_b
         const png_byte *top = haveA == line.first ? rowA->data() : rowB->data();
         const png_byte *bottom = rowB->data();
         const float wy = haveA == line.first ? line.weight : 0.0f;
-        auto *target = reinterpret_cast<QRgb *>(out->scanLine(y));
+        uchar *target = out->scanLine(y);
         for (int x = 0; x < area.width(); ++x) {
             const Tap &column = (*columns)[size_t(x)];
             const png_byte *a = top + column.first * 3;
             const png_byte *b = top + column.second * 3;
             const png_byte *c = bottom + column.first * 3;
             const png_byte *d = bottom + column.second * 3;
-            int channel[3];
             for (int k = 0; k < 3; ++k) {
                 const float upper = a[k] + (b[k] - a[k]) * column.weight;
                 const float lower = c[k] + (d[k] - c[k]) * column.weight;
-                channel[k] = int(upper + (lower - upper) * wy + 0.5f);
+                target[x * 3 + k] = uchar(int(upper + (lower - upper) * wy + 0.5f));
             }
-            target[x] = qRgb(channel[0], channel[1], channel[2]);
         }
     }
     png_destroy_read_struct(&png, &info, nullptr);

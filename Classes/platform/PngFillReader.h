@@ -13,7 +13,9 @@
 class PngFillReader
 {
 public:
-    // The filled area as an RGB32 image of `area`'s size. Null when the
+    // The filled area as an RGB888 image of `area`'s size: three bytes a
+    // pixel, as the picture is opaque, rather than the four of RGB32, which
+    // for a full window is a third of a megabyte more. Null when the
     // bytes are not a PNG this reader takes (interlaced, with transparency,
     // shrunk by more than half, or damaged) or the area is empty: the caller
     // then reads the picture the usual way.

@@ -79,9 +79,12 @@ TEST(PngFillReaderTest, ShowsTheCentreOfThePictureScaledToCoverTheArea)
                          .arg(c.area.height())
                          .toStdString());
         const QImage picture = landscape(c.picture);
-        const QImage shown = readToFill(pngOf(picture), c.area);
-        ASSERT_FALSE(shown.isNull());
-        EXPECT_EQ(shown.size(), c.area);
+        const QImage read = readToFill(pngOf(picture), c.area);
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(read.size(), c.area);
+        // Opaque, so three bytes a pixel.
+        EXPECT_EQ(read.format(), QImage::Format_RGB888);
+        const QImage shown = read.convertToFormat(QImage::Format_RGB32);
         const QImage expected = expectedFill(picture, c.area).convertToFormat(QImage::Format_RGB32);
         double total = 0;
         int worst = 0;

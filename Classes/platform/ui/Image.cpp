@@ -175,7 +175,9 @@ QPixmap Image::namedToFill(const QString &name, const QSize &area)
     std::optional<QImage> shown = takeAheadRead(path, area);
     if (!shown)
         shown = readToFill(path, area);
-    picture = QPixmap::fromImage(std::move(*shown));
+    // Kept in the format read: an opaque background read at three bytes a
+    // pixel would otherwise be widened to four.
+    picture = QPixmap::fromImage(std::move(*shown), Qt::NoFormatConversion);
     if (!picture.isNull())
         QPixmapCache::insert(key, picture);
     return picture;
