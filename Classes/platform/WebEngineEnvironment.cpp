@@ -12,8 +12,18 @@ bool WebEngineEnvironment::prepare()
     return prepare(::geteuid() == 0);
 }
 
+void WebEngineEnvironment::shareProcessesPerSite()
+{
+    const QByteArray flag = QByteArrayLiteral("--process-per-site");
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.split(' ').contains(flag))
+        return;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? flag : flags + ' ' + flag);
+}
+
 bool WebEngineEnvironment::prepare(bool runsAsRoot)
 {
+    shareProcessesPerSite();
     if (!runsAsRoot || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
         || qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox"))
         return false;

@@ -5,6 +5,10 @@
 // process; as root the app turns the sandbox off itself
 // (QTWEBENGINE_DISABLE_SANDBOX) and says so in one console line, so that
 // the run command and the tests behave alike.
+// The app's generated pages are all of one site, and pages of one site share
+// one page process (--process-per-site): by default each page load, in a new
+// view or on a page turn, started a page process of its own, some 120 ms on
+// a quiet machine and several times that on a busy one.
 // Threads: main thread, before the engine's first view.
 class WebEngineEnvironment
 {
@@ -13,4 +17,7 @@ public:
     // Returns true when it turned the sandbox off.
     static bool prepare();
     static bool prepare(bool runsAsRoot);
+
+private:
+    static void shareProcessesPerSite();
 };

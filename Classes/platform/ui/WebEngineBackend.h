@@ -114,10 +114,11 @@ public:
     // Whether the engine can start here; the reason when it cannot.
     virtual bool canStart(QString *reason) = 0;
     virtual WebEngineBackend *createView(WebEngineHost *host, QWidget *parent) = 0;
-    // Starts the engine and its helper processes with a page of its own
-    // that nobody sees, so that the first page shown pays only for itself;
-    // `started` runs once that page has loaded (or failed to). The page goes
-    // then, or when the application quits.
+    // Starts the engine and its helper processes with a blank page of the
+    // app's own that nobody sees, so that the first page shown pays only for
+    // itself; `started` runs once that page has loaded (or failed to). The
+    // page stays until the application quits: the app's pages share its
+    // page process.
     virtual void startEngine(std::function<void()> started) = 0;
 };
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QLabel>
 #include <QMap>
@@ -41,6 +42,35 @@ QString page(const QString &body, const QString &head = QString())
 {
     return "<!DOCTYPE html><html><head><meta charset='utf-8'><title>Sample page</title>" + head
         + "</head><body>" + body + "</body></html>";
+}
+
+int parentOf(int pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 4).split(' ').value(0).toInt();
+}
+
+// The page processes of this program: the engine forks them from its
+// zygote, a child of ours, so they are our grandchildren (and keep the
+// zygote's command line).
+QSet<int> pageProcesses()
+{
+    const int self = int(QCoreApplication::applicationPid());
+    QSet<int> found;
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const int pid = entry.toInt();
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (pid <= 0 || !cmdline.open(QIODevice::ReadOnly)
+            || !cmdline.readAll().contains("QtWebEngineProcess"))
+            continue;
+        const int parent = parentOf(pid);
+        if (parent != self && parentOf(parent) == self)
+            found.insert(pid);
+    }
+    return found;
 }
 
 } // namespace
@@ -377,6 +407,28 @@ TEST(WebBrowserTest, LoadsAllowedPagesShowsTheTitleAndRefusesOtherSchemes)
 
 // A page process that dies leaves a message in the view, and the app (this
 // test) running; the next page starts a new one.
+// The app's pages share the page process of the engine's blank start page:
+// pages in new views load without starting one of their own, which a busy
+// machine makes wait for hundreds of milliseconds.
+TEST(WebViewTest, TheAppsPagesShareThePageProcessTheEngineStartedWith)
+{
+    bool started = false;
+    ASSERT_TRUE(WebView::startEngine([&started] { started = true; }));
+    ASSERT_TRUE(webtest::waitUntil([&] { return started; }));
+    const QSet<int> ready = pageProcesses();
+    ASSERT_FALSE(ready.isEmpty());
+    for (int n = 0; n < 2; ++n) {
+        WebView view;
+        view.resize(390, 300);
+        view.show();
+        view.displayHtml(page(QString("<p id='n'>%1</p>").arg(n)));
+        ASSERT_TRUE(waitForLoad(&view));
+        EXPECT_EQ(evaluate(&view, "document.getElementById('n').textContent").toString(), QString::number(n));
+        const QSet<int> now = pageProcesses();
+        EXPECT_TRUE(ready.contains(now)) << "page " << n << " started a page process of its own";
+    }
+}
+
 TEST(WebViewTest, APageProcessThatDiesLeavesAMessage)
 {
     WebView view;
@@ -387,26 +439,10 @@ TEST(WebViewTest, APageProcessThatDiesLeavesAMessage)
     EXPECT_TRUE(view.isEngineRunning());
     EXPECT_EQ(view.failureMessage(), nullptr);
 
-    // The page processes of this program: the engine forks them from its
-    // zygote, a child of ours, so they are our grandchildren (and keep the
-    // zygote's command line). The view's one is among them.
-    const auto parentOf = [](int pid) {
-        QFile stat(QString("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return 0;
-        const QByteArray text = stat.readAll();
-        return text.mid(text.lastIndexOf(')') + 4).split(' ').value(0).toInt();
-    };
-    const int self = int(QCoreApplication::applicationPid());
+    // The view's page process is among this program's.
     int killed = 0;
-    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const int pid = entry.toInt();
-        QFile cmdline("/proc/" + entry + "/cmdline");
-        if (pid <= 0 || !cmdline.open(QIODevice::ReadOnly)
-            || !cmdline.readAll().contains("QtWebEngineProcess"))
-            continue;
-        const int parent = parentOf(pid);
-        if (parent != self && parentOf(parent) == self && ::kill(pid, SIGKILL) == 0)
+    for (const int pid : pageProcesses()) {
+        if (::kill(pid, SIGKILL) == 0)
             ++killed;
     }
     ASSERT_GT(killed, 0);

@@ -447,17 +447,22 @@ WebEngineBackend *WebEnginePlugin::createView(WebEngineHost *host, QWidget *pare
 
 void WebEnginePlugin::startEngine(std::function<void()> started)
 {
-    // On the profile of the app's pages, so that what the engine sets up
-    // for it serves them.
+    // A blank page of the app's own pages, on their profile, kept while the
+    // app runs: its page process is the one the app's pages share (one per
+    // site), so the first of them does not wait for a process to start.
+    QUrl url;
+    url.setScheme(QString::fromLatin1(g_pageScheme));
+    url.setHost(g_pageHost);
+    url.setPath(QStringLiteral("/"));
+    url.setQuery(QStringLiteral("ready"));
+    pageHandler()->setPage(url, QByteArrayLiteral("<!DOCTYPE html><html><body></body></html>"), QUrl());
     auto *page = new QWebEnginePage(appProfile());
-    const auto finish = [page, started = std::move(started)] {
-        page->deleteLater();
+    connect(page, &QWebEnginePage::loadFinished, page, [started = std::move(started)] {
         if (started)
             started();
-    };
-    connect(page, &QWebEnginePage::loadFinished, page, finish, Qt::SingleShotConnection);
+    }, Qt::SingleShotConnection);
     // A page the engine still holds when the application goes would outlive
     // its profile's end.
     connect(qApp, &QCoreApplication::aboutToQuit, page, [page] { delete page; });
-    page->setHtml(QStringLiteral("<!DOCTYPE html><html><body></body></html>"));
+    page->load(url);
 }
