@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QHostAddress>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,6 +49,31 @@ QStringList allCommandLines()
             lines.append(QString::fromUtf8(file.readAll().replace('\0', ' ')));
     }
     return lines;
+}
+
+// How many programs on the machine run with all of `parts` in their command
+// line. A script's forks (subshells, command substitutions, the moment before
+// a child's exec) share its command line for a while, so a process whose
+// parent matches too is the same program and not counted.
+int programsRunning(const QStringList &parts)
+{
+    QHash<QString, QString> parentOf;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!commandLine.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString line = QString::fromUtf8(commandLine.readAll().replace('\0', ' '));
+        if (!std::all_of(parts.begin(), parts.end(), [&](const QString &part) { return line.contains(part); }))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> afterName = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        parentOf.insert(pid, afterName.size() > 1 ? QString::fromLatin1(afterName.at(1)) : QString());
+    }
+    return int(std::count_if(parentOf.cbegin(), parentOf.cend(),
+        [&](const QString &parent) { return !parentOf.contains(parent); }));
 }
 
 // The shared test backend's address without its mount path ("/parse").
@@ -775,14 +801,8 @@ TEST(RunCommandBackendTest, TwoStartsMakeOneBackendThatOutlivesItsServer)
     ASSERT_FALSE(serverUrl.isEmpty()) << settings.toStdString();
 
     // One server and one supervisor run for the folder.
-    const auto countRunning = [&](const QString &part) {
-        const QStringList lines = allCommandLines();
-        return std::count_if(lines.begin(), lines.end(), [&](const QString &line) {
-            return line.contains(part) && line.contains(state) && !line.contains(QStringLiteral("strace"));
-        });
-    };
-    EXPECT_EQ(countRunning(QStringLiteral("server.js")), 1);
-    EXPECT_EQ(countRunning(QStringLiteral("supervise.sh")), 1);
+    EXPECT_EQ(programsRunning({ QStringLiteral("server.js"), state }), 1);
+    EXPECT_EQ(programsRunning({ QStringLiteral("supervise.sh"), state }), 1);
 
     const auto answers = [&] {
         HttpRequest request;

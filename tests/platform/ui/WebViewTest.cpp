@@ -405,8 +405,6 @@ TEST(WebBrowserTest, LoadsAllowedPagesShowsTheTitleAndRefusesOtherSchemes)
     ScreenShot::save(navigation.view(), "WebBrowserView");
 }
 
-// A page process that dies leaves a message in the view, and the app (this
-// test) running; the next page starts a new one.
 // The app's pages share the page process of the engine's blank start page:
 // pages in new views load without starting one of their own, which a busy
 // machine makes wait for hundreds of milliseconds.
@@ -429,6 +427,8 @@ TEST(WebViewTest, TheAppsPagesShareThePageProcessTheEngineStartedWith)
     }
 }
 
+// A page process that dies leaves a message in the view, and the app (this
+// test) running; the next page starts a new one.
 TEST(WebViewTest, APageProcessThatDiesLeavesAMessage)
 {
     WebView view;
