@@ -1,4 +1,5 @@
 #include "ParseBackend.h"
+#include "ProcessTable.h"
 #include "TestPaths.h"
 
 #include "HttpClient.h"
@@ -42,12 +43,8 @@ QJsonObject readJson(const QString &path)
 QStringList allCommandLines()
 {
     QStringList lines;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &pid : pids) {
-        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (file.open(QIODevice::ReadOnly))
-            lines.append(QString::fromUtf8(file.readAll().replace('\0', ' ')));
-    }
+    for (const int pid : ProcessTable::ids())
+        lines.append(ProcessTable::commandLine(pid));
     return lines;
 }
 
@@ -57,23 +54,15 @@ QStringList allCommandLines()
 // parent matches too is the same program and not counted.
 int programsRunning(const QStringList &parts)
 {
-    QHash<QString, QString> parentOf;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &pid : pids) {
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!commandLine.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QString line = QString::fromUtf8(commandLine.readAll().replace('\0', ' '));
-        if (!std::all_of(parts.begin(), parts.end(), [&](const QString &part) { return line.contains(part); }))
-            continue;
-        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-        const QByteArray fields = stat.readAll();
-        const QList<QByteArray> afterName = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
-        parentOf.insert(pid, afterName.size() > 1 ? QString::fromLatin1(afterName.at(1)) : QString());
+    QHash<int, int> parentOf;
+    for (const int pid : ProcessTable::ids()) {
+        const QString line = ProcessTable::commandLine(pid);
+        if (!line.isEmpty()
+            && std::all_of(parts.begin(), parts.end(), [&](const QString &part) { return line.contains(part); }))
+            parentOf.insert(pid, ProcessTable::parentOf(pid));
     }
-    return int(std::count_if(parentOf.cbegin(), parentOf.cend(),
-        [&](const QString &parent) { return !parentOf.contains(parent); }));
+    return int(std::count_if(
+        parentOf.cbegin(), parentOf.cend(), [&](int parent) { return !parentOf.contains(parent); }));
 }
 
 // The shared test backend's address without its mount path ("/parse").

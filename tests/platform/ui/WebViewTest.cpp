@@ -5,6 +5,7 @@
 #include "Localization.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "ProcessTable.h"
 #include "RawReplyServer.h"
 #include "ScreenShot.h"
 #include "TestPaths.h"
@@ -13,11 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QSet>
 #include <QFile>
 #include <QLabel>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -44,15 +45,6 @@ QString page(const QString &body, const QString &head = QString())
         + "</head><body>" + body + "</body></html>";
 }
 
-int parentOf(int pid)
-{
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 4).split(' ').value(0).toInt();
-}
-
 // The page processes of this program: the engine forks them from its
 // zygote, a child of ours, so they are our grandchildren (and keep the
 // zygote's command line).
@@ -60,14 +52,11 @@ QSet<int> pageProcesses()
 {
     const int self = int(QCoreApplication::applicationPid());
     QSet<int> found;
-    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const int pid = entry.toInt();
-        QFile cmdline("/proc/" + entry + "/cmdline");
-        if (pid <= 0 || !cmdline.open(QIODevice::ReadOnly)
-            || !cmdline.readAll().contains("QtWebEngineProcess"))
+    for (const int pid : ProcessTable::ids()) {
+        if (!ProcessTable::commandLine(pid).contains(QLatin1String("QtWebEngineProcess")))
             continue;
-        const int parent = parentOf(pid);
-        if (parent != self && parentOf(parent) == self)
+        const int parent = ProcessTable::parentOf(pid);
+        if (parent != self && ProcessTable::parentOf(parent) == self)
             found.insert(pid);
     }
     return found;
