@@ -178,9 +178,11 @@ QHostAddress anotherLoopbackAddress()
 }
 
 // One request with the app's keys, from `source`: HTTP/1.0 over a socket
-// bound to it (the app's client can't choose its address).
+// bound to it (the app's client can't choose its address). Any method
+// carries the body it is given, a GET or HEAD too (the app's client sends
+// none with them).
 HttpResponse callFrom(const QHostAddress &source, const QString &method, const QString &pathAndQuery,
-    const QByteArray &body = {})
+    const QByteArray &body = {}, const QByteArray &session = {})
 {
     const ParseBackend &backend = ParseBackend::shared();
     const QUrl server(backend.serverUrl());
@@ -198,6 +200,7 @@ HttpResponse callFrom(const QHostAddress &source, const QString &method, const Q
     socket.write(method.toLatin1() + ' ' + server.path().toLatin1() + pathAndQuery.toLatin1() + " HTTP/1.0\r\n"
         + "Host: 127.0.0.1\r\nX-Parse-Application-Id: " + backend.applicationId().toLatin1()
         + "\r\nX-Parse-Client-Key: " + backend.clientKey().toLatin1()
+        + (session.isEmpty() ? QByteArray() : "\r\nX-Parse-Session-Token: " + session)
         + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
         + body);
     QByteArray reply;
@@ -332,6 +335,20 @@ QJsonObject userPointer(const QString &id)
 {
     return { { QStringLiteral("__type"), QStringLiteral("Pointer") },
         { QStringLiteral("className"), QStringLiteral("_User") }, { QStringLiteral("objectId"), id } };
+}
+
+// Content no user may write (a club of the directory), made with the master key.
+HttpResponse createAsAdministrator(const QString &className, const QJsonObject &fields)
+{
+    const ParseBackend &backend = ParseBackend::shared();
+    HttpRequest request;
+    request.method = QStringLiteral("POST");
+    request.url = QUrl(backend.serverUrl() + QStringLiteral("/classes/") + className);
+    request.headers = { { "X-Parse-Application-Id", backend.applicationId().toUtf8() },
+        { "X-Parse-Master-Key", backend.masterKey().toUtf8() }, { "Content-Type", "application/json" } };
+    request.body = QJsonDocument(fields).toJson(QJsonDocument::Compact);
+    request.timeoutSeconds = 30;
+    return std::async(std::launch::async, [request] { return HttpClient::request(request); }).get();
 }
 
 // An object as the server stores it (read with the master key).
@@ -471,6 +488,15 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
         + QJsonDocument::fromJson(made.body).object().value(QStringLiteral("objectId")).toString();
     const QString players = QStringLiteral("/parse/classes/User_Favorites_Players");
     const QString me = QStringLiteral("/parse/users/") + alice.id;
+    // A club in the directory, so that conditions on its fields meet a row:
+    // the database reads a field's value only then.
+    const HttpResponse club = createAsAdministrator(QStringLiteral("golf_clubs"),
+        { { QStringLiteral("full_official_name"), QStringLiteral("Golfclub Damage Test (sample)") },
+            { QStringLiteral("city_town"), QStringLiteral("Hannover") },
+            { QStringLiteral("location"),
+                QJsonObject { { QStringLiteral("__type"), QStringLiteral("GeoPoint") },
+                    { QStringLiteral("latitude"), 52.37 }, { QStringLiteral("longitude"), 9.73 } } } });
+    ASSERT_EQ(club.status, 201) << club.body.toStdString();
     const QByteArray noDate = R"({"__type":"Date","iso":"xx"})";
     const QByteArray noDay = R"({"__type":"Date","iso":"2024-13-45T00:00:00Z"})";
     const auto signUpWith = [](const QByteArray &field) {
@@ -493,6 +519,10 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
     for (int i = 0; i < 300000; ++i)
         valueList << "\"" + QByteArray::number(i) + "\"";
     const QByteArray values = valueList.join(',');
+    QStringList bracketPatternList;
+    for (int i = 0; i < 12; ++i)
+        bracketPatternList << QStringLiteral("where%5B%24or%5D%5B%1%5D%5Bcity_town%5D%5B%24regex%5D=x%1").arg(i);
+    const QString bracketPatterns = bracketPatternList.join(QLatin1Char('&'));
 
     struct Case
     {
@@ -596,13 +626,133 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
                 + R"(]}},{"country":{"$nin":[)" + QByteArrayList(500, R"("y")").join(',') + "]}}]}"),
             {} },
         { "a query 21 deep", QStringLiteral("POST"), clubs,
-            findBody(QByteArray(R"({"$or":[)").repeated(10) + "{}" + QByteArray("]}").repeated(10)), {} },
+            findBody(QByteArray(R"({"$or":[)").repeated(10) + "{}" + QByteArray("]}").repeated(10)), {} },        // parse-server loads no session for this address but to read it.
+        { "a change of the own session as /sessions/me", QStringLiteral("PUT"), QStringLiteral("/parse/sessions/me"),
+            "{}", alice.session },
+        { "an end of the own session as /sessions/me", QStringLiteral("DELETE"),
+            QStringLiteral("/parse/sessions/me"), {}, alice.session },
+        { "a POST standing for a PUT of /sessions/me", QStringLiteral("POST"), QStringLiteral("/parse/sessions/me"),
+            R"({"_method":"PUT"})", alice.session },
+        // Address parameters in brackets reach parse-server as nested settings.
+        { "a query plan in brackets", QStringLiteral("GET"), clubs + QStringLiteral("?explain%5Ba%5D=1"), {}, {} },
+        { "12 patterns in brackets", QStringLiteral("GET"),
+            clubs + QStringLiteral("?") + bracketPatterns, {}, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(
             expectRefusedAndServerAnswers(callAtRoot(c.method, c.path, c.body, "application/json", c.session)));
     }
+    // The session that /sessions/me was asked to change or end still works.
+    EXPECT_EQ(call(QStringLiteral("GET"), QStringLiteral("/sessions/me"), {}, "application/json", alice.session).status,
+        200);
+
+    // A find's settings, whatever carries them: the body of a GET or a HEAD
+    // (parse-server merges it into the find), the body of a POST that stands
+    // for a GET or a HEAD, and the address. A HEAD's answer has no body: its
+    // status tells.
+    struct Find
+    {
+        const char *name;
+        QString className;
+        QByteArray settings;
+        bool fitsAnAddress = true;
+    };
+    const auto orOf = [](int count, const QByteArray &branch) {
+        return R"({"where":{"$or":[)" + QByteArrayList(count, branch).join(',') + "]}}";
+    };
+    const QByteArray inQuery = R"({"golf_clubs_id":{"$inQuery":{"className":"golf_clubs","where":{}}}})";
+    // `count` subqueries of all four kinds in one find of courses.
+    const auto subqueries = [&](int count) {
+        return R"({"where":{"$or":[)" + QByteArrayList(count - 3, inQuery).join(',')
+            + R"(,{"golf_clubs_id":{"$notInQuery":{"className":"golf_clubs","where":{}}}})"
+            + R"(,{"name":{"$select":{"query":{"className":"golf_clubs","where":{}},"key":"full_official_name"}}})"
+            + R"(,{"name":{"$dontSelect":{"query":{"className":"golf_clubs","where":{}},"key":"city_town"}}}]}})";
+    };
+    const Find finds[] = {
+        { "an $or of 5,800 branches", QStringLiteral("golf_clubs"), orOf(5800, R"({"city_town":"x"})"), false },
+        { "a query plan", QStringLiteral("golf_clubs"), R"({"explain":true})" },
+        { "a query plan of the users", QStringLiteral("_User"), R"({"explain":true})" },
+        { "a query plan of the sessions", QStringLiteral("_Session"), R"({"explain":true})" },
+        { "300 patterns", QStringLiteral("golf_clubs"), orOf(300, R"({"city_town":{"$regex":"x"}})"), false },
+        { "1,300 subqueries", QStringLiteral("golf_courses"), orOf(1300, inQuery), false },
+        { "11 subqueries of four kinds", QStringLiteral("golf_courses"), subqueries(11) },
+        { "a pattern that is a number", QStringLiteral("golf_clubs"), R"({"where":{"city_town":{"$regex":5}}})" },
+        { "a pattern that is a list", QStringLiteral("golf_clubs"), R"({"where":{"city_town":{"$regex":["a"]}}})" },
+        { "$exists null", QStringLiteral("golf_clubs"), R"({"where":{"city_town":{"$exists":null}}})" },
+        { "where a number", QStringLiteral("golf_clubs"), R"({"where":5})" },
+        { "$nearSphere on a text", QStringLiteral("golf_clubs"),
+            R"({"where":{"city_town":{"$nearSphere":{"__type":"GeoPoint","latitude":52.4,"longitude":9.7}}}})" },
+        { "a $centerSphere centred off the globe", QStringLiteral("golf_clubs"),
+            R"({"where":{"location":{"$geoWithin":{"$centerSphere":[[1e308,52.4],0.1]}}}})" },
+        { "a $polygon corner off the globe", QStringLiteral("golf_clubs"),
+            R"({"where":{"location":{"$geoWithin":{"$polygon":[[1e308,52.4],[9.7,52.5],[9.8,52.4]]}}}})" },
+        { "a $polygon corner that is no number", QStringLiteral("golf_clubs"),
+            R"({"where":{"location":{"$geoWithin":{"$polygon":[["a",52.4],[9.7,52.5],[9.8,52.4]]}}}})" },
+        // A query reads a polygon's corners as [longitude, latitude].
+        { "a polygon whose corner is read off the globe", QStringLiteral("golf_clubs"),
+            R"({"where":{"location":{"__type":"Polygon","coordinates":[[10,100],[9.7,52.5],[9.8,52.4]]}}})" },
+        { "a $box of no points", QStringLiteral("golf_clubs"), R"({"where":{"location":{"$within":{"$box":5}}}})" },
+        { "$all holding null", QStringLiteral("golf_clubs"), R"({"where":{"objectId":{"$all":[null]}}})" },
+        { "a relative time that is a point", QStringLiteral("golf_clubs"),
+            R"({"where":{"createdAt":{"$gt":{"$relativeTime":{"__type":"GeoPoint","latitude":1,"longitude":2}}}}})" },
+        { "a list of a number and a yes for one value", QStringLiteral("golf_clubs"),
+            R"({"where":{"objectId":{"$eq":[1,false]}}})" },
+        { "an empty list and a list of lists", QStringLiteral("golf_clubs"),
+            R"({"where":{"updatedAt":{"$in":[],"$gt":[[]]}}})" },
+    };
+    // A refusal as the client's fault; a HEAD's answer (and a POST's that
+    // stands for one, once parse-server took it as a HEAD) has no body to
+    // name the Parse code in.
+    const auto expectRefused = [](const char *carrier, const HttpResponse &response, bool withBody) {
+        SCOPED_TRACE(carrier);
+        EXPECT_GE(response.status, 400) << response.body.toStdString();
+        EXPECT_LT(response.status, 500) << response.body.toStdString();
+        if (withBody) {
+            EXPECT_NE(errorCode(response), 0) << response.body.toStdString();
+        }
+        ASSERT_TRUE(serverAnswers()) << "the server stopped answering";
+    };
+    for (const Find &find : finds) {
+        SCOPED_TRACE(find.name);
+        const QString path = QStringLiteral("/classes/") + find.className;
+        const QHostAddress here = QHostAddress::LocalHost;
+        // The address's form of the settings: each a parameter of JSON text.
+        QStringList parameters;
+        const QJsonObject settings = QJsonDocument::fromJson(find.settings).object();
+        for (auto it = settings.begin(); it != settings.end(); ++it) {
+            QByteArray value = QJsonDocument(QJsonArray { it.value() }).toJson(QJsonDocument::Compact);
+            value = value.mid(1, value.size() - 2);
+            parameters << it.key() + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
+        }
+        const QString inAddress = path + QLatin1Char('?') + parameters.join(QLatin1Char('&'));
+        const auto standingFor = [&](const QByteArray &method) {
+            return R"({"_method":")" + method + R"(",)" + find.settings.mid(1);
+        };
+        ASSERT_NO_FATAL_FAILURE(expectRefused(
+            "a GET with a body", callFrom(here, QStringLiteral("GET"), path, find.settings, alice.session), true));
+        ASSERT_NO_FATAL_FAILURE(expectRefused(
+            "a HEAD with a body", callFrom(here, QStringLiteral("HEAD"), path, find.settings, alice.session), false));
+        ASSERT_NO_FATAL_FAILURE(expectRefused("a POST standing for a GET",
+            callFrom(here, QStringLiteral("POST"), path, standingFor("GET"), alice.session), true));
+        ASSERT_NO_FATAL_FAILURE(expectRefused("a POST standing for a HEAD",
+            callFrom(here, QStringLiteral("POST"), path, standingFor("HEAD"), alice.session), false));
+        if (find.fitsAnAddress) {
+            ASSERT_NO_FATAL_FAILURE(expectRefused("a GET with the settings in the address",
+                callFrom(here, QStringLiteral("GET"), inAddress, {}, alice.session), true));
+            ASSERT_NO_FATAL_FAILURE(expectRefused("a HEAD with the settings in the address",
+                callFrom(here, QStringLiteral("HEAD"), inAddress, {}, alice.session), false));
+        }
+    }
+    // Within the bounds a find is answered: a GET whose body is empty, and
+    // ten subqueries.
+    EXPECT_EQ(callFrom(QHostAddress::LocalHost, QStringLiteral("GET"), QStringLiteral("/classes/golf_clubs?limit=1"))
+                  .status,
+        200);
+    const HttpResponse tenSubqueries = callFrom(QHostAddress::LocalHost, QStringLiteral("POST"),
+        QStringLiteral("/classes/golf_courses"), R"({"_method":"GET",)" + subqueries(10).mid(1));
+    EXPECT_EQ(tenSubqueries.status, 200) << tenSubqueries.body.toStdString();
+
     // The favourite is as it was.
     EXPECT_EQ(storedObject(QStringLiteral("User_Favorites_Players"), player.section(QLatin1Char('/'), -1))
                   .value(QStringLiteral("player_name"))

@@ -8,9 +8,12 @@
 // columns (42703) become Parse errors (400) here, as do reads that need a
 // database type or function this server lacks (42704, 42883), reads whose
 // search text the database cannot parse (42601: a "$text" term such as
-// "a & | b") and reads that compare a field with a value of a kind it cannot
-// take (42846: "$geoIntersects" on a point); everything else, the server's
-// own faults among it, stays as it was.
+// "a & | b"), reads that compare a field with a value of a kind it cannot
+// take (42846: "$geoIntersects" on a point; 42804 and 42P18: a list of
+// numbers and yes-or-no values, or an empty list, where one value belongs)
+// and reads whose geometry PostGIS can't parse (its own errors carry the
+// internal-error code XX000: "$nearSphere" on a field that holds text);
+// everything else, the server's own faults among it, stays as it was.
 const Parse = require('parse/node').Parse;
 const PostgresStorageAdapter = require('parse-server/lib/Adapters/Storage/Postgres/PostgresStorageAdapter').default;
 
@@ -26,7 +29,10 @@ function requestError(error, isRead) {
   if ((error.code === '42704' || error.code === '42883') && isRead) {
     return new Parse.Error(Parse.Error.INVALID_QUERY, 'This server cannot run the query: the database lacks what it needs');
   }
-  if ((error.code === '42601' || error.code === '42846') && isRead) {
+  if (error.code === 'XX000' && isRead && /^lwgeom/.test(error.file || '')) {
+    return new Parse.Error(Parse.Error.INVALID_QUERY, `The query compares a field that holds no geometry: ${error.message}`);
+  }
+  if (['42601', '42846', '42804', '42P18'].includes(error.code) && isRead) {
     return new Parse.Error(Parse.Error.INVALID_QUERY, `The database cannot run the query as asked: ${error.message}`);
   }
   if (error.code.startsWith('22')) {
