@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QFile>
 #include <QHash>
@@ -23,8 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <future>
+#include <random>
 
 // The account backend as any client on this machine meets it: its account
 // policy, and the secrets of its start-up kept off every command line.
@@ -758,6 +761,146 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
                   .value(QStringLiteral("player_name"))
                   .toString(),
         QStringLiteral("Anna"));
+}
+
+// Mann-Whitney's rank statistic of two samples as a normal deviate: near 0
+// when neither tends to hold the larger values. Ranks, not means: a busy
+// machine's few long waits move it no more than any other larger value.
+double mannWhitneyZ(const std::vector<qint64> &first, const std::vector<qint64> &second)
+{
+    std::vector<std::pair<qint64, bool>> all;
+    for (const qint64 value : first)
+        all.emplace_back(value, true);
+    for (const qint64 value : second)
+        all.emplace_back(value, false);
+    std::sort(all.begin(), all.end());
+    // Tied values share the mean of their ranks.
+    double firstRanks = 0;
+    for (size_t i = 0; i < all.size();) {
+        size_t end = i;
+        while (end < all.size() && all[end].first == all[i].first)
+            ++end;
+        const double rank = (double(i + 1) + double(end)) / 2;
+        for (size_t j = i; j < end; ++j)
+            firstRanks += all[j].second ? rank : 0;
+        i = end;
+    }
+    const double n1 = double(first.size());
+    const double n2 = double(second.size());
+    const double u = firstRanks - n1 * (n1 + 1) / 2;
+    return (u - n1 * n2 / 2) / std::sqrt(n1 * n2 * (n1 + n2 + 1) / 12);
+}
+
+qint64 median(std::vector<qint64> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// The reset mails the server has written to `address`.
+int resetMailsTo(const QString &address)
+{
+    int count = 0;
+    for (const QJsonObject &mail : ParseBackend::shared().mails()) {
+        count += mail.value(QStringLiteral("kind")).toString() == QLatin1String("passwordReset")
+                && mail.value(QStringLiteral("to")).toString() == address
+            ? 1
+            : 0;
+    }
+    return count;
+}
+
+HttpResponse requestReset(const QString &address)
+{
+    return call(QStringLiteral("POST"), QStringLiteral("/requestPasswordReset"),
+        json({ { QStringLiteral("email"), address } }));
+}
+
+// A reset is answered before the address is looked up, so a registered
+// address gets its answer as soon as an unknown one: nothing in the time
+// tells which addresses have an account. The two kinds are asked for in one
+// random order, one request at a time over one connection, so that the
+// machine's load and the work a reset leaves for after its answer fall on
+// both alike. A load that changes over the run makes neighbouring times
+// alike, which widens the statistic's spread beyond a normal deviate's: on
+// two busy processors it stayed within +-2.6 over 25 runs, quiet or not,
+// while a reset that looks the address up before it answers gave 11.8 to
+// 13.3.
+TEST_F(BackendPolicyTest, APasswordResetTakesAsLongForARegisteredAddressAsForAnUnknownOne)
+{
+    // Three requests each: the mails an address may get in an hour.
+    constexpr int kRegistered = 80;
+    constexpr int kPerAddress = 3;
+    std::vector<std::future<QString>> signUps;
+    for (int i = 0; i < kRegistered; ++i) {
+        signUps.push_back(std::async(std::launch::async, [] {
+            const QString address = ParseBackend::uniqueAddress(QStringLiteral("timed"));
+            const HttpResponse made = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "timed-pass"));
+            return made.status == 201 ? address : QString();
+        }));
+    }
+    std::vector<std::pair<QString, bool>> resets;
+    for (auto &signUp : signUps) {
+        const QString address = signUp.get();
+        ASSERT_FALSE(address.isEmpty()) << "a sign-up failed";
+        for (int i = 0; i < kPerAddress; ++i) {
+            resets.emplace_back(address, true);
+            resets.emplace_back(ParseBackend::uniqueAddress(QStringLiteral("never")), false);
+        }
+    }
+    const unsigned seed = QRandomGenerator::global()->generate();
+    std::shuffle(resets.begin(), resets.end(), std::mt19937(seed));
+
+    struct Timed
+    {
+        std::vector<qint64> registered;
+        std::vector<qint64> unknown;
+        QStringList failures;
+    };
+    const Timed timed = std::async(std::launch::async, [&] {
+        Timed result;
+        // The connection and the server's code paths warm up first.
+        for (int i = 0; i < 10; ++i)
+            requestReset(ParseBackend::uniqueAddress(QStringLiteral("warm")));
+        for (const auto &[address, isRegistered] : resets) {
+            QElapsedTimer clock;
+            clock.start();
+            const HttpResponse answer = requestReset(address);
+            const qint64 nanoseconds = clock.nsecsElapsed();
+            if (answer.status != 200 || answer.body.trimmed() != "{}")
+                result.failures << QString::number(answer.status) + QLatin1Char(' ') + QString::fromUtf8(answer.body);
+            (isRegistered ? result.registered : result.unknown).push_back(nanoseconds);
+        }
+        return result;
+    }).get();
+    ASSERT_TRUE(timed.failures.isEmpty()) << timed.failures.join(QLatin1Char('\n')).toStdString();
+    const double z = mannWhitneyZ(timed.registered, timed.unknown);
+    EXPECT_LT(std::abs(z), 4.0) << "registered: median " << median(timed.registered) / 1000 << " us, unknown: median "
+                                << median(timed.unknown) / 1000 << " us (order seed " << seed << ")";
+}
+
+// Resets mail each address at most three times an hour, however many
+// client addresses ask: a stranger can't flood an owner's mailbox.
+TEST_F(BackendPolicyTest, ResetMailsToOneAddressStopAtThreeAnHour)
+{
+    const QString owner = ParseBackend::uniqueAddress(QStringLiteral("flooded"));
+    const QString other = ParseBackend::uniqueAddress(QStringLiteral("other"));
+    for (const QString &address : { owner, other })
+        ASSERT_EQ(call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "member-pass")).status, 201);
+    // The same answer whether the mail goes or not.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const HttpResponse answer = requestReset(owner);
+        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+        EXPECT_EQ(answer.body.trimmed(), "{}");
+    }
+    // Another address asked for after them gets its mail; by then the
+    // owner's have all been decided.
+    ASSERT_EQ(requestReset(other).status, 200);
+    const QDeadlineTimer deadline(60000);
+    while ((resetMailsTo(other) < 1 || resetMailsTo(owner) < 3) && !deadline.hasExpired())
+        QThread::msleep(50);
+    EXPECT_EQ(resetMailsTo(other), 1);
+    EXPECT_EQ(resetMailsTo(owner), 3);
 }
 
 // The fields of every class are fixed: a save with a key the class does

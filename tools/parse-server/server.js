@@ -9,6 +9,7 @@ const { createMailSink } = require('./mail-sink');
 const { definitions } = require('./schema');
 const { createGuard } = require('./guard');
 const { createHealthCheck } = require('./health');
+const { answerResetsFirst } = require('./password-reset');
 
 // The server's log is its standard output and error (a file the supervisor
 // keeps). A line that can't be written, on a full disk, is dropped and
@@ -91,6 +92,9 @@ async function main() {
   process.env.PARSE_SERVER_LOGS_FOLDER = 'null';
   const { ParseServer } = require('parse-server');
   const { defaultColumns } = require('parse-server/lib/Controllers/SchemaController');
+  // A reset is answered before the address is looked up, and mails each
+  // address at most three times an hour.
+  answerResetsFirst(require('parse-server/lib/Routers/UsersRouter').UsersRouter, { mailsPerHour: 3 });
   const FSFilesAdapter = require('@parse/fs-files-adapter');
   const { createDatabaseAdapter } = require('./database');
   const databaseAdapter = createDatabaseAdapter(config.databaseURI);
