@@ -3,6 +3,7 @@
 #include "TestPaths.h"
 
 #include "HttpClient.h"
+#include "ParseClient.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -761,6 +762,30 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
                   .value(QStringLiteral("player_name"))
                   .toString(),
         QStringLiteral("Anna"));
+}
+
+// The app's client sends no body with a GET, which the backend refuses:
+// neither ParseClient, whatever it is given, nor the transfer below it.
+TEST_F(BackendPolicyTest, TheAppsClientSendsNoBodyWithAGet)
+{
+    const ParseBackend &backend = ParseBackend::shared();
+    const QJsonObject settings { { QStringLiteral("where"),
+        QJsonObject { { QStringLiteral("city_town"), QStringLiteral("Hannover") } } } };
+    // The witness: such a body reaches the server, which refuses it.
+    EXPECT_EQ(callFrom(QHostAddress::LocalHost, QStringLiteral("GET"), QStringLiteral("/classes/golf_clubs"),
+                  json(settings))
+                  .status,
+        400);
+
+    ParseClient client;
+    client.configure({ backend.applicationId(), backend.clientKey(), backend.serverUrl() });
+    const ParseReply reply = std::async(std::launch::async, [&] {
+        return client.request(QStringLiteral("GET"), QStringLiteral("classes/golf_clubs"), {}, settings);
+    }).get();
+    EXPECT_TRUE(reply.ok()) << reply.error.message.toStdString();
+
+    const HttpResponse transfer = call(QStringLiteral("GET"), QStringLiteral("/classes/golf_clubs"), json(settings));
+    EXPECT_EQ(transfer.status, 200) << transfer.body.toStdString();
 }
 
 // Mann-Whitney's rank statistic of two samples as a normal deviate: near 0
