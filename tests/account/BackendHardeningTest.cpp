@@ -788,6 +788,41 @@ TEST_F(BackendPolicyTest, TheAppsClientSendsNoBodyWithAGet)
     EXPECT_EQ(transfer.status, 200) << transfer.body.toStdString();
 }
 
+// A subquery has no page of its own: it may match at most 100 objects (ten
+// matching a thousand each kept every other user waiting), beyond which
+// the find is refused, not cut short.
+TEST_F(BackendPolicyTest, ASubqueryMatchesAtMost100Objects)
+{
+    const Member alice = signUp(QStringLiteral("many"));
+    const QString players = QStringLiteral("/classes/User_Favorites_Players");
+    std::vector<std::future<HttpResponse>> saves;
+    for (int i = 0; i < 101; ++i) {
+        saves.push_back(std::async(std::launch::async, [&, i] {
+            return call(QStringLiteral("POST"), players,
+                json({ { QStringLiteral("player_name"), QStringLiteral("Player %1").arg(i) } }), "application/json",
+                alice.session);
+        }));
+    }
+    QString last;
+    for (auto &save : saves) {
+        const HttpResponse saved = save.get();
+        ASSERT_EQ(saved.status, 201) << saved.body.toStdString();
+        last = QJsonDocument::fromJson(saved.body).object().value(QStringLiteral("objectId")).toString();
+    }
+    const QByteArray find = R"({"_method":"GET","limit":1,"where":{"objectId":{"$inQuery":)"
+                            R"({"className":"User_Favorites_Players","where":{}}}}})";
+    const HttpResponse tooMany = call(QStringLiteral("POST"), players, find, "application/json", alice.session);
+    EXPECT_EQ(tooMany.status, 400) << tooMany.body.toStdString();
+    EXPECT_EQ(errorCode(tooMany), 102) << tooMany.body.toStdString(); // invalid query
+
+    ASSERT_EQ(call(QStringLiteral("DELETE"), players + QLatin1Char('/') + last, {}, "application/json", alice.session)
+                  .status,
+        200);
+    const HttpResponse hundred = call(QStringLiteral("POST"), players, find, "application/json", alice.session);
+    EXPECT_EQ(hundred.status, 200) << hundred.body.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(hundred.body).object().value(QStringLiteral("results")).toArray().size(), 1);
+}
+
 // Mann-Whitney's rank statistic of two samples as a normal deviate: near 0
 // when neither tends to hold the larger values. Ranks, not means: a busy
 // machine's few long waits move it no more than any other larger value.

@@ -42,8 +42,33 @@ function requestError(error, isRead) {
   return null;
 }
 
+// The most objects a find without a page may match. Every find a client
+// asks for gets a page (at most 100 objects); a subquery ($inQuery,
+// $notInQuery, $select, $dontSelect) gets none, and ten of them matching a
+// thousand clubs each kept every other user waiting a third of a second.
+// The app's subqueries match a club's courses and their tees, and the
+// server's own unpaged reads (a user by name, a session's roles) a few.
+const unpagedMatches = 100;
+
+// Reads the first `unpagedMatches` + 1 objects of a find without a page;
+// more than `unpagedMatches` are refused.
+function boundUnpagedFind(find) {
+  return (className, schema, query, options = {}) => {
+    if (options.limit !== undefined) return find(className, schema, query, options);
+    return Promise.resolve(find(className, schema, query, { ...options, limit: unpagedMatches + 1 }))
+      .then((objects) => {
+        if (objects.length > unpagedMatches) {
+          throw new Parse.Error(Parse.Error.INVALID_QUERY,
+            `A subquery may match at most ${unpagedMatches} objects; ask for fewer`);
+        }
+        return objects;
+      });
+  };
+}
+
 function createDatabaseAdapter(uri) {
   const adapter = new PostgresStorageAdapter({ uri, collectionPrefix: '' });
+  adapter.find = boundUnpagedFind(adapter.find.bind(adapter));
   for (const name of [...reads, ...writes]) {
     const original = adapter[name].bind(adapter);
     const isRead = reads.includes(name);

@@ -28,10 +28,10 @@
 //   and installations among them), or of a key the class does not have.
 // A find's settings are checked wherever they travel: in the address, and
 // in the body of a POST that stands for a GET or HEAD. A GET or HEAD with a
-// body is refused (parse-server merged that body into the find unchecked;
-// the app never sends one), and so are address parameters in bracket
-// notation ("where[$or][0]..."), which parse-server reads as nested
-// settings that the checks here would not see.
+// body is refused unread (parse-server merged that body into the find
+// unchecked; the app never sends one), and so are address parameters in
+// bracket notation ("where[$or][0]..."), which parse-server reads as
+// nested settings that the checks here would not see.
 // Requests far larger than any the app sends are refused before they are
 // read further (see `limits`): parse-server answers one request at a time,
 // so a query of 40,000 branches or a text of 19 MB kept every other user
@@ -474,6 +474,12 @@ function savedClass(method, route, segments) {
   return null;
 }
 
+// Whether a request says it brings a body: a length above 0, or chunks.
+function announcesBody(request) {
+  const length = request.get('Content-Length');
+  return request.get('Transfer-Encoding') !== undefined || (length !== undefined && length.trim() !== '0');
+}
+
 function sameSecret(given, secret) {
   if (typeof given !== 'string' || !secret) return false;
   const a = crypto.createHash('sha256').update(given).digest();
@@ -540,6 +546,14 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
     } catch (refusal) {
       return refuse(response, refusal.code, refusal.message);
     }
+    // A GET or HEAD that comes with a body is refused before the body is
+    // read: attackers sent finds of 5,800 branches that way, and reading
+    // them alone kept the server busy. (parse-server merged that body into
+    // the find; the app never sends one.)
+    if ((request.method === 'GET' || request.method === 'HEAD') && announcesBody(request)) {
+      return refuse(response, INVALID_QUERY,
+        'A GET or HEAD carries no body: a find\'s settings go in the address, or in a POST with "_method": "GET"');
+    }
     // The body is read once here; parse-server then takes it as read.
     readJson(request, response, (error) => {
       if (error && error.type === 'entity.too.large') {
@@ -555,10 +569,6 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
       // Express answers a HEAD as the GET of the same address.
       const isRead = method === 'GET' || method === 'HEAD';
       try {
-        if (isRead && request.method !== 'POST' && request.bodyBytes > 0) {
-          throw new Refusal(INVALID_QUERY,
-            'A GET or HEAD carries no body: a find\'s settings go in the address, or in a POST with "_method": "GET"');
-        }
         // parse-server loads no session for this address but to read it.
         if (route === '/sessions/me' && !isRead) {
           throw new Refusal(OPERATION_FORBIDDEN, 'The own session is only read here; a log-out ends it');
