@@ -106,7 +106,10 @@ TEST(BackendHealingTest, ADeadDatabaseComesBackAndAStartMendsWhatIsLeft)
     ASSERT_TRUE(eventually([&] { return backend.health().status == 503; })) << "health never said not ready";
     EXPECT_TRUE(backend.health().body.contains("not ready"));
 
-    // Let go, the supervisor brings the database back; nothing is lost.
+    // Let go, the supervisor brings the database back and names its new
+    // process; nothing is lost. (parse-server may answer before the name
+    // is written: the supervisor writes it once the database takes
+    // connections, which is when parse-server reconnects too.)
     resume.dismiss();
     ::kill(supervisor, SIGCONT);
     ASSERT_TRUE(eventually([&] { return answersOk(backend); })) << backend.supervisorLog().toStdString();
@@ -114,12 +117,16 @@ TEST(BackendHealingTest, ADeadDatabaseComesBackAndAStartMendsWhatIsLeft)
     EXPECT_TRUE(backend.supervisorLog().contains(
         QStringLiteral("PostgreSQL (process %1) is not running").arg(database).toUtf8()))
         << backend.supervisorLog().toStdString();
-    EXPECT_NE(backend.pidIn(QStringLiteral("postgres.pid")), database);
+    pid_t restarted = 0;
+    ASSERT_TRUE(eventually([&] {
+        restarted = pid_t(backend.pidIn(QStringLiteral("postgres.pid")));
+        return restarted > 0 && restarted != database && ::kill(restarted, 0) == 0;
+    })) << backend.supervisorLog().toStdString();
 
     // Half dead: the supervisor and the database gone, the server alone. A
     // start of the run command mends it.
     ASSERT_EQ(::kill(supervisor, SIGKILL), 0);
-    ASSERT_EQ(::kill(pid_t(backend.pidIn(QStringLiteral("postgres.pid"))), SIGKILL), 0);
+    ASSERT_EQ(::kill(restarted, SIGKILL), 0);
     ASSERT_TRUE(backend.start(&errors)) << errors.toStdString();
     EXPECT_TRUE(answersOk(backend));
     EXPECT_EQ(favouritesOf(backend, member), favourites);
