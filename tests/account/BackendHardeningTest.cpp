@@ -3,7 +3,9 @@
 #include "TestPaths.h"
 
 #include "HttpClient.h"
+#include "AppConfig.h"
 #include "ParseClient.h"
+#include "QtMessages.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -1178,6 +1181,89 @@ TEST(RunCommandBackendTest, TwoStartsMakeOneBackendThatOutlivesItsServer)
     QFile log(state + QStringLiteral("/supervisor.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("ended with signal KILL"));
+    log.close();
+
+    // One more start of the run command: its exit code and what it printed.
+    const auto startAgain = [&] {
+        QProcess start;
+        start.setProcessEnvironment(environment);
+        start.start(QStringLiteral("bash"), { script, QStringLiteral("start") });
+        const bool ended = start.waitForFinished(200000);
+        return std::make_pair(ended && start.exitStatus() == QProcess::NormalExit ? start.exitCode() : -1,
+            QString::fromUtf8(start.readAllStandardOutput()) + QString::fromUtf8(start.readAllStandardError()));
+    };
+    const auto printedSettings = [](const QString &output) {
+        QStringList lines = output.split(QLatin1Char('\n')).filter(QStringLiteral("export PINLORE_BACKEND_"));
+        lines.sort();
+        return lines;
+    };
+
+    // A running backend is judged by its health answer: one whose ready
+    // mark is gone is found running, not waited for and started again.
+    const qint64 running = serverPid();
+    ASSERT_TRUE(QFile::remove(state + QStringLiteral("/ready")));
+    const auto [foundStatus, found] = startAgain();
+    EXPECT_EQ(foundStatus, 0) << found.toStdString();
+    EXPECT_EQ(printedSettings(found), printedSettings(settings)) << found.toStdString();
+    EXPECT_EQ(serverPid(), running) << found.toStdString();
+    EXPECT_EQ(programsRunning({ QStringLiteral("server.js"), state }), 1);
+
+    // Stopped, as after a reboot, it comes back on its port with its keys:
+    // an app started with the settings it printed before reaches it.
+    QProcess stop;
+    stop.setProcessEnvironment(environment);
+    stop.start(QStringLiteral("bash"), { script, QStringLiteral("stop") });
+    ASSERT_TRUE(stop.waitForFinished(120000));
+    ASSERT_FALSE(answers());
+    const auto [restartStatus, restarted] = startAgain();
+    EXPECT_EQ(restartStatus, 0) << restarted.toStdString();
+    EXPECT_EQ(printedSettings(restarted), printedSettings(settings)) << restarted.toStdString();
+    EXPECT_TRUE(restarted.contains(QStringLiteral("coming up"))) << restarted.toStdString();
+    ASSERT_TRUE(answers());
+
+    // The server gone and its supervisor held, a log-in waits until the
+    // server takes connections again, and then logs in.
+    const QString address = ParseBackend::uniqueAddress(QStringLiteral("patient"));
+    const QString applicationId = QRegularExpression(QStringLiteral("PINLORE_BACKEND_APPLICATION_ID=(\\S+)"))
+                                      .match(settings)
+                                      .captured(1);
+    const QString clientKey
+        = QRegularExpression(QStringLiteral("PINLORE_BACKEND_CLIENT_KEY=(\\S+)")).match(settings).captured(1);
+    ParseClient client;
+    client.configure({ applicationId, clientKey, serverUrl });
+    const auto onWorker = [](auto work) { return std::async(std::launch::async, work); };
+    ASSERT_TRUE(onWorker([&] {
+        return client.signUp({ { QStringLiteral("username"), address }, { QStringLiteral("email"), address },
+            { QStringLiteral("password"), QStringLiteral("patient-pass") } });
+    }).get().ok());
+    QFile supervisorPid(state + QStringLiteral("/supervisor.pid"));
+    ASSERT_TRUE(supervisorPid.open(QIODevice::ReadOnly));
+    const auto supervisor = pid_t(supervisorPid.readAll().trimmed().toLongLong());
+    ASSERT_GT(supervisor, 0);
+    ASSERT_EQ(::kill(supervisor, SIGSTOP), 0);
+    auto resume = qScopeGuard([&] { ::kill(supervisor, SIGCONT); });
+    ASSERT_EQ(::kill(pid_t(serverPid()), SIGKILL), 0);
+    const QDeadlineTimer gone(90000);
+    while (answers() && !gone.hasExpired())
+        QThread::msleep(50);
+    ASSERT_FALSE(answers());
+
+    AppConfig::shared().setOverride(ParseSettings::kConnectWaitSeconds, QStringLiteral("150"));
+    const auto noWait = qScopeGuard(
+        [] { AppConfig::shared().setOverride(ParseSettings::kConnectWaitSeconds, QStringLiteral("0")); });
+    QtMessages messages;
+    QLoggingCategory::setFilterRules(QStringLiteral("pinlore.account.backend.debug=true"));
+    auto logIn = onWorker([&] { return client.logIn(address, QStringLiteral("patient-pass")); });
+    const QDeadlineTimer refused(90000);
+    while (!messages.all().join(QLatin1Char('\n')).contains(QStringLiteral("takes no connections yet"))
+        && !refused.hasExpired())
+        QThread::msleep(50);
+    ASSERT_TRUE(messages.all().join(QLatin1Char('\n')).contains(QStringLiteral("takes no connections yet")))
+        << messages.all().join(QLatin1Char('\n')).toStdString();
+    resume.dismiss();
+    ::kill(supervisor, SIGCONT);
+    const ParseReply loggedIn = logIn.get();
+    EXPECT_TRUE(loggedIn.ok()) << loggedIn.error.message.toStdString();
 }
 
 // Starts a backend of its own under strace, which records the arguments of
