@@ -52,8 +52,9 @@ print_env() {
 running() {
   local supervisor server port reply line
   [ -f "$dir/client.env" ] || return 1
-  read -r supervisor <"$dir/supervisor.pid" 2>/dev/null && kill -0 "$supervisor" 2>/dev/null || return 1
-  read -r server <"$dir/server.pid" 2>/dev/null && kill -0 "$server" 2>/dev/null || return 1
+  # (The error output goes first: a missing file is no message.)
+  read -r supervisor 2>/dev/null <"$dir/supervisor.pid" && kill -0 "$supervisor" 2>/dev/null || return 1
+  read -r server 2>/dev/null <"$dir/server.pid" && kill -0 "$server" 2>/dev/null || return 1
   while IFS= read -r line; do
     [[ "$line" =~ ^PINLORE_BACKEND_SERVER_URL=http://127\.0\.0\.1:([0-9]+)/parse$ ]] && port="${BASH_REMATCH[1]}"
   done <"$dir/client.env"

@@ -1219,6 +1219,8 @@ TEST(RunCommandBackendTest, TwoStartsMakeOneBackendThatOutlivesItsServer)
     EXPECT_EQ(restartStatus, 0) << restarted.toStdString();
     EXPECT_EQ(printedSettings(restarted), printedSettings(settings)) << restarted.toStdString();
     EXPECT_TRUE(restarted.contains(QStringLiteral("coming up"))) << restarted.toStdString();
+    // Its missing process ids are no news to the console.
+    EXPECT_FALSE(restarted.contains(QStringLiteral(".pid"))) << restarted.toStdString();
     ASSERT_TRUE(answers());
 
     // The server gone and its supervisor held, a log-in waits until the
