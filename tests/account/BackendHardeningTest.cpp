@@ -1195,7 +1195,7 @@ TEST(RunCommandBackendTest, TwoStartsMakeOneBackendThatOutlivesItsServer)
     const auto printedSettings = [](const QString &output) {
         QStringList lines = output.split(QLatin1Char('\n')).filter(QStringLiteral("export PINLORE_BACKEND_"));
         lines.sort();
-        return lines;
+        return lines.join(QLatin1Char('\n')).toStdString();
     };
 
     // A running backend is judged by its health answer: one whose ready
