@@ -20,10 +20,10 @@
 #
 # A start while the backend runs costs a few milliseconds: the check reads the
 # process ids and asks the server's health address with bash alone, without
-# starting a program. A backend is judged by that answer (which needs the
-# database too), not by the marks in its folder. Two starts at the same time both end with the one
-# backend (the second waits for the first). The health address answers only
-# while the database does, so a start mends a backend that runs in part.
+# starting a program. A backend is judged by that answer, not by the marks
+# in its folder. Two starts at the same time both end with the one backend
+# (the second waits for the first). The health address answers only while
+# the database does, so a start mends a backend that runs in part.
 # While it runs, a supervisor starts parse-server again whenever it ends, and
 # PostgreSQL whenever it is gone (see <dir>/supervisor.log).
 set -euo pipefail

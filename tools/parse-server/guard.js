@@ -17,7 +17,8 @@
 //   of the field's type: clients never add columns (the schema is locked);
 // - a query with a limit or a skip that is no count, or with names of keys
 //   that are no field names, or with an operator whose value is not of its
-//   kind (a pattern that is no text, "$exists" that is no yes or no);
+//   kind (a pattern that is no text, "$exists" that is no yes or no, a
+//   relative time that is no text, null among the values of "$all");
 // - a query plan ("explain"): it shows the database's access rules;
 // - a geometric condition whose points the database can't read: a raw
 //   [longitude, latitude] pair off the globe ($centerSphere, $polygon), a
@@ -271,7 +272,8 @@ function checkConditions(where) {
     if (!item || typeof item !== 'object') continue;
     if (!Array.isArray(item)) {
       // A polygon compared as a value is read as [longitude, latitude] too.
-      if (item.__type === 'Polygon' && !(Array.isArray(item.coordinates) && item.coordinates.every(isLongitudeLatitude))) {
+      const corners = item.__type === 'Polygon' ? item.coordinates : undefined;
+      if (corners !== undefined && !(Array.isArray(corners) && corners.every(isLongitudeLatitude))) {
         throw new Refusal(INVALID_QUERY, 'A polygon in a query needs corners [longitude, latitude] on the globe');
       }
       for (const [key, value] of Object.entries(item)) {
@@ -378,8 +380,8 @@ function checkSave(body, name, fields) {
 }
 
 // The settings of a query (in the address, or in the body of a POST that
-// stands for a GET or HEAD): counts that are counts, names that are field names,
-// conditions parse-server can answer, and no query plan.
+// stands for a GET or HEAD): counts that are counts, names that are field
+// names, conditions parse-server can answer, and no query plan.
 function checkQuery(query) {
   if (query.explain !== undefined) throw new Refusal(OPERATION_FORBIDDEN, 'Query plans are not shown');
   for (const key of ['limit', 'skip']) {

@@ -11,8 +11,8 @@
 #   supervise.sh <dir>      (started by backend.sh start, never by hand)
 #
 # <dir>/server.pid always names the running server, <dir>/postgres.pid the
-# running database (written as soon as a start of it takes connections); <dir>/ready appears once the server serves requests
-# (server.js writes it).
+# running database (written as soon as a start of it takes connections);
+# <dir>/ready appears once the server serves requests (server.js writes it).
 #
 # The record must survive a full disk, when it matters most: the log keeps
 # 64 KiB allocated past its end, and a line that still can't be written waits
