@@ -247,8 +247,11 @@ TEST_F(BackendPolicyTest, EachClientAddressHasItsOwnLimits)
     for (const auto &[method, path] : { std::pair { "POST", "/login" }, { "POST", "//login" }, { "POST", "/Login/" },
              { "POST", "/login?x=1" }, { "GET", "/verifyPassword" } }) {
         SCOPED_TRACE(path);
+        // A GET carries the password in its address (a GET with a body is
+        // refused before any limit is counted).
+        const bool isGet = QLatin1String(method) == QLatin1String("GET");
         const HttpResponse refused = callFrom(guesser, QString::fromLatin1(method),
-            QString::fromLatin1(path) + (QLatin1String(method) == QLatin1String("GET") ? query : QString()), right);
+            QString::fromLatin1(path) + (isGet ? query : QString()), isGet ? QByteArray() : right);
         EXPECT_EQ(refused.status, 429) << refused.body.toStdString();
         EXPECT_NE(errorCode(refused), 0) << refused.body.toStdString();
     }

@@ -202,6 +202,12 @@ TEST(BackendHealingTest, AFullDiskEndsNeitherTheServerNorTheSupervisorsRecord)
     const qint64 server = backend->pidIn(QStringLiteral("server.pid"));
 
     // The server logs every refused log-in; the reset mail goes to a file.
+    // The log's last page is filled first, so that its next line needs a
+    // page of its own: a short line would still fit in the page it has.
+    QFile serverLogFile(backend->state() + QStringLiteral("/parse-server.log"));
+    ASSERT_TRUE(serverLogFile.open(QIODevice::Append));
+    ASSERT_TRUE(serverLogFile.write(QByteArray((4096 - serverLogFile.size() % 4096) % 4096, '\n')) >= 0);
+    serverLogFile.close();
     ASSERT_TRUE(disk.fill());
     const QByteArray wrong = json({ { QStringLiteral("username"), address },
         { QStringLiteral("password"), QStringLiteral("wrong-pass") } });
@@ -220,7 +226,8 @@ TEST(BackendHealingTest, AFullDiskEndsNeitherTheServerNorTheSupervisorsRecord)
         QFile log(backend->state() + QStringLiteral("/parse-server.log"));
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     };
-    ASSERT_TRUE(eventually([&] { return serverLog().contains("log lines could not be written"); }, 30000));
+    ASSERT_TRUE(eventually([&] { return serverLog().contains("log lines could not be written"); }, 30000))
+        << serverLog().right(4000).toStdString();
     EXPECT_EQ(backend->pidIn(QStringLiteral("server.pid")), server);
     EXPECT_FALSE(backend->supervisorLog().contains("ended with"));
 
