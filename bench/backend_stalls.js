@@ -94,16 +94,17 @@ function kinds(attacker) {
   const text = (length) => 'x'.repeat(length);
   // Three bytes each in UTF-8: the largest text of a save.
   const wide = (length) => '\u20ac'.repeat(length);
-  // A subquery as wide as the backend answers: 100 clubs (0 to 99).
+  // Subqueries as wide as the backend answers: ten of 20 clubs each (0 to
+  // 19), 200 together.
   const inQuery = { golf_clubs_id: { $inQuery: { className: 'golf_clubs',
-    where: { full_official_name: { $regex: 'Bench \\d{1,2} \\(' } } } } };
+    where: { full_official_name: { $regex: 'Bench 1?\\d \\(' } } } } };
   return {
     // parse-server merged a GET's body into the find, past every bound:
     // 5,800 branches took up to 0.4 s each. Refused now, but read first.
     'GET with a body: $or of 5,800 branches (refused)': () => ['GET', '/classes/golf_clubs',
       JSON.stringify({ where: { $or: Array.from({ length: 5800 }, (_, b) => ({ city_town: `x${b}` })) } }), {},
       { mayBeRefused: true }],
-    'find: 10 subqueries of 100 clubs each': () => ['POST', '/classes/golf_courses', JSON.stringify({ _method: 'GET',
+    'find: 10 subqueries of 20 clubs each': () => ['POST', '/classes/golf_courses', JSON.stringify({ _method: 'GET',
       where: { $or: Array.from({ length: 10 }, () => inQuery) } })],
     'find: $in of 1,000 values of 60 characters': () =>
       find({ full_official_name: { $in: Array.from({ length: 1000 }, (_, i) => `${i}`.padStart(60, 'v')) } }),

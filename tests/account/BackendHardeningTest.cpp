@@ -704,6 +704,8 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
             R"({"where":{"location":{"__type":"Polygon","coordinates":[[10,100],[9.7,52.5],[9.8,52.4]]}}})" },
         { "a $box of no points", QStringLiteral("golf_clubs"), R"({"where":{"location":{"$within":{"$box":5}}}})" },
         { "$all holding null", QStringLiteral("golf_clubs"), R"({"where":{"objectId":{"$all":[null]}}})" },
+        { "a relative time on a field the class lacks", QStringLiteral("golf_clubs"),
+            R"({"where":{"tee_time":{"$gt":{"$relativeTime":"2 days ago"}}}})" },
         { "a relative time that is a point", QStringLiteral("golf_clubs"),
             R"({"where":{"createdAt":{"$gt":{"$relativeTime":{"__type":"GeoPoint","latitude":1,"longitude":2}}}}})" },
         { "a list of a number and a yes for one value", QStringLiteral("golf_clubs"),
@@ -794,15 +796,15 @@ TEST_F(BackendPolicyTest, TheAppsClientSendsNoBodyWithAGet)
     EXPECT_EQ(transfer.status, 200) << transfer.body.toStdString();
 }
 
-// A subquery has no page of its own: it may match at most 100 objects (ten
-// matching a thousand each kept every other user waiting), beyond which
-// the find is refused, not cut short.
-TEST_F(BackendPolicyTest, ASubqueryMatchesAtMost100Objects)
+// Subqueries have no page of their own: those of one request may match at
+// most 200 objects together (ten matching a thousand each kept every other
+// user waiting), beyond which the find is refused, not cut short.
+TEST_F(BackendPolicyTest, TheSubqueriesOfAFindMatchAtMost200ObjectsTogether)
 {
     const Member alice = signUp(QStringLiteral("many"));
     const QString players = QStringLiteral("/classes/User_Favorites_Players");
     std::vector<std::future<HttpResponse>> saves;
-    for (int i = 0; i < 101; ++i) {
+    for (int i = 0; i < 201; ++i) {
         saves.push_back(std::async(std::launch::async, [&, i] {
             return call(QStringLiteral("POST"), players,
                 json({ { QStringLiteral("player_name"), QStringLiteral("Player %1").arg(i) } }), "application/json",
@@ -815,18 +817,25 @@ TEST_F(BackendPolicyTest, ASubqueryMatchesAtMost100Objects)
         ASSERT_EQ(saved.status, 201) << saved.body.toStdString();
         last = QJsonDocument::fromJson(saved.body).object().value(QStringLiteral("objectId")).toString();
     }
-    const QByteArray find = R"({"_method":"GET","limit":1,"where":{"objectId":{"$inQuery":)"
-                            R"({"className":"User_Favorites_Players","where":{}}}}})";
-    const HttpResponse tooMany = call(QStringLiteral("POST"), players, find, "application/json", alice.session);
-    EXPECT_EQ(tooMany.status, 400) << tooMany.body.toStdString();
-    EXPECT_EQ(errorCode(tooMany), 102) << tooMany.body.toStdString(); // invalid query
+    const QByteArray all = R"({"objectId":{"$inQuery":{"className":"User_Favorites_Players","where":{}}}})";
+    const auto find = [&](const QByteArray &where) {
+        return call(QStringLiteral("POST"), players, R"({"_method":"GET","limit":1,"where":)" + where + "}",
+            "application/json", alice.session);
+    };
+    const auto expectRefused = [](const HttpResponse &response) {
+        EXPECT_EQ(response.status, 400) << response.body.toStdString();
+        EXPECT_EQ(errorCode(response), 102) << response.body.toStdString(); // invalid query
+    };
+    expectRefused(find(all));
 
     ASSERT_EQ(call(QStringLiteral("DELETE"), players + QLatin1Char('/') + last, {}, "application/json", alice.session)
                   .status,
         200);
-    const HttpResponse hundred = call(QStringLiteral("POST"), players, find, "application/json", alice.session);
-    EXPECT_EQ(hundred.status, 200) << hundred.body.toStdString();
-    EXPECT_EQ(QJsonDocument::fromJson(hundred.body).object().value(QStringLiteral("results")).toArray().size(), 1);
+    const HttpResponse twoHundred = find(all);
+    EXPECT_EQ(twoHundred.status, 200) << twoHundred.body.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(twoHundred.body).object().value(QStringLiteral("results")).toArray().size(), 1);
+    // Two of them in one find match 400.
+    expectRefused(find(R"({"$or":[)" + all + "," + all + "]}"));
 }
 
 // Mann-Whitney's rank statistic of two samples as a normal deviate: near 0

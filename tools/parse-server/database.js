@@ -14,6 +14,7 @@
 // and reads whose geometry PostGIS can't parse (its own errors carry the
 // internal-error code XX000: "$nearSphere" on a field that holds text);
 // everything else, the server's own faults among it, stays as it was.
+const { AsyncLocalStorage } = require('async_hooks');
 const Parse = require('parse/node').Parse;
 const PostgresStorageAdapter = require('parse-server/lib/Adapters/Storage/Postgres/PostgresStorageAdapter').default;
 
@@ -42,33 +43,79 @@ function requestError(error, isRead) {
   return null;
 }
 
-// The most objects a find without a page may match. Every find a client
-// asks for gets a page (at most 100 objects); a subquery ($inQuery,
-// $notInQuery, $select, $dontSelect) gets none, and ten of them matching a
-// thousand clubs each kept every other user waiting a third of a second.
-// The app's subqueries match a club's courses and their tees, and the
-// server's own unpaged reads (a user by name, a session's roles) a few.
-const unpagedMatches = 100;
+// The most objects the finds without a page of one request may match
+// together. Every find a client asks for gets a page (at most 100
+// objects); a subquery ($inQuery, $notInQuery, $select, $dontSelect) gets
+// none, and ten of them matching a thousand clubs each kept every other
+// user waiting a third of a second; ten matching 100 each, still more than
+// 100 ms. The app's subqueries match a club's courses and their tees, and
+// the server's own unpaged reads (a user by name, a session's roles) a few.
+const unpagedMatches = 200;
 
-// Reads the first `unpagedMatches` + 1 objects of a find without a page;
-// more than `unpagedMatches` are refused.
+// What one request has left to match without a page (see withUnpagedBudget).
+const requestBudget = new AsyncLocalStorage();
+
+// Runs `handle` (a request's handling, through to its answer) with a
+// budget of `unpagedMatches` objects for its finds without a page.
+function withUnpagedBudget(handle) {
+  return requestBudget.run({ left: unpagedMatches }, handle);
+}
+
+// Reads at most what the request has left, and one more: a find without a
+// page that would match more is refused, not cut short. Outside a request
+// each such find has the whole budget.
 function boundUnpagedFind(find) {
   return (className, schema, query, options = {}) => {
     if (options.limit !== undefined) return find(className, schema, query, options);
-    return Promise.resolve(find(className, schema, query, { ...options, limit: unpagedMatches + 1 }))
+    const budget = requestBudget.getStore() || { left: unpagedMatches };
+    return Promise.resolve(find(className, schema, query, { ...options, limit: budget.left + 1 }))
       .then((objects) => {
-        if (objects.length > unpagedMatches) {
+        if (objects.length > budget.left) {
           throw new Parse.Error(Parse.Error.INVALID_QUERY,
-            `A subquery may match at most ${unpagedMatches} objects; ask for fewer`);
+            `The subqueries of one request may match at most ${unpagedMatches} objects together; ask for fewer`);
         }
+        budget.left -= objects.length;
         return objects;
       });
   };
 }
 
+// The field compared with a relative time ({"$gt": {"$relativeTime": ...}})
+// that the class does not have, or null: parse-server reads such a field's
+// type before the database could refuse the field, and fails on the
+// missing field with an internal error.
+function unknownRelativeTimeField(schema, where) {
+  const fields = (schema && schema.fields) || {};
+  const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
+  const pending = [where];
+  while (pending.length > 0) {
+    const item = pending.pop();
+    if (!isObject(item)) continue;
+    for (const [key, value] of Object.entries(item)) {
+      if (['$or', '$and', '$nor'].includes(key) && Array.isArray(value)) {
+        pending.push(...value);
+      } else if (isObject(value) && !key.includes('.') && !Object.prototype.hasOwnProperty.call(fields, key)
+        && Object.values(value).some((operand) => isObject(operand) && operand.$relativeTime !== undefined)) {
+        return key;
+      }
+    }
+  }
+  return null;
+}
+
+function refuseUnknownRelativeTimeFields(find) {
+  return (className, schema, query, options) => {
+    const field = unknownRelativeTimeField(schema, query);
+    if (field !== null) {
+      return Promise.reject(new Parse.Error(Parse.Error.INVALID_KEY_NAME, `The class ${className} has no field ${field}`));
+    }
+    return find(className, schema, query, options);
+  };
+}
+
 function createDatabaseAdapter(uri) {
   const adapter = new PostgresStorageAdapter({ uri, collectionPrefix: '' });
-  adapter.find = boundUnpagedFind(adapter.find.bind(adapter));
+  adapter.find = refuseUnknownRelativeTimeFields(boundUnpagedFind(adapter.find.bind(adapter)));
   for (const name of [...reads, ...writes]) {
     const original = adapter[name].bind(adapter);
     const isRead = reads.includes(name);
@@ -79,4 +126,4 @@ function createDatabaseAdapter(uri) {
   return adapter;
 }
 
-module.exports = { createDatabaseAdapter };
+module.exports = { createDatabaseAdapter, withUnpagedBudget };

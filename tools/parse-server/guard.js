@@ -550,9 +550,11 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
     }
     // A GET or HEAD that comes with a body is refused before the body is
     // read: attackers sent finds of 5,800 branches that way, and reading
-    // them alone kept the server busy. (parse-server merged that body into
+    // them alone kept other users waiting. (parse-server merged that body into
     // the find; the app never sends one.)
     if ((request.method === 'GET' || request.method === 'HEAD') && announcesBody(request)) {
+      // Nor is the body read after the answer: the connection goes with it.
+      response.set('Connection', 'close');
       return refuse(response, INVALID_QUERY,
         'A GET or HEAD carries no body: a find\'s settings go in the address, or in a POST with "_method": "GET"');
     }

@@ -96,7 +96,7 @@ async function main() {
   // address at most three times an hour.
   answerResetsFirst(require('parse-server/lib/Routers/UsersRouter').UsersRouter, { mailsPerHour: 3 });
   const FSFilesAdapter = require('@parse/fs-files-adapter');
-  const { createDatabaseAdapter } = require('./database');
+  const { createDatabaseAdapter, withUnpagedBudget } = require('./database');
   const databaseAdapter = createDatabaseAdapter(config.databaseURI);
   const guard = createGuard('/parse', { definitions, systemFields: defaultColumns, masterKey: config.masterKey });
   // The adapter's own connection pool (pg-promise) asks the database.
@@ -115,11 +115,12 @@ async function main() {
     port: config.port,
     mountPath: '/parse',
     // Requests the server would answer with an internal error are refused
-    // first, and the health check asks the database.
-    middleware: (request, response, next) => guard(request, response, (error) => {
+    // first, and the health check asks the database. Each request's
+    // subqueries share one budget of objects (database.js).
+    middleware: (request, response, next) => withUnpagedBudget(() => guard(request, response, (error) => {
       if (error) return next(error);
       return health(request, response, next);
-    }),
+    })),
     // The owner of synchronised objects and the account policy.
     cloud: path.join(__dirname, 'cloud.js'),
     filesAdapter: new FSFilesAdapter({ filesSubDirectory: 'pinlore' }),
