@@ -671,13 +671,20 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
     const auto orOf = [](int count, const QByteArray &branch) {
         return R"({"where":{"$or":[)" + QByteArrayList(count, branch).join(',') + "]}}";
     };
-    const QByteArray inQuery = R"({"golf_clubs_id":{"$inQuery":{"className":"golf_clubs","where":{}}}})";
+    // Subqueries of this test's club alone: other tests add clubs, and the
+    // subqueries of one request may match only so many.
+    const QByteArray ourClub = R"({"objectId":")"
+        + QJsonDocument::fromJson(club.body).object().value(QStringLiteral("objectId")).toString().toUtf8() + "\"}";
+    const QByteArray inQuery
+        = R"({"golf_clubs_id":{"$inQuery":{"className":"golf_clubs","where":)" + ourClub + "}}}";
     // `count` subqueries of all four kinds in one find of courses.
     const auto subqueries = [&](int count) {
         return R"({"where":{"$or":[)" + QByteArrayList(count - 3, inQuery).join(',')
-            + R"(,{"golf_clubs_id":{"$notInQuery":{"className":"golf_clubs","where":{}}}})"
-            + R"(,{"name":{"$select":{"query":{"className":"golf_clubs","where":{}},"key":"full_official_name"}}})"
-            + R"(,{"name":{"$dontSelect":{"query":{"className":"golf_clubs","where":{}},"key":"city_town"}}}]}})";
+            + R"(,{"golf_clubs_id":{"$notInQuery":{"className":"golf_clubs","where":)" + ourClub + "}}}"
+            + R"(,{"name":{"$select":{"query":{"className":"golf_clubs","where":)" + ourClub
+            + R"(},"key":"full_official_name"}}})"
+            + R"(,{"name":{"$dontSelect":{"query":{"className":"golf_clubs","where":)" + ourClub
+            + R"(},"key":"city_town"}}}]}})";
     };
     const Find finds[] = {
         { "an $or of 5,800 branches", QStringLiteral("golf_clubs"), orOf(5800, R"({"city_town":"x"})"), false },
