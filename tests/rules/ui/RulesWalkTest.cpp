@@ -44,8 +44,8 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace rulestest;
 
@@ -711,6 +711,7 @@ TEST_F(RulesWalkTest, TipsCategoriesInEnglishAndGerman)
     auto *list = top<DetailViewController>(*m_window);
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->navigationItem()->leftBarButtonItems().isEmpty());
+    ScreenShot::save(m_window.get(), "DetailViewController_Tips_en");
     list->tableView()->tapRow(1);
     auto *pager = top<BookItemViewController>(*m_window);
     ASSERT_NE(pager, nullptr);
@@ -733,6 +734,11 @@ TEST_F(RulesWalkTest, TipsCategoriesInEnglishAndGerman)
     ASSERT_FALSE(tips->locations().empty());
     EXPECT_NE(tips->locations().front().label, english);
     EXPECT_EQ(tips->locations().front().label, "Etikette (Beispieltipps)");
+    tips->dismissViewController(false);
+    ScreenShot::save(m_window.get(), "CategoriesViewController_de");
+    tips->tableView()->tapRow(0);
+    ASSERT_NE(top<DetailViewController>(*m_window), nullptr);
+    ScreenShot::save(m_window.get(), "DetailViewController_Tips_de");
 }
 
 // German titles are the long ones: each button's title fits beside its
