@@ -18,13 +18,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNativeGestureEvent>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 const QColor kBarColor(30, 54, 81);
 const QColor kItemColor(0, 122, 255);
+// The web engine's zoom range.
+constexpr qreal kLeastZoom = 0.25;
+constexpr qreal kMostZoom = 5.0;
 
 QString text(const QString &key)
 {
@@ -96,8 +102,10 @@ void DocumentViewer::viewWillAppear(bool)
     });
 }
 
-void DocumentViewer::navigationFinished(bool)
+void DocumentViewer::navigationFinished(bool ok)
 {
+    if (ok)
+        fitPictureToWidth();
     // Whether the page loaded or not, the overlay goes a second later.
     const QPointer<DocumentViewer> self(this);
     MainQueue::after(1.0, [self] {
@@ -108,8 +116,46 @@ void DocumentViewer::navigationFinished(bool)
     });
 }
 
+// The zoomed-out setting shows a page at half scale, and the engine shrinks
+// a picture larger than the view into it besides: a sheet of four players
+// came out as a stamp a quarter of the view wide. A picture starts at the
+// view's width instead; the engine zooms it with Ctrl and the wheel, and a
+// pinch on a touchpad zooms it too.
+void DocumentViewer::fitPictureToWidth()
+{
+    WebView *web = webView();
+    if (QWidget *input = web->inputWidget())
+        input->installEventFilter(this);
+    const QPointer<DocumentViewer> self(this);
+    // The picture's width in the page, which the zoom does not change.
+    web->runJavaScript(
+        QStringLiteral("document.images.length === 1 ? document.images[0].width : 0"),
+        [self](const QVariant &width) {
+            if (!self || width.toDouble() <= 0)
+                return;
+            WebView *web = self->webView();
+            web->setZoomFactor(std::clamp(web->width() / width.toDouble(), kLeastZoom, kMostZoom));
+            self->m_pictureFitted = true;
+        },
+        WebView::World::Application);
+}
+
+bool DocumentViewer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        const auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            WebView *web = webView();
+            web->setZoomFactor(std::clamp(web->zoomFactor() * (1 + gesture->value()), kLeastZoom, kMostZoom));
+            return true;
+        }
+    }
+    return ScorecardShareScreen<ZRDocumentViewer>::eventFilter(watched, event);
+}
+
 bool DocumentViewer::loadNewArchiveImage()
 {
+    m_pictureFitted = false;
     const QString id = AppState::shared().sFileName;
     // Only an id of ours names a file; anything else shows nothing.
     m_sFilename = SCArchiveFiles::path(id, QString());
