@@ -537,6 +537,7 @@ TEST_F(RulesWalkTest, EveryRuleIsFoundAndASearchWithoutHitsSaysSo)
         openHome()->buttonStroke()->click();
         auto *locations = top<LocationViewController>(*m_window);
         ASSERT_NE(locations, nullptr);
+        ScreenShot::save(m_window.get(), "LocationViewController_" + language);
 
         // The green lists its four rules: "On the green" (3), then "Videos"
         // (07) with rule 12, each section under its own title.
@@ -576,6 +577,7 @@ TEST_F(RulesWalkTest, EveryRuleIsFoundAndASearchWithoutHitsSaysSo)
         };
         EXPECT_EQ(searchAll("Marking"), (QList<qint64> { 12 }));
         EXPECT_TRUE(locations->nothingFoundLabel()->isHidden());
+        ScreenShot::save(m_window.get(), "LocationViewController_Search_" + language);
         for (const char *nothing : { "markres", "14.3" }) {
             searchAll(QLatin1String(nothing));
             EXPECT_TRUE(locations->isSearchResult()) << nothing;
