@@ -1,7 +1,7 @@
 #include "DocumentViewer.h"
 
-#include "AtomicFile.h"
 #include "AppState.h"
+#include "AtomicFile.h"
 #include "BarButtonItem.h"
 #include "Console.h"
 #include "DocumentTexts.h"
@@ -28,7 +28,7 @@ namespace {
 
 const QColor kBarColor(30, 54, 81);
 const QColor kItemColor(0, 122, 255);
-// The web engine's zoom range.
+// The web engine's zoom range, for a pinch.
 constexpr qreal kLeastZoom = 0.25;
 constexpr qreal kMostZoom = 5.0;
 
@@ -118,24 +118,29 @@ void DocumentViewer::navigationFinished(bool ok)
 
 // The zoomed-out setting shows a page at half scale, and the engine shrinks
 // a picture larger than the view into it besides: a sheet of four players
-// came out as a stamp a quarter of the view wide. A picture starts at the
-// view's width instead; the engine zooms it with Ctrl and the wheel, and a
-// pinch on a touchpad zooms it too.
+// came out as a stamp a quarter of the view wide. The page keeps its scale,
+// but the picture gets the view's width, in the page's pixels at that scale
+// (so it waits for none of the engine's own sizing), by a rule that the
+// engine's click to enlarge or shrink does not override. Ctrl and the wheel
+// zoom it (the engine does that), and so does a pinch on a touchpad.
 void DocumentViewer::fitPictureToWidth()
 {
     WebView *web = webView();
     if (QWidget *input = web->inputWidget())
         input->installEventFilter(this);
+    const double width = web->width() / web->zoomFactor();
     const QPointer<DocumentViewer> self(this);
-    // The picture's width in the page, which the zoom does not change.
     web->runJavaScript(
-        QStringLiteral("document.images.length === 1 ? document.images[0].width : 0"),
-        [self](const QVariant &width) {
-            if (!self || width.toDouble() <= 0)
-                return;
-            WebView *web = self->webView();
-            web->setZoomFactor(std::clamp(web->width() / width.toDouble(), kLeastZoom, kMostZoom));
-            self->m_pictureFitted = true;
+        QStringLiteral("(function() { if (document.images.length !== 1) return false;"
+                       " var rule = document.getElementById('fitToWidth') || document.createElement('style');"
+                       " rule.id = 'fitToWidth';"
+                       " rule.textContent = 'img { width: %1px !important; height: auto !important;"
+                       " cursor: auto !important; }';"
+                       " document.head.appendChild(rule); return true; })()")
+            .arg(width),
+        [self](const QVariant &fitted) {
+            if (self && fitted.toBool())
+                self->m_pictureFitted = true;
         },
         WebView::World::Application);
 }

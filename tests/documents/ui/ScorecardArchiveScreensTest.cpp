@@ -35,6 +35,8 @@
 #include "ZRTableView.h"
 #include "ZoomView.h"
 
+#include "../../platform/ui/WebPageTestSupport.h"
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
@@ -471,6 +473,15 @@ TEST_F(ScorecardArchiveScreensTest, AFourPlayerSheetFillsTheViewersWidthAndZooms
     ASSERT_TRUE(waitUntil([&] { return viewer->isPictureFitted(); }, 20000));
     ASSERT_TRUE(showsPictureAcross(web, web->width())) << shownPictureText(web);
     const qreal fittedZoom = web->zoomFactor();
+
+    // The engine's own click on a picture (enlarge, shrink) leaves the width.
+    const auto engineCursor = [&] {
+        return webtest::evaluate(web, QStringLiteral("document.images[0].style.cursor")).toString();
+    };
+    const QString before = engineCursor();
+    ASSERT_TRUE(webtest::clickAt(web, shownPicture(web).center() / fittedZoom));
+    ASSERT_TRUE(waitUntil([&] { return engineCursor() != before; }, 20000)) << before.toStdString();
+    EXPECT_TRUE(showsPictureAcross(web, web->width())) << shownPictureText(web);
 
     QWidget *input = web->inputWidget();
     ASSERT_TRUE(input);
