@@ -117,8 +117,11 @@ void AboViewController::loadView()
 
 void AboViewController::viewDidLoad()
 {
-    if (NavigationController *navigation = navigationController())
+    if (NavigationController *navigation = navigationController()) {
+        // The app's bar look: white titles on the navy.
         navigation->navigationBar()->setBarTintColor(kToolbarColor);
+        navigation->navigationBar()->setTitleColor(Qt::white);
+    }
     const QFont font = Fonts::named(QStringLiteral("HelveticaNeue"), kTextSize);
 
     m_unitButton->setBackgroundColor(kButtonBackground);

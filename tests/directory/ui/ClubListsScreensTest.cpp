@@ -322,4 +322,5 @@ TEST_F(ClubListsScreensTest, FavouriteCoursesInTheScorecardAndDuringARound)
     QApplication::processEvents();
     EXPECT_TRUE(screen->emptyListInfo()->isVisible());
     EXPECT_EQ(screen->emptyListInfo()->text(), Localization::text("281-NoEntries"));
+    EXPECT_FALSE(ScreenShot::save(m_window, "SCPlaceFavoritesVC_Empty-de").isEmpty());
 }

@@ -14,13 +14,13 @@
 #include "MailComposer.h"
 #include "MailReader.h"
 #include "MailSettings.h"
-#include "ModuleScreens.h"
 #include "MainQueue.h"
+#include "ModuleScreens.h"
 #include "PdfTools.h"
-#include "ProgressOverlay.h"
 #include "PrintController.h"
 #include "PrintDialogs.h"
 #include "PrintPhotoPageRenderer.h"
+#include "ProgressOverlay.h"
 #include "SCArchiveFiles.h"
 #include "SCDocGenerator.h"
 #include "SCRecordKeys.h"
@@ -35,6 +35,8 @@
 #include "ZRTableView.h"
 #include "ZoomView.h"
 
+#include "../../platform/ui/WebPageTestSupport.h"
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
@@ -43,9 +45,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPageSize>
+#include <QPointingDevice>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QWheelEvent>
 
 namespace {
 
@@ -90,6 +95,47 @@ protected:
         m_navigation->pushViewController(list, false);
         settle();
         return list;
+    }
+
+    // Where the page shows its picture, in the view's pixels.
+    static QRectF shownPicture(WebView *web)
+    {
+        QVariant rect;
+        web->runJavaScript(
+            QStringLiteral("(function() { var r = document.images[0].getBoundingClientRect();"
+                           " return [r.left, r.top, r.width, r.height]; })()"),
+            [&rect](const QVariant &value) { rect = value; }, WebView::World::Application);
+        if (!waitUntil([&] { return rect.isValid(); }, 20000) || rect.toList().size() != 4)
+            return {};
+        const QVariantList r = rect.toList();
+        const qreal zoom = web->zoomFactor();
+        return { r[0].toDouble() * zoom, r[1].toDouble() * zoom, r[2].toDouble() * zoom,
+            r[3].toDouble() * zoom };
+    }
+
+    static std::string shownPictureText(WebView *web)
+    {
+        const QRectF r = shownPicture(web);
+        return QStringLiteral("shown at %1,%2, %3 x %4 at zoom %5")
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height())
+            .arg(web->zoomFactor())
+            .toStdString();
+    }
+
+    // Waits until the page shows its picture from the view's left edge, the
+    // given width wide (the page takes up a new zoom a moment after the
+    // view).
+    static bool showsPictureAcross(WebView *web, qreal width)
+    {
+        return waitUntil(
+            [&] {
+                const QRectF shown = shownPicture(web);
+                return std::abs(shown.left()) <= 1 && std::abs(shown.width() - width) <= 1;
+            },
+            20000);
     }
 
     // Archives the round of the fixture under the clock's next minute.
@@ -346,12 +392,10 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
         [&width](const QVariant &value) { width = value; });
     ASSERT_TRUE(waitUntil([&] { return width.isValid(); }, 20000));
     EXPECT_EQ(width.toInt(), 895);
-    // At half scale the page sees twice the view's width.
-    QVariant pageWidth;
-    web->runJavaScript(
-        QStringLiteral("window.innerWidth"), [&pageWidth](const QVariant &value) { pageWidth = value; });
-    ASSERT_TRUE(waitUntil([&] { return pageWidth.isValid(); }, 20000));
-    EXPECT_EQ(pageWidth.toInt(), 2 * web->width());
+    // Not at the zoomed-out setting's half scale: the picture fills the
+    // view's width.
+    ASSERT_TRUE(waitUntil([&] { return viewer->isPictureFitted(); }, 20000));
+    EXPECT_TRUE(showsPictureAcross(web, web->width())) << shownPictureText(web);
 
     // The progress overlay turns while the picture loads and goes a second
     // after the load (the test's clock stands still until moved).
@@ -412,6 +456,60 @@ std::pair<int, bool> printedJob(const QString &pdf)
 }
 
 } // namespace
+
+// The sheet of four players over eighteen holes is four times as wide as the
+// viewer: it first shows at the viewer's width, and Ctrl with the wheel and
+// a pinch on a touchpad zoom it.
+TEST_F(ScorecardArchiveScreensTest, AFourPlayerSheetFillsTheViewersWidthAndZooms)
+{
+    playEighteenHoleRound();
+    const QString id = archiveRound();
+    SCRoundArchiveVC *list = openList();
+    ASSERT_GT(QImage(SCArchiveFiles::picturePath(id)).width(), 4 * m_window->width());
+    list->didSelectRow(list->tableView(), 0);
+    auto *viewer = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
+    ASSERT_TRUE(viewer);
+    WebView *web = viewer->webView();
+    ASSERT_TRUE(waitUntil([&] { return viewer->isPictureFitted(); }, 20000));
+    ASSERT_TRUE(showsPictureAcross(web, web->width())) << shownPictureText(web);
+    const qreal fittedZoom = web->zoomFactor();
+
+    // The engine's own click on a picture (enlarge, shrink) leaves the width.
+    const auto engineCursor = [&] {
+        return webtest::evaluate(web, QStringLiteral("document.images[0].style.cursor")).toString();
+    };
+    const QString before = engineCursor();
+    ASSERT_TRUE(webtest::clickAt(web, shownPicture(web).center() / fittedZoom));
+    ASSERT_TRUE(waitUntil([&] { return engineCursor() != before; }, 20000)) << before.toStdString();
+    EXPECT_TRUE(showsPictureAcross(web, web->width())) << shownPictureText(web);
+
+    QWidget *input = web->inputWidget();
+    ASSERT_TRUE(input);
+    const QPointF middle(input->width() / 2.0, input->height() / 3.0);
+    QWheelEvent wheel(middle, input->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+        Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(input, &wheel);
+    ASSERT_TRUE(waitUntil([&] { return web->zoomFactor() > fittedZoom; }, 20000));
+    EXPECT_TRUE(showsPictureAcross(web, web->width() * web->zoomFactor() / fittedZoom))
+        << shownPictureText(web);
+
+    // A pinch: each step zooms by its value, spreading the fingers by 50 %
+    // and then closing them by 20 %.
+    const qreal wheeledZoom = web->zoomFactor();
+    const auto pinch = [&](Qt::NativeGestureType type, qreal value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, middle, middle,
+            input->mapToGlobal(middle), value, QPointF(), 0);
+        QApplication::sendEvent(input, &event);
+    };
+    pinch(Qt::BeginNativeGesture, 0);
+    pinch(Qt::ZoomNativeGesture, 0.5);
+    EXPECT_NEAR(web->zoomFactor(), wheeledZoom * 1.5, 0.01);
+    pinch(Qt::ZoomNativeGesture, -0.2);
+    pinch(Qt::EndNativeGesture, 0);
+    EXPECT_NEAR(web->zoomFactor(), wheeledZoom * 1.5 * 0.8, 0.01);
+    EXPECT_TRUE(showsPictureAcross(web, web->width() * web->zoomFactor() / fittedZoom))
+        << shownPictureText(web);
+}
 
 TEST_F(ScorecardArchiveScreensTest, ARoundWithoutPrintDocumentPrintsWhatItHas)
 {

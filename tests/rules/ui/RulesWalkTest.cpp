@@ -44,8 +44,8 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace rulestest;
 
@@ -537,6 +537,7 @@ TEST_F(RulesWalkTest, EveryRuleIsFoundAndASearchWithoutHitsSaysSo)
         openHome()->buttonStroke()->click();
         auto *locations = top<LocationViewController>(*m_window);
         ASSERT_NE(locations, nullptr);
+        ScreenShot::save(m_window.get(), "LocationViewController_" + language);
 
         // The green lists its four rules: "On the green" (3), then "Videos"
         // (07) with rule 12, each section under its own title.
@@ -576,6 +577,7 @@ TEST_F(RulesWalkTest, EveryRuleIsFoundAndASearchWithoutHitsSaysSo)
         };
         EXPECT_EQ(searchAll("Marking"), (QList<qint64> { 12 }));
         EXPECT_TRUE(locations->nothingFoundLabel()->isHidden());
+        ScreenShot::save(m_window.get(), "LocationViewController_Search_" + language);
         for (const char *nothing : { "markres", "14.3" }) {
             searchAll(QLatin1String(nothing));
             EXPECT_TRUE(locations->isSearchResult()) << nothing;
@@ -711,6 +713,7 @@ TEST_F(RulesWalkTest, TipsCategoriesInEnglishAndGerman)
     auto *list = top<DetailViewController>(*m_window);
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->navigationItem()->leftBarButtonItems().isEmpty());
+    ScreenShot::save(m_window.get(), "DetailViewController_Tips_en");
     list->tableView()->tapRow(1);
     auto *pager = top<BookItemViewController>(*m_window);
     ASSERT_NE(pager, nullptr);
@@ -733,6 +736,11 @@ TEST_F(RulesWalkTest, TipsCategoriesInEnglishAndGerman)
     ASSERT_FALSE(tips->locations().empty());
     EXPECT_NE(tips->locations().front().label, english);
     EXPECT_EQ(tips->locations().front().label, "Etikette (Beispieltipps)");
+    tips->dismissViewController(false);
+    ScreenShot::save(m_window.get(), "CategoriesViewController_de");
+    tips->tableView()->tapRow(0);
+    ASSERT_NE(top<DetailViewController>(*m_window), nullptr);
+    ScreenShot::save(m_window.get(), "DetailViewController_Tips_de");
 }
 
 // German titles are the long ones: each button's title fits beside its
