@@ -212,6 +212,8 @@ void SCPlaceVC::showUnitAlert()
                     : static_cast<ViewController *>(hub.data()));
         });
     alert->addAction(Localization::text(QStringLiteral("275-OK")), AlertAction::Style::Default);
+    // The unit taken is what most want: Return keeps it.
+    alert->setPreferredAction(1);
     if (!alert->presentOnTop(true))
         delete alert;
 }
