@@ -56,8 +56,8 @@ bool UnitCheck::setUnitSetting(
 QString UnitCheck::unitNameKey(const ZRDataItem::Ptr &settings)
 {
     return settings && settings->stringProperty(kUnitSetting) == ProgramEntry::kMeter
-        ? QStringLiteral("97-ScorecardMeter")
-        : QStringLiteral("3158-ScorecardYards");
+        ? QStringLiteral("AlertUnitTextMeter")
+        : QStringLiteral("AlertUnitTextYard");
 }
 
 void UnitCheck::presentSettings(ViewController *presenter)

@@ -26,8 +26,10 @@ public:
     // returns true: the user is to be told.
     static bool setUnitSetting(
         const ZRDataItem::Ptr &settings, const QVariantList &countryList, const QString &countryCode);
-    // The key of the unit's display name for the alert: "97-ScorecardMeter"
-    // for "Meter", else "3158-ScorecardYards".
+    // The key of the unit's name inside the alert's sentence (its "#"):
+    // "AlertUnitTextMeter" for "Meter", else "AlertUnitTextYard". The unit's
+    // own titles ("97-ScorecardMeter") are capitalised as titles in most
+    // languages, which reads wrong mid-sentence ("affichées en Mètres").
     static QString unitNameKey(const ZRDataItem::Ptr &settings);
     // The alert's "Change": the settings screen, modally over the given
     // screen. A screen built while another shows (the GPS tab is made behind
