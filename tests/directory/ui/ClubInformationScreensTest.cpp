@@ -12,6 +12,7 @@
 #include "Image.h"
 #include "ImageView.h"
 #include "JQWebBrowserViewController.h"
+#include "KeyEvents.h"
 #include "Label.h"
 #include "Localization.h"
 #include "MailComposeDialog.h"
@@ -23,9 +24,9 @@
 #include "SCPlaceChooseVC.h"
 #include "SCPlaceDownloadVC.h"
 #include "ScreenShot.h"
-#include "ShownTexts.h"
 #include "SegmentedControl.h"
 #include "ServerRequest.h"
+#include "ShownTexts.h"
 #include "Window.h"
 
 #include <QLayout>
@@ -270,7 +271,12 @@ TEST_F(ClubInformationScreensTest, HotelsTabListsTheClubsHotelsInOrder)
     auto *page = qobject_cast<JQWebBrowserViewController *>(sheet->topViewController());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->request(), QUrl("http://www.heath-inn.example"));
-    sheet->dismissViewController(false);
+    // Escape closes the page, also with the keys in the page.
+    ASSERT_TRUE(KeyEvents::activate(m_window));
+    page->webView()->setFocus(Qt::MouseFocusReason);
+    KeyEvents::press(m_window, Qt::Key_Escape);
+    ASSERT_TRUE(
+        runEventsUntil([&] { return club->navigationController()->presentedViewController() == nullptr; }));
     QApplication::processEvents();
     strip->tapSegment(0);
     EXPECT_TRUE(club->clubDetailVC()->view()->isVisible());
@@ -300,6 +306,13 @@ TEST_F(ClubInformationScreensTest, HotelsTabListsTheClubsHotelsInOrder)
         return cell && !cell->logoImageView()->image().isNull();
     }));
     EXPECT_FALSE(ScreenShot::save(m_window, "ClubHotelsVC-de").isEmpty());
+    german->clubHotelsVC()->hotelsTableView()->tapRow(0);
+    QApplication::processEvents();
+    ASSERT_TRUE(german->navigationController()->presentedViewController());
+    EXPECT_FALSE(ScreenShot::save(m_window, "HotelWebPage-de").isEmpty());
+    KeyEvents::press(m_window, Qt::Key_Escape);
+    EXPECT_TRUE(
+        runEventsUntil([&] { return german->navigationController()->presentedViewController() == nullptr; }));
 }
 
 // The outer table scrolls the logo, the name and the select button away

@@ -9,18 +9,19 @@
 #include "AppState.h"
 #include "DocumentScreens.h"
 #include "DocumentViewer.h"
+#include "KeyEvents.h"
 #include "Label.h"
 #include "MailComposeDialog.h"
 #include "MailComposer.h"
 #include "MailReader.h"
 #include "MailSettings.h"
-#include "ModuleScreens.h"
 #include "MainQueue.h"
+#include "ModuleScreens.h"
 #include "PdfTools.h"
-#include "ProgressOverlay.h"
 #include "PrintController.h"
 #include "PrintDialogs.h"
 #include "PrintPhotoPageRenderer.h"
+#include "ProgressOverlay.h"
 #include "SCArchiveFiles.h"
 #include "SCDocGenerator.h"
 #include "SCRecordKeys.h"
@@ -212,11 +213,13 @@ TEST_F(ScorecardArchiveScreensTest, RowsSwitchBetweenThreeAndTwoLines)
         bool infoShown;
         int dateY;
     } rows[] = {
-        { QStringLiteral("GC Nord"), QStringLiteral("Championship"), QStringLiteral("GC Nord"), true, 51 },
+        { QStringLiteral("GC Nord"), QStringLiteral("Championship"), QStringLiteral("GC Nord"), true,
+            51 },
         { QString(), QStringLiteral("Championship"), QStringLiteral("Championship"), false, 30 },
         { QStringLiteral("GC Nord"), QString(), QStringLiteral("GC Nord"), false, 30 },
         // The same row reused for a record with both names again.
-        { QStringLiteral("GC Süd"), QStringLiteral("Kurzplatz"), QStringLiteral("GC Süd"), true, 51 },
+        { QStringLiteral("GC Süd"), QStringLiteral("Kurzplatz"), QStringLiteral("GC Süd"), true,
+            51 },
     };
     SCRoundArchiveCell cell(QStringLiteral("row"));
     cell.resize(390, 70);
@@ -689,6 +692,80 @@ TEST_F(ScorecardArchiveScreensTest, DeletingARoundTakesTheRevealedDeleteButton)
     ASSERT_EQ(archive().numberOfRecords(), 1);
     EXPECT_TRUE(filesOf(first).isEmpty());
     EXPECT_EQ(filesOf(second), SCArchiveFiles::endings());
+}
+
+// The keyboard on the card and in the archive: Escape closes the share
+// menu ("No" is its cancel) and nothing else; the first Tab frames the
+// menu's first entry and Return presses the framed one; Escape closes the
+// archive viewer, whose web view has the keys, and the card.
+TEST_F(ScorecardArchiveScreensTest, ShareMenusAndTheViewerAnswerTheKeys)
+{
+    playNineHoleRound();
+    ASSERT_FALSE(archiveRound().isEmpty());
+    ASSERT_TRUE(SCDocGenerator::writeDocuments(Sandbox::caches(), QStringLiteral("0")));
+    for (const QString language : { "en", "de" }) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        SCRoundArchiveVC *list = openList();
+        ASSERT_TRUE(KeyEvents::activate(m_window));
+        list->didSelectRow(list->tableView(), 0);
+        QPointer<DocumentViewer> viewer
+            = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
+        ASSERT_TRUE(viewer);
+        bool loaded = false;
+        QObject::connect(viewer->webView(), &WebView::loadFinished, viewer, [&loaded] { loaded = true; });
+        ASSERT_TRUE(waitUntil([&] { return loaded; }, 20000));
+
+        // The menu over the viewer: Escape closes it and opens nothing.
+        viewer->sendAsEmail();
+        settle();
+        QPointer<AlertController> menu = viewer->shareMenu();
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->buttonTitles().first(), Localization::text("130-ButtonNO"));
+        KeyEvents::press(m_window, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !menu || !menu->isVisible(); }));
+        settle();
+        EXPECT_EQ(viewer->presentedViewController(), nullptr);
+        EXPECT_EQ(m_navigation->presentedViewController(), viewer.data()) << "Escape went past the menu";
+
+        // With the keys in the page, Escape leaves the viewer.
+        viewer->webView()->setFocus(Qt::MouseFocusReason);
+        settle();
+        ASSERT_TRUE(viewer->view()->isAncestorOf(QApplication::focusWidget()));
+        KeyEvents::press(m_window, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return m_navigation->presentedViewController() == nullptr; }, 20000))
+            << "the viewer kept the key";
+        EXPECT_FALSE(m_navigation->isNavigationBarHidden());
+
+        // The card's menu: Tab frames "No", Down the mail entry, Return
+        // opens the mail formats; Escape closes them, then the card.
+        auto *sheet = new SCScorecardVC;
+        QPointer<SCScorecardVC> card(sheet);
+        ASSERT_TRUE(m_start->presentViewController(sheet, false));
+        settle();
+        sheet->sendAsEmail();
+        settle();
+        ASSERT_TRUE(sheet->shareMenu());
+        KeyEvents::press(m_window, Qt::Key_Tab);
+        KeyEvents::press(m_window, Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), sheet->shareMenu()->buttons().at(1));
+        EXPECT_EQ(sheet->shareMenu()->buttonTitles().at(1), Localization::text("1360-EmailShare"));
+        ScreenShot::save(m_window, "SCScorecard_ShareMenu_keyboard_" + language);
+        KeyEvents::press(m_window, Qt::Key_Return);
+        EXPECT_TRUE(
+            waitUntil([&] { return sheet->mailFormatMenu() && sheet->mailFormatMenu()->isVisible(); }));
+        QPointer<AlertController> formats = sheet->mailFormatMenu();
+        KeyEvents::press(m_window, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !formats || !formats->isVisible(); }));
+        settle();
+        EXPECT_EQ(sheet->mailDialog(), nullptr);
+        EXPECT_EQ(sheet->presentedViewController(), nullptr);
+        KeyEvents::press(m_window, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !card || !card->isVisible(); }));
+        settle();
+        EXPECT_EQ(m_start->presentedViewController(), nullptr);
+        closeTab();
+    }
 }
 
 TEST_F(ScorecardArchiveScreensTest, ScreenshotsInEnglishAndGerman)
