@@ -214,12 +214,12 @@ TEST_F(ScorecardArchiveScreensTest, RowsSwitchBetweenThreeAndTwoLines)
         int dateY;
     } rows[] = {
         { QStringLiteral("GC Nord"), QStringLiteral("Championship"), QStringLiteral("GC Nord"), true,
-            51 },
+            SCRoundArchiveCell::kDateTop },
         { QString(), QStringLiteral("Championship"), QStringLiteral("Championship"), false, 30 },
         { QStringLiteral("GC Nord"), QString(), QStringLiteral("GC Nord"), false, 30 },
         // The same row reused for a record with both names again.
         { QStringLiteral("GC Süd"), QStringLiteral("Kurzplatz"), QStringLiteral("GC Süd"), true,
-            51 },
+            SCRoundArchiveCell::kDateTop },
     };
     SCRoundArchiveCell cell(QStringLiteral("row"));
     cell.resize(390, 70);
@@ -235,6 +235,37 @@ TEST_F(ScorecardArchiveScreensTest, RowsSwitchBetweenThreeAndTwoLines)
         EXPECT_EQ(cell.infoLabel()->isVisible(), row.infoShown);
         EXPECT_EQ(cell.dateLabel()->geometry().y(), row.dateY);
         EXPECT_EQ(cell.dateLabel()->text(), QStringLiteral("15.06.2026"));
+    }
+}
+
+// The date line of a three-line row stands inside its row, above the
+// separator, with room to spare under its text: the list showed it cut by
+// the row's bottom edge.
+TEST_F(ScorecardArchiveScreensTest, TheDateLineStandsInsideItsRow)
+{
+    playEighteenHoleRound();
+    ASSERT_FALSE(archiveRound().isEmpty());
+    for (const QString language : { "en", "de", "fr" }) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        SCRoundArchiveVC *list = openList();
+        auto *cell = qobject_cast<SCRoundArchiveCell *>(list->tableView()->cellForRow(0));
+        ASSERT_TRUE(cell);
+        settle();
+        ASSERT_TRUE(cell->infoLabel()->isVisible());
+        const QRect date = cell->dateLabel()->geometry();
+        EXPECT_LE(date.bottom(), cell->height() - 2) << "the label runs past the row";
+        // The lowest dark pixel of the drawn date, and the row's bottom.
+        const QImage drawn = cell->grab().toImage();
+        int lowest = -1;
+        for (int y = date.top(); y < drawn.height(); ++y)
+            for (int x = date.left(); x < date.left() + 120 && x < drawn.width(); ++x)
+                if (qGray(drawn.pixel(x, y)) < 100)
+                    lowest = y;
+        ASSERT_GE(lowest, date.top()) << "no date drawn";
+        EXPECT_LE(lowest, cell->height() - 5) << "the date's text stands on the row's edge";
+        ScreenShot::save(m_window, "SCRoundArchive_Row_" + language);
+        closeTab();
     }
 }
 
