@@ -693,6 +693,37 @@ TEST_F(ClubInformationScreensTest, LinksNothingOpensAreOfferedToCopy)
     EXPECT_EQ(offered("+41 44 555 01 01"), "+41 44 555 01 01");
 }
 
+// The report button says all of its words in every language, on two lines
+// where one does not hold them ("Signaler des données du club manq…").
+TEST_F(ClubInformationScreensTest, TheReportButtonShowsItsWholeTitle)
+{
+    for (const QString &language : Localization::languageCodes()) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        ClubVC *club = showClub("1042");
+        ClubDetailViewController *details = club->clubDetailVC();
+        ASSERT_TRUE(details);
+        QApplication::processEvents();
+        Label *title = details->reportButton()->lblTitle();
+        ASSERT_TRUE(title->isVisible());
+        EXPECT_EQ(title->shownText(), title->text()) << "cut";
+        // Every line of the wrapped title stands inside the label and the
+        // button.
+        const QRect needed = title->fontMetrics().boundingRect(
+            QRect(0, 0, title->width(), 1000), Qt::TextWordWrap, title->text());
+        EXPECT_LE(needed.height(), title->height()) << title->text().toStdString();
+        // Centred in the label, the lines stand inside the button.
+        const int top = title->geometry().top() + (title->height() - needed.height()) / 2;
+        EXPECT_GE(top, 0);
+        EXPECT_LE(top + needed.height(), details->reportButton()->height());
+        if (language == "en" || language == "de" || language == "fr") {
+            EXPECT_FALSE(ScreenShot::save(m_window, "ClubDetailViewController_" + language).isEmpty());
+        }
+        delete m_window;
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(ClubInformationScreensTest, ClubDetailsWithOnlyAnAddressAndNoMail)
 {
     const ZRDataItem::Ptr record = ZRDataItem::create();
