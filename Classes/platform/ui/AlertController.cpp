@@ -32,7 +32,7 @@ class Backdrop : public QWidget
 {
 public:
     std::function<void(int key)> keyPressed;
-    // forward or back; from no control of the alert to the first one, or
+    // Forward or back; from no control of the alert to the first one, or
     // (fromNoneToLast) to the last.
     std::function<void(bool forward, bool fromNoneToLast)> moveFocus;
 
