@@ -32,8 +32,8 @@ public:
     // The end of the chain of screens presented from the root, or the root.
     ViewController *topMostViewController() const;
     // What Escape does: the screen in front goes back its own way, else the
-    // nearest navigation with a screen pushed pops it. False when nothing
-    // could go back.
+    // nearest navigation with a screen pushed pops it, else a screen
+    // presented over the app closes. False when nothing could go back.
     bool goBackByKey();
     // What Return does when no control used it: the screen in front presses
     // its main button. False when it has none.

@@ -9,6 +9,7 @@
 #include "AppState.h"
 #include "DocumentScreens.h"
 #include "DocumentViewer.h"
+#include "KeyEvents.h"
 #include "Label.h"
 #include "MailComposeDialog.h"
 #include "MailComposer.h"
@@ -258,11 +259,13 @@ TEST_F(ScorecardArchiveScreensTest, RowsSwitchBetweenThreeAndTwoLines)
         bool infoShown;
         int dateY;
     } rows[] = {
-        { QStringLiteral("GC Nord"), QStringLiteral("Championship"), QStringLiteral("GC Nord"), true, 51 },
+        { QStringLiteral("GC Nord"), QStringLiteral("Championship"), QStringLiteral("GC Nord"), true,
+            SCRoundArchiveCell::kDateTop },
         { QString(), QStringLiteral("Championship"), QStringLiteral("Championship"), false, 30 },
         { QStringLiteral("GC Nord"), QString(), QStringLiteral("GC Nord"), false, 30 },
         // The same row reused for a record with both names again.
-        { QStringLiteral("GC Süd"), QStringLiteral("Kurzplatz"), QStringLiteral("GC Süd"), true, 51 },
+        { QStringLiteral("GC Süd"), QStringLiteral("Kurzplatz"), QStringLiteral("GC Süd"), true,
+            SCRoundArchiveCell::kDateTop },
     };
     SCRoundArchiveCell cell(QStringLiteral("row"));
     cell.resize(390, 70);
@@ -278,6 +281,37 @@ TEST_F(ScorecardArchiveScreensTest, RowsSwitchBetweenThreeAndTwoLines)
         EXPECT_EQ(cell.infoLabel()->isVisible(), row.infoShown);
         EXPECT_EQ(cell.dateLabel()->geometry().y(), row.dateY);
         EXPECT_EQ(cell.dateLabel()->text(), QStringLiteral("15.06.2026"));
+    }
+}
+
+// The date line of a three-line row stands inside its row, above the
+// separator, with room to spare under its text: the list showed it cut by
+// the row's bottom edge.
+TEST_F(ScorecardArchiveScreensTest, TheDateLineStandsInsideItsRow)
+{
+    playEighteenHoleRound();
+    ASSERT_FALSE(archiveRound().isEmpty());
+    for (const QString language : { "en", "de", "fr" }) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        SCRoundArchiveVC *list = openList();
+        auto *cell = qobject_cast<SCRoundArchiveCell *>(list->tableView()->cellForRow(0));
+        ASSERT_TRUE(cell);
+        settle();
+        ASSERT_TRUE(cell->infoLabel()->isVisible());
+        const QRect date = cell->dateLabel()->geometry();
+        EXPECT_LE(date.bottom(), cell->height() - 2) << "the label runs past the row";
+        // The lowest dark pixel of the drawn date, and the row's bottom.
+        const QImage drawn = cell->grab().toImage();
+        int lowest = -1;
+        for (int y = date.top(); y < drawn.height(); ++y)
+            for (int x = date.left(); x < date.left() + 120 && x < drawn.width(); ++x)
+                if (qGray(drawn.pixel(x, y)) < 100)
+                    lowest = y;
+        ASSERT_GE(lowest, date.top()) << "no date drawn";
+        EXPECT_LE(lowest, cell->height() - 5) << "the date's text stands on the row's edge";
+        ScreenShot::save(m_window, "SCRoundArchive_Row_" + language);
+        closeTab();
     }
 }
 
@@ -787,6 +821,80 @@ TEST_F(ScorecardArchiveScreensTest, DeletingARoundTakesTheRevealedDeleteButton)
     ASSERT_EQ(archive().numberOfRecords(), 1);
     EXPECT_TRUE(filesOf(first).isEmpty());
     EXPECT_EQ(filesOf(second), SCArchiveFiles::endings());
+}
+
+// The keyboard on the card and in the archive: Escape closes the share
+// menu ("No" is its cancel) and nothing else; the first Tab frames the
+// menu's first entry and Return presses the framed one; Escape closes the
+// archive viewer, whose web view has the keys, and the card.
+TEST_F(ScorecardArchiveScreensTest, ShareMenusAndTheViewerAnswerTheKeys)
+{
+    playNineHoleRound();
+    ASSERT_FALSE(archiveRound().isEmpty());
+    ASSERT_TRUE(SCDocGenerator::writeDocuments(Sandbox::caches(), QStringLiteral("0")));
+    for (const QString language : { "en", "de" }) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        SCRoundArchiveVC *list = openList();
+        ASSERT_TRUE(KeyEvents::activate(m_window));
+        list->didSelectRow(list->tableView(), 0);
+        QPointer<DocumentViewer> viewer
+            = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
+        ASSERT_TRUE(viewer);
+        bool loaded = false;
+        QObject::connect(viewer->webView(), &WebView::loadFinished, viewer, [&loaded] { loaded = true; });
+        ASSERT_TRUE(waitUntil([&] { return loaded; }, 20000));
+
+        // The menu over the viewer: Escape closes it and opens nothing.
+        viewer->sendAsEmail();
+        settle();
+        QPointer<AlertController> menu = viewer->shareMenu();
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->buttonTitles().first(), Localization::text("130-ButtonNO"));
+        KeyEvents::press(m_window, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !menu || !menu->isVisible(); }));
+        settle();
+        EXPECT_EQ(viewer->presentedViewController(), nullptr);
+        EXPECT_EQ(m_navigation->presentedViewController(), viewer.data()) << "Escape went past the menu";
+
+        // With the keys in the page, Escape leaves the viewer.
+        viewer->webView()->setFocus(Qt::MouseFocusReason);
+        settle();
+        ASSERT_TRUE(viewer->view()->isAncestorOf(QApplication::focusWidget()));
+        KeyEvents::press(m_window, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return m_navigation->presentedViewController() == nullptr; }, 20000))
+            << "the viewer kept the key";
+        EXPECT_FALSE(m_navigation->isNavigationBarHidden());
+
+        // The card's menu: Tab frames "No", Down the mail entry, Return
+        // opens the mail formats; Escape closes them, then the card.
+        auto *sheet = new SCScorecardVC;
+        QPointer<SCScorecardVC> card(sheet);
+        ASSERT_TRUE(m_start->presentViewController(sheet, false));
+        settle();
+        sheet->sendAsEmail();
+        settle();
+        ASSERT_TRUE(sheet->shareMenu());
+        KeyEvents::press(m_window, Qt::Key_Tab);
+        KeyEvents::press(m_window, Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), sheet->shareMenu()->buttons().at(1));
+        EXPECT_EQ(sheet->shareMenu()->buttonTitles().at(1), Localization::text("1360-EmailShare"));
+        ScreenShot::save(m_window, "SCScorecard_ShareMenu_keyboard_" + language);
+        KeyEvents::press(m_window, Qt::Key_Return);
+        EXPECT_TRUE(
+            waitUntil([&] { return sheet->mailFormatMenu() && sheet->mailFormatMenu()->isVisible(); }));
+        QPointer<AlertController> formats = sheet->mailFormatMenu();
+        KeyEvents::press(m_window, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !formats || !formats->isVisible(); }));
+        settle();
+        EXPECT_EQ(sheet->mailDialog(), nullptr);
+        EXPECT_EQ(sheet->presentedViewController(), nullptr);
+        KeyEvents::press(m_window, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !card || !card->isVisible(); }));
+        settle();
+        EXPECT_EQ(m_start->presentedViewController(), nullptr);
+        closeTab();
+    }
 }
 
 TEST_F(ScorecardArchiveScreensTest, ScreenshotsInEnglishAndGerman)

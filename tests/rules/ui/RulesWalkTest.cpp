@@ -13,6 +13,7 @@
 #include "DetailViewController.h"
 #include "GameTypeViewController.h"
 #include "JQWebBrowserViewController.h"
+#include "KeyEvents.h"
 #include "Localization.h"
 #include "LocationViewController.h"
 #include "LocationViewTableCell.h"
@@ -629,6 +630,58 @@ TEST_F(RulesWalkTest, RuleChangesOpenTheServedPageInTheAppsLanguage)
     // Without the setting the address comes from the texts.
     AppConfig::shared().clearOverrides();
     EXPECT_EQ(GameTypeViewController::ruleChangesAddress(), QUrl(en("2023RulesChangesUrl")));
+}
+
+// Screens the rules present over themselves close with Escape, also with
+// the keys in a web page: the rule changes in the in-app browser, and the
+// section list a rule page's link opens (back to the page).
+TEST_F(RulesWalkTest, PresentedRuleScreensCloseWithEscape)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.start());
+    AppConfig::shared().setOverride(
+        RulesConfig::kRuleChangesUrl, server.baseUrl() + QStringLiteral("/rule-changes/{language}/"));
+    for (const char *language : { "en", "de" }) {
+        SCOPED_TRACE(language);
+        Localization::shared().setLanguage(QLatin1String(language));
+        m_window = std::make_unique<Window>();
+        GameTypeViewController *home = openHome();
+        ASSERT_TRUE(KeyEvents::activate(m_window.get()));
+        home->buttonVideo()->click();
+        auto *browser = top<JQWebBrowserViewController>(*m_window);
+        ASSERT_NE(browser, nullptr);
+        ASSERT_TRUE(webtest::waitUntil([&] { return !browser->webView()->title().isEmpty(); }, 40000));
+        browser->webView()->setFocus(Qt::MouseFocusReason);
+        webtest::settle();
+        KeyEvents::press(m_window.get(), Qt::Key_Escape);
+        EXPECT_TRUE(webtest::waitUntil(
+            [&] { return m_window->topMostViewController() == m_window->rootViewController(); }, 20000))
+            << "the browser stayed";
+
+        home->buttonStroke()->click();
+        auto *locations = top<LocationViewController>(*m_window);
+        ASSERT_NE(locations, nullptr);
+        ASSERT_TRUE(openBySearch(locations, Localization::text("R23_12_TitleStroke")));
+        auto *pager = top<BookItemViewController>(*m_window);
+        ASSERT_NE(pager, nullptr);
+        ASSERT_TRUE(webtest::waitFor(pager->bookItemView()->webView(), &HtmlView::pageLoaded));
+        // The English sample page links to the green; the German one does
+        // not, and the section opens as its link would.
+        const QString link = QStringLiteral("a[href=\"section=Putting%20Green\"]");
+        if (QLatin1String(language) == QLatin1String("en"))
+            ASSERT_TRUE(webtest::click(pager->bookItemView()->webView()->webView(), link));
+        else
+            pager->showSection(QStringLiteral("Putting Green"));
+        ASSERT_TRUE(webtest::waitUntil([&] { return top<DetailViewController>(*m_window) != nullptr; }));
+        webtest::settle();
+        ScreenShot::save(
+            m_window.get(), QStringLiteral("DetailViewController_FromLink_%1").arg(QLatin1String(language)));
+        KeyEvents::press(m_window.get(), Qt::Key_Escape);
+        EXPECT_TRUE(webtest::waitUntil([&] { return top<BookItemViewController>(*m_window) == pager; }))
+            << "the section list stayed";
+    }
+    Localization::shared().setLanguage("en");
+    AppConfig::shared().clearOverrides();
 }
 
 // The cells of a screenful of results are made while nobody types; the
