@@ -28,7 +28,7 @@
 namespace {
 
 // Bumped whenever the layout or the meaning of the index changes.
-constexpr int kFormat = 3;
+constexpr int kFormat = 4;
 constexpr int kFields = 4;
 // A rule without a location or an ordering id, in the index's keys.
 constexpr qint64 kNoValue = std::numeric_limits<qint64>::min();
@@ -725,7 +725,7 @@ Outcome writeTranslations(sqlite3 *db, const std::vector<qint64> &pks, RulesStor
                 continue;
             const QString translated = translate(key);
             if (!translated.isEmpty())
-                texts[field] = translated;
+                texts[field] = CaseFolding::folded(translated);
         }
         if (!outcome.write(writer.add(qsizetype(ordinal++), texts), db, "adding a rule's translations"))
             return outcome;
@@ -852,7 +852,7 @@ std::optional<std::vector<qint64>> RuleSearchIndex::searchTranslated(
         return std::vector<qint64> {};
     if (!indexable(text) || translationStamp.isEmpty() || m_translationStamp != translationStamp)
         return std::nullopt;
-    auto hits = query("translated", text, fields);
+    auto hits = query("translated", CaseFolding::folded(text), fields);
     if (!hits)
         discard();
     return hits;

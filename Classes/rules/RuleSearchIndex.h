@@ -22,9 +22,9 @@ class RulesStore;
 // for search texts of one or two characters, by a bitmap of the rules per
 // character and character pair.
 //
-// Two text sets: the stored texts folded with CaseFolding (the 2019 search,
-// case-insensitive), and the translations of the stored keys as they are
-// (the 2023 search, case-sensitive), the latter rebuilt whenever the
+// Two text sets, both folded with CaseFolding (both searches ignore case):
+// the stored texts (the 2019 search) and the translations of the stored
+// keys (the 2023 search), the latter rebuilt whenever the
 // translation stamp changes.
 //
 // The index knows the store it was built from by the store file's size,
@@ -101,7 +101,7 @@ public:
     std::optional<std::vector<qint64>> search(const QString &text, unsigned fields);
 
     // The ordinals, ascending, of the rules where the translation of one of
-    // the fields contains the text exactly. Fields with an empty key
+    // the fields contains the text, both folded. Fields with an empty key
     // or an empty translation never match; an empty text matches nothing.
     // Nothing when the translations were indexed under another stamp than
     // translationStamp (indexTranslations brings them up to date).
