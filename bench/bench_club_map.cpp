@@ -236,7 +236,7 @@ int runFreshChild(bool atOnce)
         return 1;
     double engineMs = -1;
     if (!atOnce) {
-        WebEngineWarmUp::startWhenIdle();
+        WebEngineWarmUp::start();
         if (!turnUntil([] { return WebEngineWarmUp::instance()->isDone(); }, kIdleWaitMs)) {
             std::fprintf(stderr, "the engine did not start: the machine was never idle\n");
             return 2;

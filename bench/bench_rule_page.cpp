@@ -411,7 +411,7 @@ int runShowRuleChild()
     window->makeKeyAndVisible();
     if (!turnUntil([&] { return painted; }, 30000))
         return 1;
-    WebEngineWarmUp::startWhenIdle();
+    WebEngineWarmUp::start();
     if (!turnUntil([] { return WebEngineWarmUp::instance()->isDone(); }, kIdleWaitMs)) {
         std::fprintf(stderr, "the engine did not start: the machine was never idle\n");
         return 2;
