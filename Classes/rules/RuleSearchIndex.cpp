@@ -28,7 +28,7 @@
 namespace {
 
 // Bumped whenever the layout or the meaning of the index changes.
-constexpr int kFormat = 4;
+constexpr int kFormat = 5;
 constexpr int kFields = 4;
 // A rule without a location or an ordering id, in the index's keys.
 constexpr qint64 kNoValue = std::numeric_limits<qint64>::min();
@@ -360,7 +360,15 @@ public:
         return m_insert.run();
     }
 
-    bool finish(qsizetype rules) { return m_short.write(m_db, m_table, rules); }
+    // One segment per text set: a search reads each trigram's hits in one
+    // piece instead of merging them from the many segments the inserts
+    // left, which cost a long word's search most of its time.
+    bool finish(qsizetype rules)
+    {
+        const QByteArray optimize
+            = QByteArray("INSERT INTO ") + m_table + " (" + m_table + ") VALUES ('optimize')";
+        return m_short.write(m_db, m_table, rules) && exec(m_db, optimize.constData());
+    }
     bool isValid() const { return m_insert.isValid(); }
 
 private:
