@@ -41,7 +41,9 @@ class RulesStore;
 // written while it was read leaves the index as it was.
 //
 // An object is used on the thread that owns its store; the static
-// functions may be called on any thread with a store of that thread.
+// functions may be called on any thread with a store of that thread. A
+// search of a large index runs its parts on threads of its own, each with
+// a connection of its own, and has them all back before it returns.
 class RuleSearchIndex
 {
 public:
@@ -122,6 +124,12 @@ private:
         const std::function<bool()> &stop);
     bool load(const QByteArray &identity);
     std::optional<std::vector<qint64>> query(const char *table, const QString &needle, unsigned fields);
+    // The ordinals in [from, to) whose texts hold the phrase, over `db`.
+    std::optional<std::vector<qint64>> rangeQuery(
+        sqlite3 *db, const char *table, const QByteArray &phrase, qint64 from, qint64 to) const;
+    // The index-th extra connection to the same file, opened on first use;
+    // null when the file is no longer the one opened.
+    sqlite3 *helperConnection(size_t index);
     void discard();
 
     sqlite3 *m_db = nullptr;
@@ -134,4 +142,10 @@ private:
     std::vector<qint64> m_orderingIds; // by ordinal; kNoValue for none
     QHash<qint64, rules::Location> m_locations; // by pk
     sqlite3_stmt *m_summary = nullptr; // one row's summary, prepared once
+    // A search of a large index runs in parts, at most kMostParts at once,
+    // of at least kRulesPerPart rules each; the parts beyond the first over
+    // these connections, each used by one thread at a time.
+    static constexpr int kMostParts = 4;
+    static constexpr qint64 kRulesPerPart = 2000;
+    std::vector<sqlite3 *> m_helpers;
 };
