@@ -314,13 +314,14 @@ const std::map<std::string, std::function<void()>> &operations()
         { "libplist-decode",
             [] {
                 static const QByteArray bytes = [] {
+                    // The bytes the libplist encode above makes.
                     plist_t tree = plainTree(club());
                     char *raw = nullptr;
                     uint32_t size = 0;
                     plist_to_bin(tree, &raw, &size);
-                    plist_free(tree);
-                    const QByteArray copy(raw, qsizetype(size));
+                    QByteArray copy(raw, qsizetype(size));
                     free(raw);
+                    plist_free(tree);
                     return copy;
                 }();
                 plist_t parsed = nullptr;
