@@ -10,6 +10,7 @@
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "FirstPaint.h"
+#include "FirstPaintReport.h"
 #include "HttpClient.h"
 #include "Image.h"
 #include "KeyringLockedNotice.h"
@@ -19,6 +20,7 @@
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "NetworkState.h"
+#include "NextPaint.h"
 #include "ProgressOverlay.h"
 #include "QuitOnClose.h"
 #include "ResourceManager.h"
@@ -29,6 +31,7 @@
 #include "ShellServices.h"
 #include "TabBarController.h"
 #include "ViewTag.h"
+#include "WebEngineWarmUp.h"
 #include "Window.h"
 #include "ZRSettings.h"
 
@@ -186,20 +189,20 @@ void AppDelegate::showLaunchScreen()
         m_window = new Window;
         QuitOnClose::install(m_window);
     }
-    m_window->setRootViewController(m_screens.launchScreen());
+    ViewController *launch = m_screens.launchScreen();
+    m_window->setRootViewController(launch);
     m_window->makeKeyAndVisible();
+    // A stand-in while the first real screen is made.
+    FirstPaintReport::setPlaceholder(launch);
     // The first window paints before the network stack is mapped; requests
-    // made meanwhile wait for it.
-    // The network-information backend (a D-Bus connection, GLib) loads
-    // after it too.
+    // made meanwhile wait for it. The network-information backend (a D-Bus
+    // connection, GLib), which nothing before the first real screen needs,
+    // loads once that screen has painted (screenShown).
     FirstPaint::watch(m_window);
     if (FirstPaint::isAwaited()) {
         HttpClient::holdLoading();
         NetworkState::deferSystemProvider();
-        FirstPaint::whenDone(QCoreApplication::instance(), [] {
-            HttpClient::releaseLoading();
-            NetworkState::loadSystemProvider();
-        });
+        FirstPaint::whenDone(QCoreApplication::instance(), [] { HttpClient::releaseLoading(); });
     }
 }
 
@@ -223,6 +226,7 @@ void AppDelegate::showWelcomeScreen()
     m_window->makeKeyAndVisible();
     if (m_keyringNotice)
         m_keyringNotice->attach();
+    screenShown();
 }
 
 void AppDelegate::buildStartNavigation()
@@ -249,9 +253,8 @@ void AppDelegate::buildTabs()
     if (!m_tabBarController)
         createTabBar();
     // The tab screens stay hidden behind the start screen: they are built
-    // once the window has painted, or when a module is opened before that.
+    // once it has painted, or when a module is opened before that.
     m_tabsPending = true;
-    FirstPaint::whenDone(m_tabBarController, [this] { installPendingTabs(); });
 }
 
 void AppDelegate::installPendingTabs()
@@ -268,13 +271,21 @@ void AppDelegate::showStartNavigation()
     m_window->makeKeyAndVisible();
     if (m_keyringNotice)
         m_keyringNotice->attach();
+    if (m_tabsPending)
+        NextPaint::whenPainted(m_startNavigation->view(), m_tabBarController, [this] { installPendingTabs(); });
+    screenShown();
 }
 
 ViewController *AppDelegate::getRootViewControllerForRulesModule()
 {
     ViewController *screen = m_screens.rulesRoot();
     RulesYearManager::selectEditionAtLaunch();
-    ResourceManager::prepareCachedFiles();
+    // The packaged pictures (unpacked once, the first time) wait until the
+    // screen has painted.
+    if (m_window && m_window->isVisible())
+        NextPaint::whenPainted(m_window, m_keeper.get(), [] { ResourceManager::prepareCachedFiles(); });
+    else
+        ResourceManager::prepareCachedFiles();
     return screen;
 }
 
@@ -293,6 +304,20 @@ void AppDelegate::setGameTypeViewControllerToRootView()
     m_window->makeKeyAndVisible();
     if (m_keyringNotice)
         m_keyringNotice->attach();
+    screenShown();
+}
+
+void AppDelegate::screenShown()
+{
+    if (m_screenShown || !m_window)
+        return;
+    m_screenShown = true;
+    // Once the first screen the user meets has painted: the network's state
+    // from the system, and a while later the web engine's warm-up.
+    NextPaint::whenPainted(m_window->rootViewController()->view(), m_keeper.get(), [] {
+        NetworkState::loadSystemProvider();
+        WebEngineWarmUp::start();
+    });
 }
 
 void AppDelegate::showLoadingView()
@@ -324,6 +349,17 @@ void AppDelegate::moduleLoaded()
 void AppDelegate::whenFirstPainted(std::function<void()> work)
 {
     FirstPaint::whenDone(m_keeper.get(), std::move(work));
+}
+
+void AppDelegate::whenScreenPainted(std::function<void()> work)
+{
+    ViewController *root = m_window ? m_window->rootViewController() : nullptr;
+    NextPaint::whenPainted(root ? root->view() : nullptr, m_keeper.get(), [this, work = std::move(work)] {
+        // What was left for after the paint comes before the work: the tab
+        // screens hear what the work announces.
+        installPendingTabs();
+        work();
+    });
 }
 
 void AppDelegate::showHomeScreen()

@@ -80,6 +80,7 @@ public:
     void hideLoadingView() override;
     void moduleLoaded() override;
     void whenFirstPainted(std::function<void()> work) override;
+    void whenScreenPainted(std::function<void()> work) override;
 
 private:
     // Wires the shell's screens, the account layer and the directory's
@@ -89,6 +90,9 @@ private:
     void releaseScreens();
     // The tab screens that buildTabs left for after the first paint.
     void installPendingTabs();
+    // A screen the user meets became the root.
+    void screenShown();
+    bool m_screenShown = false;
 
     ShellScreens m_screens;
     // Parent of the screens that live across roots (the start navigation,

@@ -38,6 +38,9 @@ public:
     // What Return does when no control used it: the screen in front presses
     // its main button. False when it has none.
     bool confirmByKey();
+    // The screens in front, innermost first: the presented chain's end,
+    // then out through its containers.
+    QList<ViewController *> screensInFront() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -45,9 +48,6 @@ protected:
 
 private:
     void prepareSurfaceForWebPages();
-    // The screens in front, innermost first: the presented chain's end,
-    // then out through its containers.
-    QList<ViewController *> screensInFront() const;
 
     QPointer<ViewController> m_root;
     QObject *m_owner = nullptr;

@@ -477,9 +477,12 @@ TEST_F(RulesWalkTest, SearchInBothEditions)
     EXPECT_EQ(search(1, 2, "SPRINKLER").second, (QList<qint64> { 21 }));
     EXPECT_EQ(search(1, 2, "announce").second, (QList<qint64> {}));
     EXPECT_EQ(search(1, 1, "announce").second, (QList<qint64> { 20 }));
-    // 2023: the translated texts, exactly; accents count.
+    // 2023: the translated texts, ignoring case as in 2019 ("Marking the
+    // ball", "Sprinkler head" typed in lower case); accents count.
     EXPECT_EQ(search(2, 2, "Sprinkler").second, (QList<qint64> { 21 }));
-    EXPECT_EQ(search(2, 2, "sprinkler").second, (QList<qint64> {}));
+    EXPECT_EQ(search(2, 2, "sprinkler").second, (QList<qint64> { 21 }));
+    EXPECT_EQ(search(2, 2, "marking").second, (QList<qint64> { 12 }));
+    EXPECT_EQ(search(2, 1, "MARKING THE BALL").second, (QList<qint64> { 12 }));
     EXPECT_EQ(search(2, 1, "Sprinkler").second, (QList<qint64> { 21 })); // only a stroke text holds it
     auto [screen, ids] = search(2, 2, "ball");
     EXPECT_FALSE(ids.isEmpty());
@@ -498,7 +501,7 @@ TEST_F(RulesWalkTest, SearchInBothEditions)
     const QString german = Localization::text("R23_1_TitleStroke");
     ASSERT_NE(german, "R23_1_TitleStroke");
     EXPECT_EQ(search(2, 2, german).second, (QList<qint64> { 1 }));
-    EXPECT_EQ(search(2, 2, german.toUpper()).second, (QList<qint64> {}));
+    EXPECT_EQ(search(2, 2, german.toUpper()).second, (QList<qint64> { 1 }));
     Localization::shared().setLanguage("en");
     DatabaseFactory::sharedInstance().setLanguageProvider([](int) { return 1; });
 
