@@ -67,13 +67,18 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::releaseScreens()
 {
+    releaseLinksToScreens();
+    delete m_window;
+    m_keeper.reset();
+}
+
+void AppDelegate::releaseLinksToScreens()
+{
     m_launch.reset();
     m_saveNotice.reset();
     m_keyringNotice.reset();
     ShellHooks::shared() = ShellHooks();
     AccountShell::setCurrent(nullptr);
-    delete m_window;
-    m_keeper.reset();
 }
 
 void AppDelegate::connectModules()
@@ -155,6 +160,15 @@ void AppDelegate::willTerminate()
 void AppDelegate::tearDown()
 {
     releaseScreens();
+    AppTearDown::run();
+}
+
+void AppDelegate::tearDownWithoutDisplay()
+{
+    // The windows stay: destroying one makes its GL surface current on the
+    // display that is gone, and Xlib then ends the process on the spot.
+    // Nothing runs them any more.
+    releaseLinksToScreens();
     AppTearDown::run();
 }
 

@@ -43,6 +43,7 @@ public:
     void didEnterBackground() override;
     void willTerminate() override;
     void tearDown() override;
+    void tearDownWithoutDisplay() override;
     bool openURL(const QString &address) override;
     unsigned supportedOrientations(QObject *window) override;
 
@@ -87,6 +88,9 @@ private:
     void connectModules();
     // The launch, the window and the screens across roots go; again a no-op.
     void releaseScreens();
+    // What refers to the screens from outside (the launch, the notices, the
+    // shell's hooks, the account's shell) lets go of them.
+    void releaseLinksToScreens();
     // The tab screens that buildTabs left for after the first paint.
     void installPendingTabs();
 

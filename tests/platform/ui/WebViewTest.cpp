@@ -5,6 +5,7 @@
 #include "Localization.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "PrivateDisplay.h"
 #include "ProcessTable.h"
 #include "RawReplyServer.h"
 #include "ScreenShot.h"
@@ -487,49 +488,6 @@ Probe runProbe(const QList<QPair<QString, QString>> &changes, const QStringList 
     result.errors = QString::fromUtf8(probe.readAllStandardError());
     return result;
 }
-
-// A private X server for one test; stopped by its process id when done.
-class PrivateDisplay
-{
-public:
-    PrivateDisplay()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty())
-            return;
-        // -displayfd: the server picks a free display and writes its number.
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        m_server.setProgram(program);
-        m_server.setArguments({ QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-            QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
-        m_server.setChildProcessModifier([fd = fds[0]] { ::close(fd); });
-        m_server.start();
-        ::close(fds[1]);
-        QByteArray number;
-        char c = 0;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number.append(c);
-        ::close(fds[0]);
-        if (!number.isEmpty())
-            m_name = QStringLiteral(":") + QString::fromLatin1(number);
-    }
-    ~PrivateDisplay()
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5000))
-                m_server.kill();
-            m_server.waitForFinished();
-        }
-    }
-    QString name() const { return m_name; }
-
-private:
-    QProcess m_server;
-    QString m_name;
-};
 
 // "before id=1 x=2 y=3 w=4 h=5" -> the five numbers, keyed by name.
 QMap<QString, qulonglong> windowLine(const QString &output, const QString &when)
