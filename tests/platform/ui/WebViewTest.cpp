@@ -397,23 +397,58 @@ TEST(WebBrowserTest, LoadsAllowedPagesShowsTheTitleAndRefusesOtherSchemes)
 
 // The app's pages share the page process of the engine's blank start page:
 // pages in new views load without starting one of their own, which a busy
-// machine makes wait for hundreds of milliseconds.
-TEST(WebViewTest, TheAppsPagesShareThePageProcessTheEngineStartedWith)
+// machine makes wait for hundreds of milliseconds. Pages of other sites never
+// share it: the app's pages hold the objects the app publishes to them. When
+// the app's page process ends, the app's pages show the message and the
+// other sites' pages go on answering.
+TEST(WebViewTest, TheAppsPagesShareTheEnginesFirstPageProcessAndNoOtherSitesPage)
 {
     bool started = false;
     ASSERT_TRUE(WebView::startEngine([&started] { started = true; }));
     ASSERT_TRUE(webtest::waitUntil([&] { return started; }));
     const QSet<int> ready = pageProcesses();
     ASSERT_FALSE(ready.isEmpty());
+
+    std::vector<std::unique_ptr<WebView>> own;
     for (int n = 0; n < 2; ++n) {
-        WebView view;
-        view.resize(390, 300);
-        view.show();
-        view.displayHtml(page(QString("<p id='n'>%1</p>").arg(n)));
-        ASSERT_TRUE(waitForLoad(&view));
-        EXPECT_EQ(evaluate(&view, "document.getElementById('n').textContent").toString(), QString::number(n));
-        const QSet<int> now = pageProcesses();
-        EXPECT_TRUE(ready.contains(now)) << "page " << n << " started a page process of its own";
+        own.push_back(std::make_unique<WebView>());
+        own.back()->resize(390, 300);
+        own.back()->show();
+        own.back()->displayHtml(page(QString("<p id='n'>%1</p>").arg(n)));
+        ASSERT_TRUE(waitForLoad(own.back().get()));
+        EXPECT_EQ(evaluate(own.back().get(), "document.getElementById('n').textContent").toString(),
+            QString::number(n));
+        EXPECT_TRUE(ready.contains(pageProcesses())) << "page " << n << " started a page process of its own";
+    }
+
+    // Two other sites (a site is a scheme and a host; the port does not count).
+    const QByteArray html = page("<p>theirs</p>").toUtf8();
+    RawReplyServer server("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+        + QByteArray::number(html.size()) + "\r\nConnection: close\r\n\r\n" + html);
+    std::vector<std::unique_ptr<WebView>> theirs;
+    for (const char *host : { "127.0.0.1", "localhost" }) {
+        SCOPED_TRACE(host);
+        QUrl url(server.url("/club"));
+        url.setHost(QString::fromLatin1(host));
+        theirs.push_back(std::make_unique<WebView>());
+        theirs.back()->setAllowedSchemes({ "http" });
+        theirs.back()->resize(390, 300);
+        theirs.back()->show();
+        theirs.back()->load(url);
+        ASSERT_TRUE(waitForLoad(theirs.back().get()));
+        ASSERT_EQ(evaluate(theirs.back().get(), "document.body.textContent").toString(), "theirs");
+    }
+
+    for (const int pid : ready)
+        ::kill(pid, SIGKILL);
+    for (const auto &view : own) {
+        EXPECT_TRUE(webtest::waitUntil([&] { return view->failureMessage() && view->failureMessage()->isVisible(); }))
+            << "an app page was not in the app's page process";
+    }
+    for (const auto &view : theirs) {
+        EXPECT_EQ(view->failureMessage(), nullptr);
+        EXPECT_EQ(evaluate(view.get(), "document.body.textContent").toString(), "theirs")
+            << "another site's page was in the app's page process";
     }
 }
 
@@ -563,3 +598,4 @@ TEST(WebEngineStartTest, AnEngineThatCannotStartLeavesAMessage)
         EXPECT_TRUE(probe.output.contains("still running")) << probe.output.toStdString();
     }
 }
+
