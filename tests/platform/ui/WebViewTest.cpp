@@ -343,6 +343,67 @@ TEST(WebBrowserTest, BackAllowsOnlyTheStepItMakes)
     ScreenShot::save(navigation.view(), "WebBrowserView_back");
 }
 
+// The browser's arrows know only the pages the golfer saw: not the blank
+// page that clears the previous one as the browser appears. On the first
+// page ◀ goes nowhere, at the first showing and at the next.
+TEST(WebBrowserTest, TheArrowsKnowOnlyThePagesTheGolferSaw)
+{
+    const QByteArray html = page("<p id='where'></p><a id='next' href='/second'>next</a>"
+                                 "<script>document.getElementById('where').textContent = location.pathname;</script>")
+                                .toUtf8();
+    RawReplyServer server("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+        + QByteArray::number(html.size()) + "\r\nConnection: close\r\n\r\n" + html);
+    NavigationController navigation(new JQWebBrowserViewController);
+    auto *browser = static_cast<JQWebBrowserViewController *>(navigation.topViewController());
+    browser->setUrl(server.url("/first"));
+    navigation.view()->resize(390, 700);
+    navigation.view()->show();
+    WebView *view = browser->webView();
+    const auto shows = [&](const QString &path) {
+        return webtest::waitUntil([&] {
+            return view->url().path() == path && evaluate(view, "document.readyState").toString() == "complete"
+                && browser->navigationItem()->title() == "Sample page";
+        });
+    };
+    const auto pressBackOnTheFirstPage = [&] {
+        EXPECT_FALSE(browser->backBrowserButton()->isEnabled());
+        EXPECT_FALSE(view->canGoBack());
+        browser->backBrowserButton()->trigger();
+        webtest::settle();
+        EXPECT_EQ(view->url().path(), "/first");
+        EXPECT_EQ(evaluate(view, "document.getElementById('where').textContent").toString(), "/first");
+        EXPECT_EQ(browser->navigationItem()->title(), "Sample page");
+    };
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        // The blank page is in before the browser has appeared (as while it
+        // slides in), then the address loads.
+        navigation.beginAppearanceTransition(true, false);
+        ASSERT_TRUE(waitForLoad(view));
+        navigation.endAppearanceTransition();
+        ASSERT_TRUE(shows("/first"));
+        pressBackOnTheFirstPage();
+        EXPECT_FALSE(browser->forwardBrowserButton()->isEnabled());
+
+        // A page the golfer went on to, and back.
+        ASSERT_TRUE(webtest::click(view, "#next"));
+        ASSERT_TRUE(shows("/second"));
+        ASSERT_TRUE(browser->backBrowserButton()->isEnabled());
+        browser->backBrowserButton()->trigger();
+        ASSERT_TRUE(shows("/first"));
+        EXPECT_TRUE(browser->forwardBrowserButton()->isEnabled());
+        pressBackOnTheFirstPage();
+        navigation.beginAppearanceTransition(false, false);
+        navigation.endAppearanceTransition();
+    }
+    for (const char *language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        browser->updateCloseButton();
+        ScreenShot::save(navigation.view(), QString("WebBrowserView_firstPage-%1").arg(language));
+    }
+    Localization::shared().setLanguage("en");
+}
+
 TEST(WebViewTest, PageScriptsRunOnlyWithTheNonce)
 {
     WebView view;
