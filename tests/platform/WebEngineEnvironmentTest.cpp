@@ -16,7 +16,8 @@ TEST(WebEngineEnvironmentTest, TheProcessModelJoinsTheFlagsGivenFromOutside)
         { "", model + " --disable-features=SpareRendererForSitePerProcess" },
         { "--no-sandbox", "--no-sandbox " + model + " --disable-features=SpareRendererForSitePerProcess" },
         { "--site-per-process  --disable-features=WebUSB",
-            "--site-per-process --disable-features=WebUSB,SpareRendererForSitePerProcess --process-per-site" },
+            "--site-per-process --disable-features=WebUSB,SpareRendererForSitePerProcess "
+            "--process-per-site" },
         { "--disable-features=SpareRendererForSitePerProcess --process-per-site",
             "--disable-features=SpareRendererForSitePerProcess --process-per-site --site-per-process" },
         { "--disable-features=", "--disable-features=SpareRendererForSitePerProcess " + model },

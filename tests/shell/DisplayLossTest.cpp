@@ -129,9 +129,11 @@ TEST_F(DisplayLossTest, TheAppEndsAtOnceWithWhatItSavedWhenItsDisplayGoes)
             { QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
                 QString::number(y), QStringLiteral("click"), QStringLiteral("1") });
     };
-    ASSERT_TRUE(waitFor([&] { return shown(QStringLiteral("Scorecard Main Screen")); }, [&] { click(195, 525); }))
+    ASSERT_TRUE(
+        waitFor([&] { return shown(QStringLiteral("Scorecard Main Screen")); }, [&] { click(195, 525); }))
         << app.readAllStandardError().toStdString();
-    ASSERT_TRUE(waitFor([&] { return shown(QStringLiteral("Scorecard - Round")); }, [&] { click(195, 338); }));
+    ASSERT_TRUE(
+        waitFor([&] { return shown(QStringLiteral("Scorecard - Round")); }, [&] { click(195, 338); }));
     const QDateTime saved = QFileInfo(roundFile()).lastModified();
     click(347, 157);
     ASSERT_TRUE(waitFor([&] { return QFileInfo(roundFile()).lastModified() != saved; }));

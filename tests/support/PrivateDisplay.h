@@ -21,8 +21,9 @@ public:
         if (::pipe(fds) != 0)
             return;
         m_server.setProgram(program);
-        m_server.setArguments({ QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-            QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+        m_server.setArguments({ QStringLiteral("-displayfd"), QString::number(fds[1]),
+            QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+            QStringLiteral("-nolisten"), QStringLiteral("tcp") });
         m_server.setChildProcessModifier([fd = fds[0]] { ::close(fd); });
         m_server.start();
         ::close(fds[1]);

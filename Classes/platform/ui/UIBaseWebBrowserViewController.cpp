@@ -116,8 +116,8 @@ void UIBaseWebBrowserViewController::updateNavigationButtons()
 {
     // While a page is coming in, the entry behind it may still be the blank
     // page: no step back to that.
-    m_back->setEnabled(m_webView->canGoBack()
-        && (m_blankPage.isEmpty() || m_webView->historyUrl(-1) != m_blankPage));
+    m_back->setEnabled(
+        m_webView->canGoBack() && (m_blankPage.isEmpty() || m_webView->historyUrl(-1) != m_blankPage));
     m_forward->setEnabled(m_webView->canGoForward());
 }
 

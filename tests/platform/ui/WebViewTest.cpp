@@ -1,8 +1,8 @@
 #include "WebView.h"
 #include "BarButtonItem.h"
 #include "JQWebBrowserViewController.h"
-#include "LoopbackServer.h"
 #include "Localization.h"
+#include "LoopbackServer.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "PrivateDisplay.h"
@@ -348,9 +348,10 @@ TEST(WebBrowserTest, BackAllowsOnlyTheStepItMakes)
 // page ◀ goes nowhere, at the first showing and at the next.
 TEST(WebBrowserTest, TheArrowsKnowOnlyThePagesTheGolferSaw)
 {
-    const QByteArray html = page("<p id='where'></p><a id='next' href='/second'>next</a>"
-                                 "<script>document.getElementById('where').textContent = location.pathname;</script>")
-                                .toUtf8();
+    const QByteArray html
+        = page("<p id='where'></p><a id='next' href='/second'>next</a>"
+               "<script>document.getElementById('where').textContent = location.pathname;</script>")
+              .toUtf8();
     RawReplyServer server("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
         + QByteArray::number(html.size()) + "\r\nConnection: close\r\n\r\n" + html);
     NavigationController navigation(new JQWebBrowserViewController);
@@ -361,7 +362,8 @@ TEST(WebBrowserTest, TheArrowsKnowOnlyThePagesTheGolferSaw)
     WebView *view = browser->webView();
     const auto shows = [&](const QString &path) {
         return webtest::waitUntil([&] {
-            return view->url().path() == path && evaluate(view, "document.readyState").toString() == "complete"
+            return view->url().path() == path
+                && evaluate(view, "document.readyState").toString() == "complete"
                 && browser->navigationItem()->title() == "Sample page";
         });
     };
@@ -503,8 +505,9 @@ TEST(WebViewTest, TheAppsPagesShareTheEnginesFirstPageProcessAndNoOtherSitesPage
     for (const int pid : ready)
         ::kill(pid, SIGKILL);
     for (const auto &view : own) {
-        EXPECT_TRUE(webtest::waitUntil([&] { return view->failureMessage() && view->failureMessage()->isVisible(); }))
-            << "an app page was not in the app's page process";
+        EXPECT_TRUE(webtest::waitUntil([&] {
+            return view->failureMessage() && view->failureMessage()->isVisible();
+        })) << "an app page was not in the app's page process";
     }
     for (const auto &view : theirs) {
         EXPECT_EQ(view->failureMessage(), nullptr);
@@ -659,4 +662,3 @@ TEST(WebEngineStartTest, AnEngineThatCannotStartLeavesAMessage)
         EXPECT_TRUE(probe.output.contains("still running")) << probe.output.toStdString();
     }
 }
-
