@@ -6,17 +6,51 @@
 
 #include <QDir>
 
-SCCourseReferences SCCourseReferences::collect()
+namespace {
+
+// The ids of the archived rounds whose round file is there.
+QStringList archivedRoundIds()
 {
-    SCCourseReferences references;
-    references.add(ZRDataItem::load(SCRoundDC::kGameFile, ZRRecordKeys::kDataFolder), true);
+    QStringList ids;
     const QDir archive(SCArchiveFiles::folderPath());
     for (const QString &name : archive.entryList({ QStringLiteral("*.data") }, QDir::Files)) {
         const QString id = SCArchiveFiles::idOfFileName(name);
         if (!id.isEmpty() && name == id + QStringLiteral(".data"))
-            references.add(ZRDataItem::load(id, SCArchiveFiles::kFolder), false);
+            ids << id;
+    }
+    return ids;
+}
+
+} // namespace
+
+void SCCourseReferences::ArchivedRounds::update()
+{
+    QHash<QString, QString> clubs;
+    for (const QString &id : archivedRoundIds()) {
+        if (const auto known = m_clubs.constFind(id); known != m_clubs.constEnd()) {
+            clubs.insert(id, *known);
+            continue;
+        }
+        const ZRDataItem::Ptr course = courseOf(ZRDataItem::load(id, SCArchiveFiles::kFolder));
+        clubs.insert(id, course ? course->stringProperty(SCRecordKeys::kClubId) : QString());
+    }
+    m_clubs = std::move(clubs);
+}
+
+SCCourseReferences SCCourseReferences::ArchivedRounds::withActiveRound() const
+{
+    SCCourseReferences references;
+    references.addActiveRound();
+    for (const QString &clubId : m_clubs) {
+        if (!clubId.isEmpty())
+            references.m_clubs.insert(clubId);
     }
     return references;
+}
+
+void SCCourseReferences::addActiveRound()
+{
+    add(ZRDataItem::load(SCRoundDC::kGameFile, ZRRecordKeys::kDataFolder), true);
 }
 
 ZRDataItem::Ptr SCCourseReferences::courseOf(const ZRDataItem::Ptr &round)
