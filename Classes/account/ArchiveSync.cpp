@@ -99,7 +99,7 @@ ArchiveSync &ArchiveSync::shared()
 
 bool ArchiveSync::stopping() const
 {
-    return m_work.stopRequested() || Executor::currentStop().stopRequested();
+    return m_work.stopRequested() || Executor::currentStop().stopRequested() || m_client.wasRateLimited();
 }
 
 void ArchiveSync::inBackground(std::function<void()> work)

@@ -74,6 +74,9 @@ public:
 
     const Tally &tally() const { return m_tally; }
 
+    // How many new rounds go up side by side.
+    static constexpr int kUploadWidth = 6;
+
 private:
     // Records made before the marks get "0", and their round takes the
     // course of the same name from the favourite courses.
@@ -83,7 +86,6 @@ private:
     bool createRound(SyncBackend &backend, const ZRDataItem::Ptr &record);
     // The rounds new here, kUploadWidth at a time.
     bool createRounds(SyncBackend &backend, const std::vector<ZRDataItem::Ptr> &records);
-    static constexpr int kUploadWidth = 6;
     bool pushEdit(SyncBackend &backend, const ZRDataItem::Ptr &record, bool markEdited);
     bool deleteRound(SyncBackend &backend, const QString &objectId);
     // Stores the round's local files, reusing its file objects of the same
@@ -96,7 +98,8 @@ private:
     static QString localIdFor(const QString &objectId, const QString &previousId);
     void removeLocal(const QStringList &objectIds);
     void inBackground(std::function<void()> work);
-    // The owner goes, or the task it runs in is told to stop.
+    // The owner goes, the task it runs in is told to stop, or the backend
+    // refused a request as one too many (the rest waits for a later launch).
     bool stopping() const;
 
     ParseClient &m_client;

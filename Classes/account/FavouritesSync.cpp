@@ -128,7 +128,7 @@ FavouritesSync &FavouritesSync::shared()
 
 bool FavouritesSync::stopping() const
 {
-    return m_work.stopRequested() || Executor::currentStop().stopRequested();
+    return m_work.stopRequested() || Executor::currentStop().stopRequested() || m_client.wasRateLimited();
 }
 
 void FavouritesSync::inBackground(std::function<void()> work)

@@ -116,7 +116,8 @@ private:
     void removeCourses(const QString &clubId);
     void removeClubLocally(const QString &favouriteId);
     void inBackground(std::function<void()> work);
-    // The owner goes, or the task it runs in is told to stop.
+    // The owner goes, the task it runs in is told to stop, or the backend
+    // refused a request as one too many (the rest waits for a later launch).
     bool stopping() const;
 
     ParseClient &m_client;

@@ -27,6 +27,7 @@
 #include "SaveFailureNotice.h"
 #include "ShellHooks.h"
 #include "ShellServices.h"
+#include "SyncDeferredNotice.h"
 #include "TabBarController.h"
 #include "ViewTag.h"
 #include "Window.h"
@@ -77,6 +78,7 @@ void AppDelegate::releaseLinksToScreens()
     m_launch.reset();
     m_saveNotice.reset();
     m_keyringNotice.reset();
+    m_syncNotice.reset();
     ShellHooks::shared() = ShellHooks();
     AccountShell::setCurrent(nullptr);
 }
@@ -126,8 +128,10 @@ bool AppDelegate::didFinishLaunching()
 {
     // First: a save that fails from here on is told once a window shows.
     m_saveNotice = std::make_unique<SaveFailureNotice>();
-    // A locked keyring is told once a screen that stays is up.
+    // A locked keyring, and a synchronisation the backend's limit held
+    // back, are told once a screen that stays is up.
     m_keyringNotice = std::make_unique<KeyringLockedNotice>();
+    m_syncNotice = std::make_unique<SyncDeferredNotice>();
     // Loading the settings record creates its file on a first start.
     ZRSettings::sharedInstanceOf();
     connectModules();
@@ -235,8 +239,7 @@ void AppDelegate::showWelcomeScreen()
 {
     m_window->setRootViewController(m_screens.welcomeScreen(this));
     m_window->makeKeyAndVisible();
-    if (m_keyringNotice)
-        m_keyringNotice->attach();
+    attachNotices();
 }
 
 void AppDelegate::buildStartNavigation()
@@ -280,8 +283,15 @@ void AppDelegate::showStartNavigation()
 {
     m_window->setRootViewController(m_startNavigation);
     m_window->makeKeyAndVisible();
+    attachNotices();
+}
+
+void AppDelegate::attachNotices()
+{
     if (m_keyringNotice)
         m_keyringNotice->attach();
+    if (m_syncNotice)
+        m_syncNotice->attach();
 }
 
 ViewController *AppDelegate::getRootViewControllerForRulesModule()
@@ -305,8 +315,7 @@ void AppDelegate::setGameTypeViewControllerToRootView()
     applyRulesBarLook(m_rulesNavigation->navigationBar());
     m_window->setRootViewController(m_rulesNavigation);
     m_window->makeKeyAndVisible();
-    if (m_keyringNotice)
-        m_keyringNotice->attach();
+    attachNotices();
 }
 
 void AppDelegate::showLoadingView()

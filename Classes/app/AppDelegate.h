@@ -18,6 +18,7 @@ class AppLaunch;
 class BarButtonItem;
 class KeyringLockedNotice;
 class SaveFailureNotice;
+class SyncDeferredNotice;
 
 // The application delegate: it owns the window and the screens of the
 // launch, runs the launch (AppLaunch), answers the platform's events
@@ -93,6 +94,8 @@ private:
     void releaseLinksToScreens();
     // The tab screens that buildTabs left for after the first paint.
     void installPendingTabs();
+    // A screen that stays is up: the notices told once may show over it.
+    void attachNotices();
 
     ShellScreens m_screens;
     // Parent of the screens that live across roots (the start navigation,
@@ -103,6 +106,7 @@ private:
     // Tells the user of failed saves over the window's top screen.
     std::unique_ptr<SaveFailureNotice> m_saveNotice;
     std::unique_ptr<KeyringLockedNotice> m_keyringNotice;
+    std::unique_ptr<SyncDeferredNotice> m_syncNotice;
     QPointer<Window> m_window;
     QPointer<TabBarController> m_tabBarController;
     QPointer<ViewController> m_startViewController;

@@ -1,9 +1,13 @@
 #include "SyncDevices.h"
 
 #include "ArchiveSync.h"
+#include "BackendSync.h"
 #include "DelayingProxy.h"
 #include "MainQueue.h"
+#include "NotificationCenter.h"
+#include "QtMessages.h"
 #include "SCArchiveFiles.h"
+#include "SCPlayerFavoritesDC.h"
 #include "SCRoundArchiveDC.h"
 #include "SyncBackend.h"
 #include "SyncObjects.h"
@@ -522,3 +526,89 @@ TEST_F(ArchiveSyncTest, ARoundFromTheBackendNeverWritesOverAnotherRoundsFiles)
 }
 
 } // namespace
+
+// The backend's rate limit (429) in the middle of a launch's
+// synchronisation: the run stops at the first refusal, sends nothing more in
+// that launch, says so in one console line and tells the screens once; the
+// next launch goes on from there. First the archive's upload is refused
+// halfway, then, at the next launch, the favourites' upload; the third
+// launch finishes the job, each round and player once on the backend.
+TEST_F(ArchiveSyncTest, TheBackendsRateLimitStopsTheSynchronisationAtItsFirstRefusal)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    DelayingProxy proxy(backendPort(), std::chrono::milliseconds(0));
+    const auto launch = [&] { useAppThroughProxy(proxy, alice); };
+    ASSERT_NO_FATAL_FAILURE(launch());
+    // The launch's run works on the main thread too (the lists are changed
+    // there): the wait turns the event loop.
+    const auto launchRunEnded
+        = [] { return waitUntil([] { return Executor::shared().activeCount() == 0; }, 120000); };
+    for (int n = 0; n < 12; ++n)
+        archiveRound(QStringLiteral("Round %1").arg(n), kMonday.addDays(n));
+    for (const char *name : { "Anna", "Ben", "Cleo" }) {
+        auto player = ZRDataItem::create();
+        player->addStringProperty("name", name);
+        player->addDoubleProperty("$handicap$", 12.4);
+        ASSERT_TRUE(SCPlayerFavoritesDC::sharedInstanceOf().addRecord(player));
+    }
+
+    struct Phase
+    {
+        const char *label;
+        // From this request on, every one is refused as one too many.
+        std::function<bool(const QByteArray &line, int number)> firstRefused;
+    };
+    const Phase phases[] = {
+        { "the archive's upload",
+            [](const QByteArray &line, int number) { return number > 8 && line.startsWith("POST"); } },
+        { "the favourites' upload",
+            [](const QByteArray &line, int) { return line.contains("User_Favorites_Players"); } },
+    };
+    for (const Phase &phase : phases) {
+        SCOPED_TRACE(phase.label);
+        std::atomic<bool> refusing = false;
+        proxy.setFailWhen(
+            [&](const QByteArray &line, int number) {
+                return refusing || (refusing = phase.firstRefused(line, number));
+            },
+            true);
+        int told = 0;
+        NotificationCenter::defaultCenter().addObserver(
+            &proxy, BackendSync::kDeferredNotification, [&](const Notification &) { ++told; });
+        QtMessages messages;
+        ConsoleCapture console;
+        BackendSync::runAtLaunch();
+        ASSERT_TRUE(waitUntil([&] { return BackendSync::wasDeferred(); }));
+        ASSERT_TRUE(launchRunEnded());
+        NotificationCenter::defaultCenter().removeObserver(&proxy);
+
+        // Only what was on its way when the first refusal came was refused.
+        EXPECT_GE(proxy.failed(), 1);
+        EXPECT_LE(proxy.failed(), ArchiveSync::kUploadWidth);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(console.lines().size(), 1) << console.lines().join('\n').toStdString();
+        EXPECT_TRUE(console.lines().value(0).contains("tried again at the next launch"));
+        const QStringList warnings = messages.all().filter(QRegularExpression("^W "));
+        EXPECT_LE(warnings.size(), 1) << warnings.join('\n').toStdString();
+
+        // Nothing more goes out in this launch.
+        const int arrived = proxy.arrived();
+        BackendSync::runAtLaunch();
+        ASSERT_TRUE(launchRunEnded());
+        EXPECT_EQ(proxy.arrived(), arrived);
+
+        // The next launch, the limit lifted for the part before the phase's.
+        proxy.setFailWhen({});
+        useDevice(m_deviceA);
+        ASSERT_NO_FATAL_FAILURE(launch());
+        EXPECT_FALSE(BackendSync::wasDeferred());
+    }
+    BackendSync::runAtLaunch();
+    ASSERT_TRUE(launchRunEnded());
+    EXPECT_FALSE(BackendSync::wasDeferred());
+    const auto client = clientFor(alice);
+    EXPECT_EQ(visible(*client, SyncObjects::kArchiveClass).size(), 12);
+    EXPECT_EQ(visible(*client, SyncObjects::kArchiveFilesClass).size(), 12 * 4);
+    EXPECT_EQ(visible(*client, SyncObjects::kPlayersClass).size(), 3);
+}
