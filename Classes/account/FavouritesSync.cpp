@@ -138,7 +138,8 @@ void FavouritesSync::inBackground(std::function<void()> work)
 
 // --- players
 
-bool FavouritesSync::savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &player, const QString &knownId)
+bool FavouritesSync::savePlayer(
+    SyncBackend &backend, const ZRDataItem::Ptr &player, const QString &knownId, SyncLists::Batch *marks)
 {
     const QString name = player->stringProperty(SCRecordKeys::kName);
     QString objectId = knownId;
@@ -168,7 +169,7 @@ bool FavouritesSync::savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &pla
         updatedAt = SyncObjects::dateOf(saved.object.value(QStringLiteral("updatedAt")));
         ++m_tally.playersUpdated;
     }
-    return edit(List::Players, [&](const ZRDataItem::Ptr &stored) {
+    const auto mark = [name, objectId, updatedAt](const ZRDataItem::Ptr &stored) {
         const ZRDataItem::Ptr mine = SyncLists::find(stored, SCRecordKeys::kName, name);
         if (!mine)
             return false;
@@ -177,7 +178,8 @@ bool FavouritesSync::savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &pla
         mine->addBooleanProperty(kIsEdited, false);
         sortPlayers(stored);
         return true;
-    });
+    };
+    return marks ? marks->add(mark) : edit(List::Players, mark);
 }
 
 bool FavouritesSync::insertFavoritesPlayer(const ZRDataItem::Ptr &player)
@@ -255,12 +257,13 @@ bool FavouritesSync::uploadPlayers(const SyncAccount::User &user, bool withLocal
         return SyncBackend::isGone(backend.remove(kPlayersClass, objectId));
     });
     QStringList gone;
+    SyncLists::Batch marks(List::Players);
     for (const ZRDataItem::Ptr &record : local->children()) {
         if (stopping())
             return false;
         const QString objectId = record->stringProperty(kObjectId);
         if (objectId == kNotOnBackend) {
-            allSaved = savePlayer(backend, record, QString()) && allSaved;
+            allSaved = savePlayer(backend, record, QString(), &marks) && allSaved;
         } else if (!SyncObjects::isObjectId(objectId)) {
             continue;
         } else if (!onBackend->count(objectId)) {
@@ -273,9 +276,10 @@ bool FavouritesSync::uploadPlayers(const SyncAccount::User &user, bool withLocal
             else
                 allSaved = false;
         } else if (record->booleanProperty(kIsEdited)) {
-            allSaved = savePlayer(backend, record, objectId) && allSaved;
+            allSaved = savePlayer(backend, record, objectId, &marks) && allSaved;
         }
     }
+    allSaved = marks.flush() && allSaved;
     removePlayers(gone);
     return allSaved;
 }
@@ -293,12 +297,15 @@ bool FavouritesSync::downloadPlayers(const SyncAccount::User &user, bool withLoc
     if (players.empty())
         return false;
 
-    const QStringList deletedHere = SyncLists::deletedHere(List::Players);
+    const QStringList deletedList = SyncLists::deletedHere(List::Players);
+    const QSet<QString> deletedHere(deletedList.cbegin(), deletedList.cend());
+    // Each player looked up once, not once for every player of the backend's.
+    const QHash<QString, ZRDataItem::Ptr> byId = SyncLists::byObjectId(local);
     std::vector<const SyncObjects::Player *> changed;
     for (const SyncObjects::Player &player : players) {
         if (deletedHere.contains(player.id))
             continue;
-        const ZRDataItem::Ptr mine = SyncLists::find(local, kObjectId, player.id);
+        const ZRDataItem::Ptr mine = byId.value(player.id);
         if (!mine || !isSameMoment(mine->dateProperty(kUpdateDate), player.updatedAt))
             changed.push_back(&player);
     }

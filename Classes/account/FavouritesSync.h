@@ -4,6 +4,7 @@
 #include "ParseClient.h"
 #include "SCCourseReferences.h"
 #include "SyncAccount.h"
+#include "SyncLists.h"
 #include "TaskGroup.h"
 #include "ZRDataItem.h"
 
@@ -82,7 +83,11 @@ private:
     bool downloadClubs(
         const SyncAccount::User &user, bool withLocal, SCCourseReferences::ArchivedRounds &rounds);
     // Creates the player or, when the user has one of that name, takes it.
-    bool savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &player, const QString &knownId);
+    // Its record's marks change in `marks` when given (saved with the batch:
+    // a player is found by name, so a change lost on the way makes nothing
+    // twice), else at once.
+    bool savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &player, const QString &knownId,
+        SyncLists::Batch *marks = nullptr);
     void removePlayers(const QStringList &objectIds);
     // The "golf_clubs" object with that backend id, or with that web
     // service id; an empty object when there is none, none when the

@@ -5,6 +5,7 @@
 #include "SCRoundDC.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -25,6 +26,18 @@ QStringList archivedRoundIds()
 
 void SCCourseReferences::ArchivedRounds::update()
 {
+    // A round archived or deleted changes the folder's entries, and so its
+    // change time. File systems keep that time coarsely: a change within
+    // moments of the last listing could keep it, so such a listing is
+    // trusted only once it is well past.
+    constexpr qint64 kCoarseMs = 2000;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime changed = QFileInfo(SCArchiveFiles::folderPath()).lastModified().toUTC();
+    if (m_listedAt.isValid() && changed.isValid() && changed == m_folderChanged
+        && m_folderChanged.msecsTo(m_listedAt) > kCoarseMs)
+        return;
+    m_folderChanged = changed;
+    m_listedAt = now;
     QHash<QString, QString> clubs;
     for (const QString &id : archivedRoundIds()) {
         if (const auto known = m_clubs.constFind(id); known != m_clubs.constEnd()) {
@@ -35,16 +48,18 @@ void SCCourseReferences::ArchivedRounds::update()
         clubs.insert(id, course ? course->stringProperty(SCRecordKeys::kClubId) : QString());
     }
     m_clubs = std::move(clubs);
+    m_named.clear();
+    for (const QString &clubId : std::as_const(m_clubs)) {
+        if (!clubId.isEmpty())
+            m_named.insert(clubId);
+    }
 }
 
 SCCourseReferences SCCourseReferences::ArchivedRounds::withActiveRound() const
 {
     SCCourseReferences references;
     references.addActiveRound();
-    for (const QString &clubId : m_clubs) {
-        if (!clubId.isEmpty())
-            references.m_clubs.insert(clubId);
-    }
+    references.m_archivedClubs = m_named;
     return references;
 }
 

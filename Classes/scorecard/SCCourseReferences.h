@@ -2,6 +2,7 @@
 
 #include "ZRDataItem.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -21,7 +22,8 @@ public:
     // club a synchronisation retires): the first look reads every archived
     // round, each later one only the rounds archived since, and forgets
     // those deleted, so the archive is read once however many looks there
-    // are. An archived round is never rewritten with another club while
+    // are. A look lists the archive folder only when the folder changed
+    // since the last listing. An archived round is never rewritten with another club while
     // one of these is kept: only the archive's synchronisation rewrites
     // archived rounds, and it runs before the favourites' synchronisation,
     // never beside it.
@@ -38,9 +40,16 @@ public:
     private:
         // By archive id: the club the round names (empty for none).
         QHash<QString, QString> m_clubs;
+        QSet<QString> m_named;
+        // The folder's change time at the last listing, and when that was.
+        QDateTime m_folderChanged;
+        QDateTime m_listedAt;
     };
 
-    bool namesClub(const QString &clubId) const { return m_clubs.contains(clubId); }
+    bool namesClub(const QString &clubId) const
+    {
+        return m_clubs.contains(clubId) || m_archivedClubs.contains(clubId);
+    }
     bool namesCourse(const QString &courseId) const { return m_courses.contains(courseId); }
 
 private:
@@ -51,4 +60,6 @@ private:
 
     QSet<QString> m_clubs;
     QSet<QString> m_courses;
+    // The archived rounds' clubs (shared with the ArchivedRounds it came from).
+    QSet<QString> m_archivedClubs;
 };

@@ -12,11 +12,16 @@
 #include "SyncBackend.h"
 #include "SyncObjects.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -404,6 +409,47 @@ TEST_F(ArchiveSyncTest, NewRoundsGoUpAFewAtATime)
     EXPECT_LE(proxy.mostAtOnce(), 6);
     for (const ZRDataItem::Ptr &record : archive()->children())
         EXPECT_TRUE(SyncObjects::isObjectId(record->stringProperty("ObjectId")));
+}
+
+// Rounds created on the backend while the archive list cannot be saved (a
+// full disk, say) are never created again: the next pass lists them with
+// their backend ids and sends each round and file once.
+TEST_F(ArchiveSyncTest, ACreatedRoundIsNeverCreatedTwiceWhenTheListCannotBeSaved)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    // Long titles: the list outgrows what the process may write below, the
+    // few lines of what was created do not.
+    const QString title(600, QLatin1Char('T'));
+    for (int day = 0; day < 5; ++day)
+        archiveRound(title + QString::number(day), kMonday.addDays(day));
+    ASSERT_GT(QFileInfo(Sandbox::documents() + "/data/gameArchive.data").size(), 3000);
+    const auto client = clientFor(alice);
+    ArchiveSync sync(*client);
+    {
+        // No file of more than 2,000 bytes can be written meanwhile.
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit small { 2000, limit.rlim_max };
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        EXPECT_FALSE(sync.uploadPass());
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+    }
+    EXPECT_EQ(sync.tally().roundsCreated, 5);
+    for (const ZRDataItem::Ptr &record : archive()->children())
+        EXPECT_EQ(record->stringProperty("ObjectId"), "0");
+
+    ArchiveSync next(*client);
+    EXPECT_TRUE(next.uploadPass());
+    EXPECT_EQ(next.tally().roundsCreated, 0);
+    EXPECT_EQ(visible(*client, SyncObjects::kArchiveClass).size(), 5);
+    EXPECT_EQ(visible(*client, SyncObjects::kArchiveFilesClass).size(), 5 * 4);
+    for (const ZRDataItem::Ptr &record : archive()->children()) {
+        EXPECT_TRUE(SyncObjects::isObjectId(record->stringProperty("ObjectId")));
+        EXPECT_FALSE(record->booleanProperty("isEdited"));
+    }
 }
 
 TEST_F(ArchiveSyncTest, BackgroundSyncReportsOnTheMainThread)
