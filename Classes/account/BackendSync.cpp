@@ -39,6 +39,17 @@ std::atomic<bool> &deferred()
     return shared.get().deferred;
 }
 
+// Once a launch: the rest of the synchronisation waits for the next one.
+void tellDeferred()
+{
+    if (deferred().exchange(true))
+        return;
+    Console::warning(lcAccount,
+        QStringLiteral("The backend refused further requests for now (too many at once): the "
+                       "synchronisation stopped and is tried again at the next launch"));
+    NotificationCenter::defaultCenter().post(BackendSync::kDeferredNotification);
+}
+
 } // namespace
 
 BackendSync::BackendSync(ParseClient &client)
@@ -80,17 +91,20 @@ void BackendSync::runAtLaunch()
         return;
     const std::shared_ptr<ParseClient> client = ParseService::sharedInstance().sharedClient();
     LaunchRun &launch = LaunchRun::shared();
-    if (!client->isAuthenticated() || client->wasRateLimited() || launch.running.exchange(true))
+    if (!client->isAuthenticated())
+        return;
+    // Refused before the run began (the launch's other requests): it waits too.
+    if (client->wasRateLimited()) {
+        tellDeferred();
+        return;
+    }
+    if (launch.running.exchange(true))
         return;
     std::atomic<bool> &running = launch.running;
     const bool started = launch.work.run([client, &running](const StopToken &stop) {
         const bool done = BackendSync(*client).run();
         if (client->wasRateLimited()) {
-            deferred() = true;
-            Console::warning(lcAccount,
-                QStringLiteral("The backend refused further requests for now (too many at once): the "
-                               "synchronisation stopped and is tried again at the next launch"));
-            NotificationCenter::defaultCenter().post(kDeferredNotification);
+            tellDeferred();
         } else if (!done && !stop.stopRequested()) {
             Console::warning(lcAccount,
                 QStringLiteral(

@@ -30,7 +30,8 @@ public:
 
     // Starts run() with the live account on the application's executor,
     // unless it is switched off, nobody is logged in, one is running or the
-    // backend's rate limit stopped one in this launch.
+    // backend's rate limit refused a request of the account in this launch
+    // (the run then waits for the next launch, as one stopped by it).
     static void runAtLaunch();
 
     // Posted (from a worker) when the backend's rate limit stopped the

@@ -658,3 +658,28 @@ TEST_F(ArchiveSyncTest, TheBackendsRateLimitStopsTheSynchronisationAtItsFirstRef
     EXPECT_EQ(visible(*client, SyncObjects::kArchiveFilesClass).size(), 12 * 4);
     EXPECT_EQ(visible(*client, SyncObjects::kPlayersClass).size(), 3);
 }
+
+// A refusal of the launch's other requests (before the synchronisation
+// began) holds the synchronisation back too: it sends nothing in this
+// launch and says so once.
+TEST_F(ArchiveSyncTest, ARateLimitBeforeTheLaunchsRunHoldsItBackToo)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    DelayingProxy proxy(backendPort(), std::chrono::milliseconds(0));
+    ASSERT_NO_FATAL_FAILURE(useAppThroughProxy(proxy, alice));
+    archiveRound("Links", kMonday);
+    proxy.setFailWhen([](const QByteArray &, int) { return true; }, true);
+    const std::shared_ptr<ParseClient> client = ParseService::sharedInstance().sharedClient();
+    onWorker([&] { EXPECT_TRUE(client->request("GET", "users/me").isRateLimited()); });
+
+    ConsoleCapture console;
+    const int arrived = proxy.arrived();
+    for (int launchCall = 0; launchCall < 2; ++launchCall) {
+        BackendSync::runAtLaunch();
+        EXPECT_TRUE(BackendSync::wasDeferred());
+    }
+    EXPECT_TRUE(waitUntil([] { return Executor::shared().activeCount() == 0; }));
+    EXPECT_EQ(proxy.arrived(), arrived);
+    EXPECT_EQ(console.lines().size(), 1) << console.lines().join('\n').toStdString();
+}
