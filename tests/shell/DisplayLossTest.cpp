@@ -8,6 +8,8 @@
 #include "../scorecard/CourseFixture.h"
 #include "AppProgram.h"
 #include "AppState.h"
+#include "DisplayLoss.h"
+#include "MainQueue.h"
 #include "PrivateDisplay.h"
 #include "ProgramEntry.h"
 #include "SCRoundDC.h"
@@ -15,6 +17,7 @@
 #include "UserDefaults.h"
 #include "ZRSettings.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,7 +26,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cstdio>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -154,4 +159,43 @@ TEST_F(DisplayLossTest, TheAppEndsAtOnceWithWhatItSavedWhenItsDisplayGoes)
     const SCHoleScore first = SCRoundDC::sharedInstanceOf().pointsForPlayerAtIndex(0, 0);
     EXPECT_EQ(first.bruttoschlag, par);
     EXPECT_TRUE(SCRoundDC::sharedInstanceOf().hasStartedRound());
+}
+
+namespace {
+
+// In a child process (the handler ends the process): installs the watch with
+// a quit path that says on which thread it ran, then has `emit` print Qt's
+// message.
+[[noreturn]] void loseTheDisplay(const std::function<void()> &emit)
+{
+    DisplayLoss::install([] {
+        std::fprintf(stderr, "quit path on the %s thread\n", MainQueue::isMainThread() ? "main" : "other");
+    });
+    emit();
+    // Qt would end the process here; the app has done so already.
+    std::fprintf(stderr, "still running\n");
+    std::_Exit(0);
+}
+
+} // namespace
+
+// Qt's two lines for a broken display connection, from the event loop
+// (main thread) and from Xlib on another thread: the quit path runs once,
+// on the main thread, a line says why, and the process ends with status 1.
+// Other warnings pass.
+TEST(DisplayLossWatchTest, QtsLineEndsTheAppAlongItsQuitPathOnTheMainThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        loseTheDisplay([] { qWarning("The X11 connection broke (error 1). Did the X11 server die?"); }),
+        ::testing::ExitedWithCode(1), "The display went away.*quit path on the main thread");
+    EXPECT_EXIT(loseTheDisplay([] {
+        std::thread xlib([] { qWarning("The X11 connection broke: I/O error (code 1)"); });
+        // The main thread's event loop takes the quit path over.
+        for (;;)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }),
+        ::testing::ExitedWithCode(1), "The display went away.*quit path on the main thread");
+    EXPECT_EXIT(loseTheDisplay([] { qWarning("The X11 connection is fine"); }), ::testing::ExitedWithCode(0),
+        "still running");
 }
