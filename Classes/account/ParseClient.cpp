@@ -220,7 +220,10 @@ ParseReply ParseClient::send(const QString &method, const QString &path, const Q
         request.body = body;
     }
     const HttpResponse response = HttpClient::request(request);
-    return ParseReply::read(response.status, response.body, response.error);
+    ParseReply reply = ParseReply::read(response.status, response.body, response.error);
+    if (reply.isRateLimited())
+        m_rateLimited = true;
+    return reply;
 }
 
 bool ParseClient::adoptUser(const QJsonObject &object, const QString &fallbackUsername, quint64 epoch)

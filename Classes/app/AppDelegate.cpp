@@ -29,6 +29,7 @@
 #include "SaveFailureNotice.h"
 #include "ShellHooks.h"
 #include "ShellServices.h"
+#include "SyncDeferredNotice.h"
 #include "TabBarController.h"
 #include "ViewTag.h"
 #include "WebEngineWarmUp.h"
@@ -70,13 +71,19 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::releaseScreens()
 {
+    releaseLinksToScreens();
+    delete m_window;
+    m_keeper.reset();
+}
+
+void AppDelegate::releaseLinksToScreens()
+{
     m_launch.reset();
     m_saveNotice.reset();
     m_keyringNotice.reset();
+    m_syncNotice.reset();
     ShellHooks::shared() = ShellHooks();
     AccountShell::setCurrent(nullptr);
-    delete m_window;
-    m_keeper.reset();
 }
 
 void AppDelegate::connectModules()
@@ -124,8 +131,10 @@ bool AppDelegate::didFinishLaunching()
 {
     // First: a save that fails from here on is told once a window shows.
     m_saveNotice = std::make_unique<SaveFailureNotice>();
-    // A locked keyring is told once a screen that stays is up.
+    // A locked keyring, and a synchronisation the backend's limit held
+    // back, are told once a screen that stays is up.
     m_keyringNotice = std::make_unique<KeyringLockedNotice>();
+    m_syncNotice = std::make_unique<SyncDeferredNotice>();
     // Loading the settings record creates its file on a first start.
     ZRSettings::sharedInstanceOf();
     connectModules();
@@ -158,6 +167,15 @@ void AppDelegate::willTerminate()
 void AppDelegate::tearDown()
 {
     releaseScreens();
+    AppTearDown::run();
+}
+
+void AppDelegate::tearDownWithoutDisplay()
+{
+    // The windows stay: destroying one makes its GL surface current on the
+    // display that is gone, and Xlib then ends the process on the spot.
+    // Nothing runs them any more.
+    releaseLinksToScreens();
     AppTearDown::run();
 }
 
@@ -224,8 +242,7 @@ void AppDelegate::showWelcomeScreen()
 {
     m_window->setRootViewController(m_screens.welcomeScreen(this));
     m_window->makeKeyAndVisible();
-    if (m_keyringNotice)
-        m_keyringNotice->attach();
+    attachNotices();
     screenShown();
 }
 
@@ -269,11 +286,18 @@ void AppDelegate::showStartNavigation()
 {
     m_window->setRootViewController(m_startNavigation);
     m_window->makeKeyAndVisible();
-    if (m_keyringNotice)
-        m_keyringNotice->attach();
+    attachNotices();
     if (m_tabsPending)
         NextPaint::whenPainted(m_startNavigation->view(), m_tabBarController, [this] { installPendingTabs(); });
     screenShown();
+}
+
+void AppDelegate::attachNotices()
+{
+    if (m_keyringNotice)
+        m_keyringNotice->attach();
+    if (m_syncNotice)
+        m_syncNotice->attach();
 }
 
 ViewController *AppDelegate::getRootViewControllerForRulesModule()
@@ -302,8 +326,7 @@ void AppDelegate::setGameTypeViewControllerToRootView()
     applyRulesBarLook(m_rulesNavigation->navigationBar());
     m_window->setRootViewController(m_rulesNavigation);
     m_window->makeKeyAndVisible();
-    if (m_keyringNotice)
-        m_keyringNotice->attach();
+    attachNotices();
     screenShown();
 }
 
