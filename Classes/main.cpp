@@ -12,7 +12,8 @@
 #include "Sandbox.h"
 #include "SystemSettingsDialog.h"
 #include "UserDefaults.h"
-#include "WebEngineWarmUp.h"
+#include "ViewController.h"
+#include "Window.h"
 #include "ZRSettings.h"
 
 #include "Console.h"
@@ -48,7 +49,13 @@ int main(int argc, char *argv[])
     // Qt's own dialogs (files, printing) speak the app's language too.
     QtTranslations::install(app, Localization::shared().language());
     // Start-up measurements: report the first painted window and quit.
-    FirstPaintReport::installIfAsked(app);
+    if (FirstPaintReport::installIfAsked(app)) {
+        FirstPaintReport::setScreenFinder([](QWidget *window) -> const QObject * {
+            const auto *appWindow = qobject_cast<Window *>(window);
+            const QList<ViewController *> screens = appWindow ? appWindow->screensInFront() : QList<ViewController *>();
+            return screens.isEmpty() ? nullptr : screens.constFirst();
+        });
+    }
 
     // Addresses with the app's schemes arrive as arguments (the desktop file
     // registers the program as their handler); they are opened once the
@@ -65,10 +72,6 @@ int main(int argc, char *argv[])
                 Console::log(QStringLiteral("Address not handled: %1").arg(Console::escaped(address)));
         }
     });
-    // Once the launch has begun (and holds its work until the first
-    // paint): the web engine starts while nobody waits, ahead of the first
-    // web page.
-    QTimer::singleShot(0, &app, [] { WebEngineWarmUp::startWhenIdle(); });
     AppModules::registerScreens();
     // The app's page of the system settings: the unit follows at once, a
     // new language or region with a new start.

@@ -1,26 +1,34 @@
-// Synchronising 10, 100 and 500 rounds (and 0.4 favourites per round) with a loopback backend of its own, first (cold) and with nothing changed (warm); a goal per size: first < 1 s + 60 ms per round, nothing changed < 100 ms + 1.8 ms per round (500 rounds: < 1 s).
+// Synchronising 10, 100, 500 and 1,000 rounds (and 0.4 favourites per round) with a loopback backend of its
+// own, first (cold) and with nothing changed (warm); a goal per size: first < 1 s + 60 ms per round, nothing
+// changed < 100 ms + 1.8 ms per round; and the client's CPU time grows in step with the rounds.
 //
-// Synchronising a round archive of 10, 100 and 500 rounds (four files
-// each) and favourites in proportion (at 500 rounds: 180 players and 20
-// clubs of the backend's directory) with an account backend on loopback
-// that this program starts for itself (parse-server on PostgreSQL; never a
-// test run's, which the tests keep busy): the first synchronisation, which
-// uploads everything, then a synchronisation with nothing changed. Each size is a
-// golfer of its own: an account and a device folder. Each size has its
-// goal: a fixed part (the account's look-up, one query per list) and a
-// part per round. The first synchronisation under 1 s + 60 ms per round,
-// one with nothing changed under 100 ms + 1.8 ms per round (at 500 rounds,
-// under a second, as before). Each
-// round's files go up once: a benchmark reports an error when the first
-// synchronisation did not upload exactly four files per round, or a later
-// one moved anything.
+// Synchronising a round archive of 10, 100, 500 and 1,000 rounds (four
+// files each, the round file a real one: four players, every score of 18
+// holes) and favourites in proportion (at 1,000 rounds: 360 players and 40
+// clubs of the backend's directory, downloaded from the directory and named
+// by the archived rounds) with an account backend on loopback that this
+// program starts for itself (parse-server on PostgreSQL; never a test run's,
+// which the tests keep busy): the first synchronisation, which uploads
+// everything, then a synchronisation with nothing changed. Each first
+// synchronisation is a golfer of its own: an account and a device folder,
+// three of them for each size. Each size has its goal: a fixed part (the
+// account's look-up, one query per list) and a part per round. The first
+// synchronisation under 1 s + 60 ms per round, one with nothing changed
+// under 100 ms + 1.8 ms per round. The client's CPU time (this process's;
+// the backend runs in others) is judged linear: per round added, the step
+// from 500 to 1,000 rounds costs at most twice what the step from 10 to 100
+// does (medians). Each round's files go up once: a benchmark reports an
+// error when the first synchronisation did not upload exactly four files
+// per round, or a later one moved anything.
 
 #include "AppConfig.h"
 #include "BackendSync.h"
+#include "BenchRound.h"
 #include "BenchSummary.h"
 #include "ParseBackend.h"
 #include "ParseConfiguration.h"
 #include "SCArchiveFiles.h"
+#include "SCRoundDC.h"
 #include "Sandbox.h"
 #include "SyncAccount.h"
 #include "SyncObjects.h"
@@ -36,6 +44,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,14 +52,19 @@
 
 namespace {
 
-constexpr int kSizes[] = { 10, 100, 500 };
+constexpr int kSizes[] = { 10, 100, 500, 1000 };
+// First synchronisations of each size, each a golfer of its own.
+constexpr int kFirstSamples = 3;
 // Goals: a fixed part and a part per round.
 constexpr double kFirstFixedMs = 1000;
 constexpr double kFirstMsPerRound = 60;
 constexpr double kNoChangeFixedMs = 100;
 constexpr double kNoChangeMsPerRound = 1.8;
+// Linear: a round added to a large archive costs at most this many times
+// what one added to a small archive does.
+constexpr double kMaxStepRatio = 2;
 
-// Favourites in proportion to the rounds: 180 players and 20 clubs at 500.
+// Favourites in proportion to the rounds: 360 players and 40 clubs at 1,000.
 int playersFor(int rounds)
 {
     return rounds * 9 / 25;
@@ -59,6 +73,18 @@ int clubsFor(int rounds)
 {
     return std::max(1, rounds / 25);
 }
+
+// This process's CPU time: the client's, the backend runs in processes of
+// its own.
+double processCpuMs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The client's CPU time of every synchronisation, by pass and size.
+std::map<std::string, std::map<int, std::vector<double>>> g_cpuMs;
 
 void configureAdministrator(ParseClient &client)
 {
@@ -74,18 +100,89 @@ QString create(ParseClient &client, const QString &className, const QJsonObject 
         .toString();
 }
 
+// The round file of a round played to the end: four players, every score
+// of 18 holes. Made once, in a sandbox of its own, before the backend's
+// settings are set (the round's sandbox drops the shared instances).
+ZRDataItem::Ptr playedRound()
+{
+    static const ZRDataItem::Ptr round = [] {
+        BenchRound bench;
+        SCRoundDC &game = SCRoundDC::sharedInstanceOf();
+        game.startRound();
+        for (int hole = 0; hole < 18; ++hole) {
+            for (int player = 0; player < BenchRound::kPlayers; ++player)
+                game.changeBruttoValue(3 + (hole + player) % 4, player, hole);
+        }
+        game.flush();
+        return ZRDataItem::load(SCRoundDC::kGameFile, QStringLiteral("data"));
+    }();
+    return round;
+}
+
+// Web-service ids of this run's clubs alone: the backend keeps the clubs
+// of earlier runs.
+QString nextWebtoolId()
+{
+    static int next = int(QDateTime::currentSecsSinceEpoch() % 100000) * 1000;
+    return QString::number(100000000 + next++);
+}
+
 // The archive, the favourite players and clubs of a golfer who has played
-// for years: every list saved once, as the stores would have left it.
+// for years: every list saved once, as the stores would have left it. The
+// clubs were downloaded from the directory (their club files are here) and
+// each archived round names one of them.
 bool seedDevice(int rounds)
 {
     const int playerCount = playersFor(rounds);
     const int clubCount = clubsFor(rounds);
     const QDateTime start = QDateTime::fromString("2020-03-01T10:00:00Z", Qt::ISODate);
+
+    // The clubs as the directory downloaded them, each known to the
+    // backend's directory by its web-service id.
+    ParseClient admin;
+    configureAdministrator(admin);
+    auto clubs = ZRDataItem::create();
+    QStringList webtoolIds;
+    for (int i = 0; i < clubCount; ++i) {
+        const QString webtoolId = nextWebtoolId();
+        const QString name = QString("Bench Club %1").arg(webtoolId);
+        const QString clubId = create(
+            admin, "golf_clubs", { { "full_official_name", name }, { "webtool_club_id", webtoolId } });
+        const QString courseId = create(admin, "golf_courses",
+            { { "golf_clubs_id", SyncObjects::pointer("golf_clubs", clubId) }, { "name", name + " Course" },
+                { "scorecard_active", true }, { "gps_active", true } });
+        if (clubId.isEmpty() || courseId.isEmpty())
+            return false;
+        auto club = ZRDataItem::create();
+        club->addStringProperty("id", webtoolId);
+        club->addStringProperty("full_official_name", name);
+        clubs->addChild(club);
+        auto clubFile = ZRDataItem::create();
+        clubFile->addStringProperty("id", webtoolId);
+        clubFile->addStringProperty("full_official_name", name);
+        if (!clubFile->save("club-" + webtoolId))
+            return false;
+        webtoolIds << webtoolId;
+    }
+
+    const ZRDataItem::Ptr round = playedRound();
+    const ZRDataItem::Ptr course
+        = round && round->numberOfChilds() > 0 && round->childrenAtIndex(0)->numberOfChilds() > 0
+        ? round->childrenAtIndex(0)->childrenAtIndex(0)
+        : nullptr;
+    if (!course)
+        return false;
+    round->setFolder(SCArchiveFiles::kFolder);
     auto archive = ZRDataItem::create();
     const QByteArray picture(30000, 'p');
     for (int i = 0; i < rounds; ++i) {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        course->addStringProperty("$clubid$", webtoolIds.at(i % clubCount));
+        if (!round->save(id))
+            return false;
         for (const QString &type : SyncObjects::archiveFileTypes()) {
+            if (type == "data")
+                continue;
             QFile file(SCArchiveFiles::path(id, "." + type));
             if (!file.open(QIODevice::WriteOnly))
                 return false;
@@ -111,27 +208,6 @@ bool seedDevice(int rounds)
         player->addIntegerProperty("$playingHCP_UserPref$", 999);
         players->addChild(player);
     }
-    // The clubs as the directory downloaded them, each known to the
-    // backend's directory by its web-service id.
-    ParseClient admin;
-    configureAdministrator(admin);
-    auto clubs = ZRDataItem::create();
-    for (int i = 0; i < clubCount; ++i) {
-        // Web-service ids of this size's golfer alone.
-        const QString webtoolId = QString::number(900000 + rounds * 100 + i);
-        const QString name = QString("Bench Club %1").arg(i);
-        const QString clubId = create(
-            admin, "golf_clubs", { { "full_official_name", name }, { "webtool_club_id", webtoolId } });
-        const QString courseId = create(admin, "golf_courses",
-            { { "golf_clubs_id", SyncObjects::pointer("golf_clubs", clubId) }, { "name", name + " Course" },
-                { "scorecard_active", true }, { "gps_active", true } });
-        if (clubId.isEmpty() || courseId.isEmpty())
-            return false;
-        auto club = ZRDataItem::create();
-        club->addStringProperty("id", webtoolId);
-        club->addStringProperty("full_official_name", name);
-        clubs->addChild(club);
-    }
     return archive->save("gameArchive") && players->save("favoredPeoples") && clubs->save("favoredClubs");
 }
 
@@ -143,32 +219,47 @@ struct Golfer
     bool synchronised = false;
     QString error;
 };
-std::map<int, std::unique_ptr<Golfer>> g_golfers;
+// Every golfer made, and the last one of each size (the one the
+// synchronisations with nothing changed use).
+std::vector<std::unique_ptr<Golfer>> g_golfers;
+std::map<int, Golfer *> g_lastOfSize;
 
-// The golfer with `rounds` rounds, made on first use; its folder becomes
-// the device's.
-Golfer &golferWith(int rounds)
+void moveInto(Golfer &golfer)
 {
-    std::unique_ptr<Golfer> &golfer = g_golfers[rounds];
-    const bool made = !golfer;
-    if (made)
-        golfer = std::make_unique<Golfer>();
-    Sandbox::setRoot(golfer->home.path());
+    Sandbox::setRoot(golfer.home.path());
     // The app's defaults stay those of the first folder; the lists now at
     // hand belong to this golfer (the next synchronisation claims them).
     UserDefaults::standard().removeObjectForKey(SyncAccount::kOwnerKey);
-    if (!made)
-        return *golfer;
+}
+
+// A new golfer with `rounds` rounds; its folder becomes the device's.
+Golfer &newGolfer(int rounds)
+{
+    g_golfers.push_back(std::make_unique<Golfer>());
+    Golfer &golfer = *g_golfers.back();
+    g_lastOfSize[rounds] = &golfer;
+    moveInto(golfer);
     Sandbox::createStandardFolders();
-    golfer->client->configure(ParseConfiguration::liveAccount());
+    golfer.client->configure(ParseConfiguration::liveAccount());
     const QString address = ParseBackend::uniqueAddress("bench");
-    const ParseReply signUp = golfer->client->signUp(
+    const ParseReply signUp = golfer.client->signUp(
         { { "username", address }, { "email", address }, { "password", "fairway-42" } });
     if (!signUp.ok())
-        golfer->error = "could not sign up: " + signUp.error.message;
+        golfer.error = "could not sign up: " + signUp.error.message;
     else if (!seedDevice(rounds))
-        golfer->error = "could not prepare the device";
-    return *golfer;
+        golfer.error = "could not prepare the device";
+    return golfer;
+}
+
+// A synchronisation, with its CPU time noted for the pass.
+bool timedRun(BackendSync &sync, const std::string &pass, int rounds, benchmark::State &state)
+{
+    const double before = processCpuMs();
+    const bool done = sync.run();
+    const double cpuMs = processCpuMs() - before;
+    g_cpuMs[pass][rounds].push_back(cpuMs);
+    state.counters["client_cpu_ms"] = cpuMs;
+    return done;
 }
 
 void BM_FirstSync(benchmark::State &state)
@@ -176,14 +267,14 @@ void BM_FirstSync(benchmark::State &state)
     const int rounds = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        Golfer &golfer = golferWith(rounds);
+        Golfer &golfer = newGolfer(rounds);
         if (!golfer.error.isEmpty()) {
             state.SkipWithError(qPrintable(golfer.error));
             break;
         }
         state.ResumeTiming();
         BackendSync sync(*golfer.client);
-        golfer.synchronised = sync.run();
+        golfer.synchronised = timedRun(sync, "first", rounds, state);
         if (!golfer.synchronised)
             state.SkipWithError("the first synchronisation failed");
         state.counters["files_uploaded"] = sync.archive().tally().filesUploaded.load();
@@ -196,18 +287,20 @@ BENCHMARK(BM_FirstSync)
     ->Arg(10)
     ->Arg(100)
     ->Arg(500)
+    ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(1);
+    ->Repetitions(kFirstSamples);
 
 void BM_NoChangeSync(benchmark::State &state)
 {
     const int rounds = int(state.range(0));
-    Golfer &golfer = golferWith(rounds);
     // Run alone (filtered), the first synchronisation comes first, untimed.
-    if (golfer.error.isEmpty() && !golfer.synchronised)
-        golfer.synchronised = BackendSync(*golfer.client).run();
-    if (!golfer.error.isEmpty() || !golfer.synchronised) {
+    Golfer *golfer = g_lastOfSize.count(rounds) ? g_lastOfSize[rounds] : &newGolfer(rounds);
+    moveInto(*golfer);
+    if (golfer->error.isEmpty() && !golfer->synchronised)
+        golfer->synchronised = BackendSync(*golfer->client).run();
+    if (!golfer->error.isEmpty() || !golfer->synchronised) {
         state.SkipWithError("no first synchronisation to start from");
         for (auto _ : state) { }
         return;
@@ -215,8 +308,8 @@ void BM_NoChangeSync(benchmark::State &state)
     int uploaded = 0;
     int downloaded = 0;
     for (auto _ : state) {
-        BackendSync sync(*golfer.client);
-        if (!sync.run())
+        BackendSync sync(*golfer->client);
+        if (!timedRun(sync, "nothing changed", rounds, state))
             state.SkipWithError("the synchronisation failed");
         uploaded += sync.archive().tally().filesUploaded + sync.archive().tally().roundsCreated
             + sync.favourites().tally().playersCreated + sync.favourites().tally().clubsLinked;
@@ -227,7 +320,7 @@ void BM_NoChangeSync(benchmark::State &state)
     if (uploaded != 0 || downloaded != 0)
         state.SkipWithError("a synchronisation with nothing changed moved data");
 }
-BENCHMARK(BM_NoChangeSync)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoChangeSync)->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 std::string budget(double fixedMs, double perRoundMs)
 {
@@ -253,12 +346,42 @@ std::vector<benchsummary::Goal> goals()
     return goals;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The client's CPU time per round added, from 500 to 1,000 rounds against
+// from 10 to 100: one line per pass, after the goals of the wall time.
+void judgeCpuAsLinear()
+{
+    for (const auto &[pass, bySize] : g_cpuMs) {
+        const auto cpu = [&](int rounds) {
+            const auto found = bySize.find(rounds);
+            return found == bySize.end() || found->second.empty() ? -1.0 : median(found->second);
+        };
+        const double small = (cpu(100) - cpu(10)) / 90;
+        const double large = (cpu(1000) - cpu(500)) / 500;
+        if (cpu(10) < 0 || cpu(100) < 0 || cpu(500) < 0 || cpu(1000) < 0)
+            continue; // filtered out
+        char goal[64];
+        std::snprintf(goal, sizeof goal, "ratio <= %g", kMaxStepRatio);
+        benchsummary::printSummaryLine(
+            "client CPU ms per round of a synchronisation, " + pass + ", from 500 to 1,000 rounds (linear)",
+            large, "from 10 to 100 rounds", small, goal, large <= kMaxStepRatio * std::max(small, 0.0));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir sandbox;
+    // Before the backend's settings: its sandbox drops the shared instances.
+    playedRound();
     Sandbox::setRoot(sandbox.path());
     Sandbox::createStandardFolders();
 
@@ -274,6 +397,8 @@ int main(int argc, char **argv)
     AppConfig::shared().setOverride(ParseSettings::kClientKey, backend.clientKey());
     AppConfig::shared().setOverride(ParseSettings::kServerUrl, backend.serverUrl());
     const int result = benchsummary::run(argc, argv, goals());
+    judgeCpuAsLinear();
+    g_lastOfSize.clear();
     g_golfers.clear();
     return result;
 }

@@ -1,10 +1,12 @@
-// Club map with 5,000 markers: first open in a fresh process, first open with the engine started by another page, second open; and the nearby list of 5,000; goals < 1 s, < 1 s, < 200 ms, < 10 ms.
+// Club map with 5,000 markers: first open in a fresh process with every processor busy from the start, first open with the engine started by another page, second open; and the nearby list of 5,000; goals < 1 s, < 1 s, < 200 ms, < 10 ms.
 //
 // The club map and the clubs-nearby list with 5,000 clubs.
 //
-// Fresh process: this program runs itself again as the app starts, a
-// window painted and the web engine started once the app and the machine
-// are idle (WebEngineWarmUp, as the program does), then opens the map of
+// Fresh process: with every processor of the machine made busy (one busy
+// loop each) before it starts, this program runs itself again as the app
+// starts, a window painted and the web engine warmed up as the program does
+// it (WebEngineWarmUp: a set time after the first screen painted, however
+// busy the machine), then, once the engine has started, opens the map of
 // 5,000 results; from the push to the drawn pins, the median of nine
 // processes. Goal: under 1 s. The same with the map opened at once, before
 // the engine started, is reported without a goal (what a user pays who
@@ -29,6 +31,7 @@
 
 #include "BenchClubReply.h"
 #include "BenchSummary.h"
+#include "BusyMachine.h"
 #include "TurnUntil.h"
 #include "ClubMapPage.h"
 #include "DirectoryKeys.h"
@@ -206,8 +209,8 @@ BENCHMARK(BM_NearbyListOf5000)->Unit(benchmark::kMillisecond);
 
 // ---- a fresh process's first open ----
 
-// How long a child waits for the machine to be idle enough for the engine.
-constexpr int kIdleWaitMs = 60000;
+// How long a child waits for the engine's warm-up on a busy machine.
+constexpr int kWarmUpWaitMs = 120000;
 
 using benchwait::turnUntil;
 
@@ -236,10 +239,10 @@ int runFreshChild(bool atOnce)
         return 1;
     double engineMs = -1;
     if (!atOnce) {
-        WebEngineWarmUp::startWhenIdle();
-        if (!turnUntil([] { return WebEngineWarmUp::instance()->isDone(); }, kIdleWaitMs)) {
-            std::fprintf(stderr, "the engine did not start: the machine was never idle\n");
-            return 2;
+        WebEngineWarmUp::start();
+        if (!turnUntil([] { return WebEngineWarmUp::instance()->isDone(); }, kWarmUpWaitMs)) {
+            std::fprintf(stderr, "the engine's warm-up did not end\n");
+            return 1;
         }
         engineMs = double(sincePaint.elapsed());
     }
@@ -260,12 +263,10 @@ struct FreshOpen
     double engineStartedMs = -1;
 };
 
-// Set when a child found the machine never idle: the later repetitions
-// would find it so too.
-bool g_neverIdle = false;
-
 std::optional<FreshOpen> freshOpen(bool atOnce)
 {
+    // Busy from before the program starts until the pins are drawn.
+    BusyMachine busy;
     QProcess child;
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QStringLiteral("/proc/self/exe"),
@@ -276,27 +277,21 @@ std::optional<FreshOpen> freshOpen(bool atOnce)
         return std::nullopt;
     }
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    g_neverIdle = g_neverIdle || child.exitCode() == 2;
     if (child.exitCode() != 0 || fields.size() != 2)
         return std::nullopt;
     return FreshOpen { fields[0].toDouble(), fields[1].toDouble() };
 }
 
-// range(0): the engine started when idle, as the program does, before the
+// range(0): the engine warmed up as the program does, before the
 // map opens (0); the map opened at once after the first paint (1).
 void BM_MapFirstOpenFreshProcess(benchmark::State &state)
 {
     const bool atOnce = state.range(0) == 1;
     double engineMs = -1;
     for (auto _ : state) {
-        if (!atOnce && g_neverIdle) {
-            state.SkipWithError("the engine never started: the machine was never idle");
-            return;
-        }
         const std::optional<FreshOpen> run = freshOpen(atOnce);
         if (!run) {
-            state.SkipWithError(g_neverIdle && !atOnce ? "the engine never started: the machine was never idle"
-                                                       : "the child process failed");
+            state.SkipWithError("the child process failed");
             return;
         }
         state.SetIterationTime(run->openMs / 1e3);
@@ -304,7 +299,8 @@ void BM_MapFirstOpenFreshProcess(benchmark::State &state)
     }
     if (!atOnce)
         state.counters["engine_started_after_first_paint_ms"] = engineMs;
-    state.SetLabel(atOnce ? "opened at once, engine not started" : "engine started when idle, as the program does");
+    state.SetLabel(atOnce ? "every processor busy, opened at once, engine not started"
+                          : "every processor busy, engine warmed up as the program does");
 }
 BENCHMARK(BM_MapFirstOpenFreshProcess)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -326,9 +322,9 @@ int main(int argc, char **argv)
     // Nine repetitions of one open each, in a random order: the medians of
     // nine opens.
     const int result = benchsummary::run(argc, argv,
-        { { "club map: 5,000 markers, first open in a fresh process, engine started when idle",
+        { { "club map: 5,000 markers, first open in a fresh process, every processor busy, engine warmed up",
               { "BM_MapFirstOpenFreshProcess/0" }, {}, {}, 1000, 0 },
-            { "club map: 5,000 markers, first open in a fresh process, opened at once (no goal)",
+            { "club map: 5,000 markers, first open in a fresh process, every processor busy, opened at once (no goal)",
                 { "BM_MapFirstOpenFreshProcess/1" } },
             { "club map: 5,000 markers, first open, engine started by another page",
                 { "BM_MapFirstOpen5000Markers" }, { "BM_MapFirstOpenWithoutMarkers" },

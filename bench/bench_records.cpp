@@ -1,4 +1,4 @@
-// Keyed-archive encode, decode and save+load of ~2,000 records, warm; goal <= 1.0x libplist each.
+// Keyed-archive encode, decode and save+load of ~2,000 records, warm; goal <= 1.0x libplist each, in time and in instructions.
 //
 // Saving and loading a record tree of about 2,000 records (a big club with
 // its courses, tees and holes) as a keyed archive, next to libplist's own
@@ -7,6 +7,12 @@
 // way (atomic replacement, then a whole-file read). The ratios are ours over
 // libplist's, from the medians of the repetitions, which run in a random
 // interleaved order, so load on the machine falls on both sides alike.
+//
+// Instructions: each side again in a process of this program of its own
+// under callgrind (valgrind), which counts the instructions executed inside
+// the measured calls alone (five of each, after two to warm up), whatever
+// else the machine runs; the same goals on those counts. Without valgrind
+// those goals are missed with a note.
 
 #include "BenchSummary.h"
 #include "KeyedArchive.h"
@@ -18,6 +24,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -25,6 +33,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -280,6 +290,136 @@ void BM_LibplistLoad(benchmark::State &state)
 }
 BENCHMARK(BM_LibplistLoad)->Unit(benchmark::kMillisecond);
 
+// ---- instructions ----
+
+// Each side's work once, as the benchmarks above time it.
+const std::map<std::string, std::function<void()>> &operations()
+{
+    static const std::map<std::string, std::function<void()>> ops {
+        { "archive-encode", [] { benchmark::DoNotOptimize(archiveBytes().size()); } },
+        { "libplist-encode",
+            [] {
+                static plist_t tree = plainTree(club());
+                char *bytes = nullptr;
+                uint32_t size = 0;
+                plist_to_bin(tree, &bytes, &size);
+                free(bytes);
+            } },
+        { "archive-decode",
+            [] {
+                static const QByteArray bytes = archiveBytes();
+                KeyedUnarchiver unarchiver(bytes);
+                benchmark::DoNotOptimize(unarchiver.decodeRootObject("211067").get());
+            } },
+        { "libplist-decode",
+            [] {
+                static const QByteArray bytes = [] {
+                    // The bytes the libplist encode above makes.
+                    plist_t tree = plainTree(club());
+                    char *raw = nullptr;
+                    uint32_t size = 0;
+                    plist_to_bin(tree, &raw, &size);
+                    QByteArray copy(raw, qsizetype(size));
+                    free(raw);
+                    plist_free(tree);
+                    return copy;
+                }();
+                plist_t parsed = nullptr;
+                plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &parsed);
+                plist_free(parsed);
+            } },
+        { "archive-save-load",
+            [] {
+                club()->save(QStringLiteral("club-bench"));
+                benchmark::DoNotOptimize(ZRDataItem::load(QStringLiteral("club-bench")).get());
+            } },
+        { "libplist-save-load",
+            [] {
+                static plist_t tree = plainTree(club());
+                const QString path = Sandbox::documents() + QStringLiteral("/data/club-libplist.plist");
+                char *bytes = nullptr;
+                uint32_t size = 0;
+                plist_to_bin(tree, &bytes, &size);
+                QSaveFile out(path);
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(bytes, size);
+                out.commit();
+                free(bytes);
+                QFile in(path);
+                in.open(QIODevice::ReadOnly);
+                const QByteArray read = in.readAll();
+                plist_t parsed = nullptr;
+                plist_from_bin(read.constData(), uint32_t(read.size()), &parsed);
+                plist_free(parsed);
+            } },
+    };
+    return ops;
+}
+
+constexpr int kCountedRuns = 5;
+
+// What callgrind counts (--toggle-collect): the runs of one operation.
+[[gnu::noinline]] void countedRuns(const std::function<void()> &operation)
+{
+    for (int n = 0; n < kCountedRuns; ++n)
+        operation();
+}
+
+int runCountChild(const std::string &name)
+{
+    const auto found = operations().find(name);
+    if (found == operations().end())
+        return 1;
+    found->second();
+    found->second();
+    countedRuns(found->second);
+    return 0;
+}
+
+// The instructions of one run of the operation, from a child under
+// callgrind; negative when that could not be counted (and why in *why).
+double instructionsOf(const std::string &name, std::string *why)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QStringLiteral("valgrind"),
+        { QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=/dev/null"),
+            QStringLiteral("--toggle-collect=*countedRuns*"), QStringLiteral("/proc/%1/exe").arg(QCoreApplication::applicationPid()),
+            QStringLiteral("--count-instructions=%1").arg(QString::fromStdString(name)) });
+    if (!child.waitForStarted(10000)) {
+        *why = "valgrind could not be started (install valgrind)";
+        return -1;
+    }
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+        child.kill();
+        child.waitForFinished();
+        *why = "the counting process failed";
+        return -1;
+    }
+    const QRegularExpression collected(QStringLiteral("Collected : (\\d+)"));
+    const auto match = collected.match(QString::fromLocal8Bit(child.readAllStandardError()));
+    if (!match.hasMatch()) {
+        *why = "callgrind gave no count";
+        return -1;
+    }
+    return match.captured(1).toDouble() / kCountedRuns;
+}
+
+void judgeInstructions(const std::string &what, const std::string &ours, const std::string &theirs)
+{
+    std::string why;
+    const double project = instructionsOf(ours, &why);
+    const double baseline = project < 0 ? -1 : instructionsOf(theirs, &why);
+    if (project < 0 || baseline < 0) {
+        std::printf("BENCH_SUMMARY\t%s\terror: %s\t-\t-\t-\t-\tno\n", what.c_str(), why.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    // Millions of instructions, in the table's number column.
+    benchsummary::printSummaryLine(what, project / 1e6, "libplist (millions of instructions)", baseline / 1e6,
+        "ratio <= 1.000", project <= baseline);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -288,13 +428,26 @@ int main(int argc, char **argv)
     QTemporaryDir sandbox;
     Sandbox::setRoot(sandbox.path());
     Sandbox::createStandardFolders();
+    const std::string countOption = "--count-instructions=";
+    if (argc == 2 && std::string(argv[1]).rfind(countOption, 0) == 0)
+        return runCountChild(std::string(argv[1]).substr(countOption.size()));
 
     const std::string libplist = "libplist binary plist of the same tree";
     // Goal: no slower than libplist, each way.
-    return benchsummary::run(argc, argv,
+    const int result = benchsummary::run(argc, argv,
         { { "keyed archive encode", { "BM_ArchiveEncode" }, { "BM_LibplistToBin" }, libplist, 0, 1.0 },
             { "keyed archive decode", { "BM_ArchiveDecode" }, { "BM_LibplistFromBin" }, libplist, 0, 1.0 },
             { "record save+load (file I/O on both sides)", { "BM_RecordSave", "BM_RecordLoad" },
                 { "BM_LibplistSave", "BM_LibplistLoad" }, libplist + ", written and read alike", 0, 1.0 } },
         9, true);
+    // A run that chose some benchmarks is not judged on the rest.
+    for (int n = 1; n < argc; ++n) {
+        if (std::string(argv[n]).rfind("--benchmark_filter", 0) == 0)
+            return result;
+    }
+    judgeInstructions("keyed archive encode, instructions (millions)", "archive-encode", "libplist-encode");
+    judgeInstructions("keyed archive decode, instructions (millions)", "archive-decode", "libplist-decode");
+    judgeInstructions(
+        "record save+load, instructions (millions)", "archive-save-load", "libplist-save-load");
+    return result;
 }

@@ -1,4 +1,4 @@
-// Rule page build and build + show beside a plain page of its pictures, warm engine; "Show rule" in a fresh process on a busy machine; goals: build < 16 ms, "Show rule" to a drawn page < 300 ms.
+// Rule page build and build + show beside a plain page of its pictures, warm engine; "Show rule" in a fresh process with every processor busy from the start; goals: build < 16 ms, "Show rule" to a drawn page < 300 ms.
 //
 // The page: rule 3 of the 2023 sample (two small and three big pictures, the
 // first big one shown) at a phone's width, portrait and landscape.
@@ -22,15 +22,17 @@
 // start is not counted, and the repetitions of all benchmarks run in a
 // random interleaved order, so load on the machine falls on both sides.
 //
-// "Show rule": this program runs itself again as the app starts (a window
-// painted, the web engine started once the app and the machine are idle,
-// as the program does), opens the relief finder of the 2023 sample on a
-// combination with a rule, and then, with every processor of the machine
-// made busy (one busy loop each, started once the finder is shown), a
-// click on "Show rule": from the click until the rule page has loaded and
-// drawn two frames. Goal: under 300 ms, the median of the repetitions.
+// "Show rule": with every processor of the machine made busy (one busy
+// loop each) before it starts, this program runs itself again as the app
+// starts (a window painted, the web engine warmed up as the program does it,
+// a set time after the first screen painted, however busy the machine),
+// opens the relief finder of the 2023 sample on a combination with a rule
+// once the engine has started, and clicks "Show rule": from the click until
+// the rule page has loaded and drawn two frames. Goal: under 300 ms, the
+// median of the repetitions.
 #include "Animations.h"
 #include "BenchSummary.h"
+#include "BusyMachine.h"
 #include "TurnUntil.h"
 #include "BookItemView.h"
 #include "BookItemViewController.h"
@@ -351,10 +353,8 @@ BENCHMARK(BM_ShowPlainPage)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Un
 
 // ---- "Show rule" in a fresh process on a busy machine ----
 
-// How long a child waits for the machine to be idle enough for the engine;
-// once it never was, later repetitions are not tried.
-constexpr int kIdleWaitMs = 60000;
-bool g_neverIdle = false;
+// How long a child waits for the engine's warm-up on a busy machine.
+constexpr int kWarmUpWaitMs = 120000;
 
 using benchwait::turnUntil;
 
@@ -411,10 +411,10 @@ int runShowRuleChild()
     window->makeKeyAndVisible();
     if (!turnUntil([&] { return painted; }, 30000))
         return 1;
-    WebEngineWarmUp::startWhenIdle();
-    if (!turnUntil([] { return WebEngineWarmUp::instance()->isDone(); }, kIdleWaitMs)) {
-        std::fprintf(stderr, "the engine did not start: the machine was never idle\n");
-        return 2;
+    WebEngineWarmUp::start();
+    if (!turnUntil([] { return WebEngineWarmUp::instance()->isDone(); }, kWarmUpWaitMs)) {
+        std::fprintf(stderr, "the engine's warm-up did not end\n");
+        return 1;
     }
     rulesHome->showRelief();
     auto *finder = qobject_cast<ReliefViewController *>(navigation->topViewController());
@@ -465,32 +465,10 @@ int runShowRuleChild()
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-// Busy loops on every processor while it lives.
-class BusyMachine
-{
-public:
-    BusyMachine()
-    {
-        for (int n = 0; n < QThread::idealThreadCount(); ++n) {
-            auto loop = std::make_unique<QProcess>();
-            loop->start(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("while :; do :; done") });
-            m_loops.push_back(std::move(loop));
-        }
-    }
-    ~BusyMachine()
-    {
-        for (const auto &loop : m_loops) {
-            loop->kill();
-            loop->waitForFinished(5000);
-        }
-    }
-
-private:
-    std::vector<std::unique_ptr<QProcess>> m_loops;
-};
-
 std::optional<double> showRuleOnBusyMachine()
 {
+    // Busy from before the program starts until the page is drawn.
+    BusyMachine busy;
     QProcess child;
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QStringLiteral("/proc/self/exe"), { QStringLiteral("--child=show-rule") });
@@ -501,17 +479,8 @@ std::optional<double> showRuleOnBusyMachine()
         child.waitForReadyRead(1000);
         said += child.readAllStandardOutput();
     }
-    if (!said.contains("ready\n")) {
-        if (child.state() != QProcess::NotRunning) {
-            child.kill();
-            child.waitForFinished();
-        }
-        g_neverIdle = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 2;
-        return std::nullopt;
-    }
     std::optional<double> ms;
-    {
-        BusyMachine busy;
+    if (said.contains("ready\n")) {
         child.write("go\n");
         if (child.waitForFinished(120000) && child.exitCode() == 0) {
             said += child.readAllStandardOutput();
@@ -532,15 +501,14 @@ std::optional<double> showRuleOnBusyMachine()
 void BM_ShowRuleOnBusyMachine(benchmark::State &state)
 {
     for (auto _ : state) {
-        const std::optional<double> ms = g_neverIdle ? std::nullopt : showRuleOnBusyMachine();
+        const std::optional<double> ms = showRuleOnBusyMachine();
         if (!ms) {
-            state.SkipWithError(
-                g_neverIdle ? "the engine never started: the machine was never idle" : "the child process failed");
+            state.SkipWithError("the child process failed");
             return;
         }
         state.SetIterationTime(*ms / 1e3);
     }
-    state.SetLabel("fresh process, engine started when idle, every processor busy");
+    state.SetLabel("fresh process, every processor busy from the start, engine warmed up as the program does");
 }
 BENCHMARK(BM_ShowRuleOnBusyMachine)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,13 +1,17 @@
-// Rule search key presses, warm and cold (store just opened, first search ever, a fresh process's first key press on the search screen); goal < 10 ms each at 1,500 and 15,000 rules, rows of a first search ever < 100 ms / < 1 s; at 150,000 rules < 100 ms a key press, rows < 5 s.
+// Rule search key presses, warm and cold (store just opened, first search ever, a fresh process's first key press on the search screen), and every prefix of words of 3 to 8 letters typed; goal < 10 ms each at 1,500 and 15,000 rules, rows of a first search ever < 100 ms / < 1 s; at 150,000 rules < 100 ms a key press, rows < 5 s.
 //
 // The rule search as the locations screen runs it, on every key press, in
-// both editions: 2019 (case-insensitive "contains" over the stored titles
-// and texts) and 2023 (case-sensitive "contains" over their translations).
+// both editions: 2019 ("contains" over the stored titles and texts) and 2023
+// ("contains" over their translations), both ignoring case.
 // Generated stores of 1,500 rules with 6,000 pictures (the sample size) and
 // of 15,000 rules (10x); a rare word, a common three-letter text and one
 // letter (the first key press types one). A key press is what the screen
 // does: the hits, their grouping by location (and ordering ids in 2023),
 // and the rows of one screenful.
+//
+// Typing: words of 3 to 8 letters typed a letter at a time, each prefix a
+// key press as above on the same screen; timed is the slowest key press of
+// the word (the median of that over the repetitions).
 //
 // Goal: every key press under 10 ms at both sizes. "First key press": a
 // store just opened, its index prepared by a worker at the end of start-up
@@ -91,6 +95,8 @@ const char *const kWords[] = { "ball", "stroke", "player", "green", "bunker", "r
 
 // A rare word in one rule of fifty, a common text, one letter.
 const char *const kQueries[] = { "Provisional", "bal", "b" };
+// Words typed a letter at a time, 3 to 8 letters.
+const char *const kTypedWords[] = { "tee", "drop", "green", "relief", "penalty", "embedded" };
 
 QString sentence(QRandomGenerator &random, int words)
 {
@@ -254,6 +260,32 @@ void BM_KeyPress(benchmark::State &state)
         found = keyPress(dao, c.store, c.edition2023, c.query);
     state.SetLabel(c.label());
     state.counters["matches"] = double(found);
+}
+
+// A word typed a letter at a time on an open store: every prefix a key
+// press. The time of the slowest.
+void BM_TypeWord(benchmark::State &state)
+{
+    const bool edition2023 = state.range(0) != 0;
+    const int scale = int(state.range(1));
+    const QString word = QString::fromUtf8(kTypedWords[state.range(2)]);
+    const Store &store = fixture().stores[edition2023][scale];
+    prepareIndex(store, edition2023);
+    auto opened = RulesStore::open(store.path);
+    DatabaseDAO dao(opened);
+    keyPress(dao, store, edition2023, word.left(1));
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        qint64 slowest = 0;
+        for (qsizetype letters = 1; letters <= word.size(); ++letters) {
+            clock.start();
+            benchmark::DoNotOptimize(keyPress(dao, store, edition2023, word.left(letters)));
+            slowest = std::max(slowest, clock.nsecsElapsed());
+        }
+        state.SetIterationTime(double(slowest) / 1e9);
+    }
+    state.SetLabel(std::string(edition2023 ? "2023 " : "2019 ") + rulesText(scale) + " \"" + word.toStdString()
+        + "\" typed, the slowest key press");
 }
 
 // A key press on a store just opened; `before` and `after` run untimed
@@ -602,6 +634,15 @@ BENCHMARK(BM_KeyPress)->Apply(argumentsWithHuge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstKeyPress)->Apply(argumentsWithHuge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstSearchEver)->Apply(argumentsWithHuge)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstSearchEverRows)->Apply(argumentsWithHuge)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TypeWord)
+    ->Apply([](benchmark::internal::Benchmark *b) {
+        for (int edition = 0; edition < 2; ++edition)
+            for (int scale = 0; scale < (withHugeStore() ? 3 : 2); ++scale)
+                for (int word = 0; word < int(std::size(kTypedWords)); ++word)
+                    b->Args({ edition, scale, word });
+    })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanEveryRule)->Apply(arguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstKeyPressScan)->Apply(arguments)->Unit(benchmark::kMillisecond);
 // Every run with the index ready first: a first search ever removes it.
@@ -651,6 +692,17 @@ std::vector<benchsummary::Goal> goals()
             list.push_back({ what + ", first search ever", { "BM_FirstSearchEver/" + args }, {}, {}, 100.0 });
             list.push_back({ what + ", first search ever, rows back from the worker",
                 { "BM_FirstSearchEverRows/" + args }, {}, {}, 5000.0 });
+        }
+    }
+    for (int edition = 0; edition < 2; ++edition) {
+        for (int scale = 0; scale < (withHugeStore() ? 3 : 2); ++scale) {
+            for (int word = 0; word < int(std::size(kTypedWords)); ++word) {
+                const std::string args
+                    = std::to_string(edition) + "/" + std::to_string(scale) + "/" + std::to_string(word);
+                list.push_back({ std::string("rules search ") + (edition ? "2023 " : "2019 ") + rulesText(scale)
+                        + ", \"" + kTypedWords[word] + "\" typed, every prefix's key press",
+                    { "BM_TypeWord/" + args }, {}, {}, scale == 2 ? 100.0 : 10.0 });
+            }
         }
     }
     for (int scale = 0; scale < (withHugeStore() ? 3 : 2); ++scale) {

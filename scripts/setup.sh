@@ -15,7 +15,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra poppler-utils
   clang libclang-rt-14-dev
-  postgresql-15 postgresql-15-postgis-3 strace dbus-daemon xvfb
+  postgresql-15 postgresql-15-postgis-3 strace valgrind dbus-daemon xvfb xdotool
   qtkeychain-qt6-dev gnome-keyring
 )
 

@@ -28,8 +28,8 @@ trap 'rm -rf "$work"' EXIT
 # before the first paint was released (FirstPaint::release, the moment
 # start-up's deferred work begins) goes into one part, the rest into another:
 # which start-up work lands before the first paint depends on timing.
-profile() { # home name
-  QT_QPA_PLATFORM=offscreen LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 \
+profile() { # home name [locale]
+  QT_QPA_PLATFORM=offscreen LANG="${3:-de_DE.UTF-8}" LC_ALL="${3:-de_DE.UTF-8}" \
     PINLORE_HOME="$1" PINLORE_WATCH_SOCKET="$1/watch.sock" \
     timeout -s TERM "${PINLORE_ORDER_SECONDS:-20}" \
     valgrind --tool=callgrind --dump-instr=yes --compress-strings=no --compress-pos=no \
@@ -39,13 +39,15 @@ profile() { # home name
     || { echo "no profile of the app's start ($2):" >&2; tail -5 "$work/$2.log" >&2; exit 1; }
 }
 
-mkdir -p "$work/fresh" "$work/user"
+mkdir -p "$work/fresh" "$work/user" "$work/rules"
 profile "$work/fresh" fresh
 # A stored user: a first start makes the home, then the user's address is
-# written into the defaults, as a login leaves it.
-QT_QPA_PLATFORM=offscreen PINLORE_HOME="$work/user" PINLORE_WATCH_SOCKET="$work/user/watch.sock" \
-  "$program" --quit-after-first-paint >/dev/null 2>&1
-python3 - "$work/user/Library/Preferences/defaults.plist" <<'EOF'
+# written into the defaults, as a login leaves it. In Germany (the start
+# screen) and in a rules-only region (the rules home).
+user_home() { # home locale
+  QT_QPA_PLATFORM=offscreen LANG="$2" LC_ALL="$2" PINLORE_HOME="$1" PINLORE_WATCH_SOCKET="$1/watch.sock" \
+    "$program" --quit-after-first-paint >/dev/null 2>&1
+python3 - "$1/Library/Preferences/defaults.plist" <<'EOF'
 import plistlib, sys
 path = sys.argv[1]
 with open(path, 'rb') as f:
@@ -54,12 +56,16 @@ defaults['UserEmailId'] = 'order@example.org'
 with open(path, 'wb') as f:
     plistlib.dump(defaults, f, fmt=plistlib.FMT_BINARY)
 EOF
+}
+user_home "$work/user" de_DE.UTF-8
 profile "$work/user" user
+user_home "$work/rules" en_US.UTF-8
+profile "$work/rules" rules en_US.UTF-8
 
 nm --defined-only --print-size "$program" >"$work/symbols"
 # callgrind numbers its parts: .1 is the first (up to the first paint).
-python3 - "$work/symbols" "$work"/fresh.profile.1 "$work"/user.profile.1 \
-  -- "$work"/fresh.profile "$work"/user.profile "$work"/*.profile.[2-9]* >cmake/startup.order <<'EOF'
+python3 - "$work/symbols" "$work"/fresh.profile.1 "$work"/user.profile.1 "$work"/rules.profile.1 \
+  -- "$work"/fresh.profile "$work"/user.profile "$work"/rules.profile "$work"/*.profile.[2-9]* >cmake/startup.order <<'EOF'
 import bisect, sys
 symbols = sys.argv[1]
 separator = sys.argv.index('--')

@@ -19,6 +19,7 @@
 #include <QUuid>
 
 #include <map>
+#include <mutex>
 #include <set>
 
 using namespace SyncLists;
@@ -26,6 +27,17 @@ using SyncObjects::kArchiveClass;
 using SyncObjects::kArchiveFilesClass;
 
 namespace {
+
+// The rounds created on the backend whose ids the archive list does not hold yet.
+const QString kCreatedRounds = QStringLiteral("syncCreatedRounds");
+constexpr int kCreatedBatch = 64;
+
+// The file is one for the process, whichever synchronisation writes it.
+std::mutex &createdRoundsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
 QJsonObject roundFields(const ZRDataItem::Ptr &record)
 {
@@ -99,7 +111,7 @@ ArchiveSync &ArchiveSync::shared()
 
 bool ArchiveSync::stopping() const
 {
-    return m_work.stopRequested() || Executor::currentStop().stopRequested();
+    return m_work.stopRequested() || Executor::currentStop().stopRequested() || m_client.wasRateLimited();
 }
 
 void ArchiveSync::inBackground(std::function<void()> work)
@@ -115,7 +127,8 @@ bool ArchiveSync::insertArchiveData(const ZRDataItem::Ptr &record)
     if (!user.ok() || !record)
         return false;
     SyncBackend backend(m_client, user.id);
-    return createRound(backend, record);
+    const bool created = createRound(backend, record);
+    return recordCreated(backend) && created;
 }
 
 bool ArchiveSync::updateArchiveData(const ZRDataItem::Ptr &record)
@@ -230,11 +243,14 @@ bool ArchiveSync::upload(const SyncAccount::User &user, bool withLocal)
     if (!withLocal)
         return true;
     prepare();
+    SyncBackend backend(m_client, user.id);
+    // Rounds a run that ended on the way created, before anything is sent.
+    if (!recordCreated(backend))
+        return false;
     const ZRDataItem::Ptr local = read(List::Archive);
     if (local->numberOfChilds() == 0 && deletedHere(List::Archive).isEmpty())
         return true;
 
-    SyncBackend backend(m_client, user.id);
     const std::optional<std::set<QString>> onBackend = backend.idsOfMine(kArchiveClass);
     if (!onBackend)
         return false;
@@ -283,7 +299,7 @@ bool ArchiveSync::createRounds(SyncBackend &backend, const std::vector<ZRDataIte
         });
     }
     WorkShare::run(std::move(jobs), kUploadWidth);
-    return allSaved;
+    return recordCreated(backend) && allSaved;
 }
 
 bool ArchiveSync::download(const SyncAccount::User &user, bool withLocal)
@@ -309,19 +325,24 @@ bool ArchiveSync::download(const SyncAccount::User &user, bool withLocal)
     removeLocal(goneFrom(local, SyncObjects::idsOf(rounds)));
 
     // A round deleted here whose backend copy is still to go stays away.
-    const QStringList deletedHere = SyncLists::deletedHere(List::Archive);
+    const QStringList deletedList = SyncLists::deletedHere(List::Archive);
+    const QSet<QString> deletedHere(deletedList.cbegin(), deletedList.cend());
+    // Each round looked up once, not once for every round of the backend's.
+    const QHash<QString, ZRDataItem::Ptr> byId = SyncLists::byObjectId(local);
+    SyncLists::Batch added(List::Archive);
     bool allTaken = true;
     for (const SyncObjects::Archive &round : rounds) {
         if (stopping())
-            return false;
+            break;
         if (deletedHere.contains(round.id))
             continue;
-        const ZRDataItem::Ptr mine = SyncLists::find(local, kObjectId, round.id);
+        const ZRDataItem::Ptr mine = byId.value(round.id);
         if (mine && isSameMoment(mine->dateProperty(kUpdateDate), round.updatedAt))
             continue;
-        allTaken = takeRound(backend, round, mine) && allTaken;
+        allTaken = takeRound(backend, round, mine, local, added) && allTaken;
     }
-    return allTaken;
+    // What was taken is listed, also when the pass stops on the way.
+    return added.flush() && allTaken && !stopping();
 }
 
 // --- steps
@@ -338,24 +359,75 @@ bool ArchiveSync::createRound(SyncBackend &backend, const ZRDataItem::Ptr &recor
     const bool filesStored = uploadFiles(backend, objectId, archiveId, true);
     // The id is kept at once, so the round is never created twice; files
     // that could not be stored are sent again by the next upload pass.
-    const bool recorded = edit(List::Archive, [&](const ZRDataItem::Ptr &stored) {
-        for (const ZRDataItem::Ptr &mine : stored->children()) {
-            if (mine->stringProperty(SCRecordKeys::kScorecardImageId) != archiveId
-                || mine->stringProperty(kObjectId) != kNotOnBackend)
-                continue;
-            mine->addStringProperty(kObjectId, objectId);
-            mine->addDateProperty(kUpdateDate, createdAt);
-            mine->addBooleanProperty(kIsEdited, !filesStored);
-            return true;
-        }
-        return false;
-    });
-    if (!recorded && !SyncLists::find(read(List::Archive), SCRecordKeys::kScorecardImageId, archiveId)) {
-        // The round left the list while it went up: its new copy goes too,
-        // or the next download would bring it back.
-        deleteRound(backend, objectId);
+    const ZRDataItem::Ptr entry = ZRDataItem::create();
+    entry->addStringProperty(SCRecordKeys::kScorecardImageId, archiveId);
+    entry->addStringProperty(kObjectId, objectId);
+    entry->addDateProperty(kUpdateDate, createdAt);
+    entry->addBooleanProperty(kIsEdited, !filesStored);
+    return noteCreated(backend, entry) && filesStored;
+}
+
+bool ArchiveSync::noteCreated(SyncBackend &backend, const ZRDataItem::Ptr &created)
+{
+    bool full = false;
+    {
+        std::lock_guard lock(createdRoundsMutex());
+        ZRDataItem::Ptr file = ZRDataItem::load(kCreatedRounds, ZRRecordKeys::kDataFolder);
+        if (!file)
+            file = ZRDataItem::create();
+        file->addChild(created);
+        if (!file->save(kCreatedRounds))
+            return false; // the record layer logged it
+        full = file->numberOfChilds() >= kCreatedBatch;
     }
-    return recorded && filesStored;
+    return !full || recordCreated(backend);
+}
+
+bool ArchiveSync::recordCreated(SyncBackend &backend)
+{
+    std::lock_guard lock(createdRoundsMutex());
+    const ZRDataItem::Ptr file = ZRDataItem::load(kCreatedRounds, ZRRecordKeys::kDataFolder);
+    if (!file || file->numberOfChilds() == 0)
+        return true;
+    QStringList orphans;
+    bool made = false;
+    bool wanted = false;
+    const bool saved = edit(List::Archive, [&](const ZRDataItem::Ptr &stored) {
+        made = true;
+        orphans.clear();
+        // Each round once, looked up by its archive id.
+        QHash<QString, ZRDataItem::Ptr> unsent;
+        QSet<QString> listed;
+        for (const ZRDataItem::Ptr &mine : stored->children()) {
+            const QString archiveId = mine->stringProperty(SCRecordKeys::kScorecardImageId);
+            listed.insert(archiveId);
+            if (mine->stringProperty(kObjectId) == kNotOnBackend && !unsent.contains(archiveId))
+                unsent.insert(archiveId, mine);
+        }
+        for (const ZRDataItem::Ptr &created : file->children()) {
+            const QString archiveId = created->stringProperty(SCRecordKeys::kScorecardImageId);
+            const QString objectId = created->stringProperty(kObjectId);
+            if (const ZRDataItem::Ptr mine = unsent.take(archiveId)) {
+                mine->addStringProperty(kObjectId, objectId);
+                mine->addDateProperty(kUpdateDate, created->dateProperty(kUpdateDate));
+                mine->addBooleanProperty(kIsEdited, created->booleanProperty(kIsEdited));
+                wanted = true;
+            } else if (!listed.contains(archiveId) && SyncObjects::isObjectId(objectId)) {
+                // The round left the list while it went up: its new copy goes
+                // too, or the next download would bring it back.
+                orphans << objectId;
+            }
+        }
+        return wanted;
+    });
+    if (!made || (wanted && !saved))
+        return false;
+    file->removeAllChildrens();
+    if (!file->save(kCreatedRounds))
+        return false;
+    for (const QString &objectId : std::as_const(orphans))
+        deleteRound(backend, objectId);
+    return true;
 }
 
 bool ArchiveSync::pushEdit(SyncBackend &backend, const ZRDataItem::Ptr &record, bool markEdited)
@@ -451,8 +523,8 @@ bool ArchiveSync::uploadFiles(
     return allStored;
 }
 
-bool ArchiveSync::takeRound(
-    SyncBackend &backend, const SyncObjects::Archive &round, const ZRDataItem::Ptr &local)
+bool ArchiveSync::takeRound(SyncBackend &backend, const SyncObjects::Archive &round,
+    const ZRDataItem::Ptr &local, const ZRDataItem::Ptr &list, SyncLists::Batch &added)
 {
     const std::optional<std::vector<SyncObjects::ArchiveFile>> files
         = filesIn(backend.findMine(kArchiveFilesClass, filesOf(round.id)));
@@ -483,30 +555,30 @@ bool ArchiveSync::takeRound(
         return false;
     }
     const QString previousId = local ? local->stringProperty(SCRecordKeys::kScorecardImageId) : QString();
-    const QString archiveId = localIdFor(round.id, previousId);
+    const QString archiveId = localIdFor(round.id, previousId, list);
     ZRFileUtility::createFolderInDocuments(SCArchiveFiles::kFolder);
     for (const auto &[type, bytes] : contents) {
         if (!writeAtomically(SCArchiveFiles::path(archiveId, QLatin1Char('.') + type), bytes))
             return false;
         ++m_tally.filesDownloaded;
     }
-    const bool saved = edit(List::Archive, [&](const ZRDataItem::Ptr &stored) {
+    const bool listed = added.add([this, round, archiveId](const ZRDataItem::Ptr &stored) {
         SyncLists::removeAll(stored, kObjectId, round.id);
         stored->addChild(recordOf(round, archiveId));
         putInArchiveOrder(stored);
+        ++m_tally.roundsDownloaded;
         return true;
     });
-    if (!saved)
-        return false;
-    ++m_tally.roundsDownloaded;
-    return allRead;
+    return listed && allRead;
 }
 
-QString ArchiveSync::localIdFor(const QString &objectId, const QString &previousId)
+QString ArchiveSync::localIdFor(
+    const QString &objectId, const QString &previousId, const ZRDataItem::Ptr &list)
 {
-    const ZRDataItem::Ptr stored = read(List::Archive);
+    // A round listed since the pass read the list has its files by then: a
+    // name is free only when no file has it either.
     const auto usedByAnother = [&](const QString &archiveId) {
-        for (const ZRDataItem::Ptr &record : stored->children()) {
+        for (const ZRDataItem::Ptr &record : list->children()) {
             if (record->stringProperty(SCRecordKeys::kScorecardImageId) == archiveId
                 && record->stringProperty(kObjectId) != objectId)
                 return true;

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "ParseClient.h"
-#include "TaskGroup.h"
 #include "SyncAccount.h"
+#include "SyncLists.h"
 #include "SyncObjects.h"
+#include "TaskGroup.h"
 #include "ZRDataItem.h"
 
 #include <atomic>
@@ -74,6 +75,9 @@ public:
 
     const Tally &tally() const { return m_tally; }
 
+    // How many new rounds go up side by side.
+    static constexpr int kUploadWidth = 6;
+
 private:
     // Records made before the marks get "0", and their round takes the
     // course of the same name from the favourite courses.
@@ -83,20 +87,34 @@ private:
     bool createRound(SyncBackend &backend, const ZRDataItem::Ptr &record);
     // The rounds new here, kUploadWidth at a time.
     bool createRounds(SyncBackend &backend, const std::vector<ZRDataItem::Ptr> &records);
-    static constexpr int kUploadWidth = 6;
+    // A round this device created on the backend, kept at once in the file
+    // "syncCreatedRounds" (records with the archive list's marks) and written
+    // into the archive list a batch at a time: a pass that creates hundreds
+    // of rounds saves the list a few times, not once a round, and a round is
+    // never created twice, even when the run ends before the list is saved.
+    bool noteCreated(SyncBackend &backend, const ZRDataItem::Ptr &created);
+    // Writes the created rounds into the archive list; a round that left the
+    // list while it went up loses its new backend copy. False when the list
+    // could not be saved (the file keeps them for the next pass).
+    bool recordCreated(SyncBackend &backend);
     bool pushEdit(SyncBackend &backend, const ZRDataItem::Ptr &record, bool markEdited);
     bool deleteRound(SyncBackend &backend, const QString &objectId);
     // Stores the round's local files, reusing its file objects of the same
     // type; false when one could not be stored.
     bool uploadFiles(SyncBackend &backend, const QString &objectId, const QString &archiveId, bool isNew);
-    bool takeRound(SyncBackend &backend, const SyncObjects::Archive &round, const ZRDataItem::Ptr &local);
+    // Its record joins `added`, saved with the batch.
+    bool takeRound(SyncBackend &backend, const SyncObjects::Archive &round, const ZRDataItem::Ptr &local,
+        const ZRDataItem::Ptr &list, SyncLists::Batch &added);
     // The local id of a downloaded round's files: the one it has here
     // (`previousId`) unless another record uses it, else a new one. Never
     // taken from the backend, so a round never writes over another's files.
-    static QString localIdFor(const QString &objectId, const QString &previousId);
+    // `list`: the archive list as the pass read it.
+    static QString localIdFor(
+        const QString &objectId, const QString &previousId, const ZRDataItem::Ptr &list);
     void removeLocal(const QStringList &objectIds);
     void inBackground(std::function<void()> work);
-    // The owner goes, or the task it runs in is told to stop.
+    // The owner goes, the task it runs in is told to stop, or the backend
+    // refused a request as one too many (the rest waits for a later launch).
     bool stopping() const;
 
     ParseClient &m_client;

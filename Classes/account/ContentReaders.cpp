@@ -3,7 +3,6 @@
 #include "Bundle.h"
 #include "MainQueue.h"
 #include "NumberText.h"
-#include "ParseService.h"
 #include "ZRDataItemDownloader.h"
 
 #include <QJsonDocument>
@@ -97,14 +96,6 @@ ContentReaders::ContentReaders(ParseClient &directory, ParseClient &helpTexts, P
     , m_helpTexts(helpTexts)
     , m_administration(administration)
 { }
-
-ContentReaders &ContentReaders::shared()
-{
-    static ParseClient administration;
-    static ContentReaders readers(
-        ParseService::sharedInstance().client(), ParseService::sharedInstance().contentClient(), administration);
-    return readers;
-}
 
 QString ContentReaders::textOf(const QJsonValue &value)
 {

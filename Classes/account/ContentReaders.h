@@ -41,8 +41,6 @@ public:
     // Over the live client (directory), the second account's client (help
     // texts) and a client configured with the administrative key (import).
     ContentReaders(ParseClient &directory, ParseClient &helpTexts, ParseClient &administration);
-    // Over the shared account service's clients.
-    static ContentReaders &shared();
 
     // --- help texts
     static QString getLang(int number);

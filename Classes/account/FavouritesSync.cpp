@@ -128,7 +128,7 @@ FavouritesSync &FavouritesSync::shared()
 
 bool FavouritesSync::stopping() const
 {
-    return m_work.stopRequested() || Executor::currentStop().stopRequested();
+    return m_work.stopRequested() || Executor::currentStop().stopRequested() || m_client.wasRateLimited();
 }
 
 void FavouritesSync::inBackground(std::function<void()> work)
@@ -138,7 +138,8 @@ void FavouritesSync::inBackground(std::function<void()> work)
 
 // --- players
 
-bool FavouritesSync::savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &player, const QString &knownId)
+bool FavouritesSync::savePlayer(
+    SyncBackend &backend, const ZRDataItem::Ptr &player, const QString &knownId, SyncLists::Batch *marks)
 {
     const QString name = player->stringProperty(SCRecordKeys::kName);
     QString objectId = knownId;
@@ -168,7 +169,7 @@ bool FavouritesSync::savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &pla
         updatedAt = SyncObjects::dateOf(saved.object.value(QStringLiteral("updatedAt")));
         ++m_tally.playersUpdated;
     }
-    return edit(List::Players, [&](const ZRDataItem::Ptr &stored) {
+    const auto mark = [name, objectId, updatedAt](const ZRDataItem::Ptr &stored) {
         const ZRDataItem::Ptr mine = SyncLists::find(stored, SCRecordKeys::kName, name);
         if (!mine)
             return false;
@@ -177,7 +178,8 @@ bool FavouritesSync::savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &pla
         mine->addBooleanProperty(kIsEdited, false);
         sortPlayers(stored);
         return true;
-    });
+    };
+    return marks ? marks->add(mark) : edit(List::Players, mark);
 }
 
 bool FavouritesSync::insertFavoritesPlayer(const ZRDataItem::Ptr &player)
@@ -255,12 +257,13 @@ bool FavouritesSync::uploadPlayers(const SyncAccount::User &user, bool withLocal
         return SyncBackend::isGone(backend.remove(kPlayersClass, objectId));
     });
     QStringList gone;
+    SyncLists::Batch marks(List::Players);
     for (const ZRDataItem::Ptr &record : local->children()) {
         if (stopping())
             return false;
         const QString objectId = record->stringProperty(kObjectId);
         if (objectId == kNotOnBackend) {
-            allSaved = savePlayer(backend, record, QString()) && allSaved;
+            allSaved = savePlayer(backend, record, QString(), &marks) && allSaved;
         } else if (!SyncObjects::isObjectId(objectId)) {
             continue;
         } else if (!onBackend->count(objectId)) {
@@ -273,9 +276,10 @@ bool FavouritesSync::uploadPlayers(const SyncAccount::User &user, bool withLocal
             else
                 allSaved = false;
         } else if (record->booleanProperty(kIsEdited)) {
-            allSaved = savePlayer(backend, record, objectId) && allSaved;
+            allSaved = savePlayer(backend, record, objectId, &marks) && allSaved;
         }
     }
+    allSaved = marks.flush() && allSaved;
     removePlayers(gone);
     return allSaved;
 }
@@ -293,12 +297,15 @@ bool FavouritesSync::downloadPlayers(const SyncAccount::User &user, bool withLoc
     if (players.empty())
         return false;
 
-    const QStringList deletedHere = SyncLists::deletedHere(List::Players);
+    const QStringList deletedList = SyncLists::deletedHere(List::Players);
+    const QSet<QString> deletedHere(deletedList.cbegin(), deletedList.cend());
+    // Each player looked up once, not once for every player of the backend's.
+    const QHash<QString, ZRDataItem::Ptr> byId = SyncLists::byObjectId(local);
     std::vector<const SyncObjects::Player *> changed;
     for (const SyncObjects::Player &player : players) {
         if (deletedHere.contains(player.id))
             continue;
-        const ZRDataItem::Ptr mine = SyncLists::find(local, kObjectId, player.id);
+        const ZRDataItem::Ptr mine = byId.value(player.id);
         if (!mine || !isSameMoment(mine->dateProperty(kUpdateDate), player.updatedAt))
             changed.push_back(&player);
     }
@@ -369,7 +376,8 @@ std::optional<QJsonObject> FavouritesSync::backendClub(const QString &id, bool i
     return found.objects.isEmpty() ? QJsonObject() : found.objects.first().toObject();
 }
 
-bool FavouritesSync::linkClub(SyncBackend &backend, const ZRDataItem::Ptr &club)
+bool FavouritesSync::linkClub(
+    SyncBackend &backend, const ZRDataItem::Ptr &club, SCCourseReferences::ArchivedRounds &rounds)
 {
     // A linked club carries the backend id; a club from the directory the
     // web service's, which the backend club keeps as "webtool_club_id".
@@ -432,11 +440,12 @@ bool FavouritesSync::linkClub(SyncBackend &backend, const ZRDataItem::Ptr &club)
     ++m_tally.clubsLinked;
     int courses = 0;
     if (writeClubFiles(clubId, favouriteId, webtoolId, &courses) && fromDirectory)
-        replaceDirectoryCopy(listedId, clubId, courses > 0);
+        replaceDirectoryCopy(listedId, clubId, courses > 0, rounds);
     return true;
 }
 
-void FavouritesSync::replaceDirectoryCopy(const QString &webId, const QString &clubId, bool twinHasCourses)
+void FavouritesSync::replaceDirectoryCopy(const QString &webId, const QString &clubId, bool twinHasCourses,
+    SCCourseReferences::ArchivedRounds &rounds)
 {
     if (webId == clubId || !DirectoryRecords::isValidId(webId))
         return;
@@ -459,19 +468,24 @@ void FavouritesSync::replaceDirectoryCopy(const QString &webId, const QString &c
         }
         return changed;
     });
-    retireDirectoryFiles(webId, clubId, unlisted);
+    retireDirectoryFiles(webId, clubId, unlisted, rounds);
 }
 
-void FavouritesSync::retireDirectoryFiles(const QString &webId, const QString &clubId, QStringList courseIds)
+void FavouritesSync::retireDirectoryFiles(const QString &webId, const QString &clubId, QStringList courseIds,
+    SCCourseReferences::ArchivedRounds &rounds)
 {
-    // On the main thread, where a course is chosen: no round takes one of
-    // these courses between the look at the rounds and the removal.
+    // The archive is read here, on this worker, once for the whole pass.
+    rounds.update();
+    // On the main thread, where a course is chosen and a round archived: no
+    // round takes one of these courses between the look at the rounds and
+    // the removal. Only rounds archived meanwhile are read there.
     MainQueue::sync([&] {
         // A copy downloaded from the directory again, not linked yet, keeps
         // its files.
         if (SyncLists::find(read(List::Clubs), DirectoryKeys::kId, webId))
             return;
-        const SCCourseReferences named = SCCourseReferences::collect();
+        rounds.update();
+        const SCCourseReferences named = rounds.withActiveRound();
         const ZRDataItem::Ptr listed = read(List::Places);
         const QString clubFile = DirectoryRecords::clubFileName(webId);
         const ZRDataItem::Ptr club = ZRDataItem::load(clubFile, DirectoryKeys::kDataFolder);
@@ -527,7 +541,7 @@ void FavouritesSync::retireDirectoryFiles(const QString &webId, const QString &c
     });
 }
 
-void FavouritesSync::retireUnusedDirectoryFiles()
+void FavouritesSync::retireUnusedDirectoryFiles(SCCourseReferences::ArchivedRounds &rounds)
 {
     for (const ZRDataItem::Ptr &club : read(List::Clubs)->children()) {
         const QString webId = club->stringProperty(kWebtoolClubId);
@@ -536,7 +550,7 @@ void FavouritesSync::retireUnusedDirectoryFiles()
             continue;
         // The directory's club file stays exactly as long as a round needs it.
         if (QFileInfo::exists(DirectoryRecords::recordFilePath(DirectoryRecords::clubFileName(webId))))
-            retireDirectoryFiles(webId, clubId, {});
+            retireDirectoryFiles(webId, clubId, {}, rounds);
     }
 }
 
@@ -662,18 +676,22 @@ bool FavouritesSync::clubsUploadPass(bool withLocal)
     const SyncAccount::User user = SyncAccount::lookUp(m_client);
     if (!user.ok())
         return false;
-    const bool uploaded = uploadClubs(user, withLocal);
-    downloadClubs(user, withLocal);
+    // The archive is read once for both passes.
+    SCCourseReferences::ArchivedRounds rounds;
+    const bool uploaded = uploadClubs(user, withLocal, rounds);
+    downloadClubs(user, withLocal, rounds);
     return uploaded;
 }
 
 bool FavouritesSync::clubsDownloadPass(bool withLocal)
 {
     const SyncAccount::User user = SyncAccount::lookUp(m_client);
-    return user.ok() && downloadClubs(user, withLocal);
+    SCCourseReferences::ArchivedRounds rounds;
+    return user.ok() && downloadClubs(user, withLocal, rounds);
 }
 
-bool FavouritesSync::uploadClubs(const SyncAccount::User &user, bool withLocal)
+bool FavouritesSync::uploadClubs(
+    const SyncAccount::User &user, bool withLocal, SCCourseReferences::ArchivedRounds &rounds)
 {
     if (!withLocal)
         return true;
@@ -697,7 +715,7 @@ bool FavouritesSync::uploadClubs(const SyncAccount::User &user, bool withLocal)
         if (!listed && (objectId == kNotOnBackend || SyncObjects::isObjectId(objectId))) {
             // A club the user removed is not linked again.
             if (!record->booleanProperty(kIsDeleted))
-                allSaved = linkClub(backend, record) && allSaved;
+                allSaved = linkClub(backend, record, rounds) && allSaved;
         } else if (listed && record->booleanProperty(kIsDeleted)) {
             if (SyncBackend::isGone(backend.remove(kClubsClass, objectId)))
                 removeClubLocally(objectId);
@@ -705,11 +723,12 @@ bool FavouritesSync::uploadClubs(const SyncAccount::User &user, bool withLocal)
                 allSaved = false;
         }
     }
-    retireUnusedDirectoryFiles();
+    retireUnusedDirectoryFiles(rounds);
     return allSaved;
 }
 
-bool FavouritesSync::downloadClubs(const SyncAccount::User &user, bool withLocal)
+bool FavouritesSync::downloadClubs(
+    const SyncAccount::User &user, bool withLocal, SCCourseReferences::ArchivedRounds &rounds)
 {
     SyncBackend backend(m_client, user.id);
     const SyncBackend::Found found = backend.findMine(kClubsClass);
@@ -765,7 +784,7 @@ bool FavouritesSync::downloadClubs(const SyncAccount::User &user, bool withLocal
             return true;
         });
         if (hadDirectoryCopy)
-            replaceDirectoryCopy(webtoolId, favourite.clubId, courses > 0);
+            replaceDirectoryCopy(webtoolId, favourite.clubId, courses > 0, rounds);
         ++m_tally.clubsDownloaded;
     }
     return true;

@@ -2,8 +2,10 @@
 
 #include "ContentReaders.h"
 #include "ParseClient.h"
-#include "TaskGroup.h"
+#include "SCCourseReferences.h"
 #include "SyncAccount.h"
+#include "SyncLists.h"
+#include "TaskGroup.h"
 #include "ZRDataItem.h"
 
 #include <atomic>
@@ -74,16 +76,25 @@ public:
 private:
     bool uploadPlayers(const SyncAccount::User &user, bool withLocal);
     bool downloadPlayers(const SyncAccount::User &user, bool withLocal);
-    bool uploadClubs(const SyncAccount::User &user, bool withLocal);
-    bool downloadClubs(const SyncAccount::User &user, bool withLocal);
+    // `rounds`: what the archived rounds name, read once for the passes of
+    // one synchronisation.
+    bool uploadClubs(
+        const SyncAccount::User &user, bool withLocal, SCCourseReferences::ArchivedRounds &rounds);
+    bool downloadClubs(
+        const SyncAccount::User &user, bool withLocal, SCCourseReferences::ArchivedRounds &rounds);
     // Creates the player or, when the user has one of that name, takes it.
-    bool savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &player, const QString &knownId);
+    // Its record's marks change in `marks` when given (saved with the batch:
+    // a player is found by name, so a change lost on the way makes nothing
+    // twice), else at once.
+    bool savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &player, const QString &knownId,
+        SyncLists::Batch *marks = nullptr);
     void removePlayers(const QStringList &objectIds);
     // The "golf_clubs" object with that backend id, or with that web
     // service id; an empty object when there is none, none when the
     // directory could not be asked.
     std::optional<QJsonObject> backendClub(const QString &id, bool isBackendId);
-    bool linkClub(SyncBackend &backend, const ZRDataItem::Ptr &club);
+    bool linkClub(
+        SyncBackend &backend, const ZRDataItem::Ptr &club, SCCourseReferences::ArchivedRounds &rounds);
     // Writes the club's files and courses; its record, or none when the
     // club could not be read. `coursesWritten` counts the courses listed.
     ZRDataItem::Ptr writeClubFiles(const QString &clubId, const QString &favouriteId,
@@ -93,22 +104,25 @@ private:
     // the directory's in the list. When the twin brought no courses, the
     // directory's stay, listed under the twin, so that no course is listed
     // twice or lost. Then the directory's files are retired.
-    void replaceDirectoryCopy(const QString &webId, const QString &clubId, bool twinHasCourses);
+    void replaceDirectoryCopy(const QString &webId, const QString &clubId, bool twinHasCourses,
+        SCCourseReferences::ArchivedRounds &rounds);
     // Removes the directory club's file and logo (the logo becomes the twin's
     // when it has none) and the files of its courses (`courseIds` and those
     // its club file lists) that are no favourites any more - all but what a
     // round on this device names: the active round keeps its course's files
     // and its club's, an archived round its club's file and logo, until a
     // later synchronisation finds nothing naming them.
-    void retireDirectoryFiles(const QString &webId, const QString &clubId, QStringList courseIds);
+    void retireDirectoryFiles(const QString &webId, const QString &clubId, QStringList courseIds,
+        SCCourseReferences::ArchivedRounds &rounds);
     // The directory files kept for a round by a link before, for every
     // linked club.
-    void retireUnusedDirectoryFiles();
+    void retireUnusedDirectoryFiles(SCCourseReferences::ArchivedRounds &rounds);
     // The club's courses in "favoredPlaces", with their files.
     void removeCourses(const QString &clubId);
     void removeClubLocally(const QString &favouriteId);
     void inBackground(std::function<void()> work);
-    // The owner goes, or the task it runs in is told to stop.
+    // The owner goes, the task it runs in is told to stop, or the backend
+    // refused a request as one too many (the rest waits for a later launch).
     bool stopping() const;
 
     ParseClient &m_client;

@@ -229,7 +229,10 @@ ParseReply ParseClient::send(const QString &method, const QString &path, const Q
         request.body = body;
     }
     const HttpResponse response = exchange(request);
-    return ParseReply::read(response.status, response.body, response.error);
+    ParseReply reply = ParseReply::read(response.status, response.body, response.error);
+    if (reply.isRateLimited())
+        m_rateLimited = true;
+    return reply;
 }
 
 HttpResponse ParseClient::exchange(const HttpRequest &request)

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -82,6 +83,11 @@ public:
     // file. The answer holds the stored "name" and its "url".
     ParseReply uploadFile(const QString &name, const QByteArray &bytes, const QByteArray &contentType);
 
+    // Whether the backend refused a request of this client as one too many
+    // (HTTP 429): its limit holds for a while, so work that can wait (the
+    // synchronisation) sends nothing more until a later launch.
+    bool wasRateLimited() const { return m_rateLimited; }
+
 private:
     ParseReply send(const QString &method, const QString &path, const QUrlQuery &query,
         const QByteArray &body, const QString &sessionToken,
@@ -99,4 +105,5 @@ private:
     quint64 m_epoch = 0;
     int m_timeoutSeconds = 0;
     QString m_administrativeKey;
+    std::atomic<bool> m_rateLimited { false };
 };

@@ -16,6 +16,8 @@ struct ParseReply
     ParseError error;
 
     bool ok() const { return !error.isError(); }
+    // The backend refused the request as one too many (its rate limit).
+    bool isRateLimited() const { return httpStatus == 429; }
 
     // `transportError` is the HTTP client's error (empty when an HTTP answer
     // arrived).

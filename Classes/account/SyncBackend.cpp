@@ -26,6 +26,13 @@ QByteArray contentTypeOf(const QString &name)
     return QByteArrayLiteral("application/octet-stream");
 }
 
+// What a request gets that is not sent: the backend refused one before as
+// one too many.
+ParseReply heldBack()
+{
+    return ParseReply::read(429, {}, QString());
+}
+
 } // namespace
 
 SyncBackend::SyncBackend(ParseClient &client, const QString &userId)
@@ -35,6 +42,8 @@ SyncBackend::SyncBackend(ParseClient &client, const QString &userId)
 
 SyncBackend::Found SyncBackend::findMine(const QString &className, QJsonObject where)
 {
+    if (m_client.wasRateLimited())
+        return { {}, heldBack().error };
     where.insert(QStringLiteral("user_id"), SyncObjects::userPointer(m_userId));
     const ContentReaders::Found found = ContentReaders::findAll(m_client, className, where);
     return { found.objects, found.error };
@@ -63,11 +72,13 @@ void SyncBackend::warnUnreadable(const QString &className, const QString &proble
 
 ParseReply SyncBackend::create(const QString &className, QJsonObject fields)
 {
+    if (m_client.wasRateLimited())
+        return heldBack();
     fields.insert(QStringLiteral("user_id"), SyncObjects::userPointer(m_userId));
     fields.insert(QStringLiteral("ACL"), SyncObjects::ownerOnly(m_userId));
     const ParseReply reply
         = m_client.request(QStringLiteral("POST"), QStringLiteral("classes/") + className, {}, fields);
-    if (!reply.ok())
+    if (!reply.ok() && !reply.isRateLimited())
         Console::warning(lcAccount,
             QStringLiteral("Could not create a %1 object on the backend: %2")
                 .arg(className, reply.error.message));
@@ -76,9 +87,11 @@ ParseReply SyncBackend::create(const QString &className, QJsonObject fields)
 
 ParseReply SyncBackend::update(const QString &className, const QString &objectId, const QJsonObject &fields)
 {
+    if (m_client.wasRateLimited())
+        return heldBack();
     const ParseReply reply
         = m_client.request(QStringLiteral("PUT"), objectPath(className, objectId), {}, fields);
-    if (!reply.ok())
+    if (!reply.ok() && !reply.isRateLimited())
         Console::warning(lcAccount,
             QStringLiteral("Could not save %1 %2 on the backend: %3")
                 .arg(className, objectId, reply.error.message));
@@ -87,8 +100,10 @@ ParseReply SyncBackend::update(const QString &className, const QString &objectId
 
 ParseReply SyncBackend::remove(const QString &className, const QString &objectId)
 {
+    if (m_client.wasRateLimited())
+        return heldBack();
     const ParseReply reply = m_client.request(QStringLiteral("DELETE"), objectPath(className, objectId));
-    if (!reply.ok() && !isNotFound(reply))
+    if (!reply.ok() && !isNotFound(reply) && !reply.isRateLimited())
         Console::warning(lcAccount,
             QStringLiteral("Could not delete %1 %2 on the backend: %3")
                 .arg(className, objectId, reply.error.message));
@@ -97,8 +112,12 @@ ParseReply SyncBackend::remove(const QString &className, const QString &objectId
 
 std::optional<QString> SyncBackend::uploadFile(const QString &name, const QByteArray &bytes)
 {
+    if (m_client.wasRateLimited())
+        return std::nullopt;
     const ParseReply reply = m_client.uploadFile(name, bytes, contentTypeOf(name));
     const QString stored = reply.object.value(QStringLiteral("name")).toString();
+    if (reply.isRateLimited())
+        return std::nullopt;
     if (!reply.ok() || stored.isEmpty()) {
         Console::warning(lcAccount,
             QStringLiteral("Could not store the file %1 on the backend: %2").arg(name, reply.error.message));

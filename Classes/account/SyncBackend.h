@@ -14,7 +14,9 @@
 // The requests of the synchronisation on one user's own objects. Every
 // object it creates points to the user ("user_id") and carries an
 // owner-only ACL; every query asks for the user's objects only and pages
-// through all of them.
+// through all of them. Once the backend refused a request of the client as
+// one too many (HTTP 429), no request goes out any more: each answers as
+// refused at once, and only the synchronisation's end says so.
 // Threads: blocks on the network; worker threads (or a test's main thread).
 class SyncBackend
 {

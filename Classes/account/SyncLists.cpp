@@ -84,6 +84,47 @@ bool edit(List list, const std::function<bool(const ZRDataItem::Ptr &stored)> &c
     return saved;
 }
 
+Batch::Batch(List list)
+    : m_list(list)
+{ }
+
+Batch::~Batch()
+{
+    flush();
+}
+
+bool Batch::add(std::function<bool(const ZRDataItem::Ptr &stored)> change)
+{
+    bool full = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_changes.push_back(std::move(change));
+        full = int(m_changes.size()) >= kSize;
+    }
+    return !full || flush();
+}
+
+bool Batch::flush()
+{
+    std::vector<std::function<bool(const ZRDataItem::Ptr &)>> changes;
+    {
+        std::lock_guard lock(m_mutex);
+        changes.swap(m_changes);
+    }
+    if (changes.empty())
+        return true;
+    // The main thread may not run it any more (the app is quitting).
+    bool made = false;
+    bool wanted = false;
+    const bool saved = edit(m_list, [&](const ZRDataItem::Ptr &stored) {
+        made = true;
+        for (const auto &change : changes)
+            wanted = change(stored) || wanted;
+        return wanted;
+    });
+    return made && (saved || !wanted);
+}
+
 bool markUnsynced(List list)
 {
     bool failed = false;
@@ -104,6 +145,17 @@ bool markUnsynced(List list)
             failed = failed || !record->hasProperty(kObjectId);
     }
     return !failed;
+}
+
+QHash<QString, ZRDataItem::Ptr> byObjectId(const ZRDataItem::Ptr &list)
+{
+    QHash<QString, ZRDataItem::Ptr> records;
+    for (const ZRDataItem::Ptr &record : list->children()) {
+        const QString objectId = record->stringProperty(kObjectId);
+        if (SyncObjects::isObjectId(objectId) && !records.contains(objectId))
+            records.insert(objectId, record);
+    }
+    return records;
 }
 
 ZRDataItem::Ptr find(const ZRDataItem::Ptr &list, const QString &key, const QString &value)

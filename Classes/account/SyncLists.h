@@ -2,10 +2,13 @@
 
 #include "ZRDataItem.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
+#include <mutex>
 #include <set>
+#include <vector>
 
 // The list files the synchronisation reads and changes: the round archive,
 // the favourite players, clubs and courses. Every change is a
@@ -34,8 +37,40 @@ ZRDataItem::Ptr read(List list);
 // failed save - logged - or the app is quitting).
 bool edit(List list, const std::function<bool(const ZRDataItem::Ptr &stored)> &change);
 
+// Changes to one list gathered and made together, in one load-change-save:
+// a pass that changes a record for each backend object saves the list once
+// a batch, not once an object (each save writes the whole list, so one an
+// object made a pass's cost grow with the square of the list). The changes
+// are made once kSize of them wait, at flush() and when the batch goes.
+// Only for changes that may wait: a process that ends in between loses them.
+// Threads: any (a pass's workers add side by side).
+class Batch
+{
+public:
+    static constexpr int kSize = 64;
+
+    explicit Batch(List list);
+    ~Batch();
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+
+    // False when the batch this change completed could not be saved (logged).
+    bool add(std::function<bool(const ZRDataItem::Ptr &stored)> change);
+    // Makes the waiting changes. False when a change was to be saved and
+    // the save failed (logged), or the app is quitting.
+    bool flush();
+
+private:
+    List m_list;
+    std::mutex m_mutex;
+    std::vector<std::function<bool(const ZRDataItem::Ptr &)>> m_changes;
+};
+
 // Records without "ObjectId" get "0". False only when a save failed.
 bool markUnsynced(List list);
+
+// The records with a backend id, by that id (the first of each).
+QHash<QString, ZRDataItem::Ptr> byObjectId(const ZRDataItem::Ptr &list);
 
 // The first record whose `key` is `value`.
 ZRDataItem::Ptr find(const ZRDataItem::Ptr &list, const QString &key, const QString &value);

@@ -10,6 +10,7 @@
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "FirstPaint.h"
+#include "FirstPaintReport.h"
 #include "HttpClient.h"
 #include "Image.h"
 #include "KeyringLockedNotice.h"
@@ -19,6 +20,7 @@
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "NetworkState.h"
+#include "NextPaint.h"
 #include "ProgressOverlay.h"
 #include "QuitOnClose.h"
 #include "ResourceManager.h"
@@ -27,8 +29,10 @@
 #include "SaveFailureNotice.h"
 #include "ShellHooks.h"
 #include "ShellServices.h"
+#include "SyncDeferredNotice.h"
 #include "TabBarController.h"
 #include "ViewTag.h"
+#include "WebEngineWarmUp.h"
 #include "Window.h"
 #include "ZRSettings.h"
 
@@ -67,13 +71,19 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::releaseScreens()
 {
+    releaseLinksToScreens();
+    delete m_window;
+    m_keeper.reset();
+}
+
+void AppDelegate::releaseLinksToScreens()
+{
     m_launch.reset();
     m_saveNotice.reset();
     m_keyringNotice.reset();
+    m_syncNotice.reset();
     ShellHooks::shared() = ShellHooks();
     AccountShell::setCurrent(nullptr);
-    delete m_window;
-    m_keeper.reset();
 }
 
 void AppDelegate::connectModules()
@@ -121,8 +131,10 @@ bool AppDelegate::didFinishLaunching()
 {
     // First: a save that fails from here on is told once a window shows.
     m_saveNotice = std::make_unique<SaveFailureNotice>();
-    // A locked keyring is told once a screen that stays is up.
+    // A locked keyring, and a synchronisation the backend's limit held
+    // back, are told once a screen that stays is up.
     m_keyringNotice = std::make_unique<KeyringLockedNotice>();
+    m_syncNotice = std::make_unique<SyncDeferredNotice>();
     // Loading the settings record creates its file on a first start.
     ZRSettings::sharedInstanceOf();
     connectModules();
@@ -158,6 +170,15 @@ void AppDelegate::tearDown()
     AppTearDown::run();
 }
 
+void AppDelegate::tearDownWithoutDisplay()
+{
+    // The windows stay: destroying one makes its GL surface current on the
+    // display that is gone, and Xlib then ends the process on the spot.
+    // Nothing runs them any more.
+    releaseLinksToScreens();
+    AppTearDown::run();
+}
+
 bool AppDelegate::openURL(const QString &address)
 {
     return AppLifecycle::openURL(address);
@@ -186,20 +207,20 @@ void AppDelegate::showLaunchScreen()
         m_window = new Window;
         QuitOnClose::install(m_window);
     }
-    m_window->setRootViewController(m_screens.launchScreen());
+    ViewController *launch = m_screens.launchScreen();
+    m_window->setRootViewController(launch);
     m_window->makeKeyAndVisible();
+    // A stand-in while the first real screen is made.
+    FirstPaintReport::setPlaceholder(launch);
     // The first window paints before the network stack is mapped; requests
-    // made meanwhile wait for it.
-    // The network-information backend (a D-Bus connection, GLib) loads
-    // after it too.
+    // made meanwhile wait for it. The network-information backend (a D-Bus
+    // connection, GLib), which nothing before the first real screen needs,
+    // loads once that screen has painted (screenShown).
     FirstPaint::watch(m_window);
     if (FirstPaint::isAwaited()) {
         HttpClient::holdLoading();
         NetworkState::deferSystemProvider();
-        FirstPaint::whenDone(QCoreApplication::instance(), [] {
-            HttpClient::releaseLoading();
-            NetworkState::loadSystemProvider();
-        });
+        FirstPaint::whenDone(QCoreApplication::instance(), [] { HttpClient::releaseLoading(); });
     }
 }
 
@@ -221,8 +242,8 @@ void AppDelegate::showWelcomeScreen()
 {
     m_window->setRootViewController(m_screens.welcomeScreen(this));
     m_window->makeKeyAndVisible();
-    if (m_keyringNotice)
-        m_keyringNotice->attach();
+    attachNotices();
+    screenShown();
 }
 
 void AppDelegate::buildStartNavigation()
@@ -249,9 +270,8 @@ void AppDelegate::buildTabs()
     if (!m_tabBarController)
         createTabBar();
     // The tab screens stay hidden behind the start screen: they are built
-    // once the window has painted, or when a module is opened before that.
+    // once it has painted, or when a module is opened before that.
     m_tabsPending = true;
-    FirstPaint::whenDone(m_tabBarController, [this] { installPendingTabs(); });
 }
 
 void AppDelegate::installPendingTabs()
@@ -266,15 +286,30 @@ void AppDelegate::showStartNavigation()
 {
     m_window->setRootViewController(m_startNavigation);
     m_window->makeKeyAndVisible();
+    attachNotices();
+    if (m_tabsPending)
+        NextPaint::whenPainted(m_startNavigation->view(), m_tabBarController, [this] { installPendingTabs(); });
+    screenShown();
+}
+
+void AppDelegate::attachNotices()
+{
     if (m_keyringNotice)
         m_keyringNotice->attach();
+    if (m_syncNotice)
+        m_syncNotice->attach();
 }
 
 ViewController *AppDelegate::getRootViewControllerForRulesModule()
 {
     ViewController *screen = m_screens.rulesRoot();
     RulesYearManager::selectEditionAtLaunch();
-    ResourceManager::prepareCachedFiles();
+    // The packaged pictures (unpacked once, the first time) wait until the
+    // screen has painted.
+    if (m_window && m_window->isVisible())
+        NextPaint::whenPainted(m_window, m_keeper.get(), [] { ResourceManager::prepareCachedFiles(); });
+    else
+        ResourceManager::prepareCachedFiles();
     return screen;
 }
 
@@ -291,8 +326,21 @@ void AppDelegate::setGameTypeViewControllerToRootView()
     applyRulesBarLook(m_rulesNavigation->navigationBar());
     m_window->setRootViewController(m_rulesNavigation);
     m_window->makeKeyAndVisible();
-    if (m_keyringNotice)
-        m_keyringNotice->attach();
+    attachNotices();
+    screenShown();
+}
+
+void AppDelegate::screenShown()
+{
+    if (m_screenShown || !m_window)
+        return;
+    m_screenShown = true;
+    // Once the first screen the user meets has painted: the network's state
+    // from the system, and a while later the web engine's warm-up.
+    NextPaint::whenPainted(m_window->rootViewController()->view(), m_keeper.get(), [] {
+        NetworkState::loadSystemProvider();
+        WebEngineWarmUp::start();
+    });
 }
 
 void AppDelegate::showLoadingView()
@@ -324,6 +372,17 @@ void AppDelegate::moduleLoaded()
 void AppDelegate::whenFirstPainted(std::function<void()> work)
 {
     FirstPaint::whenDone(m_keeper.get(), std::move(work));
+}
+
+void AppDelegate::whenScreenPainted(std::function<void()> work)
+{
+    ViewController *root = m_window ? m_window->rootViewController() : nullptr;
+    NextPaint::whenPainted(root ? root->view() : nullptr, m_keeper.get(), [this, work = std::move(work)] {
+        // What was left for after the paint comes before the work: the tab
+        // screens hear what the work announces.
+        installPendingTabs();
+        work();
+    });
 }
 
 void AppDelegate::showHomeScreen()

@@ -18,6 +18,7 @@ class AppLaunch;
 class BarButtonItem;
 class KeyringLockedNotice;
 class SaveFailureNotice;
+class SyncDeferredNotice;
 
 // The application delegate: it owns the window and the screens of the
 // launch, runs the launch (AppLaunch), answers the platform's events
@@ -43,6 +44,7 @@ public:
     void didEnterBackground() override;
     void willTerminate() override;
     void tearDown() override;
+    void tearDownWithoutDisplay() override;
     bool openURL(const QString &address) override;
     unsigned supportedOrientations(QObject *window) override;
 
@@ -80,6 +82,7 @@ public:
     void hideLoadingView() override;
     void moduleLoaded() override;
     void whenFirstPainted(std::function<void()> work) override;
+    void whenScreenPainted(std::function<void()> work) override;
 
 private:
     // Wires the shell's screens, the account layer and the directory's
@@ -87,8 +90,16 @@ private:
     void connectModules();
     // The launch, the window and the screens across roots go; again a no-op.
     void releaseScreens();
+    // What refers to the screens from outside (the launch, the notices, the
+    // shell's hooks, the account's shell) lets go of them.
+    void releaseLinksToScreens();
     // The tab screens that buildTabs left for after the first paint.
     void installPendingTabs();
+    // A screen the user meets became the root.
+    void screenShown();
+    bool m_screenShown = false;
+    // A screen that stays is up: the notices told once may show over it.
+    void attachNotices();
 
     ShellScreens m_screens;
     // Parent of the screens that live across roots (the start navigation,
@@ -99,6 +110,7 @@ private:
     // Tells the user of failed saves over the window's top screen.
     std::unique_ptr<SaveFailureNotice> m_saveNotice;
     std::unique_ptr<KeyringLockedNotice> m_keyringNotice;
+    std::unique_ptr<SyncDeferredNotice> m_syncNotice;
     QPointer<Window> m_window;
     QPointer<TabBarController> m_tabBarController;
     QPointer<ViewController> m_startViewController;

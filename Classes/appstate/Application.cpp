@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Console.h"
+#include "DisplayLoss.h"
 #include "Executor.h"
 #include "MainQueue.h"
 
@@ -82,6 +83,12 @@ int Application::run(QCoreApplication &app, const DelegateFactory &factory)
     }
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &application, &Application::terminate);
     quitOnSignals(app);
+    // A display that goes away ends the app along the same path.
+    DisplayLoss::install([] {
+        if (Application *running = Application::shared())
+            running->terminateWithoutDisplay();
+        MainQueue::shutdown();
+    });
     // Work queued before the event loop existed runs on its first turns.
     MainQueue::wake();
     application.finishLaunching();
@@ -141,6 +148,16 @@ void Application::enterForeground()
 
 void Application::terminate()
 {
+    end(false);
+}
+
+void Application::terminateWithoutDisplay()
+{
+    end(true);
+}
+
+void Application::end(bool displayGone)
+{
     if (m_state == State::Terminated || m_state == State::NotRunning)
         return;
     m_state = State::Terminated;
@@ -156,7 +173,10 @@ void Application::terminate()
     // Then the screens and the shared instances, in the delegate's order,
     // while the Qt application still exists (and not at static destruction,
     // whose order is that of first use).
-    m_delegate->tearDown();
+    if (displayGone)
+        m_delegate->tearDownWithoutDisplay();
+    else
+        m_delegate->tearDown();
 }
 
 bool Application::openURL(const QString &address)

@@ -46,6 +46,8 @@ public:
     void enterBackground();
     void enterForeground();
     void terminate();
+    // terminate() when the display has gone: the screens are left alone.
+    void terminateWithoutDisplay();
 
     // The address as given: a parsed URL would lower-case its scheme.
     bool openURL(const QString &address);
@@ -59,6 +61,7 @@ public:
 
 private:
     void applicationStateChanged(Qt::ApplicationState state);
+    void end(bool displayGone);
 
     std::unique_ptr<ApplicationDelegate> m_delegate;
     State m_state = State::NotRunning;

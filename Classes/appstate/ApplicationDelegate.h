@@ -24,6 +24,11 @@ public:
     // made (its screens, then the shared instances) in an order where
     // nothing goes before what holds it.
     virtual void tearDown() { }
+    // In place of tearDown when the display has gone: the screens stay
+    // (destroying a window would talk to the display, and the process ends
+    // right after); the shared instances go as in tearDown, saving what
+    // they hold.
+    virtual void tearDownWithoutDisplay() { }
 
     // The address exactly as it was opened (schemes compare case-sensitively).
     virtual bool openURL(const QString &address) { return false; }

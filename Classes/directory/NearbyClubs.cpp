@@ -8,7 +8,7 @@
 QString NearbyClubs::formatDistance(float miles, bool metric)
 {
     const float value = metric ? miles * 1.609344f : miles;
-    return (NumberText::fixed(double(value), 0) + (metric ? QStringLiteral(" Km") : QStringLiteral(" mi")))
+    return (NumberText::fixed(double(value), 0) + (metric ? QStringLiteral(" km") : QStringLiteral(" mi")))
         .trimmed();
 }
 

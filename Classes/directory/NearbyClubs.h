@@ -10,8 +10,9 @@
 namespace NearbyClubs {
 
 // The distance of a club: miles × 1.609344 (in single precision) as
-// "<n> Km" in a metric locale, else "<n> mi", rounded to whole units as
-// printf's "%5.0f" does and trimmed: 0.2 mi gives "0 Km".
+// "<n> km" (the unit's symbol, lower case) in a metric locale, else
+// "<n> mi", rounded to whole units as printf's "%5.0f" does and trimmed:
+// 0.2 mi gives "0 km".
 QString formatDistance(float miles, bool metric);
 
 // Whether the country measures in metres: everywhere but the United

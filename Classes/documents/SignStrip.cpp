@@ -72,8 +72,10 @@ void SignStrip::paint(QPainter &p, const QRectF &rect) const
     // The first line leans by a point, as the strip always drew it.
     p.drawLine(QLineF(x, y, x + 1, h));
     p.drawLine(QLineF(w / 2, y, w / 2, h));
-    p.drawLine(QLineF(w, y, w, h));
-    p.drawLine(QLineF(x, h, w, h));
+    // The right border on the last point of the strip, under the grid's
+    // (a point further right, the card's edge jogged at the strip).
+    p.drawLine(QLineF(w - 0.5, y, w - 0.5, h));
+    p.drawLine(QLineF(x, h, w - 0.5, h));
 
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QRectF playerBox(x + 2, 0, w / 2 - 2, kSignatureHeight);

@@ -36,7 +36,9 @@ void SignedScorecard::paint(QPainter &p) const
 {
     const int h = m_sheet.gridHeight();
     p.save();
-    p.setClipRect(QRect(0, 0, kGridWidth, h));
+    // The bottom line under the score differential included: it is the
+    // signature strip's top.
+    p.setClipRect(QRect(0, 0, kGridWidth, h + 1));
     m_sheet.paintBody(p);
     p.restore();
 

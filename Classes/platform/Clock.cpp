@@ -22,7 +22,8 @@ struct ClockState
 
 ClockState &state()
 {
-    static ClockState instance;
+    // Never destroyed: a clock set by a test may hold anything.
+    static ClockState &instance = *new ClockState;
     return instance;
 }
 

@@ -24,7 +24,9 @@ std::mutex &sinkMutex()
 
 Console::Sink &currentSink()
 {
-    static Console::Sink sink;
+    // Never destroyed: the sink holds what its owner gave it, and the
+    // process's last lines may still come.
+    static auto &sink = *new Console::Sink;
     return sink;
 }
 

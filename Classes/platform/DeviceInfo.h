@@ -32,6 +32,9 @@ struct DeviceFacts
     // A fixed hardware address (six bytes) in place of the interface's own;
     // empty means read it from the interface.
     QByteArray macAddress;
+    // A camera the app can take a photo with. The desktop app takes none
+    // (photos come from picture files), so the machine's facts say no.
+    bool hasCamera = false;
 };
 
 // The user's region, as a phone's system settings hold it: a two-letter

@@ -17,7 +17,8 @@ struct State
 
 State &state()
 {
-    static State instance;
+    // Never destroyed: the sinks hold their owners' objects.
+    static State &instance = *new State;
     return instance;
 }
 

@@ -23,7 +23,8 @@ struct Registry
 
 Registry &registry()
 {
-    static Registry instance;
+    // Never destroyed: records are read as long as the process runs.
+    static Registry &instance = *new Registry;
     return instance;
 }
 

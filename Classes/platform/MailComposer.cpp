@@ -124,17 +124,19 @@ MailComposer::Outcome MailComposer::sendSmtp(
         send.recipients.append("<" + r.toUtf8() + ">");
     const QDateTime now = QDateTime::currentDateTime();
     send.headerLines = {
-        "From: " + MimeWriter::headerText(settings.from),
-        "To: " + MimeWriter::headerText(mail.recipients().join(QStringLiteral(", "))),
+        "From: " + MimeWriter::addressList({ settings.from }),
+        "To: " + MimeWriter::addressList(mail.recipients()),
         "Subject: " + MimeWriter::headerText(mail.subject()),
         "Date: " + now.toString(Qt::RFC2822Date).toLatin1(),
-        "Message-ID: <" + MimeWriter::headerText(messageIdFor(settings.from)) + ">",
+        "Message-ID: <" + messageIdFor(settings.from).toLatin1() + ">",
     };
     send.parts.append({ mail.body().toUtf8(),
-        mail.bodyIsHtml() ? QByteArrayLiteral("text/html; charset=UTF-8") : QByteArrayLiteral("text/plain; charset=UTF-8"),
+        (mail.bodyIsHtml() ? QByteArrayLiteral("text/html") : QByteArrayLiteral("text/plain"))
+            + MimeWriter::parameter("charset", QStringLiteral("UTF-8")),
         {} });
     for (const MailAttachment &a : mail.attachments())
-        send.parts.append({ a.data, a.mimeType.toLatin1(), a.fileName.toUtf8() });
+        send.parts.append({ a.data, MimeWriter::attachmentType(a),
+            { "Content-Disposition: " + MimeWriter::attachmentDisposition(a) } });
     send.stop = stop;
 
     const QString reason = network->sendMail(send);

@@ -60,7 +60,9 @@ struct State
 
 State &state()
 {
-    static State instance;
+    // Never destroyed: queued work holds objects whose destructors use
+    // other statics, gone by then at the process's end.
+    static State &instance = *new State;
     return instance;
 }
 

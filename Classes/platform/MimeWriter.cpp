@@ -6,6 +6,15 @@ namespace MimeWriter {
 
 namespace {
 
+// RFC 5322's recommended line length; RFC 2047 words are at most 75.
+constexpr qsizetype kLineLength = 78;
+// UTF-8 bytes in one encoded word: 39 bytes are 52 base64 characters, 64
+// with "=?UTF-8?B?" and "?=", which leaves room for "Subject: " before it.
+constexpr qsizetype kWordBytes = 39;
+// Encoded characters in one section of an RFC 2231 parameter.
+constexpr qsizetype kSectionLength = 60;
+const QByteArray kFold = "\r\n ";
+
 QString oneLine(const QString &text)
 {
     QString s = text;
@@ -22,25 +31,158 @@ bool isPlainAscii(const QString &text)
     return true;
 }
 
+// The text's characters, each as its UTF-8 bytes: a surrogate pair stays
+// one character, so no word or section ends inside one.
+QList<QByteArray> utf8Characters(const QString &text)
+{
+    QList<QByteArray> characters;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        characters.append(text.mid(i, length).toUtf8());
+        i += length - 1;
+    }
+    return characters;
+}
+
+// ASCII words joined by spaces, a line break before a word that would run
+// past the line's end.
+QByteArray foldedAscii(const QString &text)
+{
+    QByteArray out;
+    qsizetype column = 0;
+    const QList<QByteArray> words = text.toLatin1().split(' ');
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i > 0) {
+            if (column > 0 && column + 1 + words.at(i).size() > kLineLength - 10) {
+                out += "\r\n";
+                column = 0;
+            }
+            out += ' ';
+            ++column;
+        }
+        out += words.at(i);
+        column += words.at(i).size();
+    }
+    return out;
+}
+
+// RFC 2231's attribute-char: what a section may hold unencoded.
+bool isAttributeChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+        || QByteArrayView("!#$&+-.^_`|~").contains(c);
+}
+
+QByteArray percentEncoded(const QByteArray &bytes)
+{
+    QByteArray out;
+    for (const char c : bytes) {
+        if (isAttributeChar(c)) {
+            out += c;
+        } else {
+            out += '%';
+            out += QByteArray::number(uchar(c), 16).rightJustified(2, '0').toUpper();
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QByteArray headerText(const QString &text)
 {
     const QString line = oneLine(text);
-    if (isPlainAscii(line))
-        return line.toLatin1();
-    return "=?UTF-8?B?" + line.toUtf8().toBase64() + "?=";
+    // A plain text that reads as an encoded word would be decoded by the
+    // reader: it is encoded too.
+    const auto foldable = [&line] {
+        for (const QStringView word : QStringView(line).split(u' '))
+            if (word.size() > kLineLength - 10)
+                return false;
+        return true;
+    };
+    if (isPlainAscii(line) && !line.contains(QLatin1String("=?")) && foldable())
+        return foldedAscii(line);
+    QByteArray out;
+    QByteArray word;
+    const auto flush = [&] {
+        if (word.isEmpty())
+            return;
+        if (!out.isEmpty())
+            out += kFold;
+        out += "=?UTF-8?B?" + word.toBase64() + "?=";
+        word.clear();
+    };
+    for (const QByteArray &character : utf8Characters(line)) {
+        if (word.size() + character.size() > kWordBytes)
+            flush();
+        word += character;
+    }
+    flush();
+    return out;
 }
 
-QByteArray quotedParameter(const QString &text)
+QByteArray addressList(const QStringList &addresses)
 {
-    QByteArray out = "\"";
-    for (const char c : oneLine(text).toUtf8()) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
+    QByteArray out;
+    qsizetype column = 4; // "To: "
+    for (qsizetype i = 0; i < addresses.size(); ++i) {
+        const QByteArray address = oneLine(addresses.at(i)).toLatin1();
+        if (i > 0) {
+            out += ',';
+            ++column;
+            if (column + 1 + address.size() > kLineLength) {
+                out += "\r\n";
+                column = 0;
+            }
+            out += ' ';
+            ++column;
+        }
+        out += address;
+        column += address.size();
     }
-    return out + '"';
+    return out;
+}
+
+QByteArray parameter(const QByteArray &name, const QString &value)
+{
+    const QString line = oneLine(value);
+    if (isPlainAscii(line) && line.size() <= kSectionLength) {
+        QByteArray quoted = "; " + name + "=\"";
+        for (const char c : line.toLatin1()) {
+            if (c == '"' || c == '\\')
+                quoted += '\\';
+            quoted += c;
+        }
+        return quoted + '"';
+    }
+    // Sections of whole characters; the first names the charset.
+    QList<QByteArray> sections;
+    QByteArray section = "UTF-8''";
+    for (const QByteArray &character : utf8Characters(line)) {
+        const QByteArray encoded = percentEncoded(character);
+        if (section.size() + encoded.size() > kSectionLength && !section.endsWith("''")) {
+            sections.append(section);
+            section.clear();
+        }
+        section += encoded;
+    }
+    sections.append(section);
+    if (sections.size() == 1)
+        return ";" + kFold + name + "*=" + sections.first();
+    QByteArray out;
+    for (qsizetype i = 0; i < sections.size(); ++i)
+        out += ";" + kFold + name + '*' + QByteArray::number(i) + "*=" + sections.at(i);
+    return out;
+}
+
+QByteArray attachmentType(const MailAttachment &attachment)
+{
+    return attachment.mimeType.toLatin1() + parameter("name", attachment.fileName);
+}
+
+QByteArray attachmentDisposition(const MailAttachment &attachment)
+{
+    return "attachment" + parameter("filename", attachment.fileName);
 }
 
 QByteArray base64Lines(const QByteArray &data)
@@ -58,25 +200,26 @@ QByteArray message(
 {
     const QByteArray boundary = "=_pinlore_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
     QByteArray out;
-    out += "From: " + headerText(from) + "\r\n";
+    out += "From: " + addressList({ from }) + "\r\n";
     if (!mail.recipients().isEmpty())
-        out += "To: " + headerText(mail.recipients().join(QStringLiteral(", "))) + "\r\n";
+        out += "To: " + addressList(mail.recipients()) + "\r\n";
     out += "Subject: " + headerText(mail.subject()) + "\r\n";
     out += "Date: " + date.toString(Qt::RFC2822Date).toLatin1() + "\r\n";
-    out += "Message-ID: <" + headerText(messageId) + ">\r\n";
+    out += "Message-ID: <" + oneLine(messageId).toLatin1() + ">\r\n";
     out += "MIME-Version: 1.0\r\n";
-    out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+    // The boundary on a line of its own: beside the type it would pass 78.
+    out += "Content-Type: multipart/mixed;" + kFold + "boundary=\"" + boundary + "\"\r\n\r\n";
 
     out += "--" + boundary + "\r\n";
     out += QByteArray("Content-Type: ") + (mail.bodyIsHtml() ? "text/html" : "text/plain")
-        + "; charset=UTF-8\r\n";
+        + parameter("charset", QStringLiteral("UTF-8")) + "\r\n";
     out += "Content-Transfer-Encoding: base64\r\n\r\n";
     out += base64Lines(mail.body().toUtf8());
 
     for (const MailAttachment &a : mail.attachments()) {
         out += "--" + boundary + "\r\n";
-        out += "Content-Type: " + a.mimeType.toLatin1() + "\r\n";
-        out += "Content-Disposition: attachment; filename=" + quotedParameter(a.fileName) + "\r\n";
+        out += "Content-Type: " + attachmentType(a) + "\r\n";
+        out += "Content-Disposition: " + attachmentDisposition(a) + "\r\n";
         out += "Content-Transfer-Encoding: base64\r\n\r\n";
         out += base64Lines(a.data);
     }

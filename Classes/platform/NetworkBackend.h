@@ -58,8 +58,8 @@ struct SmtpMail
     struct Part
     {
         QByteArray data;
-        QByteArray type;
-        QByteArray fileName;
+        QByteArray type; // the Content-Type value, parameters included
+        QList<QByteArray> headerLines; // more, such as Content-Disposition
     };
     QList<Part> parts;
     StopToken stop;

@@ -48,6 +48,12 @@ QByteArray PngWriter::encode(const QImage &source)
         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_compression_level(png, 1);
+    // A smaller match table: zlib slides the whole table every 32 KiB of
+    // input, which on a sheet of millions of flat pixels cost more than the
+    // matching itself. Measured on the 8-player sheet: an eighth fewer
+    // instructions; 3-byte rows (a converted copy, or drawn so) and
+    // run-length coding were slower.
+    png_set_compression_mem_level(png, 5);
     png_write_info(png, info);
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     png_set_bgr(png);

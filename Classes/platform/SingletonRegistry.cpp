@@ -22,7 +22,9 @@ struct Registry
 
 Registry &registry()
 {
-    static Registry instance;
+    // Never destroyed: a shared instance may still register while the
+    // process's statics go.
+    static Registry &instance = *new Registry;
     return instance;
 }
 

@@ -138,6 +138,7 @@ std::optional<std::vector<size_t>> BookItemTextIndex::searchTranslated(
     std::vector<size_t> hits;
     if (text.isEmpty())
         return hits;
+    const QString needle = CaseFolding::folded(text);
     const bool read = readTexts(store, [&](size_t position, const RulesStore::Statement &st) {
         for (Field field : order) {
             // The titles are in the entry already.
@@ -148,7 +149,7 @@ std::optional<std::vector<size_t>> BookItemTextIndex::searchTranslated(
             if (key.isEmpty())
                 continue;
             const QString translated = translate(key);
-            if (!translated.isEmpty() && translated.contains(text, Qt::CaseSensitive)) {
+            if (!translated.isEmpty() && CaseFolding::folded(translated).contains(needle, Qt::CaseSensitive)) {
                 hits.push_back(position);
                 return;
             }

@@ -52,7 +52,7 @@ public:
     std::optional<std::vector<size_t>> search(RulesStore &store, const QString &text, unsigned fields);
 
     // Positions of the entries where the translation of one of the fields,
-    // tried in the given order, contains the text exactly (case-sensitive).
+    // tried in the given order, contains the text, ignoring case.
     // An empty translation never matches; an empty text matches nothing.
     using Translator = std::function<QString(const QString &key)>;
     // Nothing when the page texts could not be read.

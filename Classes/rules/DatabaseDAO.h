@@ -74,8 +74,8 @@ public:
     // bookItemForPk reads the one that is opened.
     std::vector<rules::BookItemSummary> searchBookItems(const QString &text, SearchFields fields);
     // The rule items, in ascending id order, where the translation of one
-    // of the fields, tried in the given order, contains the text exactly
-    // (case-sensitive). Empty translations and an empty text never match.
+    // of the fields, tried in the given order, contains the text, ignoring
+    // case. Empty translations and an empty text never match.
     // translationStamp names the translation's texts (Localization's
     // fingerprint): with one, the search answers from the search index
     // kept under Caches once a worker indexed those texts (it is asked to

@@ -48,7 +48,7 @@ public:
     // The search of a location's list: 2019 edition, ignoring case, stroke
     // play (2) in the stroke title and text, match play (1) only in the match
     // title and text, an empty text matching every present field; 2023
-    // edition, the translations exactly, in the order of the locations
+    // edition, the translations ignoring case, in the order of the locations
     // search, an empty text matching nothing. Other game types find nothing.
     static std::vector<rules::BookItemSummary> search(DatabaseDAO &dao, bool edition2023, int gameType,
         const QString &text, const std::function<QString(const QString &)> &translate);

@@ -26,7 +26,8 @@ public:
     // stroke play (2) looks in the stroke title and text, match play (1) also
     // in the match title and text. 2023 edition (2): the translation of the
     // stroke title, stroke text and, for match play, the match title and
-    // text contains the text exactly; an empty text finds nothing. Any other
+    // text contains the text, ignoring case too (a golfer types "sprinkler"
+    // for "Sprinkler head"); an empty text finds nothing. Any other
     // game type finds nothing. translationStamp names the translator's texts
     // (Localization::fingerprint); with one, the 2023 search answers from
     // the store's search index.

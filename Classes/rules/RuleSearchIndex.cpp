@@ -24,11 +24,12 @@
 #include <limits>
 #include <cstdio>
 #include <cstring>
+#include <future>
 
 namespace {
 
 // Bumped whenever the layout or the meaning of the index changes.
-constexpr int kFormat = 3;
+constexpr int kFormat = 5;
 constexpr int kFields = 4;
 // A rule without a location or an ordering id, in the index's keys.
 constexpr qint64 kNoValue = std::numeric_limits<qint64>::min();
@@ -360,7 +361,15 @@ public:
         return m_insert.run();
     }
 
-    bool finish(qsizetype rules) { return m_short.write(m_db, m_table, rules); }
+    // One segment per text set: a search reads each trigram's hits in one
+    // piece instead of merging them from the many segments the inserts
+    // left, which cost a long word's search most of its time.
+    bool finish(qsizetype rules)
+    {
+        const QByteArray optimize
+            = QByteArray("INSERT INTO ") + m_table + " (" + m_table + ") VALUES ('optimize')";
+        return m_short.write(m_db, m_table, rules) && exec(m_db, optimize.constData());
+    }
     bool isValid() const { return m_insert.isValid(); }
 
 private:
@@ -440,6 +449,8 @@ RuleSearchIndex::RuleSearchIndex(sqlite3 *db, QString path)
 
 RuleSearchIndex::~RuleSearchIndex()
 {
+    for (sqlite3 *helper : m_helpers)
+        sqlite3_close_v2(helper);
     sqlite3_finalize(m_summary);
     sqlite3_close_v2(m_db);
 }
@@ -725,7 +736,7 @@ Outcome writeTranslations(sqlite3 *db, const std::vector<qint64> &pks, RulesStor
                 continue;
             const QString translated = translate(key);
             if (!translated.isEmpty())
-                texts[field] = translated;
+                texts[field] = CaseFolding::folded(translated);
         }
         if (!outcome.write(writer.add(qsizetype(ordinal++), texts), db, "adding a rule's translations"))
             return outcome;
@@ -819,20 +830,81 @@ std::optional<std::vector<qint64>> RuleSearchIndex::query(
         }
         return hits;
     }
-    Query select(m_db,
-        (QByteArray("SELECT rowid FROM ") + table + " WHERE " + table + " MATCH ?1 ORDER BY rowid")
+    // A large index is searched in parts of its rules at once, each over a
+    // connection of its own: a long text's phrase is read position by
+    // position in every rule holding its trigrams, which in a common word
+    // is nearly every rule.
+    const QByteArray phrase = phraseQuery(needle, fields);
+    const qint64 rules = qint64(m_pks.size());
+    const int parts = rules >= kRulesPerPart * 2 ? int(std::min<qint64>(kMostParts, rules / kRulesPerPart)) : 1;
+    std::vector<sqlite3 *> connections { m_db };
+    for (int part = 1; part < parts; ++part) {
+        if (sqlite3 *helper = helperConnection(size_t(part - 1)))
+            connections.push_back(helper);
+    }
+    const qint64 step = (rules + qint64(connections.size()) - 1) / qint64(connections.size());
+    const auto range = [&](size_t part) {
+        return rangeQuery(connections[part], table, phrase, qint64(part) * step, std::min(rules, qint64(part + 1) * step));
+    };
+    std::vector<std::future<std::optional<std::vector<qint64>>>> others;
+    for (size_t part = 1; part < connections.size(); ++part)
+        others.push_back(std::async(std::launch::async, range, part));
+    auto first = range(0);
+    bool complete = first.has_value();
+    if (first)
+        hits = std::move(*first);
+    for (auto &other : others) {
+        auto part = other.get();
+        complete = complete && part.has_value();
+        if (part)
+            hits.insert(hits.end(), part->begin(), part->end());
+    }
+    if (!complete)
+        return std::nullopt;
+    return hits;
+}
+
+std::optional<std::vector<qint64>> RuleSearchIndex::rangeQuery(
+    sqlite3 *db, const char *table, const QByteArray &phrase, qint64 from, qint64 to) const
+{
+    // Row ids are ordinals plus one; FTS5 seeks to the first of the range.
+    Query select(db,
+        (QByteArray("SELECT rowid FROM ") + table + " WHERE " + table
+            + " MATCH ?1 AND rowid >= ?2 AND rowid <= ?3 ORDER BY rowid")
             .constData());
-    select.bindText(1, phraseQuery(needle, fields));
+    select.bindText(1, phrase);
+    sqlite3_bind_int64(select.get(), 2, from + 1);
+    sqlite3_bind_int64(select.get(), 3, to);
+    std::vector<qint64> hits;
     int rc;
     while ((rc = select.step()) == SQLITE_ROW) {
         const qint64 ordinal = sqlite3_column_int64(select.get(), 0) - 1;
-        if (ordinal < 0 || size_t(ordinal) >= m_pks.size())
+        if (ordinal < from || ordinal >= to)
             return std::nullopt;
         hits.push_back(ordinal);
     }
     if (rc != SQLITE_DONE)
         return std::nullopt;
     return hits;
+}
+
+sqlite3 *RuleSearchIndex::helperConnection(size_t index)
+{
+    if (index < m_helpers.size())
+        return m_helpers[index];
+    if (index > m_helpers.size())
+        return nullptr;
+    // The same file as the main connection: a builder may have moved a new
+    // one over it since, which holds other texts.
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (!db || readMeta(db, "store").value_or(QByteArray()) != m_identity
+        || readMeta(db, "translation").value_or(QByteArray()) != m_translationStamp) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    m_helpers.push_back(db);
+    return db;
 }
 
 std::optional<std::vector<qint64>> RuleSearchIndex::search(const QString &text, unsigned fields)
@@ -852,7 +924,7 @@ std::optional<std::vector<qint64>> RuleSearchIndex::searchTranslated(
         return std::vector<qint64> {};
     if (!indexable(text) || translationStamp.isEmpty() || m_translationStamp != translationStamp)
         return std::nullopt;
-    auto hits = query("translated", text, fields);
+    auto hits = query("translated", CaseFolding::folded(text), fields);
     if (!hits)
         discard();
     return hits;
@@ -932,6 +1004,8 @@ std::optional<std::vector<rules::BookItemSummary>> RuleSearchIndex::summaries(
 // another file in its place meanwhile; the next build writes it anew.
 void RuleSearchIndex::discard()
 {
+    for (sqlite3 *helper : std::exchange(m_helpers, {}))
+        sqlite3_close_v2(helper);
     sqlite3_finalize(m_summary);
     m_summary = nullptr;
     sqlite3_close_v2(m_db);

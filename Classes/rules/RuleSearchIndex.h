@@ -22,9 +22,9 @@ class RulesStore;
 // for search texts of one or two characters, by a bitmap of the rules per
 // character and character pair.
 //
-// Two text sets: the stored texts folded with CaseFolding (the 2019 search,
-// case-insensitive), and the translations of the stored keys as they are
-// (the 2023 search, case-sensitive), the latter rebuilt whenever the
+// Two text sets, both folded with CaseFolding (both searches ignore case):
+// the stored texts (the 2019 search) and the translations of the stored
+// keys (the 2023 search), the latter rebuilt whenever the
 // translation stamp changes.
 //
 // The index knows the store it was built from by the store file's size,
@@ -41,7 +41,9 @@ class RulesStore;
 // written while it was read leaves the index as it was.
 //
 // An object is used on the thread that owns its store; the static
-// functions may be called on any thread with a store of that thread.
+// functions may be called on any thread with a store of that thread. A
+// search of a large index runs its parts on threads of its own, each with
+// a connection of its own, and has them all back before it returns.
 class RuleSearchIndex
 {
 public:
@@ -101,7 +103,7 @@ public:
     std::optional<std::vector<qint64>> search(const QString &text, unsigned fields);
 
     // The ordinals, ascending, of the rules where the translation of one of
-    // the fields contains the text exactly. Fields with an empty key
+    // the fields contains the text, both folded. Fields with an empty key
     // or an empty translation never match; an empty text matches nothing.
     // Nothing when the translations were indexed under another stamp than
     // translationStamp (indexTranslations brings them up to date).
@@ -122,6 +124,12 @@ private:
         const std::function<bool()> &stop);
     bool load(const QByteArray &identity);
     std::optional<std::vector<qint64>> query(const char *table, const QString &needle, unsigned fields);
+    // The ordinals in [from, to) whose texts hold the phrase, over `db`.
+    std::optional<std::vector<qint64>> rangeQuery(
+        sqlite3 *db, const char *table, const QByteArray &phrase, qint64 from, qint64 to) const;
+    // The index-th extra connection to the same file, opened on first use;
+    // null when the file is no longer the one opened.
+    sqlite3 *helperConnection(size_t index);
     void discard();
 
     sqlite3 *m_db = nullptr;
@@ -134,4 +142,10 @@ private:
     std::vector<qint64> m_orderingIds; // by ordinal; kNoValue for none
     QHash<qint64, rules::Location> m_locations; // by pk
     sqlite3_stmt *m_summary = nullptr; // one row's summary, prepared once
+    // A search of a large index runs in parts, at most kMostParts at once,
+    // of at least kRulesPerPart rules each; the parts beyond the first over
+    // these connections, each used by one thread at a time.
+    static constexpr int kMostParts = 4;
+    static constexpr qint64 kRulesPerPart = 2000;
+    std::vector<sqlite3 *> m_helpers;
 };

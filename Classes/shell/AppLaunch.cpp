@@ -128,7 +128,12 @@ void AppLaunch::remoteConfigurationEnded()
     if (!AppState::isSuiteAvailableInCountry())
         m_screens.setGameTypeViewControllerToRootView();
     performApplicationLaunch();
-    updateUserCountryAndLanguage();
+    // Nobody waits for its answer: it goes once the screen has painted, and
+    // the network stack loads after that paint.
+    m_screens.whenScreenPainted([this, life = std::weak_ptr<int>(m_life)] {
+        if (!life.expired())
+            updateUserCountryAndLanguage();
+    });
 }
 
 void AppLaunch::performApplicationLaunch()
@@ -148,7 +153,6 @@ void AppLaunch::performApplicationLaunch()
     state.bStartViewAccessed = false;
     state.isGPSMeasurementStarted = false;
     state.nModuleAccessed = -1;
-    ResourceManager::prepareCachedFiles();
 
     const bool fullSuite = AppState::isSuiteAvailableInCountry();
     state.isLaunchInProgress = true;
@@ -169,15 +173,20 @@ void AppLaunch::performApplicationLaunch()
         m_screens.showStartNavigation();
         ShellServices::shared().ratingPrompt()->appLaunched(true);
     }
-    // Once the window has painted: the tab screens (built then) hear that the
-    // modules are ready after they are built, as on a launch that built
-    // them at once, and the rule stores open after the paint.
+    // Once the screen just shown (the start screen, the rules home) has
+    // painted, not merely the launch picture before it: the tab screens
+    // (built then) hear that the modules are ready after they are built, as
+    // on a launch that built them at once, and the rule stores, the network
+    // and the picture archives (unpacked once, on the first launch with a
+    // user) load after the user sees the screen.
     MainQueue::async([this, life = std::weak_ptr<int>(m_life)] {
         if (life.expired())
             return;
-        m_screens.whenFirstPainted([this, life] {
-            if (!life.expired())
-                finishApplicationLaunch();
+        m_screens.whenScreenPainted([this, life] {
+            if (life.expired())
+                return;
+            ResourceManager::prepareCachedFiles();
+            finishApplicationLaunch();
         });
     });
 }

@@ -66,7 +66,8 @@ namespace {
 
 AppLifecycle::MessagePresenter &messagePresenter()
 {
-    static AppLifecycle::MessagePresenter presenter;
+    // Never destroyed: the presenter holds what its screen gave it.
+    static auto &presenter = *new AppLifecycle::MessagePresenter;
     return presenter;
 }
 

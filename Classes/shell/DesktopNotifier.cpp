@@ -12,7 +12,9 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 
 std::optional<QDBusConnection> &testBus()
 {
-    static std::optional<QDBusConnection> bus;
+    // Never destroyed: a connection's end uses Qt's D-Bus manager, which
+    // may be gone by then at the process's end.
+    static auto &bus = *new std::optional<QDBusConnection>;
     return bus;
 }
 

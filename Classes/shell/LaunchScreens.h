@@ -38,4 +38,8 @@ public:
     // Runs work that the first window does not need once that window has
     // painted (at once when it has, or when nothing is shown).
     virtual void whenFirstPainted(std::function<void()> work) { work(); }
+    // Runs work once the screen now at the window's root has painted (at
+    // once when nothing is shown): what it loads is not mapped yet when the
+    // user first sees that screen.
+    virtual void whenScreenPainted(std::function<void()> work) { work(); }
 };

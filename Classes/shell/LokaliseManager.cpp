@@ -13,7 +13,6 @@
 #include "TranslationClient.h"
 #include "UserDefaults.h"
 
-#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
@@ -91,12 +90,21 @@ bool LokaliseManager::listContainsLanguage(const QString &list, const QString &c
 {
     if (code.isEmpty())
         return false;
-    static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
-    for (const QString &entry : list.split(separators, Qt::SkipEmptyParts)) {
-        if (entry.section(QLatin1Char('-'), 0, 0)
-                .section(QLatin1Char('_'), 0, 0)
-                .compare(code, Qt::CaseInsensitive)
-            == 0)
+    // Split by hand: a regular expression here would load its library (and
+    // compile) on the rules home's way to its first paint.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= list.size(); ++i) {
+        const bool separator
+            = i == list.size() || list[i].isSpace() || list[i] == QLatin1Char(',') || list[i] == QLatin1Char(';');
+        if (!separator)
+            continue;
+        const QString entry = list.mid(start, i - start);
+        start = i + 1;
+        if (!entry.isEmpty()
+            && entry.section(QLatin1Char('-'), 0, 0)
+                    .section(QLatin1Char('_'), 0, 0)
+                    .compare(code, Qt::CaseInsensitive)
+                == 0)
             return true;
     }
     return false;

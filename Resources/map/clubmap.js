@@ -109,9 +109,17 @@
       this._ctx = this._container.getContext('2d');
     },
 
+    // A canvas kept for a screen that shows the same list again keeps its
+    // element, and with it the pins it drew.
     _destroyContainer() {
       this._container.remove();
-      delete this._container;
+      if (!this.keep)
+        delete this._container;
+    },
+
+    // The view the pins were last drawn for.
+    drawnView() {
+      return this._drawnView;
     },
 
     _update() {
@@ -153,6 +161,12 @@
       const max = this._bounds.max;
       const ratio = window.devicePixelRatio || 1;
       const size = this._bounds.getSize();
+      // The same view of the same list as the canvas shows: nothing to draw
+      // (a kept canvas back on the map where it was).
+      const origin = this._map.getPixelOrigin();
+      const key = [min.x, min.y, max.x, max.y, origin.x, origin.y, this._map.getZoom(), ratio].join(' ');
+      if (key === this._drawnKey)
+        return;
       if (this._ratio !== ratio) {
         this._ratio = ratio;
         this._looks = {};
@@ -183,6 +197,8 @@
       this._ctx.drawImage(frame, 0, 0);
       frame.close();
       this._shown = shown;
+      this._drawnKey = key;
+      this._drawnView = { center: this._map.getCenter(), zoom: this._map.getZoom() };
     },
 
     // The topmost pin whose box holds the layer point, or -1.
@@ -308,6 +324,8 @@
       map.stop();
       map.closePopup();
       kept = pinCanvas ? { canvas: pinCanvas } : { markers: pins.getLayers() };
+      if (pinCanvas)
+        pinCanvas.keep = true;
       clearPins();
       if (device)
         map.removeLayer(device);
@@ -370,11 +388,15 @@
         kept = null;
         clearPins();
         if (back.canvas) {
-          // A new canvas for the kept list: it lays itself out for the view
-          // as it is now, as the first one did, where the old one would
-          // start from the view it had then (and a zoom under way would
-          // leave it there). What costs is the list, which stays here.
-          pinCanvas = new PinCanvas(back.canvas.list(), selectPin);
+          // The kept canvas, back where it was drawn: the screen fits the
+          // same list to the same view, so its pixels stand as they are
+          // (drawing thousands of pins again is what a second open cost).
+          // It lays itself out anew for any other view.
+          pinCanvas = back.canvas;
+          pinCanvas.keep = false;
+          const view = pinCanvas.drawnView();
+          if (view)
+            map.setView(view.center, view.zoom, { animate: false });
           addCanvas(pinCanvas);
           return pinCanvas.count();
         }

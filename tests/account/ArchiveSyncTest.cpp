@@ -1,18 +1,27 @@
 #include "SyncDevices.h"
 
 #include "ArchiveSync.h"
+#include "BackendSync.h"
 #include "DelayingProxy.h"
 #include "MainQueue.h"
+#include "NotificationCenter.h"
+#include "QtMessages.h"
 #include "SCArchiveFiles.h"
+#include "SCPlayerFavoritesDC.h"
 #include "SCRoundArchiveDC.h"
 #include "SyncBackend.h"
 #include "SyncObjects.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -402,6 +411,47 @@ TEST_F(ArchiveSyncTest, NewRoundsGoUpAFewAtATime)
         EXPECT_TRUE(SyncObjects::isObjectId(record->stringProperty("ObjectId")));
 }
 
+// Rounds created on the backend while the archive list cannot be saved (a
+// full disk, say) are never created again: the next pass lists them with
+// their backend ids and sends each round and file once.
+TEST_F(ArchiveSyncTest, ACreatedRoundIsNeverCreatedTwiceWhenTheListCannotBeSaved)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    // Long titles: the list outgrows what the process may write below, the
+    // few lines of what was created do not.
+    const QString title(600, QLatin1Char('T'));
+    for (int day = 0; day < 5; ++day)
+        archiveRound(title + QString::number(day), kMonday.addDays(day));
+    ASSERT_GT(QFileInfo(Sandbox::documents() + "/data/gameArchive.data").size(), 3000);
+    const auto client = clientFor(alice);
+    ArchiveSync sync(*client);
+    {
+        // No file of more than 2,000 bytes can be written meanwhile.
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit small { 2000, limit.rlim_max };
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        EXPECT_FALSE(sync.uploadPass());
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+    }
+    EXPECT_EQ(sync.tally().roundsCreated, 5);
+    for (const ZRDataItem::Ptr &record : archive()->children())
+        EXPECT_EQ(record->stringProperty("ObjectId"), "0");
+
+    ArchiveSync next(*client);
+    EXPECT_TRUE(next.uploadPass());
+    EXPECT_EQ(next.tally().roundsCreated, 0);
+    EXPECT_EQ(visible(*client, SyncObjects::kArchiveClass).size(), 5);
+    EXPECT_EQ(visible(*client, SyncObjects::kArchiveFilesClass).size(), 5 * 4);
+    for (const ZRDataItem::Ptr &record : archive()->children()) {
+        EXPECT_TRUE(SyncObjects::isObjectId(record->stringProperty("ObjectId")));
+        EXPECT_FALSE(record->booleanProperty("isEdited"));
+    }
+}
+
 TEST_F(ArchiveSyncTest, BackgroundSyncReportsOnTheMainThread)
 {
     const Account alice = newAccount("alice");
@@ -522,3 +572,114 @@ TEST_F(ArchiveSyncTest, ARoundFromTheBackendNeverWritesOverAnotherRoundsFiles)
 }
 
 } // namespace
+
+// The backend's rate limit (429) in the middle of a launch's
+// synchronisation: the run stops at the first refusal, sends nothing more in
+// that launch, says so in one console line and tells the screens once; the
+// next launch goes on from there. First the archive's upload is refused
+// halfway, then, at the next launch, the favourites' upload; the third
+// launch finishes the job, each round and player once on the backend.
+TEST_F(ArchiveSyncTest, TheBackendsRateLimitStopsTheSynchronisationAtItsFirstRefusal)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    DelayingProxy proxy(backendPort(), std::chrono::milliseconds(0));
+    const auto launch = [&] { useAppThroughProxy(proxy, alice); };
+    ASSERT_NO_FATAL_FAILURE(launch());
+    // The launch's run works on the main thread too (the lists are changed
+    // there): the wait turns the event loop.
+    const auto launchRunEnded
+        = [] { return waitUntil([] { return Executor::shared().activeCount() == 0; }, 120000); };
+    for (int n = 0; n < 12; ++n)
+        archiveRound(QStringLiteral("Round %1").arg(n), kMonday.addDays(n));
+    for (const char *name : { "Anna", "Ben", "Cleo" }) {
+        auto player = ZRDataItem::create();
+        player->addStringProperty("name", name);
+        player->addDoubleProperty("$handicap$", 12.4);
+        ASSERT_TRUE(SCPlayerFavoritesDC::sharedInstanceOf().addRecord(player));
+    }
+
+    struct Phase
+    {
+        const char *label;
+        // From this request on, every one is refused as one too many.
+        std::function<bool(const QByteArray &line, int number)> firstRefused;
+    };
+    const Phase phases[] = {
+        { "the archive's upload",
+            [](const QByteArray &line, int number) { return number > 8 && line.startsWith("POST"); } },
+        { "the favourites' upload",
+            [](const QByteArray &line, int) { return line.contains("User_Favorites_Players"); } },
+    };
+    for (const Phase &phase : phases) {
+        SCOPED_TRACE(phase.label);
+        std::atomic<bool> refusing = false;
+        proxy.setFailWhen(
+            [&](const QByteArray &line, int number) {
+                return refusing || (refusing = phase.firstRefused(line, number));
+            },
+            true);
+        int told = 0;
+        NotificationCenter::defaultCenter().addObserver(
+            &proxy, BackendSync::kDeferredNotification, [&](const Notification &) { ++told; });
+        QtMessages messages;
+        ConsoleCapture console;
+        BackendSync::runAtLaunch();
+        ASSERT_TRUE(waitUntil([&] { return BackendSync::wasDeferred(); }));
+        ASSERT_TRUE(launchRunEnded());
+        NotificationCenter::defaultCenter().removeObserver(&proxy);
+
+        // Only what was on its way when the first refusal came was refused.
+        EXPECT_GE(proxy.failed(), 1);
+        EXPECT_LE(proxy.failed(), ArchiveSync::kUploadWidth);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(console.lines().size(), 1) << console.lines().join('\n').toStdString();
+        EXPECT_TRUE(console.lines().value(0).contains("tried again at the next launch"));
+        const QStringList warnings = messages.all().filter(QRegularExpression("^W "));
+        EXPECT_LE(warnings.size(), 1) << warnings.join('\n').toStdString();
+
+        // Nothing more goes out in this launch.
+        const int arrived = proxy.arrived();
+        BackendSync::runAtLaunch();
+        ASSERT_TRUE(launchRunEnded());
+        EXPECT_EQ(proxy.arrived(), arrived);
+
+        // The next launch, the limit lifted for the part before the phase's.
+        proxy.setFailWhen({});
+        useDevice(m_deviceA);
+        ASSERT_NO_FATAL_FAILURE(launch());
+        EXPECT_FALSE(BackendSync::wasDeferred());
+    }
+    BackendSync::runAtLaunch();
+    ASSERT_TRUE(launchRunEnded());
+    EXPECT_FALSE(BackendSync::wasDeferred());
+    const auto client = clientFor(alice);
+    EXPECT_EQ(visible(*client, SyncObjects::kArchiveClass).size(), 12);
+    EXPECT_EQ(visible(*client, SyncObjects::kArchiveFilesClass).size(), 12 * 4);
+    EXPECT_EQ(visible(*client, SyncObjects::kPlayersClass).size(), 3);
+}
+
+// A refusal of the launch's other requests (before the synchronisation
+// began) holds the synchronisation back too: it sends nothing in this
+// launch and says so once.
+TEST_F(ArchiveSyncTest, ARateLimitBeforeTheLaunchsRunHoldsItBackToo)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    DelayingProxy proxy(backendPort(), std::chrono::milliseconds(0));
+    ASSERT_NO_FATAL_FAILURE(useAppThroughProxy(proxy, alice));
+    archiveRound("Links", kMonday);
+    proxy.setFailWhen([](const QByteArray &, int) { return true; }, true);
+    const std::shared_ptr<ParseClient> client = ParseService::sharedInstance().sharedClient();
+    onWorker([&] { EXPECT_TRUE(client->request("GET", "users/me").isRateLimited()); });
+
+    ConsoleCapture console;
+    const int arrived = proxy.arrived();
+    for (int launchCall = 0; launchCall < 2; ++launchCall) {
+        BackendSync::runAtLaunch();
+        EXPECT_TRUE(BackendSync::wasDeferred());
+    }
+    EXPECT_TRUE(waitUntil([] { return Executor::shared().activeCount() == 0; }));
+    EXPECT_EQ(proxy.arrived(), arrived);
+    EXPECT_EQ(console.lines().size(), 1) << console.lines().join('\n').toStdString();
+}

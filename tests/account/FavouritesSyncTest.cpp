@@ -5,12 +5,15 @@
 #include "CourseFilesService.h"
 #include "DelayingProxy.h"
 #include "FavouritesSync.h"
+#include "FileOpenCount.h"
 #include "LoopbackServer.h"
 #include "ParseBackend.h"
+#include "SCArchiveFiles.h"
 #include "SCClubFavoritesDC.h"
 #include "SCPlaceFavoritesDC.h"
 #include "SCPlayerFavoritesDC.h"
 #include "SyncObjects.h"
+#include "ZRFileUtility.h"
 
 #include <QDir>
 #include <QFile>
@@ -566,3 +569,58 @@ TEST_F(FavouritesSyncTest, AClubFromTheDirectoryIsLinkedToItsTwinAndEachHomeList
 }
 
 } // namespace
+
+// Linking several clubs downloaded from the directory reads each archived
+// round once, however many clubs the synchronisation retires the directory's
+// files of; the clubs the archived rounds name keep their files.
+TEST_F(FavouritesSyncTest, LinkingClubsReadsEachArchivedRoundOnce)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    const ZRDataItem::Ptr clubs = ZRDataItem::create();
+    ZRFileUtility::createFolderInDocuments(SCArchiveFiles::kFolder);
+    std::vector<Club> seeded;
+    for (int n = 0; n < 3; ++n) {
+        const QString name = QStringLiteral("Read Once Club %1").arg(n);
+        seeded.push_back(seedClub(name));
+        const QString webId = seeded.back().webtoolId;
+        auto club = ZRDataItem::create();
+        club->addStringProperty("id", webId);
+        club->addStringProperty("full_official_name", name);
+        clubs->addChild(club);
+        auto clubFile = ZRDataItem::create();
+        clubFile->addStringProperty("id", webId);
+        ASSERT_TRUE(clubFile->save("club-" + webId));
+        // A round archived on a course of each club, two on the first.
+        for (int round = 0; round < (n == 0 ? 2 : 1); ++round) {
+            auto course = ZRDataItem::create();
+            course->addStringProperty("id", QString::number(500 + n));
+            course->addStringProperty("$clubid$", webId);
+            auto holder = ZRDataItem::create();
+            holder->addChild(course);
+            auto archived = ZRDataItem::create();
+            archived->addChild(holder);
+            archived->setFolder(SCArchiveFiles::kFolder);
+            ASSERT_TRUE(archived->save(QStringLiteral("R%1-%2").arg(n).arg(round)));
+        }
+    }
+    ASSERT_TRUE(clubs->save("favoredClubs"));
+
+    FileOpenCount opens(SCArchiveFiles::folderPath());
+    ASSERT_TRUE(opens.valid());
+    const auto client = clientFor(alice);
+    FavouritesSync sync(*client);
+    ASSERT_TRUE(sync.clubsUploadPass());
+    EXPECT_EQ(sync.tally().clubsLinked, 3);
+    EXPECT_EQ(opens.take(), 4);
+    for (const Club &club : seeded) {
+        SCOPED_TRACE(club.webtoolId.toStdString());
+        EXPECT_TRUE(QFileInfo::exists(dataPath("club-" + club.webtoolId + ".data")));
+        EXPECT_TRUE(QFileInfo::exists(dataPath("club-" + club.id + ".data")));
+    }
+
+    // The next synchronisation looks again (the files are still kept for
+    // the rounds), and reads each round once again.
+    ASSERT_TRUE(sync.clubsUploadPass());
+    EXPECT_EQ(opens.take(), 4);
+}

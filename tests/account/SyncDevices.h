@@ -15,6 +15,7 @@
 #include "Sandbox.h"
 #include "ServerRequest.h"
 #include "SingletonRegistry.h"
+#include "SyncBackend.h"
 #include "SyncObjects.h"
 #include "TestPaths.h"
 #include "ZRDataItem.h"
@@ -222,6 +223,18 @@ protected:
                 sampleDirectory() });
         ASSERT_TRUE(seed.waitForFinished(180000));
         ASSERT_EQ(seed.exitCode(), 0) << seed.readAllStandardError().toStdString();
+    }
+
+    // The app's own account service talks to the backend through the proxy,
+    // with the launch's synchronisation on, logged in as the account.
+    static void useAppThroughProxy(const DelayingProxy &proxy, const Account &account)
+    {
+        AppConfig::shared().setOverride(SyncSettings::kOnLaunch, "1");
+        AppConfig::shared().setOverride(ParseSettings::kServerUrl,
+            QStringLiteral("http://127.0.0.1:%1%2")
+                .arg(proxy.port())
+                .arg(QUrl(liveConfiguration().serverUrl).path()));
+        ASSERT_TRUE(logIn(account.address, account.password).success);
     }
 
     // Runs the work on a worker thread while this (main) thread serves the

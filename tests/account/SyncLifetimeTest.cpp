@@ -81,13 +81,7 @@ TEST_F(SyncLifetimeTest, TheLaunchSynchronisationEndsWithTheSharedInstances)
     const Account alice = newAccount("alice");
     useDevice(m_deviceA);
     DelayingProxy proxy(backendPort(), std::chrono::milliseconds(0));
-    // The app's account goes through the proxy.
-    AppConfig::shared().setOverride(SyncSettings::kOnLaunch, "1");
-    AppConfig::shared().setOverride(ParseSettings::kServerUrl,
-        QStringLiteral("http://127.0.0.1:%1%2")
-            .arg(proxy.port())
-            .arg(QUrl(liveConfiguration().serverUrl).path()));
-    ASSERT_TRUE(logIn(alice.address, alice.password).success);
+    ASSERT_NO_FATAL_FAILURE(useAppThroughProxy(proxy, alice));
 
     proxy.setDelay(kHeld);
     const int before = proxy.arrived();

@@ -131,14 +131,14 @@ TEST(NearbyClubsTest, DistanceByUnit)
         const char *expected;
     };
     const Case cases[] = {
-        { 10, true, "16 Km" }, // 16.09344
+        { 10, true, "16 km" }, // 16.09344
         { 10, false, "10 mi" },
-        { 0.2f, true, "0 Km" },
+        { 0.2f, true, "0 km" },
         { 0.2f, false, "0 mi" },
         { 2.5f, false, "2 mi" }, // printf rounds a tie to even
         { 3.5f, false, "4 mi" },
-        { 1234.4f, true, "1987 Km" },
-        { 0, true, "0 Km" },
+        { 1234.4f, true, "1987 km" },
+        { 0, true, "0 km" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(NearbyClubs::formatDistance(c.miles, c.metric), QString::fromLatin1(c.expected))
@@ -156,7 +156,7 @@ TEST(NearbyClubsTest, UnitByCountryAndRowTexts)
 
     ZRDataItem::Ptr item = ZRDataItem::create();
     item->addStringProperty(kDistance, "10.0");
-    EXPECT_EQ(NearbyClubs::distanceText(item, true), "16 Km");
+    EXPECT_EQ(NearbyClubs::distanceText(item, true), "16 km");
     const Localization german("de");
     const auto holes = [&](qint64 count) { return german.pluralString("Holes", count); };
     EXPECT_EQ(NearbyClubs::holesText(item, holes), "");

@@ -281,7 +281,9 @@ QStringList settingsTitles()
 // Keys built at run time are not literals in the code; each family the code
 // builds is listed here with where its members come from:
 // - "Region-" and a country code: the preferences dialog names the
-//   countries of the full app; every country the English table names.
+//   countries of the full app, the club directory the countries of its
+//   clubs (the parts of the United Kingdom too, "Region-GB-SCT"); every
+//   country the English table names.
 // Keys that content names (the rule book's "R23_" texts and the relief
 // finder's labels, from the rules content) are the content's: they come
 // with it and with the translation service, not with the code.
@@ -307,7 +309,7 @@ TEST(LocalizationCoverageTest, EveryKeyTheCodeUsesHasATextInEveryLanguage)
     }
     for (const QString &key : tables.value(QStringLiteral("en")).keys()) {
         if (key.startsWith(QLatin1String("Region-")))
-            used.insert(key, QStringLiteral("the preferences dialog's countries"));
+            used.insert(key, QStringLiteral("the countries of the preferences and the club directory"));
     }
     // The scan sees the keys it must (a wrapper's, a constant's, a plain
     // word's), and no picture's name.

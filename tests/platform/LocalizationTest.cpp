@@ -8,8 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
 class LocalizationTest : public TestSandbox
@@ -201,4 +203,45 @@ TEST(LocalizationPackageTest, CountWordsHaveTheirFormsInEveryLanguage)
         for (const QString &form : std::as_const(forms))
             EXPECT_TRUE(own.contains(form)) << language.toStdString() << " " << form.toStdString();
     }
+}
+
+// Each language speaks to the user one way throughout: French with
+// "vous", Spanish with "tú", Dutch with "je" (a polite "usted" or "uw"
+// here and there read as written by someone else). And the French words a
+// walk through the app found wrong stay mended.
+TEST(LocalizationPackageTest, EachLanguageAddressesTheUserOneWay)
+{
+    const auto texts = [](const QString &language) {
+        QStringList all;
+        const QDir folder(Sandbox::resources() + "/Localization/" + language);
+        for (const QString &name : folder.entryList({ "*.json" }, QDir::Files)) {
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                for (const QJsonValue &value : QJsonDocument::fromJson(file.readAll()).object())
+                    all << value.toString();
+        }
+        return all;
+    };
+    const struct
+    {
+        const char *language;
+        const char *otherWay;
+    } rules[] = {
+        { "fr", R"(\b(tu|toi|ton|ta|tes)\b)" },
+        // The polite forms: "Introduzca", "inténtelo", "su cuenta", "¿Olvidó...?"
+        { "es",
+            R"(\b(usted|Introduzca|Compruebe|Conéctese|Cree|Vuelva|Copie|Cópielo|Desbloquee|Olvidó|inténtelo|Inténtelo)\b|\bsu (cuenta|contraseña|escritorio|dirección)\b)" },
+        { "nl", R"(\b(uw|Uw|u)\b)" },
+        { "it", R"(\b(Lei|Suo|Sua)\b)" },
+    };
+    for (const auto &rule : rules) {
+        SCOPED_TRACE(rule.language);
+        const QRegularExpression otherWay(
+            QString::fromUtf8(rule.otherWay), QRegularExpression::UseUnicodePropertiesOption);
+        for (const QString &text : texts(QLatin1String(rule.language)))
+            EXPECT_FALSE(otherWay.match(text).hasMatch()) << text.toStdString();
+    }
+    const Localization french("fr");
+    EXPECT_NE(french.localizedString("3495-ButtonContinue"), "Reprendre") << "resuming, not going on";
+    EXPECT_FALSE(french.localizedString("TextSCSavedInOutbox").contains("Envoyez-le"));
 }

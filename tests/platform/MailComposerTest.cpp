@@ -1,6 +1,7 @@
 #include "MailComposer.h"
 
 #include "AppConfig.h"
+#include "Localization.h"
 #include "MailReader.h"
 #include "MailSettings.h"
 #include "SafeFileName.h"
@@ -10,7 +11,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -168,6 +175,149 @@ TEST_F(MailComposerTest, SettingsComeFromTheConfigFileAndTheEnvironment)
     s = MailSettings::current();
     qunsetenv("PINLORE_MAIL_SERVER");
     EXPECT_EQ(s.server, QStringLiteral("smtp://127.0.0.1:2525"));
+}
+
+namespace {
+
+// What a maintained mail reader makes of written mails: Python's standard
+// "email" package (the library of Debian's python3) with its current
+// policy and, for the attachments' names, its older interface, over each
+// file. One JSON object a mail: the subject, the
+// addresses, each attachment's file name and name, every defect the
+// reader found, and the longest line.
+QJsonArray readByPython(const QStringList &files)
+{
+    static const char *const script = R"(
+import email, json, sys
+from email import policy
+mails = []
+for path in sys.argv[1:]:
+    data = open(path, 'rb').read()
+    message = email.message_from_bytes(data, policy=policy.default)
+    defects = [type(d).__name__ for d in message.defects]
+    for name, value in message.items():
+        defects += [name + ': ' + type(d).__name__ for d in getattr(value, 'defects', ())]
+    attachments = []
+    # The older interface, which many programs still use, reads the names
+    # too (it keeps 8-bit bytes of a raw name as "\udcc3\udcbc").
+    older = [p.get_filename() for p in email.message_from_bytes(data).walk() if p.get_filename()]
+    for index, part in enumerate(message.iter_attachments()):
+        defects += [type(d).__name__ for d in part.defects]
+        attachments.append({'filename': part.get_filename(),
+                            'older': older[index] if index < len(older) else None,
+                            'name': part['Content-Type'].params.get('name'),
+                            'type': part.get_content_type(),
+                            'size': len(part.get_content())})
+    mails.append({'subject': str(message['Subject']),
+                  'from': [a.addr_spec for a in message['From'].addresses],
+                  'to': [a.addr_spec for a in message['To'].addresses],
+                  'attachments': attachments,
+                  'defects': defects,
+                  'long': [line.decode('ascii', 'replace') for line in data.split(b'\r\n') if len(line) > 78],
+                  'longest': max(len(line) for line in data.split(b'\r\n'))})
+print(json.dumps(mails))
+)";
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return {};
+    QProcess process;
+    process.start(python, QStringList { QStringLiteral("-c"), QString::fromUtf8(script) } + files);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+}
+
+} // namespace
+
+// The signed card's mail in every language, as a mail program reads it:
+// the subject and the attachment's name carry the player's name, with the
+// letters of the language, and come back whole from a standard reader; the
+// addresses read as addresses. Both the outbox's .eml and the mail the SMTP
+// server takes.
+TEST_F(MailComposerTest, NamesInEveryLanguageReadBackInAStandardMailReader)
+{
+    const QMap<QString, QString> players {
+        { "en", QStringLiteral("Zoë Brontë-Smith") },
+        { "da", QStringLiteral("Søren Ærø Åberg") },
+        { "de", QStringLiteral("Jürgen Müller-Weiß") },
+        { "es", QStringLiteral("José Ñúñez Peña") },
+        { "fr", QStringLiteral("Françoise Lefèvre-Désirée") },
+        { "it", QStringLiteral("Niccolò Dell'Acqua") },
+        { "nl", QStringLiteral("Anaïs van 't Hoff") },
+        { "nb", QStringLiteral("Bjørn Ødegård") },
+        { "sv", QStringLiteral("Åsa Öberg-Lindström") },
+        { "fi", QStringLiteral("Jyrki Mäkelä-Äijälä") },
+        { "vi", QStringLiteral("Nguyễn Thị Ánh Tuyết") },
+    };
+    // A long name runs over several lines and sections; quotes, a
+    // semicolon and a character outside the basic plane stay what they are.
+    const QString longName = QStringLiteral("Maximiliane Alexandra Jürgensen-Østergaard von Hohenfreudenberg "
+                                            "\"Max\"; 🏌 Spielerin.pdf");
+    SmtpSink sink;
+    ASSERT_TRUE(sink.isListening());
+    QTemporaryDir folder;
+    QStringList files;
+    QList<QPair<QString, QString>> expected; // subject, attachment name
+    for (const QString &language : Localization::languageCodes()) {
+        const Localization table(language);
+        const QString player = players.value(language);
+        ASSERT_FALSE(player.isEmpty()) << language.toStdString();
+        MailMessage mail;
+        mail.setToRecipients(
+            { QStringLiteral("club@example.org"), QStringLiteral("secretary@golf.example") });
+        mail.setSubject(table.localizedString(QStringLiteral("3646-TextScorecardOf")).replace("%@", player));
+        mail.setMessageBody(
+            table.localizedString(QStringLiteral("121-EmailStandardTextForScorecard")), false);
+        const QString attachment
+            = table.localizedString(QStringLiteral("3652-EmailStandardNameForPDFScorecard"))
+                  .replace("%@", player);
+        mail.addAttachmentData("%PDF-1.4\n", QStringLiteral("application/pdf"), attachment);
+        mail.addAttachmentData("x", QStringLiteral("application/pdf"), longName);
+
+        const MailComposer::Outcome saved = MailComposer::send(mail, settingsFor({}));
+        ASSERT_EQ(saved.result, MailComposer::Result::Saved) << saved.error.toStdString();
+        files.append(saved.path);
+        ASSERT_EQ(MailComposer::send(mail, settingsFor(sink.url())).result, MailComposer::Result::Sent);
+        ASSERT_TRUE(sink.waitForMessages(int(files.size() + 1) / 2));
+        const QString received = folder.filePath(language + QStringLiteral(".eml"));
+        QFile file(received);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sink.messages().last().data);
+        file.close();
+        files.append(received);
+        for (int i = 0; i < 2; ++i)
+            expected.append({ mail.subject(), mail.attachments().first().fileName });
+    }
+    const QJsonArray mails = readByPython(files);
+    ASSERT_EQ(mails.size(), files.size());
+    for (qsizetype i = 0; i < mails.size(); ++i) {
+        SCOPED_TRACE(files.at(i).toStdString());
+        const QJsonObject mail = mails.at(i).toObject();
+        EXPECT_EQ(mail.value("subject").toString(), expected.at(i).first);
+        EXPECT_EQ(mail.value("from").toArray(), QJsonArray { "scores@pinlore.example" });
+        EXPECT_EQ(mail.value("to").toArray(), (QJsonArray { "club@example.org", "secretary@golf.example" }));
+        const QJsonArray attachments = mail.value("attachments").toArray();
+        ASSERT_EQ(attachments.size(), 2);
+        for (int a = 0; a < 2; ++a) {
+            const QString name = a == 0 ? expected.at(i).second : longName;
+            EXPECT_EQ(attachments.at(a).toObject().value("filename").toString(), name);
+            EXPECT_EQ(attachments.at(a).toObject().value("older").toString(), name);
+            EXPECT_EQ(attachments.at(a).toObject().value("name").toString(), name);
+            EXPECT_EQ(attachments.at(a).toObject().value("type").toString(), "application/pdf");
+        }
+        EXPECT_EQ(attachments.at(0).toObject().value("size").toInt(), 9);
+        EXPECT_TRUE(mail.value("defects").toArray().isEmpty())
+            << QJsonDocument(mail.value("defects").toArray()).toJson().toStdString();
+        // No line past 78 characters but curl's own first Content-Type
+        // (the mail sent over SMTP), none past SMTP's 998.
+        EXPECT_LE(mail.value("longest").toInt(), 998);
+        for (const QJsonValue &line : mail.value("long").toArray()) {
+            EXPECT_TRUE(i % 2 == 1 && line.toString().startsWith("Content-Type: multipart/mixed; boundary="))
+                << line.toString().toStdString();
+        }
+    }
 }
 
 TEST(SafeFileName, NamesFromUsersBecomeOnePlainComponent)

@@ -1,7 +1,11 @@
 #include "TestSandbox.h"
 
+#include "ResettableState.h"
 #include "SharedInstance.h"
 #include "SingletonRegistry.h"
+
+#include <cstdlib>
+#include <unistd.h>
 
 #include <typeindex>
 #include <vector>
@@ -32,6 +36,39 @@ struct Client
         static SharedInstance<Client> instance;
         return instance.get([] { return std::make_unique<Client>(); });
     }
+};
+
+// The same pair for a process that ends by exit() without tearing its
+// instances down (as Qt ends it when the display goes): the client's static
+// is made first, the store's within its making, so static destruction would
+// take the store first. Any destruction at the process's end ends the child
+// with a code of its own.
+struct ExitStore
+{
+    ~ExitStore() { ::_exit(3); }
+    static ExitStore &shared()
+    {
+        static SharedInstance<ExitStore> instance;
+        return instance.get([] { return std::make_unique<ExitStore>(); });
+    }
+};
+
+struct ExitClient
+{
+    ExitStore &store = ExitStore::shared();
+    ~ExitClient() { ::_exit(4); }
+    static ExitClient &shared()
+    {
+        static SharedInstance<ExitClient> instance;
+        return instance.get([] { return std::make_unique<ExitClient>(); });
+    }
+};
+
+struct ExitState
+{
+    ExitClient &client = ExitClient::shared();
+    ~ExitState() { ::_exit(5); }
+    void reset() { }
 };
 
 } // namespace
@@ -67,4 +104,20 @@ TEST_F(SharedInstanceTest, WhatAnInstanceTookInItsMakingGoesAfterIt)
     SingletonRegistry::destroy<Client>();
     EXPECT_EQ(
         SingletonRegistry::takeDestroyed(), (std::vector<std::type_index> { typeid(Store), typeid(Client) }));
+}
+
+// The process's end destroys no shared instance and no process-wide state:
+// each would go in the reverse order of first use, before or after what it
+// uses, from whichever thread called exit() and under threads still at
+// work. The end of a run tears them down in its own order first.
+TEST(SharedInstanceExitTest, TheProcessEndDestroysNoInstance)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static ResettableState<ExitState> state;
+            state.get();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

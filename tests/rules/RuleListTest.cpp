@@ -120,9 +120,10 @@ TEST_F(RuleListStoreTest, TheSearchLooksInTheFieldsOfTheGameTypeAndEdition)
     EXPECT_EQ(ids(RuleList::search(dao, false, 2, "mark", same)), QList<qint64> { 1 });
     EXPECT_EQ(ids(RuleList::search(dao, false, 1, "mark", same)), QList<qint64> { 2 });
     EXPECT_EQ(ids(RuleList::search(dao, false, 1, "", same)), (QList<qint64> { 1, 2 }));
-    // 2023: exact translations; an empty text finds nothing; match play also
-    // in the stroke fields.
+    // 2023: the translations, ignoring case; an empty text finds nothing;
+    // match play also in the stroke fields.
     EXPECT_EQ(ids(RuleList::search(dao, true, 1, "Mark", same)), (QList<qint64> { 1, 2 }));
+    EXPECT_EQ(ids(RuleList::search(dao, true, 2, "marking", same)), QList<qint64> { 1 });
     EXPECT_TRUE(RuleList::search(dao, true, 2, "", same).empty());
     EXPECT_TRUE(RuleList::search(dao, false, 0, "mark", same).empty());
 }

@@ -239,6 +239,34 @@ TEST_F(RuleSearchIndexTest, AnswersLikeAScanOfEveryRule)
     expectSameTranslatedAsScan(generatedStore(200), "en"); // keys without a translation stand for themselves
 }
 
+// A large index is searched in parts at once, each over a connection of
+// its own: the parts together give what one search over every rule gives,
+// in order, for texts long and short, found in many rules or few.
+TEST_F(RuleSearchIndexTest, ALargeIndexSearchedInPartsAnswersLikeAScan)
+{
+    const QString path = generatedStore(4500);
+    RuleSearchIndexBuilder::prepare(path);
+    waitForBuilder();
+    auto store = RulesStore::open(path);
+    DatabaseDAO dao(store);
+    auto scan = BookItemTextIndex::build(*store);
+    ASSERT_TRUE(scan);
+    const auto index = RuleSearchIndex::openExisting(*store, RuleSearchIndex::pathForStore(path));
+    ASSERT_TRUE(index);
+    for (const QString needle : { "ball", "BALL stroke", "penalty", "straße", "σίσυφος", "re-drop 50%", "zzzq" }) {
+        for (unsigned fields : { unsigned(DatabaseDAO::TitleStroke), kStroke, kAll }) {
+            const auto scanned = scan->search(*store, needle, fields);
+            ASSERT_TRUE(scanned.has_value());
+            const auto hits = index->search(needle, fields);
+            ASSERT_TRUE(hits.has_value()) << needle.toStdString();
+            std::vector<qint64> expected;
+            for (size_t position : *scanned)
+                expected.push_back(qint64(position));
+            EXPECT_EQ(*hits, expected) << needle.toStdString() << " " << fields;
+        }
+    }
+}
+
 TEST_F(RuleSearchIndexTest, IsBuiltOnceAndRebuiltWhenTheStoreChanges)
 {
     const QString path = generatedStore(50);

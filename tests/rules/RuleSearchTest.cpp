@@ -105,13 +105,16 @@ protected:
     std::unique_ptr<DatabaseDAO> m_dao;
 };
 
-TEST_F(RuleSearchTest, Edition2023SearchesTranslationsExactly)
+TEST_F(RuleSearchTest, Edition2023SearchesTranslationsIgnoringCase)
 {
     auto search = [&](int gameType, const QString &text) {
         return ids(RuleSearch::search(*m_dao, 2, gameType, text, m_translate));
     };
-    EXPECT_EQ(search(2, "ball"), "1,2"); // case-sensitive: "Ball" in a title is not "ball"
-    EXPECT_EQ(search(2, "Ball"), "1");
+    EXPECT_EQ(search(2, "ball"), "1,2");
+    EXPECT_EQ(search(2, "Ball"), "1,2"); // "Mark the ball" too, however it is typed
+    EXPECT_EQ(search(2, "mark THE"), "2");
+    EXPECT_EQ(search(1, "BRÜCKE"), "3"); // folded beyond ASCII
+    EXPECT_EQ(search(1, "brucke"), ""); // accents still count
     EXPECT_EQ(search(2, "stroke"), ""); // only a match text holds it
     EXPECT_EQ(search(1, "stroke"), "2");
     EXPECT_EQ(search(1, "ball"), "1,2"); // match play also finds a stroke-text hit

@@ -6,11 +6,16 @@
 #include "Executor.h"
 #include "LaunchScreens.h"
 #include "NotificationCenter.h"
+#include "ResourceManager.h"
 #include "RulesYearManager.h"
 #include "ServiceLog.h"
 #include "UserDefaults.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -40,6 +45,27 @@ public:
         calls << "hideLoading";
     }
     void moduleLoaded() override { calls << "moduleLoaded"; }
+};
+
+// Screens that paint when the test says so: work waiting for the shown
+// screen's paint runs then.
+class PaintingScreens : public RecordingScreens
+{
+public:
+    void whenScreenPainted(std::function<void()> work) override
+    {
+        calls << "waitForPaint";
+        m_waiting.push_back(std::move(work));
+    }
+    void paint()
+    {
+        calls << "painted";
+        for (const auto &work : std::exchange(m_waiting, {}))
+            work();
+    }
+
+private:
+    std::vector<std::function<void()>> m_waiting;
 };
 
 } // namespace
@@ -123,6 +149,37 @@ TEST_F(AppLaunchTest, ListedCountryGivesTheStartNavigationAndTabs)
     ASSERT_TRUE(SynchronizeManager::sharedManager().waitUntilIdle(30000));
     EXPECT_FALSE(s_server->requestedPaths("/db/2023/Locations.json").isEmpty());
     EXPECT_EQ(s_server->requestedPaths("/storage/files/rules_assets/").size(), 2);
+}
+
+// A returning golfer's start screen paints before the rest of start-up:
+// the rule stores, the content's download, the account's update and the
+// packaged pictures (unpacked the first time) come after that paint, also
+// when the launch picture painted before the screen was there.
+TEST_F(AppLaunchTest, TheLaunchEndsOnceTheShownScreenHasPainted)
+{
+    setUser("ann@example.org");
+    setCountry("DE");
+    // The pictures are unpacked once a process; this sandbox has none yet.
+    ResourceManager::resetForTesting();
+    PaintingScreens screens;
+    AppLaunch launch(screens);
+    launch.applicationDidFinishLaunching();
+    ASSERT_TRUE(waitFor([&] { return screens.calls.count("waitForPaint") == 2; }));
+    settle(200);
+    EXPECT_LT(screens.calls.indexOf("showStart"), screens.calls.indexOf("waitForPaint"));
+    EXPECT_EQ(m_modulesReady, 0);
+    EXPECT_TRUE(AppState::shared().isLaunchInProgress);
+    EXPECT_EQ(ServiceLog::shared().count("account", "updateUserCountryAndLanguage"), 0);
+    EXPECT_TRUE(s_server->requestedPaths("/db/2023").isEmpty());
+    const QString unpacked = ResourceManager::completionMarker(ResourceManager::kRetinaArchive);
+    EXPECT_FALSE(QFileInfo::exists(unpacked));
+
+    screens.paint();
+    ASSERT_TRUE(waitFor([&] { return m_modulesReady == 1 && screens.overlays == 0; }));
+    EXPECT_FALSE(m_readyWhileLaunching);
+    EXPECT_EQ(ServiceLog::shared().count("account", "updateUserCountryAndLanguage"), 1);
+    EXPECT_FALSE(s_server->requestedPaths("/db/2023/Locations.json").isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(unpacked));
 }
 
 TEST_F(AppLaunchTest, UnlistedCountryGivesTheRulesOnlyRoot)

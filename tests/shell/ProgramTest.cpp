@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QMap>
 #include <QProcess>
 #include <QTimer>
 
@@ -67,26 +68,69 @@ TEST_F(ProgramTest, StartsHeadlessAndQuitsCleanly)
     EXPECT_TRUE(archive.value("$top").toMap().contains("211067"));
 }
 
-// The first window paints without the web engine, multimedia or positioning
-// libraries (nor the Quick and QML they bring), nor Qt Network, Print Support,
-// PDF or OpenGL, nor SQLite, mapped into the process: they come when a
-// screen needs them.
+namespace {
+
+// The lines of --quit-after-first-paint by their first word ("first-paint",
+// "first-screen"), each as its fields.
+QMap<QString, QMap<QString, QString>> paintLines(const QString &output)
+{
+    QMap<QString, QMap<QString, QString>> lines;
+    for (const QString &line : output.split('\n', Qt::SkipEmptyParts)) {
+        QStringList words = line.split(' ', Qt::SkipEmptyParts);
+        const QString what = words.takeFirst();
+        for (const QString &word : words)
+            lines[what].insert(word.section('=', 0, 0), word.section('=', 1));
+    }
+    return lines;
+}
+
+} // namespace
+
+// The first window, and the first screen that is not the launch picture,
+// paint without the web engine, multimedia or positioning libraries (nor
+// the Quick and QML they bring), nor Qt Network, Print Support, PDF or
+// OpenGL, nor SQLite, mapped into the process: they come when a screen
+// needs them. Also for a returning golfer, whose launch opens the rule
+// stores and asks the services: in a rules-only region the rules home
+// paints before its store is opened.
 TEST_F(ProgramTest, FirstPaintMapsNoOptionalLibrary)
 {
     const QString program = appProgramPath();
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
-    for (const char *lang : { "de_DE.UTF-8", "C.UTF-8" }) {
-        SCOPED_TRACE(lang);
+    const struct
+    {
+        const char *lang;
+        bool storedUser;
+        const char *screen;
+    } cases[] = {
+        { "de_DE.UTF-8", false, "HomeVC" },
+        { "C.UTF-8", false, "HomeVC" },
+        { "de_DE.UTF-8", true, "StartViewController" },
+        { "en_US.UTF-8", true, "GameTypeViewController" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + (c.storedUser ? ", stored user" : ", fresh home"));
+        const QString home = root() + "/first-paint-" + c.lang + (c.storedUser ? "-user" : "");
+        if (c.storedUser) {
+            // A home a first start made, with the user written since.
+            ASSERT_TRUE(QDir().mkpath(home + "/Library/Preferences"));
+            ASSERT_TRUE(PropertyList::writeBinary(home + "/Library/Preferences/defaults.plist",
+                QVariantMap { { "UserEmailId", "ann@example.org" } }));
+        }
         QProcess process;
-        QProcessEnvironment environment = appProgramEnvironment(root() + "/first-paint-" + lang, lang);
+        QProcessEnvironment environment = appProgramEnvironment(home, c.lang);
         environment.insert("PINLORE_NETWORK_LEVEL", "1");
         process.setProcessEnvironment(environment);
         process.start(program, { "--quit-after-first-paint" });
         ASSERT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         const QString output = QString::fromUtf8(process.readAllStandardOutput());
-        EXPECT_TRUE(output.startsWith("first-paint monotonic_ns=")) << output.toStdString();
-        EXPECT_TRUE(output.trimmed().endsWith(" mapped=none")) << output.toStdString();
+        const auto lines = paintLines(output);
+        ASSERT_TRUE(lines.contains("first-paint") && lines.contains("first-screen")) << output.toStdString();
+        EXPECT_TRUE(lines["first-paint"].value("monotonic_ns").toLongLong() > 0) << output.toStdString();
+        EXPECT_EQ(lines["first-paint"].value("mapped"), "none") << output.toStdString();
+        EXPECT_EQ(lines["first-screen"].value("mapped"), "none") << output.toStdString();
+        EXPECT_EQ(lines["first-screen"].value("screen"), c.screen) << output.toStdString();
     }
 }
 
@@ -118,7 +162,7 @@ TEST_F(ProgramTest, FirstPaintMapsNoNetworkStackAndTheLaunchsRequestFollows)
     first.start(program, { "--quit-after-first-paint" });
     ASSERT_TRUE(first.waitForFinished(30000));
     const QString output = QString::fromUtf8(first.readAllStandardOutput());
-    EXPECT_TRUE(output.trimmed().endsWith(" mapped=none")) << output.toStdString();
+    EXPECT_EQ(paintLines(output)["first-paint"].value("mapped"), "none") << output.toStdString();
 
     server.reset();
     QProcess process;

@@ -16,8 +16,9 @@
 // A plain-http forwarder on 127.0.0.1 to a server on this machine that holds
 // each request for a while before passing it on: a real server's answer
 // that arrives late. It can also fail chosen requests with a 503 of its own
-// (a server error in the middle of a conversation), or answer chosen
-// requests itself (a hostile or broken server). One exchange per
+// (a server error in the middle of a conversation) or with the 429 of a
+// server's rate limit, or answer chosen requests itself (a hostile or broken
+// server). One exchange per
 // connection.
 // Threads: construct, read and destroy on one thread; it serves on its own.
 class DelayingProxy
@@ -51,13 +52,17 @@ public:
     int mostAtOnce() const { return m_mostAtOnce; }
 
     // Requests for which `fail` (given the request line and the request's
-    // number from 1) holds are answered 503 and never reach the server.
+    // number from 1) holds are answered 503 (or, with `rateLimit`, 429 with
+    // the body parse-server's rate limit sends) and never reach the server.
     using FailWhen = std::function<bool(const QByteArray &requestLine, int number)>;
-    void setFailWhen(FailWhen fail)
+    void setFailWhen(FailWhen fail, bool rateLimit = false)
     {
         std::lock_guard lock(m_failMutex);
         m_fail = std::move(fail);
+        m_rateLimit = rateLimit;
     }
+    // Requests answered by `fail` so far.
+    int failed() const { return m_failed; }
 
     // Requests for which `answer` gives a body are answered 200 with it (as
     // JSON) and never reach the server.
@@ -101,11 +106,13 @@ private:
         QByteArray request = readRequest(client);
         const int number = request.isEmpty() ? 0 : ++m_arrived;
         bool fail = false;
+        bool rateLimit = false;
         std::optional<QByteArray> answer;
         if (number > 0) {
             std::lock_guard lock(m_failMutex);
             const QByteArray line = request.left(request.indexOf("\r\n"));
             fail = m_fail && m_fail(line, number);
+            rateLimit = m_rateLimit;
             if (!fail && m_answer)
                 answer = m_answer(line);
         }
@@ -113,7 +120,14 @@ private:
             LoopbackSocket::sendAll(client,
                 "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
                     + QByteArray::number(answer->size()) + "\r\nConnection: close\r\n\r\n" + *answer);
+        } else if (fail && rateLimit) {
+            ++m_failed;
+            const QByteArray body = R"({"code":100,"error":"Too many requests."})";
+            LoopbackSocket::sendAll(client,
+                "HTTP/1.1 429 Too Many Requests\r\nContent-Type: application/json\r\nContent-Length: "
+                    + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         } else if (fail) {
+            ++m_failed;
             LoopbackSocket::sendAll(client,
                 "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         } else if (number > 0) {
@@ -161,8 +175,10 @@ private:
     std::atomic<int> m_arrived { 0 };
     std::atomic<int> m_held { 0 };
     std::atomic<int> m_mostAtOnce { 0 };
+    std::atomic<int> m_failed { 0 };
     std::mutex m_failMutex;
     FailWhen m_fail;
+    bool m_rateLimit = false;
     AnswerWith m_answer;
     std::thread m_thread;
     std::vector<std::thread> m_exchanges;

@@ -25,8 +25,49 @@ void splitHead(const QByteArray &text, QMap<QByteArray, QByteArray> &headers, QB
     }
 }
 
+// An RFC 2231 value: "charset'language'%XX..." on its first encoded
+// section, percent escapes on every encoded one.
+QByteArray decodeExtended(const QByteArray &value, bool first)
+{
+    QByteArray text = value;
+    if (first) {
+        const qsizetype quote = text.indexOf('\'');
+        const qsizetype second = quote < 0 ? -1 : text.indexOf('\'', quote + 1);
+        if (second >= 0)
+            text = text.mid(second + 1);
+    }
+    return QByteArray::fromPercentEncoding(text);
+}
+
+// name*=..., or name*0*=... name*1=... sections in order.
+QByteArray extendedParameter(const QByteArray &header, const char *name)
+{
+    const QString text = QString::fromUtf8(header);
+    const QRegularExpression whole(QStringLiteral("(?:^|;)\\s*%1\\*=([^;\\s]+)").arg(QLatin1String(name)),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = whole.match(text); m.hasMatch())
+        return decodeExtended(m.captured(1).toLatin1(), true);
+    QByteArray out;
+    for (int i = 0;; ++i) {
+        const QRegularExpression section(
+            QStringLiteral("(?:^|;)\\s*%1\\*%2(\\*?)=(\"(?:[^\"\\\\]|\\\\.)*\"|[^;\\s]+)")
+                .arg(QLatin1String(name))
+                .arg(i),
+            QRegularExpression::CaseInsensitiveOption);
+        const auto m = section.match(text);
+        if (!m.hasMatch())
+            return out;
+        QByteArray value = m.captured(2).toLatin1();
+        if (value.startsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        out += m.captured(1).isEmpty() ? value : decodeExtended(value, i == 0);
+    }
+}
+
 QByteArray parameter(const QByteArray &header, const char *name)
 {
+    if (const QByteArray extended = extendedParameter(header, name); !extended.isEmpty())
+        return extended;
     const QRegularExpression quoted(QStringLiteral("%1=\"((?:[^\"\\\\]|\\\\.)*)\"").arg(QLatin1String(name)),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = quoted.match(QString::fromUtf8(header));

@@ -2,14 +2,17 @@
 
 // Screen tests leave a picture of the screen they tested:
 //     ScreenShot::save(window, "StartView");
-// writes <build folder>/screenshots/StartView.png. Header-only, so any test
-// program with Qt Widgets can include it. The widget is shown (on the
-// offscreen platform in tests) and laid out before it is grabbed.
+// writes <build folder>/screenshots/StartView.png. The widget is shown (on
+// the offscreen platform in tests) and laid out before it is grabbed. Every
+// text in the picture is then measured against what is drawn behind it
+// (ScreenContrast): a text that can't be read fails the test.
 
+#include "ScreenContrast.h"
 #include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLayout>
 #include <QPixmap>
 #include <QString>
@@ -34,7 +37,9 @@ inline QString save(QWidget *widget, const QString &name)
     QApplication::processEvents();
     QDir().mkpath(folder());
     const QString path = QDir(folder()).filePath(name + QStringLiteral(".png"));
-    return widget->grab().save(path, "PNG") ? path : QString();
+    const QImage drawn = widget->grab().toImage();
+    ScreenContrast::check(widget, drawn, name);
+    return drawn.save(path, "PNG") ? path : QString();
 }
 
 } // namespace ScreenShot

@@ -15,6 +15,7 @@
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
 #include "ParseService.h"
+#include "ResizeWatcher.h"
 #include "RulesYearManager.h"
 #include "SystemSettings.h"
 #include "SystemSettingsDialog.h"
@@ -81,6 +82,9 @@ void AboViewController::loadView()
     view->setPalette(palette);
 
     m_toolbar = new Toolbar(view);
+    m_toolbarTitle = new Label(m_toolbar);
+    m_toolbarTitle->setObjectName(QStringLiteral("toolbarTitle"));
+    m_toolbarTitle->setAlignment(Qt::AlignCenter);
     m_unitButton = new Button(view);
     m_unitButton->setMinimumHeight(50);
     m_lblUnitTitle = new Label(m_unitButton);
@@ -117,8 +121,11 @@ void AboViewController::loadView()
 
 void AboViewController::viewDidLoad()
 {
-    if (NavigationController *navigation = navigationController())
+    if (NavigationController *navigation = navigationController()) {
+        // The app's bar look: white titles on the navy.
         navigation->navigationBar()->setBarTintColor(kToolbarColor);
+        navigation->navigationBar()->setTitleColor(Qt::white);
+    }
     const QFont font = Fonts::named(QStringLiteral("HelveticaNeue"), kTextSize);
 
     m_unitButton->setBackgroundColor(kButtonBackground);
@@ -133,6 +140,18 @@ void AboViewController::viewDidLoad()
     m_toolbar->setItems({ BarButtonItem::fixedSpace(8, this), BarButtonItem::customView(arrow, this),
         BarButtonItem::flexibleSpace(this) });
     m_toolbar->setVisible(!m_isFromTabbar);
+    // Shown on its own (from the unit alert, the start or the rules screen)
+    // nothing else says which screen this is.
+    m_toolbarTitle->setText(text(QStringLiteral("3506-SettingModule")));
+    m_toolbarTitle->setFont(Fonts::boldSystem(kTextSize));
+    m_toolbarTitle->setTextColor(Qt::white);
+    const auto placeTitle = [title = m_toolbarTitle, arrowWidth = arrow->width()](const QRect &area) {
+        // Centred, clear of the back arrow on either side.
+        const int side = 16 + arrowWidth;
+        title->setGeometry(side, 0, std::max(0, area.width() - 2 * side), area.height());
+    };
+    ResizeWatcher::watch(m_toolbar, m_toolbarTitle, placeTitle);
+    placeTitle(m_toolbar->rect());
 
     for (Button::State state : { Button::Normal, Button::Highlighted }) {
         m_btnChangeEmailId->setTitle(text(QStringLiteral("3768-ButtonRegisterEmailAddress")), state);

@@ -38,6 +38,9 @@ public:
     void openPreferences();
 
     Toolbar *toolbar() const { return m_toolbar; }
+    // The screen's name in the middle of that toolbar, where no navigation
+    // bar above names it.
+    Label *toolbarTitle() const { return m_toolbarTitle; }
     Button *btnChangeEmailId() const { return m_btnChangeEmailId; }
     Button *btnResetPass() const { return m_btnResetPass; }
     Button *unitButton() const { return m_unitButton; }
@@ -64,6 +67,7 @@ private:
     Button *m_btnChangeEmailId = nullptr;
     Button *m_btnResetPass = nullptr;
     Button *m_unitButton = nullptr;
+    Label *m_toolbarTitle = nullptr;
     Label *m_lblUnitTitle = nullptr;
     Label *m_lblUnitValue = nullptr;
     Button *m_preferencesButton = nullptr;

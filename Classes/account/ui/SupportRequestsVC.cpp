@@ -7,6 +7,7 @@
 #include "BackgroundView.h"
 #include "BarButtonItem.h"
 #include "Button.h"
+#include "DeviceInfo.h"
 #include "DeviceInformation.h"
 #include "Executor.h"
 #include "Fonts.h"
@@ -347,12 +348,18 @@ void SupportRequestsVC::btnPhotoClicked()
     m_txtRequest->clearFocus();
     hideCategoryPkr();
     auto *sheet = new AlertController(QString(), QString(), AlertController::Style::ActionSheet);
+    sheet->setObjectName(QStringLiteral("photoSheet"));
     QPointer<SupportRequestsVC> self(this);
-    sheet->addAction(text(QStringLiteral("3501-ButtonCapturePhoto")), AlertAction::Style::Default, [self] {
-        // No camera on this platform.
-        if (self)
-            self->showOkAlertWithMessage(text(QStringLiteral("3505-TextCameraAlert")));
-    });
+    // Taking a photo is offered only where there is a camera to take it
+    // with; the entry would only ever answer that there is none.
+    if (DeviceInfo::current().hasCamera) {
+        sheet->addAction(
+            text(QStringLiteral("3501-ButtonCapturePhoto")), AlertAction::Style::Default, [self] {
+                // The app has no camera capture of its own yet.
+                if (self)
+                    self->showOkAlertWithMessage(text(QStringLiteral("3505-TextCameraAlert")));
+            });
+    }
     sheet->addAction(text(QStringLiteral("3502-ButtonSelectPhoto")), AlertAction::Style::Default, [self] {
         MainQueue::async([self] {
             if (self)

@@ -2,6 +2,7 @@
 
 #include "ActivityIndicator.h"
 #include "ClubListViewController.h"
+#include "CountryNames.h"
 #include "Executor.h"
 #include "Fonts.h"
 #include "Label.h"
@@ -31,6 +32,20 @@ QStringList namesOf(const ZRDataItem::Ptr &root)
     return names;
 }
 
+// The service's names as the list shows them, in the app language's order:
+// countries by their names in that language (the service names them in
+// English), regions as the service names them.
+QList<ClubCountryVC::Row> rowsOf(const QStringList &serviceNames, bool countries)
+{
+    QStringList shown;
+    for (const QString &name : serviceNames)
+        shown.append(countries ? CountryNames::fromEnglish(name) : name);
+    QList<ClubCountryVC::Row> rows;
+    for (const qsizetype i : CountryNames::collatedOrder(shown))
+        rows.append({ shown.at(i), serviceNames.at(i) });
+    return rows;
+}
+
 } // namespace
 
 ClubCountryVC::ClubCountryVC(QObject *parent)
@@ -45,7 +60,7 @@ void ClubCountryVC::viewDidLoad()
     setUpList(m_countryName.isEmpty() ? QStringLiteral("ClubCountries") : QStringLiteral("ClubRegions"), 50,
         Localization::text(QStringLiteral("3907-NoParking")));
     setTitle(m_countryName.isEmpty() ? Localization::text(QStringLiteral("3829-ButtonTextCountryRegion"))
-                                     : m_countryName);
+                                     : countryTitle());
     load();
 }
 
@@ -60,10 +75,11 @@ void ClubCountryVC::load()
             return;
         screen->m_loading = false;
         screen->spinner()->stopAnimating();
-        screen->m_names = names;
+        screen->m_rows = rowsOf(names, country.isEmpty());
         // A country's clubs can be listed without choosing a region.
         if (!country.isEmpty())
-            screen->m_names.prepend(Localization::text(QStringLiteral("CountryRegion-AllRegions")));
+            screen->m_rows.prepend(
+                { Localization::text(QStringLiteral("CountryRegion-AllRegions")), QString() });
         screen->emptyListInfo()->setVisible(names.isEmpty() && country.isEmpty());
         screen->tableView()->reloadData();
         Q_EMIT screen->namesLoaded();
@@ -85,9 +101,17 @@ void ClubCountryVC::load()
         answer({});
 }
 
+QStringList ClubCountryVC::names() const
+{
+    QStringList shown;
+    for (const Row &row : m_rows)
+        shown.append(row.shown);
+    return shown;
+}
+
 int ClubCountryVC::numberOfRows(TableView *)
 {
-    return int(m_names.size());
+    return int(m_rows.size());
 }
 
 TableViewCell *ClubCountryVC::cellForRow(TableView *table, int row)
@@ -97,7 +121,7 @@ TableViewCell *ClubCountryVC::cellForRow(TableView *table, int row)
         cell = new TableViewCell(TableViewCell::Style::Default, kCellIdentifier);
     cell->setAccessoryType(TableViewCell::Accessory::DisclosureIndicator);
     cell->textLabel()->setFont(Fonts::named(QStringLiteral("HelveticaNeue"), 17));
-    cell->textLabel()->setText(row >= 0 && row < m_names.size() ? m_names.at(row) : QString());
+    cell->textLabel()->setText(row >= 0 && row < m_rows.size() ? m_rows.at(row).shown : QString());
     return cell;
 }
 
@@ -105,11 +129,14 @@ void ClubCountryVC::didSelectRow(TableView *table, int row)
 {
     table->deselectRow(row, true);
     NavigationController *navigation = navigationController();
-    if (!navigation || row < 0 || row >= m_names.size())
+    if (!navigation || row < 0 || row >= m_rows.size())
         return;
+    const Row &chosen = m_rows.at(row);
     if (m_countryName.isEmpty()) {
         auto *regions = new ClubCountryVC;
-        regions->setCountryName(m_names.at(row));
+        // The service is asked by its own name, the user sees theirs.
+        regions->setCountryName(chosen.service);
+        regions->setCountryTitle(chosen.shown);
         regions->setCallingModule(m_callingModule);
         navigation->pushViewController(regions, true);
         return;
@@ -118,7 +145,7 @@ void ClubCountryVC::didSelectRow(TableView *table, int row)
     clubs->setDisplayAnnotation(1);
     clubs->setCallingModule(m_callingModule);
     clubs->setCountryName(m_countryName);
-    clubs->setRegionName(row == 0 ? QString() : m_names.at(row));
-    clubs->setTitle(row == 0 ? m_countryName : m_names.at(row));
+    clubs->setRegionName(chosen.service);
+    clubs->setTitle(chosen.service.isEmpty() ? countryTitle() : chosen.shown);
     navigation->pushViewController(clubs, true);
 }

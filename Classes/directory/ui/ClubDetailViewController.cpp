@@ -206,6 +206,9 @@ void ClubDetailViewController::createRows(QWidget *column)
     m_report->iconImageView()->hide();
     m_report->lblTitle()->setFont(Fonts::named(QStringLiteral("HelveticaNeue"), 17));
     m_report->lblTitle()->setTextColor(Qt::black);
+    // Several languages say it in more words than a line holds ("Signaler
+    // des données du club manquantes ou erronées"): two lines, not "…".
+    m_report->lblTitle()->setNumberOfLines(2);
     connect(m_report, &RowButton::clicked, this, &ClubDetailViewController::reportButtonTapped);
     layout->addWidget(m_report);
     layout->addStretch(1);

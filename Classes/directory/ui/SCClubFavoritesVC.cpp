@@ -76,6 +76,8 @@ void SCClubFavoritesVC::viewDidLoad()
     GoogleAnalytics::tagScreen(QStringLiteral("Favorite Golf Club"));
     view()->setObjectName(QStringLiteral("SCClubFavorites"));
     emptyListInfo()->setText(Localization::text(QStringLiteral("281-NoEntries")));
+    // In the list's place, on the list's white: nothing else is behind it.
+    emptyListInfo()->setBackgroundColor(Qt::white);
     tableView()->setBackgroundColor(Qt::transparent);
     tableView()->setSeparatorsVisible(false);
     tableView()->setRowHeight(int(SCClubFavoriteCellList::kRowHeight + kRowSpacing));

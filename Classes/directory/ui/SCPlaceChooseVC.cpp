@@ -192,6 +192,9 @@ void SCPlaceChooseVC::viewDidLoad()
     m_webview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_webview->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border-radius: 5px; }"));
     m_webview->viewport()->setAutoFillBackground(false);
+    // The link to write to support in a light blue that reads on the navy
+    // (a browser's link blue hardly shows there).
+    m_webview->document()->setDefaultStyleSheet(QStringLiteral("a { color: #7fb1ff; }"));
     m_webview->setFixedHeight(kNoteHeight);
     m_webview->setHtml(QStringLiteral("<p style=\"color:white;font-size:%1px;font-family:Helvetica;\">%2</p>")
                            .arg(int(UIDevice::getFontSizeForCurrentScreenType()))

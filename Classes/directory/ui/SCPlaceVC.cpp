@@ -197,21 +197,14 @@ bool SCPlaceVC::setUnitSetting()
 
 void SCPlaceVC::showUnitAlert()
 {
-    QString message = Localization::text(QStringLiteral("3911-AlertUnitText"));
-    message.replace(
-        QLatin1Char('#'), Localization::text(UnitCheck::unitNameKey(ZRSettings::sharedInstanceOf())));
-    auto *alert = new AlertController(Localization::text(QStringLiteral("3910-AlertUnitTitle")), message);
-    alert->setObjectName(QStringLiteral("unitAlert"));
     const QPointer<SCPlaceVC> hub(this);
-    alert->addAction(
-        Localization::text(QStringLiteral("3912-ButtonAlertChange")), AlertAction::Style::Default, [hub] {
-            if (!hub)
-                return;
-            UnitCheck::presentSettings(hub->navigationController()
-                    ? static_cast<ViewController *>(hub->navigationController())
-                    : static_cast<ViewController *>(hub.data()));
-        });
-    alert->addAction(Localization::text(QStringLiteral("275-OK")), AlertAction::Style::Default);
+    AlertController *alert = UnitCheck::unitAlert([hub] {
+        if (!hub)
+            return;
+        UnitCheck::presentSettings(hub->navigationController()
+                ? static_cast<ViewController *>(hub->navigationController())
+                : static_cast<ViewController *>(hub.data()));
+    });
     if (!alert->presentOnTop(true))
         delete alert;
 }

@@ -1,11 +1,14 @@
 #include "UnitCheck.h"
 
+#include "AlertController.h"
 #include "Bundle.h"
+#include "Localization.h"
 #include "ModuleScreens.h"
 #include "ProgramEntry.h"
 #include "PropertyList.h"
 #include "ViewController.h"
 #include "Window.h"
+#include "ZRSettings.h"
 
 namespace {
 const QString &kUnitSetting = ProgramEntry::kUnitSetting;
@@ -56,8 +59,8 @@ bool UnitCheck::setUnitSetting(
 QString UnitCheck::unitNameKey(const ZRDataItem::Ptr &settings)
 {
     return settings && settings->stringProperty(kUnitSetting) == ProgramEntry::kMeter
-        ? QStringLiteral("97-ScorecardMeter")
-        : QStringLiteral("3158-ScorecardYards");
+        ? QStringLiteral("AlertUnitTextMeter")
+        : QStringLiteral("AlertUnitTextYard");
 }
 
 void UnitCheck::presentSettings(ViewController *presenter)
@@ -71,4 +74,17 @@ void UnitCheck::presentSettings(ViewController *presenter)
         { { QStringLiteral("nModuleIndex"), -1 }, { QStringLiteral("isFromTabbar"), false } });
     if (!presenter->presentViewController(settings, true))
         delete settings;
+}
+
+AlertController *UnitCheck::unitAlert(std::function<void()> change)
+{
+    QString message = Localization::text(QStringLiteral("3911-AlertUnitText"));
+    message.replace(QLatin1Char('#'), Localization::text(unitNameKey(ZRSettings::sharedInstanceOf())));
+    auto *alert = new AlertController(Localization::text(QStringLiteral("3910-AlertUnitTitle")), message);
+    alert->setObjectName(QStringLiteral("unitAlert"));
+    alert->addAction(Localization::text(QStringLiteral("3912-ButtonAlertChange")),
+        AlertAction::Style::Default, std::move(change));
+    alert->addAction(Localization::text(QStringLiteral("275-OK")), AlertAction::Style::Default);
+    alert->setPreferredAction(1);
+    return alert;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 // The course choice's first-use unit check: when the settings record has no
 // "unitSetting" yet, the unit of the device's country (from the packaged
 // country list, entries with "CountryCode" and "Unit") is put into the
@@ -12,6 +14,7 @@
 // next save, and the user is told which unit is in use. A country that is
 // not listed leaves the setting unset, so the check repeats next time.
 // Any thread (the record guards itself), but for presentSettings.
+class AlertController;
 class ViewController;
 
 class UnitCheck
@@ -26,8 +29,10 @@ public:
     // returns true: the user is to be told.
     static bool setUnitSetting(
         const ZRDataItem::Ptr &settings, const QVariantList &countryList, const QString &countryCode);
-    // The key of the unit's display name for the alert: "97-ScorecardMeter"
-    // for "Meter", else "3158-ScorecardYards".
+    // The key of the unit's name inside the alert's sentence (its "#"):
+    // "AlertUnitTextMeter" for "Meter", else "AlertUnitTextYard". The unit's
+    // own titles ("97-ScorecardMeter") are capitalised as titles in most
+    // languages, which reads wrong mid-sentence ("affichées en Mètres").
     static QString unitNameKey(const ZRDataItem::Ptr &settings);
     // The alert's "Change": the settings screen, modally over the given
     // screen. A screen built while another shows (the GPS tab is made behind
@@ -35,4 +40,8 @@ public:
     // out of sight until the user left that screen; they then go over what
     // the window shows. Main thread.
     static void presentSettings(ViewController *presenter);
+    // The alert that tells the unit just set: "3910-AlertUnitTitle", the
+    // message with the unit's name, "3912-ButtonAlertChange" (runs change)
+    // and "275-OK", which Return presses: the unit taken is what most keep.
+    static AlertController *unitAlert(std::function<void()> change);
 };

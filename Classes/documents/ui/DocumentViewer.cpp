@@ -1,7 +1,7 @@
 #include "DocumentViewer.h"
 
-#include "AtomicFile.h"
 #include "AppState.h"
+#include "AtomicFile.h"
 #include "BarButtonItem.h"
 #include "Console.h"
 #include "DocumentTexts.h"
@@ -18,13 +18,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNativeGestureEvent>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 const QColor kBarColor(30, 54, 81);
 const QColor kItemColor(0, 122, 255);
+// The web engine's zoom range, for a pinch.
+constexpr qreal kLeastZoom = 0.25;
+constexpr qreal kMostZoom = 5.0;
 
 QString text(const QString &key)
 {
@@ -96,8 +102,10 @@ void DocumentViewer::viewWillAppear(bool)
     });
 }
 
-void DocumentViewer::navigationFinished(bool)
+void DocumentViewer::navigationFinished(bool ok)
 {
+    if (ok)
+        fitPictureToWidth();
     // Whether the page loaded or not, the overlay goes a second later.
     const QPointer<DocumentViewer> self(this);
     MainQueue::after(1.0, [self] {
@@ -108,8 +116,51 @@ void DocumentViewer::navigationFinished(bool)
     });
 }
 
+// The zoomed-out setting shows a page at half scale, and the engine shrinks
+// a picture larger than the view into it besides: a sheet of four players
+// came out as a stamp a quarter of the view wide. The page keeps its scale,
+// but the picture gets the view's width, in the page's pixels at that scale
+// (so it waits for none of the engine's own sizing), by a rule that the
+// engine's click to enlarge or shrink does not override. Ctrl and the wheel
+// zoom it (the engine does that), and so does a pinch on a touchpad.
+void DocumentViewer::fitPictureToWidth()
+{
+    WebView *web = webView();
+    if (QWidget *input = web->inputWidget())
+        input->installEventFilter(this);
+    const double width = web->width() / web->zoomFactor();
+    const QPointer<DocumentViewer> self(this);
+    web->runJavaScript(
+        QStringLiteral("(function() { if (document.images.length !== 1) return false;"
+                       " var rule = document.getElementById('fitToWidth') || document.createElement('style');"
+                       " rule.id = 'fitToWidth';"
+                       " rule.textContent = 'img { width: %1px !important; height: auto !important;"
+                       " cursor: auto !important; }';"
+                       " document.head.appendChild(rule); return true; })()")
+            .arg(width),
+        [self](const QVariant &fitted) {
+            if (self && fitted.toBool())
+                self->m_pictureFitted = true;
+        },
+        WebView::World::Application);
+}
+
+bool DocumentViewer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        const auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            WebView *web = webView();
+            web->setZoomFactor(std::clamp(web->zoomFactor() * (1 + gesture->value()), kLeastZoom, kMostZoom));
+            return true;
+        }
+    }
+    return ScorecardShareScreen<ZRDocumentViewer>::eventFilter(watched, event);
+}
+
 bool DocumentViewer::loadNewArchiveImage()
 {
+    m_pictureFitted = false;
     const QString id = AppState::shared().sFileName;
     // Only an id of ours names a file; anything else shows nothing.
     m_sFilename = SCArchiveFiles::path(id, QString());

@@ -13,7 +13,9 @@ class Toolbar;
 class WebView;
 
 // The picture of an archived round's scorecard, on the kit's document
-// viewer in a web view with the zoomed-out page setting, with a share menu:
+// viewer in a web view with the zoomed-out page setting (the picture starts
+// at the view's width; Ctrl with the wheel and a pinch zoom it), with a
+// share menu:
 // mail with the round's picture, HTML or CSV, the social networks the
 // platform offers, printing the round's print document, and saving the
 // picture into the user's pictures folder. The round is the one named by the
@@ -47,8 +49,11 @@ public:
     // The progress overlay while the picture loads; it goes 1 s after the
     // load ended. None before and after.
     ProgressOverlay *progressOverlay() const { return m_overlay; }
+    // Whether the loaded picture has been zoomed to the view's width.
+    bool isPictureFitted() const { return m_pictureFitted; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -59,6 +64,9 @@ protected:
 private:
     // False when there is no picture to load.
     bool loadNewArchiveImage();
+    // Zooms the loaded picture to fill the view's width and lets a pinch
+    // zoom it further.
+    void fitPictureToWidth();
     QString archivePath(const QString &ending) const;
 
     bool m_isFromArchive = false;
@@ -67,4 +75,5 @@ private:
     QString m_sFilename;
     Toolbar *m_toolbar = nullptr;
     QPointer<ProgressOverlay> m_overlay;
+    bool m_pictureFitted = false;
 };

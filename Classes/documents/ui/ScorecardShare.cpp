@@ -51,6 +51,12 @@ AlertController *menu(const QStringList &keys, std::function<void(const QString 
         text(QStringLiteral("1359-ScorecardShare")), QString(), AlertController::Style::ActionSheet);
     sheet->setObjectName(QStringLiteral("shareMenu"));
     for (const QString &key : keys) {
+        // "No" only closes the menu, which makes it the one Escape presses
+        // (it keeps its place at the top).
+        if (key == QLatin1String("130-ButtonNO")) {
+            sheet->addAction(text(key), AlertAction::Style::Default);
+            continue;
+        }
         sheet->addAction(text(key), AlertAction::Style::Default,
             [chosen, key] { MainQueue::async([chosen, key] { chosen(key); }); });
     }

@@ -37,7 +37,8 @@ QStringList sheetEntries(const SocialServices &services);
 QStringList viewerEntries(const SocialServices &services);
 
 // The action sheet titled "1359-ScorecardShare" with the entries in order;
-// the chosen key reaches `chosen` through the main queue.
+// the chosen key reaches `chosen` through the main queue, but for "No",
+// which only closes the sheet (and so answers Escape).
 AlertController *menu(const QStringList &keys, std::function<void(const QString &key)> chosen);
 // "No", HTML, picture, CSV; the chosen type reaches `chosen` through the
 // main queue.

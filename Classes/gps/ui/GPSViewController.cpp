@@ -517,16 +517,11 @@ void GPSViewController::setUnitSetting()
     if (!UnitCheck::setUnitSetting(ZRSettings::sharedInstanceOf(), UnitCheck::packagedCountryList(),
             DeviceInfo::current().countryCode))
         return;
-    QString message = text(QStringLiteral("3911-AlertUnitText"));
-    message.replace(QLatin1Char('#'), text(UnitCheck::unitNameKey(ZRSettings::sharedInstanceOf())));
-    auto *alert = new AlertController(text(QStringLiteral("3910-AlertUnitTitle")), message);
-    alert->setObjectName(QStringLiteral("unitAlert"));
     const QPointer<GPSViewController> self(this);
-    alert->addAction(text(QStringLiteral("3912-ButtonAlertChange")), AlertAction::Style::Default, [self] {
+    AlertController *alert = UnitCheck::unitAlert([self] {
         if (self)
             UnitCheck::presentSettings(self->navigationController());
     });
-    alert->addAction(text(QStringLiteral("275-OK")), AlertAction::Style::Default);
     // Once the screen is on the window.
     MainQueue::async([alert = QPointer<AlertController>(alert)] {
         if (alert && !alert->presentOnTop(true))

@@ -25,11 +25,16 @@ namespace {
 // The dimmed backdrop of an alert; it swallows touches, and takes Return
 // and Escape (also when a field of the alert has the focus). It takes the
 // focus while it shows; when it goes, the presentation gives the focus back
-// to the control that had it before.
+// to the control that had it before. Tab and the arrow keys that no control
+// of the alert used move the focus among the alert's own controls, never to
+// the screen beneath.
 class Backdrop : public QWidget
 {
 public:
     std::function<void(int key)> keyPressed;
+    // Forward or back; from no control of the alert to the first one, or
+    // (fromNoneToLast) to the last.
+    std::function<void(bool forward, bool fromNoneToLast)> moveFocus;
 
     Backdrop() { setFocusPolicy(Qt::StrongFocus); }
 
@@ -53,7 +58,26 @@ protected:
             keyPressed(key);
             return;
         }
+        const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        // The first arrow, whichever, frames the first control.
+        if (moveFocus && plain && (key == Qt::Key_Up || key == Qt::Key_Left)) {
+            moveFocus(false, false);
+            return;
+        }
+        if (moveFocus && plain && (key == Qt::Key_Down || key == Qt::Key_Right)) {
+            moveFocus(true, false);
+            return;
+        }
         QWidget::keyPressEvent(event);
+    }
+    // Tab and Shift+Tab on the backdrop or on any control of the alert
+    // (Qt asks the parents up to the window).
+    bool focusNextPrevChild(bool next) override
+    {
+        if (!moveFocus)
+            return QWidget::focusNextPrevChild(next);
+        moveFocus(next, !next);
+        return true;
     }
 };
 
@@ -147,32 +171,79 @@ void AlertController::addTextField(const std::function<void(QLineEdit *)> &confi
     m_fieldSetups.append(configure);
 }
 
-QList<AlertAction> AlertController::ordered() const
+void AlertController::setPreferredAction(int addedIndex)
 {
-    QList<AlertAction> result;
-    QList<AlertAction> cancels;
+    m_preferred = addedIndex;
+}
+
+QList<int> AlertController::orderedIndexes() const
+{
+    QList<int> result;
+    QList<int> cancels;
+    const auto style = [this](int i) { return m_actions.at(i).style; };
     if (m_style == Style::ActionSheet) {
-        for (const AlertAction &action : m_actions) {
-            if (action.style == AlertAction::Style::Destructive)
-                result.append(action);
+        for (int i = 0; i < m_actions.size(); ++i) {
+            if (style(i) == AlertAction::Style::Destructive)
+                result.append(i);
         }
-        for (const AlertAction &action : m_actions) {
-            if (action.style == AlertAction::Style::Default)
-                result.append(action);
-            else if (action.style == AlertAction::Style::Cancel)
-                cancels.append(action);
+        for (int i = 0; i < m_actions.size(); ++i) {
+            if (style(i) == AlertAction::Style::Default)
+                result.append(i);
+            else if (style(i) == AlertAction::Style::Cancel)
+                cancels.append(i);
         }
         return result + cancels;
     }
-    for (const AlertAction &action : m_actions) {
-        if (action.style == AlertAction::Style::Cancel)
-            cancels.append(action);
+    for (int i = 0; i < m_actions.size(); ++i) {
+        if (style(i) == AlertAction::Style::Cancel)
+            cancels.append(i);
         else
-            result.append(action);
+            result.append(i);
     }
     if (m_actions.size() == 2 && !cancels.isEmpty())
         return cancels + result;
     return result + cancels;
+}
+
+QList<AlertAction> AlertController::ordered() const
+{
+    QList<AlertAction> result;
+    for (const int i : orderedIndexes())
+        result.append(m_actions.at(i));
+    return result;
+}
+
+QList<QPushButton *> AlertController::buttons() const
+{
+    QList<QPushButton *> result;
+    for (const QPointer<QPushButton> &button : m_buttons) {
+        if (button)
+            result.append(button);
+    }
+    return result;
+}
+
+void AlertController::moveFocus(bool forward, bool fromNoneToLast)
+{
+    QList<QWidget *> controls;
+    for (QLineEdit *field : std::as_const(m_fields)) {
+        if (field->isVisible() && field->isEnabled())
+            controls.append(field);
+    }
+    for (QPushButton *button : buttons()) {
+        if (button->isVisible() && button->isEnabled())
+            controls.append(button);
+    }
+    if (controls.isEmpty())
+        return;
+    const qsizetype at = controls.indexOf(QApplication::focusWidget());
+    qsizetype next = 0;
+    if (at >= 0)
+        next = (at + (forward ? 1 : controls.size() - 1)) % controls.size();
+    else if (fromNoneToLast)
+        next = controls.size() - 1;
+    // A reason that shows the keyboard's frame on the control.
+    controls.at(next)->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 QStringList AlertController::buttonTitles() const
@@ -293,6 +364,7 @@ void AlertController::loadView()
     boxLayout->addWidget(scroll);
 
     const auto actions = ordered();
+    const int preferred = int(orderedIndexes().indexOf(m_preferred));
     const bool sideBySide = m_style == Style::Alert && actions.size() == 2;
     auto *buttonRow = new QWidget(box);
     QBoxLayout *buttons
@@ -302,6 +374,9 @@ void AlertController::loadView()
     for (int i = 0; i < actions.size(); ++i) {
         QPushButton *button = makeButton(actions.at(i), buttonRow);
         button->setObjectName(QStringLiteral("alertButton%1").arg(i));
+        if (i == preferred)
+            button->setFont(Fonts::boldSystem(17));
+        m_buttons.append(button);
         connect(button, &QPushButton::clicked, this, [this, i] { tapButton(i); });
         buttons->addWidget(button);
     }
@@ -338,12 +413,14 @@ void AlertController::loadView()
             place(backdrop->rect());
     };
     backdrop->keyPressed = [this](int key) { pressByKey(key); };
+    backdrop->moveFocus = [this](bool forward, bool fromNoneToLast) { moveFocus(forward, fromNoneToLast); };
     setView(backdrop);
 }
 
 bool AlertController::pressByKey(int key)
 {
-    // Return presses the first button that is not the cancel button. Escape
+    // Return presses the preferred button or the first button that is not
+    // the cancel button. Escape
     // presses the cancel button, the only button, or else the first button
     // that only closes the alert (an "OK" beside a "Next"), never one that
     // does something.
@@ -356,6 +433,9 @@ bool AlertController::pressByKey(int key)
                 index = i;
         }
     } else {
+        // A framed button took Return itself; without a frame the
+        // preferred button, else the first that is not the cancel button.
+        index = int(orderedIndexes().indexOf(m_preferred));
         for (int i = 0; i < buttons.size() && index < 0; ++i) {
             if (buttons.at(i).style != AlertAction::Style::Cancel)
                 index = i;

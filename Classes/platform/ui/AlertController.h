@@ -48,6 +48,11 @@ public:
 
     void addAction(const AlertAction &action);
     void addAction(const QString &title, AlertAction::Style style, std::function<void()> handler = {});
+    // The button that Return presses while no button has the focus (the
+    // index in the order the actions were added), drawn in bold as the
+    // phone marks it; -1, the default, leaves Return to the first button
+    // that is not the cancel button.
+    void setPreferredAction(int addedIndex);
     // A text field shown under the message; configure sets it up.
     void addTextField(const std::function<void(QLineEdit *)> &configure = {});
     QList<QLineEdit *> textFields() const { return m_fields; }
@@ -69,11 +74,20 @@ public:
     bool presentOnTop(bool animated = true);
 
     // Escape cancels the alert (its cancel button, its only button, or a
-    // button that only closes it) and Return presses its first button that
-    // is not the cancel button, wherever the focus is: in the alert, on the
-    // screen beneath or nowhere.
+    // button that only closes it) and Return presses the button with the
+    // focus, else the preferred one, else its first button that is not the
+    // cancel button, wherever the focus is: in the alert, on the screen
+    // beneath or nowhere. Tab, Shift+Tab and the arrow keys move the focus
+    // among the alert's fields and buttons only; the first of them from
+    // nowhere frames the first button (Shift+Tab the last).
     bool goBackByKey() override;
     bool confirmByKey() override;
+    // Closed by its buttons only: an alert without a button for Escape
+    // stays.
+    bool dismissByKey() override { return false; }
+    // The buttons in the platform's order (see above); empty before the
+    // view is made.
+    QList<QPushButton *> buttons() const;
 
 Q_SIGNALS:
     void buttonTapped(int index);
@@ -84,6 +98,12 @@ protected:
 
 private:
     QList<AlertAction> ordered() const;
+    // The actions' indexes in the order added, in the platform's order.
+    QList<int> orderedIndexes() const;
+    // Tab, Shift+Tab and the arrow keys: the next or previous field or
+    // button, round the alert; from none the first of them (the last when
+    // fromNoneToLast: Shift+Tab).
+    void moveFocus(bool forward, bool fromNoneToLast);
     // The button that key presses; false when it has none.
     bool pressByKey(int key);
 
@@ -94,6 +114,8 @@ private:
     QList<std::function<void(QLineEdit *)>> m_fieldSetups;
     QList<QLineEdit *> m_fields;
     bool m_done = false;
+    int m_preferred = -1;
+    QList<QPointer<QPushButton>> m_buttons;
     QPointer<QLabel> m_messageLabel;
     std::function<void()> m_relayout;
 };

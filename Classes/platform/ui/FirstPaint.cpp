@@ -1,5 +1,7 @@
 #include "FirstPaint.h"
 
+#include "LowPriorityCall.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -46,19 +48,11 @@ bool FirstPaint::eventFilter(QObject *watched, QEvent *event)
         if (!m_window || widget == m_window || m_window->isAncestorOf(widget)) {
             // After the rest of this paint pass, which draws the whole
             // window, and after what it queued: low priority comes last.
-            QCoreApplication::postEvent(this, new QEvent(kReleaseEvent), Qt::LowEventPriority);
+            LowPriorityCall::post(this, [this] { release(); });
             QCoreApplication::instance()->removeEventFilter(this);
         }
     }
     return false;
-}
-
-bool FirstPaint::event(QEvent *event)
-{
-    if (event->type() != kReleaseEvent)
-        return QObject::event(event);
-    release();
-    return true;
 }
 
 void FirstPaint::release()

@@ -31,11 +31,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
-    static constexpr QEvent::Type kReleaseEvent = QEvent::Type(QEvent::User + 34);
-
     FirstPaint();
     static FirstPaint &shared();
     void release();

@@ -4,12 +4,17 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <cxxabi.h>
+#include <typeinfo>
 
 #include <unistd.h>
 
@@ -53,6 +58,40 @@ qint64 peakRssKiB()
     return -1;
 }
 
+QPointer<const QObject> &placeholder()
+{
+    static QPointer<const QObject> screen;
+    return screen;
+}
+
+FirstPaintReport::ScreenFinder &screenFinder()
+{
+    static FirstPaintReport::ScreenFinder find;
+    return find;
+}
+
+// The screen in front in the painted widget's window, as the program finds
+// it; else the window itself (a bare window).
+const QObject *screenInFront(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    const QObject *screen = screenFinder() ? screenFinder()(window) : nullptr;
+    return screen ? screen : static_cast<const QObject *>(window);
+}
+
+// The dynamic type's name, also of a class without its own meta-object.
+QString typeName(const QObject *object)
+{
+    if (!object)
+        return QStringLiteral("none");
+    const char *mangled = typeid(*object).name();
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
+    std::free(demangled);
+    return name;
+}
+
 } // namespace
 
 FirstPaintReport::FirstPaintReport(QApplication &app)
@@ -60,6 +99,16 @@ FirstPaintReport::FirstPaintReport(QApplication &app)
     , m_app(app)
 {
     app.installEventFilter(this);
+}
+
+void FirstPaintReport::setPlaceholder(const QObject *screen)
+{
+    placeholder() = screen;
+}
+
+void FirstPaintReport::setScreenFinder(ScreenFinder find)
+{
+    screenFinder() = std::move(find);
 }
 
 bool FirstPaintReport::installIfAsked(QApplication &app)
@@ -131,23 +180,40 @@ int FirstPaintReport::webEngineProcesses()
 
 bool FirstPaintReport::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()) {
-        m_seen = true;
-        // After the rest of this paint pass, which draws the whole window.
-        QTimer::singleShot(0, this, &FirstPaintReport::report);
-    }
+    if (m_screenSeen || event->type() != QEvent::Paint || !watched->isWidgetType())
+        return false;
+    const QObject *screen = screenInFront(static_cast<QWidget *>(watched));
+    const bool standIn = placeholder() && screen == placeholder().data();
+    const bool first = !m_firstSeen;
+    if (!first && standIn)
+        return false;
+    m_firstSeen = true;
+    m_screenSeen = !standIn;
+    // After the rest of this paint pass, which draws the whole window; one
+    // measurement for both lines when the first paint is the first screen's.
+    QTimer::singleShot(0, this, [this, first, standIn, name = typeName(screen)] {
+        const QByteArray line = measurement(name);
+        if (first)
+            std::printf("first-paint %s\n", line.constData());
+        if (!standIn) {
+            std::printf("first-screen %s\n", line.constData());
+            m_app.removeEventFilter(this);
+            m_app.quit();
+        }
+        std::fflush(stdout);
+    });
     return false;
 }
 
-void FirstPaintReport::report()
+QByteArray FirstPaintReport::measurement(const QString &screen)
 {
-    const qint64 at = monotonicNs();
-    const double since = sinceStartMs();
-    std::printf("first-paint monotonic_ns=%lld since_start_ms=%lld peak_rss_kib=%lld libraries=%d "
-                "web_engine_processes=%d mapped=%s\n",
-        static_cast<long long>(at), static_cast<long long>(since), static_cast<long long>(peakRssKiB()),
-        librariesMapped(), webEngineProcesses(), qPrintable(optionalLibrariesMapped()));
-    std::fflush(stdout);
-    m_app.removeEventFilter(this);
-    m_app.quit();
+    return QStringLiteral("monotonic_ns=%1 since_start_ms=%2 peak_rss_kib=%3 libraries=%4 "
+                          "web_engine_processes=%5 mapped=%6 screen=%7")
+        .arg(monotonicNs())
+        .arg(qint64(sinceStartMs()))
+        .arg(peakRssKiB())
+        .arg(librariesMapped())
+        .arg(webEngineProcesses())
+        .arg(optionalLibrariesMapped(), screen)
+        .toLatin1();
 }

@@ -44,9 +44,11 @@ QPixmap readPicture(const QString &path)
 {
     QImageReader reader;
     openPicture(reader, path);
-    const QImage image = reader.read();
+    QImage image = reader.read();
+    // Handed over, not copied: the pixmap takes the decoded pixels in place
+    // instead of holding a converted copy beside them.
     if (!image.isNull())
-        return QPixmap::fromImage(image);
+        return QPixmap::fromImage(std::move(image));
     // A file whose content is another type than its name says.
     QPixmap picture;
     picture.load(path);

@@ -4,13 +4,16 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <any>
+
 class QVariantAnimation;
 
 // Shows a picture scaled by a content mode. Besides the plain picture it can
 // show a picture from the Caches folder and reload it whenever a
 // notification named like the file is posted (a finished download), and
 // spin the picture a full turn per period, with pause and resume that keep
-// the angle. Main thread only.
+// the angle. It keeps one value for its owner (the associated object).
+// Main thread only.
 class ImageView : public QWidget
 {
     Q_OBJECT
@@ -51,6 +54,12 @@ public:
     // The current rotation in radians.
     double rotationAngle() const { return m_angle; }
 
+    // Any value its owner ties to this view (a record behind the picture,
+    // say); the view keeps it, a shared pointer alive with it, until the
+    // next value replaces it or the view goes. Empty until one is set.
+    void setAssociatedObject(std::any object) { m_associatedObject = std::move(object); }
+    const std::any &associatedObject() const { return m_associatedObject; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     QSize sizeHint() const override;
@@ -64,4 +73,5 @@ private:
     QString m_fillName;
     // The area (pixels) the picture to fill was last decoded for.
     QSize m_fillArea;
+    std::any m_associatedObject;
 };

@@ -70,7 +70,9 @@ NavigationBar *NavigationController::navigationBar()
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
 {
     m_barHidden = hidden;
-    if (m_bar)
+    // A bar not yet inside the view would show as a window of its own; the
+    // view takes the setting when it is made.
+    if (m_bar && m_bar->parent())
         m_bar->setVisible(!hidden);
 }
 

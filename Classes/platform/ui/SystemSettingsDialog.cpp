@@ -2,8 +2,9 @@
 
 #include "AppConfig.h"
 #include "Bundle.h"
-#include "DeviceInfo.h"
+#include "CountryNames.h"
 #include "DesktopPalette.h"
+#include "DeviceInfo.h"
 #include "Localization.h"
 #include "NotificationCenter.h"
 #include "PropertyList.h"
@@ -12,14 +13,16 @@
 #include "ViewController.h"
 #include "Window.h"
 
-#include <QCollator>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,18 +51,6 @@ QStringList &regionCountries()
 {
     static QStringList codes;
     return codes;
-}
-
-// A country's name in the app's language; the locale's English name for a
-// country the tables do not name.
-QString countryName(const QString &code)
-{
-    const QString key = QStringLiteral("Region-") + code;
-    const QString name = Localization::text(key);
-    if (name != key)
-        return name;
-    const QLocale::Territory territory = QLocale::codeToTerritory(code);
-    return territory == QLocale::AnyTerritory ? code : QLocale::territoryToString(territory);
 }
 
 } // namespace
@@ -102,6 +93,22 @@ SystemSettingsDialog *SystemSettingsDialog::open(QWidget *parent)
 void SystemSettingsDialog::build()
 {
     auto *layout = new QVBoxLayout(this);
+    // The title once more inside: a desktop that attaches a modal dialog to
+    // its window draws no title bar for it.
+    auto *title = new QLabel(windowTitle(), this);
+    title->setObjectName(QStringLiteral("preferencesTitle"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+    layout->addSpacing(6);
+    // Wide enough that a title bar shows the whole title beside its
+    // buttons, instead of "Programm…stellungen".
+    QFont barFont = font();
+    barFont.setBold(true);
+    setMinimumWidth(
+        std::max(kLeastWidth, QFontMetrics(barFont).horizontalAdvance(windowTitle()) + kTitleBarButtonsRoom));
     QFormLayout *form = nullptr;
     const UserDefaults &defaults = UserDefaults::standard();
     for (const QVariant &item : settingsBundleEntries()) {
@@ -170,20 +177,18 @@ void SystemSettingsDialog::buildRegion(QVBoxLayout *layout)
     m_region->addItem(Localization::text(QStringLiteral("Settings-RegionSystem"))
                           .replace(QStringLiteral("%1"),
                               locale.isEmpty() ? Localization::text(QStringLiteral("Settings-RegionNone"))
-                                               : countryName(locale)),
+                                               : CountryNames::name(locale)),
         QString());
-    QList<QPair<QString, QString>> countries;
-    for (const QString &code : std::as_const(regionCountries()))
-        countries.append({ countryName(code), code });
+    QStringList codes = regionCountries();
     m_storedRegion = AppConfig::shared().value(kRegionCountry).trimmed().toUpper();
     // A country set by hand that the list lacks still shows as it is.
-    if (!m_storedRegion.isEmpty() && !regionCountries().contains(m_storedRegion))
-        countries.append({ countryName(m_storedRegion), m_storedRegion });
-    QCollator collator { QLocale(Localization::shared().language()) };
-    std::sort(countries.begin(), countries.end(),
-        [&collator](const auto &a, const auto &b) { return collator.compare(a.first, b.first) < 0; });
-    for (const auto &[name, code] : std::as_const(countries))
-        m_region->addItem(name, code);
+    if (!m_storedRegion.isEmpty() && !codes.contains(m_storedRegion))
+        codes.append(m_storedRegion);
+    QStringList names;
+    for (const QString &code : std::as_const(codes))
+        names.append(CountryNames::name(code));
+    for (const qsizetype i : CountryNames::collatedOrder(names))
+        m_region->addItem(names.at(i), codes.at(i));
     m_region->setCurrentIndex(std::max(0, m_region->findData(m_storedRegion)));
     layout->addWidget(m_region);
     auto *note = new QLabel(Localization::text(QStringLiteral("Settings-RegionNote")), this);

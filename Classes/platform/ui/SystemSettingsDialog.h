@@ -26,6 +26,12 @@ class SystemSettingsDialog : public QDialog
 public:
     explicit SystemSettingsDialog(QWidget *parent = nullptr);
 
+    // The dialog is at least this wide, and as wide as its title in a
+    // window manager's bold title font with room for the title bar's
+    // buttons (close, maximise, minimise) and its margins.
+    static constexpr int kLeastWidth = 360;
+    static constexpr int kTitleBarButtonsRoom = 160;
+
     // The key the notification uses for a changed region.
     static QString regionKey();
     // The countries the region choice offers (two-letter codes), set once by

@@ -85,13 +85,17 @@ void UIBaseWebBrowserViewController::viewDidLoad()
     connect(m_webView, &WebView::loadStarted, this, &UIBaseWebBrowserViewController::loadStarted);
     connect(m_webView, &WebView::loadFinished, this, &UIBaseWebBrowserViewController::loadFinished);
     // A step within the page adds or uses a history entry without a load.
-    connect(m_webView, &WebView::urlChanged, this, &UIBaseWebBrowserViewController::updateNavigationButtons);
+    connect(m_webView, &WebView::urlChanged, this, [this] {
+        forgetBlankPage();
+        updateNavigationButtons();
+    });
 }
 
 void UIBaseWebBrowserViewController::viewWillAppear(bool animated)
 {
     // The previous page goes before the new one loads.
     m_webView->displayHtml(QString());
+    m_blankPage = m_webView->pageUrl();
     m_stop->setEnabled(false);
     updateNavigationButtons();
 }
@@ -110,8 +114,21 @@ void UIBaseWebBrowserViewController::viewWillDisappear(bool animated)
 
 void UIBaseWebBrowserViewController::updateNavigationButtons()
 {
-    m_back->setEnabled(m_webView->canGoBack());
+    // While a page is coming in, the entry behind it may still be the blank
+    // page: no step back to that.
+    m_back->setEnabled(
+        m_webView->canGoBack() && (m_blankPage.isEmpty() || m_webView->historyUrl(-1) != m_blankPage));
     m_forward->setEnabled(m_webView->canGoForward());
+}
+
+void UIBaseWebBrowserViewController::forgetBlankPage()
+{
+    // Only once the next page has its entry: a history cleared before that
+    // would keep the blank page as the entry in front of it.
+    if (m_blankPage.isEmpty() || m_webView->historyUrl(-1) != m_blankPage)
+        return;
+    m_webView->clearHistory();
+    m_blankPage.clear();
 }
 
 void UIBaseWebBrowserViewController::loadStarted()
@@ -130,6 +147,7 @@ void UIBaseWebBrowserViewController::loadFinished(bool ok)
         m_loadingIndicator->hide();
     stopShowLoading();
     m_stop->setEnabled(false);
+    forgetBlankPage();
     updateNavigationButtons();
     if (!ok) {
         Q_EMIT pageFinished(false);

@@ -61,6 +61,10 @@ protected:
 private:
     void loadStarted();
     void loadFinished(bool ok);
+    // Once a page is in after the blank page that cleared the previous one,
+    // the history forgets the blank page: the arrows know only the pages
+    // the golfer saw.
+    void forgetBlankPage();
 
     // The view may go (with its window) before this controller.
     QPointer<WebView> m_webView;
@@ -71,5 +75,7 @@ private:
     // The indicator may sit in a bar that goes before this controller.
     QPointer<ActivityIndicator> m_loadingIndicator;
     QUrl m_request;
+    // The blank page of the last appearance, until a page followed it.
+    QUrl m_blankPage;
     UrlOpener m_urlOpener = openWithSystem;
 };

@@ -256,6 +256,14 @@ bool ViewController::presentViewController(
     return true;
 }
 
+bool ViewController::dismissByKey()
+{
+    if (!m_presenting)
+        return false;
+    dismissViewController(true);
+    return true;
+}
+
 void ViewController::dismissViewController(bool animated, std::function<void()> completion)
 {
     Transition::finishAll();

@@ -74,6 +74,12 @@ public:
     // back its own way (a screen with its own back button); false lets its
     // navigation go back.
     virtual bool goBackByKey() { return false; }
+    // Escape was pressed while this screen, presented over the app, shows
+    // at the root of its own navigation and nothing in it went back: true
+    // when it closed. The default dismisses it, as the close or back button
+    // of such a screen does; a screen that must not close by the key (an
+    // alert whose buttons all do something) answers false.
+    virtual bool dismissByKey();
     // Return was pressed while this screen shows and no control used it:
     // true when the screen pressed its main button (a form's Next).
     virtual bool confirmByKey() { return false; }

@@ -66,6 +66,8 @@ public:
     // The address of the history entry back() (-1) or forward() (1) goes
     // to; empty when there is none.
     virtual QUrl historyUrl(int step) const = 0;
+    // Forgets every history entry but the page shown now.
+    virtual void clearHistory() = 0;
 
     virtual void setZoomFactor(qreal factor) = 0;
     virtual qreal zoomFactor() const = 0;

@@ -311,6 +311,17 @@ bool WebView::canGoForward() const
     return m_backend && m_backend->canGoForward();
 }
 
+QUrl WebView::historyUrl(int step) const
+{
+    return m_backend ? m_backend->historyUrl(step) : QUrl();
+}
+
+void WebView::clearHistory()
+{
+    if (m_backend)
+        m_backend->clearHistory();
+}
+
 void WebView::setZoomFactor(qreal factor)
 {
     m_zoomFactor = factor;

@@ -69,6 +69,10 @@ public:
     void stop();
     bool canGoBack() const;
     bool canGoForward() const;
+    // The address back() (-1) or forward() (1) goes to; empty when none.
+    QUrl historyUrl(int step) const;
+    // Forgets every history entry but the page shown now.
+    void clearHistory();
 
     void setZoomFactor(qreal factor);
     qreal zoomFactor() const;

@@ -163,7 +163,10 @@ bool Window::goBackByKey()
         if (auto *navigation = qobject_cast<NavigationController *>(screen); navigation && navigation->goBack())
             return true;
     }
-    return false;
+    // Nothing could go back: a screen presented over the app, at the root
+    // of its own navigation, closes (the outermost of the chain is the
+    // presented one).
+    return !chain.isEmpty() && chain.constLast()->dismissByKey();
 }
 
 void Window::keyPressEvent(QKeyEvent *event)

@@ -32,12 +32,15 @@ public:
     // The end of the chain of screens presented from the root, or the root.
     ViewController *topMostViewController() const;
     // What Escape does: the screen in front goes back its own way, else the
-    // nearest navigation with a screen pushed pops it. False when nothing
-    // could go back.
+    // nearest navigation with a screen pushed pops it, else a screen
+    // presented over the app closes. False when nothing could go back.
     bool goBackByKey();
     // What Return does when no control used it: the screen in front presses
     // its main button. False when it has none.
     bool confirmByKey();
+    // The screens in front, innermost first: the presented chain's end,
+    // then out through its containers.
+    QList<ViewController *> screensInFront() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -45,9 +48,6 @@ protected:
 
 private:
     void prepareSurfaceForWebPages();
-    // The screens in front, innermost first: the presented chain's end,
-    // then out through its containers.
-    QList<ViewController *> screensInFront() const;
 
     QPointer<ViewController> m_root;
     QObject *m_owner = nullptr;

@@ -236,9 +236,12 @@ void AVPlayerControll::setPlayerControllItems()
         const QSignalBlocker quiet(m_sliderVolume);
         m_sliderVolume->setValue(m_player ? int(std::lround(m_player->volume() * 100)) : 0);
     }
-    if (m_player)
+    if (m_player) {
         connect(m_player, &VideoPlayer::durationChanged, this, &AVPlayerControll::durationKnown,
             Qt::UniqueConnection);
+        connect(m_player, &VideoPlayer::positionChanged, this, &AVPlayerControll::positionMoved,
+            Qt::UniqueConnection);
+    }
     m_lblCurrentTime->setText(QStringLiteral("00:00"));
     m_lblRemainingTime->setText(kUnknownRemaining);
     if (durationSeconds() > 0)
@@ -257,6 +260,16 @@ void AVPlayerControll::durationKnown()
     // Paused or not yet ticking, the panel shows the length at once.
     if (!isTicking())
         showTimes(currentSeconds());
+}
+
+void AVPlayerControll::positionMoved(qint64 positionMs)
+{
+    // The knob stands where the video is, between ticks and while paused
+    // too; never under the user's finger.
+    if (m_slider->isSliderDown())
+        return;
+    const QSignalBlocker quiet(m_slider);
+    m_slider->setValue(int(positionMs / 1000));
 }
 
 void AVPlayerControll::showTimes(qint64 current)
@@ -306,7 +319,8 @@ void AVPlayerControll::pauseVideo()
     m_btnPlay->setEnabled(true);
     m_btnForward->setEnabled(false);
     m_btnBackward->setEnabled(true);
-    // The tick stopped: the times stay where playback did.
+    // The tick stopped: the times and the knob stay where playback did.
+    positionMoved(m_player ? m_player->position() : 0);
     showTimes(currentSeconds());
 }
 
@@ -369,7 +383,9 @@ void AVPlayerControll::handleTapGesture()
 
 void AVPlayerControll::hideControlls()
 {
-    if (m_isControllHide)
+    // Paused, the controls stay: hidden, the next tap on play would only
+    // bring them back.
+    if (m_isControllHide || !m_isPlaying)
         return;
     showBars(false);
     if (m_delegate)

@@ -21,7 +21,8 @@ public:
 // The control panel over a rule video: play/pause, 10 s jumps, a progress
 // slider that starts playback when moved, volume, elapsed and remaining
 // times, Done and fit/fill on a top and a bottom bar. A tap on the panel
-// shows or hides the bars. Times on the panel are whole seconds.
+// shows or hides the bars; they hide by themselves only while the video
+// plays. Times on the panel are whole seconds.
 // Main thread only.
 class AVPlayerControll : public QWidget
 {
@@ -84,6 +85,8 @@ protected:
 
 private:
     void showBars(bool shown);
+    // The player's position moved: the knob follows it.
+    void positionMoved(qint64 positionMs);
     // The player learnt the video's length: the slider's maximum, and the
     // times when the tick does not run.
     void durationKnown();

@@ -12,6 +12,7 @@
 #include "Localization.h"
 #include "LocationViewController.h"
 #include "MainQueue.h"
+#include "NextPaint.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
@@ -185,6 +186,26 @@ void GameTypeViewController::viewWillAppear(bool animated)
 
 void GameTypeViewController::viewDidAppear(bool animated)
 {
+    // The first time, the screen paints before the store (SQLite) and the
+    // content's download (the network stack) are loaded: it is the app's
+    // first screen in a rules-only region.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        NextPaint::whenPainted(view(), this, [this] { reopenContent(); });
+    } else {
+        reopenContent();
+    }
+    if (!RulesShell::current().isLaunchInProgress()) {
+        QPointer<GameTypeViewController> self(this);
+        QTimer::singleShot(400, this, [self] {
+            if (self)
+                self->performViewDidAppear();
+        });
+    }
+}
+
+void GameTypeViewController::reopenContent()
+{
     // A changed language or edition takes effect.
     DatabaseFactory &factory = DatabaseFactory::sharedInstance();
     factory.clearDatabaseData();
@@ -199,13 +220,6 @@ void GameTypeViewController::viewDidAppear(bool animated)
                 if (self)
                     self->hideLoadingView();
             });
-        });
-    }
-    if (!RulesShell::current().isLaunchInProgress()) {
-        QPointer<GameTypeViewController> self(this);
-        QTimer::singleShot(400, this, [self] {
-            if (self)
-                self->performViewDidAppear();
         });
     }
 }

@@ -75,6 +75,8 @@ protected:
     void viewDidAppear(bool animated) override;
 
 private:
+    // Opens the store of the module anew and refreshes the 2023 content.
+    void reopenContent();
     void showLoadingView();
     void hideLoadingView();
     void addNewsButton();
@@ -88,5 +90,6 @@ private:
     QString m_reliefPicture;
     QString m_videoPicture;
     bool m_hasNewsButton = false;
+    bool m_shownOnce = false;
     int m_continuations = 0;
 };

@@ -3,15 +3,17 @@
 #include "ContentModule.h"
 #include "Image.h"
 #include "ImageView.h"
+#include "Label.h"
 #include "Localization.h"
 #include "RuleSearch.h"
 #include "RulesShell.h"
 #include "RulesYearManager.h"
 #include "TableView.h"
 
-#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 
@@ -25,14 +27,12 @@ QFont rowFont()
     return font;
 }
 
-// The label draws no background of its own, so the band shows through.
-void setTextColor(QLabel *label, const QColor &color)
+// WCAG's relative luminance of an sRGB colour.
+double luminance(const QColor &color)
 {
-    if (label->palette().color(QPalette::WindowText) == color)
-        return;
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    const auto linear
+        = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
 }
 
 } // namespace
@@ -47,9 +47,11 @@ LocationViewTableCell::LocationViewTableCell(const QString &reuseIdentifier, QWi
     setSelectionStyle(SelectionStyle::None);
     setBackgroundColor(Qt::transparent);
     setSeparatorVisible(false);
-    m_label = new QLabel(contentView());
+    // The platform's label: a QLabel in a list would paint in the list's
+    // text colour whatever colour it is given.
+    m_label = new Label(contentView());
     m_label->setFont(rowFont());
-    m_label->setWordWrap(true);
+    m_label->setNumberOfLines(2);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_icon = new ImageView(contentView());
     m_icon->setContentMode(ImageView::ContentMode::AspectFit);
@@ -60,10 +62,7 @@ LocationViewTableCell::LocationViewTableCell(const QString &reuseIdentifier, QWi
 void LocationViewTableCell::setModule(int module)
 {
     m_module = module;
-    // Rows on a coloured band read white; rows on white read black. Through
-    // the palette: a style sheet per row would be parsed again for every new
-    // row of a search's results.
-    setTextColor(m_label, m_bandColor == QColor(Qt::white) ? Qt::black : Qt::white);
+    m_label->setTextColor(titleColorOn(m_bandColor));
     layoutContent();
 }
 
@@ -75,6 +74,14 @@ void LocationViewTableCell::setLabel(const QString &text)
 QString LocationViewTableCell::label() const
 {
     return m_label->text();
+}
+
+QColor LocationViewTableCell::titleColorOn(const QColor &band)
+{
+    // Black on a light band, white on a dark one: whichever stands out
+    // more. The two stand out equally at a luminance of about 0.18.
+    const double l = luminance(band);
+    return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 QColor LocationViewTableCell::colorFromHex(const QString &hex, int module)
@@ -158,6 +165,7 @@ DetailViewTableCell::DetailViewTableCell(QWidget *parent)
     : LocationViewTableCell(kReuseIdentifier, parent)
 {
     m_bandColor = Qt::white;
+    m_label->setNumberOfLines(3);
     m_label->setMaximumHeight(86);
     setModule(ContentModule::kRules);
 }
@@ -168,15 +176,12 @@ RuleSectionHeaderCell::RuleSectionHeaderCell(QWidget *parent)
     setSelectionStyle(SelectionStyle::None);
     setBackgroundColor(Qt::transparent);
     setSeparatorVisible(false);
-    m_title = new QLabel(contentView());
-    QFont font;
-    font.setBold(true);
-    font.setPixelSize(18);
-    m_title->setFont(font);
-    setTextColor(m_title, Qt::white);
+    m_title = new Label(contentView());
+    m_title->setFont(rowFont());
+    m_title->setTextColor(Qt::white);
     // A long title (German ones are) wraps inside the row instead of
     // running off both sides.
-    m_title->setWordWrap(true);
+    m_title->setNumberOfLines(0);
 }
 
 void RuleSectionHeaderCell::setTitle(const QString &title, int module)

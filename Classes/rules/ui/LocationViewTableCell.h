@@ -3,7 +3,7 @@
 #include "TableViewCell.h"
 
 class ImageView;
-class QLabel;
+class Label;
 class TableView;
 
 namespace rules {
@@ -31,6 +31,9 @@ public:
     // modules); black when nothing readable follows the first character.
     void setColor(const QString &hex);
     QColor bandColor() const { return m_bandColor; }
+    // The title's colour on a band of that colour: black on light bands,
+    // white on dark ones.
+    static QColor titleColorOn(const QColor &band);
     // Tips: the packaged picture; rules: the cached picture named by
     // cachedIconName() (reloaded when a download of it finishes).
     void setIcon(const QString &name, int module);
@@ -45,7 +48,7 @@ protected:
     // The cache file of a rules row's icon: the rule picture's "@3x" file.
     virtual QString cachedIconName(const QString &name, int module) const;
 
-    QLabel *m_label = nullptr;
+    Label *m_label = nullptr;
     ImageView *m_icon = nullptr;
     QColor m_bandColor { Qt::transparent };
     int m_module = 0;
@@ -85,6 +88,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QLabel *m_title = nullptr;
+    Label *m_title = nullptr;
     int m_module = 0;
 };

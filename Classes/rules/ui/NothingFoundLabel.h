@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLabel>
+#include "Label.h"
 
 class TableView;
 
@@ -8,7 +8,7 @@ class TableView;
 // the user's language, so that "nothing found" reads differently from
 // "still searching". Hidden until a finished search shows it. Main thread
 // only.
-class NothingFoundLabel : public QLabel
+class NothingFoundLabel : public Label
 {
     Q_OBJECT
 

@@ -112,7 +112,7 @@ void TimerViewController::viewDidLoad()
     showIdle();
     m_btnCancel->setText(text("131-ButtonCANCEL"));
     m_btnStart->setText(text("3496-ButtonStart"));
-    m_btnPauseContinue->setText(text("101-RoundPause"));
+    m_btnPauseContinue->setText(text("TimerButtonPause"));
     connect(m_btnStart, &QPushButton::clicked, this, &TimerViewController::btnStartClick);
     connect(m_btnPauseContinue, &QPushButton::clicked, this, &TimerViewController::btnPauseContinueClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &TimerViewController::btnCancelClick);
@@ -145,7 +145,7 @@ void TimerViewController::showIdle()
 {
     m_btnCancel->hide();
     m_btnPauseContinue->hide();
-    m_btnPauseContinue->setText(text("101-RoundPause"));
+    m_btnPauseContinue->setText(text("TimerButtonPause"));
     m_btnStart->show();
     showTime();
 }
@@ -184,7 +184,7 @@ void TimerViewController::btnPauseContinueClick()
 {
     if (m_timer.isPaused()) {
         m_timer.resume();
-        m_btnPauseContinue->setText(text("101-RoundPause"));
+        m_btnPauseContinue->setText(text("TimerButtonPause"));
         runCountdown();
         return;
     }

@@ -32,9 +32,8 @@ void SCContactPickerVC::viewDidLoad()
     ScorecardScreens::styleScreen(root, QStringLiteral("SCContactPicker"));
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(12, 12, 12, 12);
-    auto *cancel = ScorecardScreens::makeButton(
-        Localization::text(QStringLiteral("131-ButtonCANCEL")), QStringLiteral("cancelButton"));
-    layout->addWidget(cancel, 0, Qt::AlignLeft);
+    // No Cancel of its own: the picker stands inside the contacts screen,
+    // whose navigation bar's back button (and Escape) leaves it.
     m_title = new Label(Localization::text(QStringLiteral("233-SelectTeamMates")), root);
     m_title->setObjectName(QStringLiteral("pickerTitle"));
     m_title->setNumberOfLines(0);
@@ -51,7 +50,6 @@ void SCContactPickerVC::viewDidLoad()
     m_list->setDelegate(this);
     layout->addWidget(m_list, 1);
     m_list->reloadData();
-    connect(cancel, &Button::clicked, this, &SCContactPickerVC::cancel);
 }
 
 int SCContactPickerVC::numberOfRows(TableView *)

@@ -12,7 +12,8 @@ class Label;
 
 // The contact picker over the contacts of the vCard folder, in the contacts
 // screen: its title, one row per contact in the look of the app's lists, a
-// tap chooses it, Cancel leaves the contacts screen. Main thread only.
+// tap chooses it; cancel() leaves the contacts screen, as the screen's back
+// button does. Main thread only.
 class SCContactPickerVC : public ViewController, public TableViewDataSource, public TableViewDelegate
 {
     Q_OBJECT

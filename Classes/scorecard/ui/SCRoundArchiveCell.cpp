@@ -62,7 +62,10 @@ void SCRoundArchiveCell::layoutContent()
     const int width = std::max(0, 270 + contentView()->width() - 320);
     titleLabel()->setGeometry(20, 5, width, 21);
     infoLabel()->setGeometry(20, 28, width, 21);
-    dateLabel()->setGeometry(20, 51, 270, 21);
+    // The third line ends above the row's separator (the row is 70 high):
+    // at 51 its box ran 2 points past the row and its text sat on the
+    // edge.
+    dateLabel()->setGeometry(20, kDateTop, 270, 21);
     dateLabel()->show();
     if (title.isEmpty() && !subtitle.isEmpty()) {
         titleLabel()->setText(subtitle);

@@ -13,6 +13,10 @@ class SCRoundArchiveCell : public ZRDataTableViewCell
 public:
     explicit SCRoundArchiveCell(const QString &reuseIdentifier, QWidget *parent = nullptr);
 
+    // The top of the date line of three; its 21 points end above the row's
+    // separator.
+    static constexpr int kDateTop = 48;
+
     void applyData(const ZRDataItem::Ptr &record) override;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "Image.h"
 #include "ImageView.h"
+#include "Label.h"
 #include "NavigationController.h"
 #include "ResizeWatcher.h"
 #include "ZRTableView.h"
@@ -39,4 +40,6 @@ void AppTableViewController::viewDidLoad()
     tableView()->viewport()->setAutoFillBackground(false);
     tableView()->setSeparatorsVisible(false);
     insertBlurredBackground(this);
+    // On the dark picture; the kit's black would hardly show.
+    emptyListInfo()->setTextColor(Qt::white);
 }

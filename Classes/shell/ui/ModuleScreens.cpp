@@ -24,7 +24,8 @@ struct Registry
 
 Registry &registry()
 {
-    static Registry value;
+    // Never destroyed: the factories hold what their modules gave them.
+    static Registry &value = *new Registry;
     return value;
 }
 

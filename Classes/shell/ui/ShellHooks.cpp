@@ -8,7 +8,8 @@
 
 ShellHooks &ShellHooks::shared()
 {
-    static ShellHooks hooks;
+    // Never destroyed: the hooks hold what the app gave them.
+    static ShellHooks &hooks = *new ShellHooks;
     return hooks;
 }
 

@@ -3,15 +3,19 @@
 #include "AboViewController.h"
 #include "AccountDefaults.h"
 #include "AppState.h"
+#include "DeviceInfo.h"
 #include "HomeVC.h"
+#include "KeyEvents.h"
 #include "Label.h"
 #include "Localization.h"
+#include "ModuleScreens.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NetworkState.h"
 #include "NotificationCenter.h"
 #include "ProgramEntry.h"
 #include "RulesYearManager.h"
+#include "SCPlaceVC.h"
 #include "SystemSettings.h"
 #include "SystemSettingsDialog.h"
 #include "Toolbar.h"
@@ -214,6 +218,63 @@ TEST_F(AccountSettingsScreenTest, WithoutAUnitTheValueIsEmpty)
     EXPECT_TRUE(settings->lblUnitValue()->text().isEmpty());
 }
 
+// After sign-up the course choice tells the unit it took. Return keeps it
+// (the alert's "OK", not "Change"); Tab then Return on "Change" opens the
+// settings, titled, over the app, and Escape closes them again.
+TEST_F(AccountSettingsScreenTest, TheUnitAlertAndItsSettingsAnswerTheKeys)
+{
+    AboViewController::registerModuleScreen();
+    DeviceFacts device = DeviceInfo::current();
+    device.countryCode = QStringLiteral("DE");
+    DeviceInfo::setCurrent(device);
+    ASSERT_TRUE(KeyEvents::activate(m_window.get()));
+    const auto unitAlert = [this]() -> AlertController * {
+        return qobject_cast<AlertController *>(m_window->topMostViewController());
+    };
+    for (const char *language : { "en", "de" }) {
+        SCOPED_TRACE(language);
+        Localization::shared().setLanguage(QLatin1String(language));
+        for (const bool change : { false, true }) {
+            SCOPED_TRACE(change ? "Change" : "OK");
+            ZRSettings::sharedInstanceOf()->removeProperty(ProgramEntry::kUnitSetting);
+            auto *navigation = new NavigationController(new ViewController);
+            m_window->setRootViewController(navigation);
+            navigation->pushViewController(SCPlaceVC::create(1), false);
+            ASSERT_TRUE(waitUntil([&] { return unitAlert() != nullptr; }));
+            AlertController *alert = unitAlert();
+            settle();
+            EXPECT_EQ(
+                alert->buttonTitles(), (QStringList { text("3912-ButtonAlertChange"), text("275-OK") }));
+            if (change) {
+                KeyEvents::press(m_window.get(), Qt::Key_Tab);
+                EXPECT_TRUE(alert->buttons().at(0)->hasFocus()) << "Tab frames \"Change\"";
+            } else {
+                ScreenShot::save(
+                    m_window.get(), QStringLiteral("SCPlace-UnitAlert-%1").arg(QLatin1String(language)));
+            }
+            KeyEvents::press(m_window.get(), Qt::Key_Return);
+            settle();
+            auto *settings = dynamic_cast<AboViewController *>(navigation->presentedViewController());
+            EXPECT_EQ(ZRSettings::sharedInstanceOf()->stringProperty(ProgramEntry::kUnitSetting), "Meter");
+            if (!change) {
+                EXPECT_EQ(navigation->presentedViewController(), nullptr) << "Return opened the settings";
+                continue;
+            }
+            ASSERT_NE(settings, nullptr);
+            EXPECT_TRUE(settings->toolbar()->isVisible());
+            EXPECT_TRUE(settings->toolbarTitle()->isVisible());
+            EXPECT_EQ(settings->toolbarTitle()->text(), text("3506-SettingModule"));
+            EXPECT_EQ(settings->toolbarTitle()->shownText(), settings->toolbarTitle()->text()) << "cut";
+            ScreenShot::save(
+                m_window.get(), QStringLiteral("AboView_FromUnitAlert-%1").arg(QLatin1String(language)));
+            KeyEvents::press(m_window.get(), Qt::Key_Escape);
+            settle();
+            EXPECT_EQ(navigation->presentedViewController(), nullptr) << "Escape left the settings open";
+        }
+    }
+    ModuleScreens::reset();
+}
+
 TEST_F(AccountSettingsScreenTest, PresentedOutsideTheTabsItHasABackArrowThatDismisses)
 {
     auto *host = new ViewController;
@@ -385,6 +446,30 @@ TEST_F(ChangeEmailScreenTest, TakenAddressesAndWrongPasswordsChangeNothing)
     EXPECT_EQ(details->txtUserId()->text(), fresh);
     EXPECT_EQ(recordOf(mine, kPassword).value("username").toString(), mine.toLower());
     EXPECT_EQ(m_shell->countryUpdates, 0);
+}
+
+// Escape closes the change screen, presented in its own stack over the
+// settings, wherever in it the focus is (a field, a button, none).
+TEST_F(ChangeEmailScreenTest, EscapeClosesTheChangeScreen)
+{
+    ASSERT_TRUE(KeyEvents::activate(m_window.get()));
+    for (const char *language : { "en", "de" }) {
+        SCOPED_TRACE(language);
+        Localization::shared().setLanguage(QLatin1String(language));
+        registerAndStore(QStringLiteral("Escape"));
+        UserDetailsVC *details = openChange();
+        ASSERT_NE(details, nullptr);
+        settle();
+        ScreenShot::save(m_window.get(), QStringLiteral("UserDetailsView-%1").arg(QLatin1String(language)));
+        ViewController *settings = m_window->rootViewController();
+        ASSERT_NE(settings->presentedViewController(), nullptr);
+        details->txtUserId()->setFocus(Qt::MouseFocusReason);
+        KeyEvents::type(m_window.get(), QStringLiteral("new"));
+        KeyEvents::press(m_window.get(), Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(settings->presentedViewController(), nullptr);
+        EXPECT_EQ(AccountDefaults::userId().contains(QStringLiteral("new")), false);
+    }
 }
 
 TEST_F(ChangeEmailScreenTest, SuccessStoresTheAddressAsTypedAndCloses)

@@ -4,6 +4,7 @@
 #include "AccountSettings.h"
 #include "AppModules.h"
 #include "BarButtonItem.h"
+#include "DeviceInfo.h"
 #include "DirectoryScreens.h"
 #include "GalleryVC.h"
 #include "ImagePreviewViewController.h"
@@ -97,9 +98,10 @@ protected:
         AlertController *sheet = form->currentAlert();
         if (!sheet)
             return nullptr;
-        EXPECT_EQ(sheet->buttonTitles(),
-            QStringList({ text("3501-ButtonCapturePhoto"), text("3502-ButtonSelectPhoto"), text("131-ButtonCANCEL") }));
-        sheet->tapButton(1);
+        // No camera on the desktop: only the picture files.
+        EXPECT_EQ(
+            sheet->buttonTitles(), QStringList({ text("3502-ButtonSelectPhoto"), text("131-ButtonCANCEL") }));
+        sheet->tapButton(0);
         EXPECT_TRUE(waitUntil([&] { return dynamic_cast<ImagePreviewViewController *>(presented()) != nullptr; }));
         return dynamic_cast<ImagePreviewViewController *>(presented());
     }
@@ -322,16 +324,23 @@ TEST_F(SupportRequestScreenTest, PreviewCancelAndBackAttachNothingAndNonPictures
     m_nextPhoto = notes;
     form->btnPhoto()->click();
     ASSERT_TRUE(waitUntil([&] { return form->currentAlert() != nullptr; }));
-    form->currentAlert()->tapButton(1);
+    form->currentAlert()->tapButton(0);
     EXPECT_TRUE(waitUntil([&] {
         return form->currentAlert() && form->currentAlert()->message() == text("SupportTextPhotoUnreadable");
     }));
     closeAlert(form);
     EXPECT_TRUE(form->model().photos().isEmpty());
 
-    // The camera: none on this platform.
+    // "Take photo" only where a device has a camera (this app takes none
+    // yet: the entry answers so).
+    DeviceFacts camera = DeviceInfo::current();
+    camera.hasCamera = true;
+    DeviceInfo::setCurrent(camera);
     form->btnPhoto()->click();
     ASSERT_TRUE(waitUntil([&] { return form->currentAlert() != nullptr; }));
+    EXPECT_EQ(form->currentAlert()->buttonTitles(),
+        QStringList(
+            { text("3501-ButtonCapturePhoto"), text("3502-ButtonSelectPhoto"), text("131-ButtonCANCEL") }));
     form->currentAlert()->tapButton(0);
     EXPECT_EQ(alertMessage(form), text("3505-TextCameraAlert"));
 }
@@ -404,6 +413,12 @@ TEST_F(SupportRequestScreenTest, GermanForm)
     EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("SupportRequestsView-de")).isEmpty());
     chooseCategory(form, 1);
     EXPECT_TRUE(form->isClubNameEnabled());
+    form->btnPhoto()->click();
+    ASSERT_TRUE(waitUntil([&] { return form->currentAlert() != nullptr; }));
+    EXPECT_FALSE(
+        ScreenShot::save(m_window.get(), QStringLiteral("SupportRequestsView-photoSheet-de")).isEmpty());
+    form->currentAlert()->tapButton(form->currentAlert()->cancelButtonIndex());
+    ASSERT_TRUE(waitUntil([&] { return form->currentAlert() == nullptr; }));
     attachPhoto(form, pictureFile(QStringLiteral("foto.png"), 80, 60, Qt::darkGreen));
     form->currentAlert()->tapButton(0);
     ASSERT_TRUE(waitUntil([&] { return form->currentAlert() == nullptr; }));

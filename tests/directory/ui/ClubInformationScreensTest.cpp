@@ -12,6 +12,7 @@
 #include "Image.h"
 #include "ImageView.h"
 #include "JQWebBrowserViewController.h"
+#include "KeyEvents.h"
 #include "Label.h"
 #include "Localization.h"
 #include "MailComposeDialog.h"
@@ -23,9 +24,9 @@
 #include "SCPlaceChooseVC.h"
 #include "SCPlaceDownloadVC.h"
 #include "ScreenShot.h"
-#include "ShownTexts.h"
 #include "SegmentedControl.h"
 #include "ServerRequest.h"
+#include "ShownTexts.h"
 #include "Window.h"
 
 #include <QLayout>
@@ -270,7 +271,12 @@ TEST_F(ClubInformationScreensTest, HotelsTabListsTheClubsHotelsInOrder)
     auto *page = qobject_cast<JQWebBrowserViewController *>(sheet->topViewController());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->request(), QUrl("http://www.heath-inn.example"));
-    sheet->dismissViewController(false);
+    // Escape closes the page, also with the keys in the page.
+    ASSERT_TRUE(KeyEvents::activate(m_window));
+    page->webView()->setFocus(Qt::MouseFocusReason);
+    KeyEvents::press(m_window, Qt::Key_Escape);
+    ASSERT_TRUE(
+        runEventsUntil([&] { return club->navigationController()->presentedViewController() == nullptr; }));
     QApplication::processEvents();
     strip->tapSegment(0);
     EXPECT_TRUE(club->clubDetailVC()->view()->isVisible());
@@ -300,6 +306,13 @@ TEST_F(ClubInformationScreensTest, HotelsTabListsTheClubsHotelsInOrder)
         return cell && !cell->logoImageView()->image().isNull();
     }));
     EXPECT_FALSE(ScreenShot::save(m_window, "ClubHotelsVC-de").isEmpty());
+    german->clubHotelsVC()->hotelsTableView()->tapRow(0);
+    QApplication::processEvents();
+    ASSERT_TRUE(german->navigationController()->presentedViewController());
+    EXPECT_FALSE(ScreenShot::save(m_window, "HotelWebPage-de").isEmpty());
+    KeyEvents::press(m_window, Qt::Key_Escape);
+    EXPECT_TRUE(
+        runEventsUntil([&] { return german->navigationController()->presentedViewController() == nullptr; }));
 }
 
 // The outer table scrolls the logo, the name and the select button away
@@ -678,6 +691,37 @@ TEST_F(ClubInformationScreensTest, LinksNothingOpensAreOfferedToCopy)
     show(preview);
     preview->placeTel()->click();
     EXPECT_EQ(offered("+41 44 555 01 01"), "+41 44 555 01 01");
+}
+
+// The report button says all of its words in every language, on two lines
+// where one does not hold them ("Signaler des données du club manq…").
+TEST_F(ClubInformationScreensTest, TheReportButtonShowsItsWholeTitle)
+{
+    for (const QString &language : Localization::languageCodes()) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        ClubVC *club = showClub("1042");
+        ClubDetailViewController *details = club->clubDetailVC();
+        ASSERT_TRUE(details);
+        QApplication::processEvents();
+        Label *title = details->reportButton()->lblTitle();
+        ASSERT_TRUE(title->isVisible());
+        EXPECT_EQ(title->shownText(), title->text()) << "cut";
+        // Every line of the wrapped title stands inside the label and the
+        // button.
+        const QRect needed = title->fontMetrics().boundingRect(
+            QRect(0, 0, title->width(), 1000), Qt::TextWordWrap, title->text());
+        EXPECT_LE(needed.height(), title->height()) << title->text().toStdString();
+        // Centred in the label, the lines stand inside the button.
+        const int top = title->geometry().top() + (title->height() - needed.height()) / 2;
+        EXPECT_GE(top, 0);
+        EXPECT_LE(top + needed.height(), details->reportButton()->height());
+        if (language == "en" || language == "de" || language == "fr") {
+            EXPECT_FALSE(ScreenShot::save(m_window, "ClubDetailViewController_" + language).isEmpty());
+        }
+        delete m_window;
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(ClubInformationScreensTest, ClubDetailsWithOnlyAnAddressAndNoMail)

@@ -29,7 +29,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCollator>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 
 namespace {
@@ -191,6 +193,75 @@ TEST_F(ClubListsScreensTest, CountryThenRegionListsTheRegionsClubs)
     EXPECT_FALSE(ScreenShot::save(m_window, "ClubCountryVC-de").isEmpty());
 }
 
+// The directory names its countries in English; the list shows them as
+// the app's language names them, in that language's order ("Écosse" among
+// the E in French, "Österrike" last in Swedish), and asks the directory by
+// the English name. Every language.
+TEST_F(ClubListsScreensTest, CountriesAreNamedAndOrderedInTheAppsLanguage)
+{
+    // The sample clubs' countries and their codes.
+    const QList<QPair<QString, QString>> countries { { "Austria", "AT" }, { "Denmark", "DK" },
+        { "England", "GB-ENG" }, { "Germany", "DE" }, { "Ireland", "IE" }, { "Netherlands", "NL" },
+        { "Scotland", "GB-SCT" }, { "Sweden", "SE" }, { "Switzerland", "CH" }, { "Vietnam", "VN" } };
+    // Three orders written out by hand.
+    const QMap<QString, QStringList> byHand {
+        { "fr",
+            { "Allemagne", "Angleterre", "Autriche", "Danemark", "Écosse", "Irlande", "Pays-Bas", "Suède",
+                "Suisse", "Viêt Nam" } },
+        { "de",
+            { "Dänemark", "Deutschland", "England", "Irland", "Niederlande", "Österreich", "Schottland",
+                "Schweden", "Schweiz", "Vietnam" } },
+        { "sv",
+            { "Danmark", "England", "Irland", "Nederländerna", "Schweiz", "Skottland", "Sverige", "Tyskland",
+                "Vietnam", "Österrike" } },
+    };
+    m_window = new Window;
+    m_window->setRootViewController(new NavigationController(new ViewController));
+    m_window->makeKeyAndVisible();
+    for (const QString &language : Localization::languageCodes()) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        auto *list = new ClubCountryVC;
+        navigation()->pushViewController(list, false);
+        ASSERT_TRUE(runEventsUntil([list] { return !list->isLoading(); }));
+        QStringList expected;
+        for (const auto &[english, code] : countries) {
+            const QString name = Localization::text("Region-" + code);
+            ASSERT_NE(name, "Region-" + code);
+            expected.append(name);
+        }
+        QCollator collator { QLocale(language) };
+        std::sort(expected.begin(), expected.end(),
+            [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+        EXPECT_EQ(list->names(), expected);
+        if (byHand.contains(language)) {
+            EXPECT_EQ(list->names(), byHand.value(language));
+        }
+        // Shown rows as listed.
+        ASSERT_EQ(list->tableView()->rowCount(), int(expected.size()));
+        EXPECT_EQ(list->tableView()->cellForRow(0)->textLabel()->text(), expected.first());
+        if (language == "fr" || language == "en" || language == "de") {
+            EXPECT_FALSE(ScreenShot::save(m_window, "ClubCountryVC_Names-" + language).isEmpty());
+        }
+        // Germany in this language opens its regions, asked for in English.
+        const QString germany = Localization::text("Region-DE");
+        list->tableView()->tapRow(int(list->names().indexOf(germany)));
+        auto *regions = top<ClubCountryVC>();
+        ASSERT_TRUE(regions && regions != list);
+        EXPECT_EQ(regions->title(), germany);
+        ASSERT_TRUE(runEventsUntil([regions] { return !regions->isLoading(); }));
+        EXPECT_EQ(regions->names().mid(1), QStringList({ "Lower Saxony", "North Rhine-Westphalia" }));
+        EXPECT_TRUE(rawRequests().contains(suite() + "api/getRegionList.php?sCountryName=Germany"));
+        regions->tableView()->tapRow(0);
+        auto *clubs = top<ClubListViewController>();
+        ASSERT_TRUE(clubs);
+        EXPECT_EQ(clubs->title(), germany);
+        ASSERT_TRUE(runEventsUntil([clubs] { return !clubs->isLoading(); }));
+        navigation()->popToRootViewController(false);
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(ClubListsScreensTest, AFailedOrEmptyListSaysNoClubs)
 {
     showHub(1);
@@ -322,4 +393,5 @@ TEST_F(ClubListsScreensTest, FavouriteCoursesInTheScorecardAndDuringARound)
     QApplication::processEvents();
     EXPECT_TRUE(screen->emptyListInfo()->isVisible());
     EXPECT_EQ(screen->emptyListInfo()->text(), Localization::text("281-NoEntries"));
+    EXPECT_FALSE(ScreenShot::save(m_window, "SCPlaceFavoritesVC_Empty-de").isEmpty());
 }

@@ -233,9 +233,9 @@ TEST_F(CourseChoiceScreensTest, UnitCheckSetsTheCountrysUnitOnceAndOffersTheSett
         QString unit; // stored, empty when none
         QString shown;
     };
-    const QList<Case> cases { { "DE", "Meter", Localization::text("97-ScorecardMeter") },
-        { "US", "Yard", Localization::text("3158-ScorecardYards") },
-        { "XX", "", Localization::text("3158-ScorecardYards") } };
+    const QList<Case> cases { { "DE", "Meter", Localization::text("AlertUnitTextMeter") },
+        { "US", "Yard", Localization::text("AlertUnitTextYard") },
+        { "XX", "", Localization::text("AlertUnitTextYard") } };
     for (const Case &c : cases) {
         ZRSettings::sharedInstanceOf()->removeProperty("unitSetting");
         ASSERT_TRUE(ZRSettings::sharedInstanceOf()->save("settings"));
@@ -275,6 +275,44 @@ TEST_F(CourseChoiceScreensTest, UnitCheckSetsTheCountrysUnitOnceAndOffersTheSett
     QApplication::processEvents();
     waitFor([] { return false; }, 100);
     EXPECT_EQ(alert(), nullptr);
+}
+
+// The unit is named inside the alert's sentence as a word of it: in small
+// letters ("affichées en mètres"), but in German, which writes nouns with a
+// capital. The unit's titles elsewhere ("Mètres" on the settings) keep
+// theirs.
+TEST_F(CourseChoiceScreensTest, TheUnitAlertNamesTheUnitAsAWordOfItsSentence)
+{
+    DeviceFacts device = DeviceInfo::current();
+    device.countryCode = "FR";
+    DeviceInfo::setCurrent(device);
+    for (const QString &language : Localization::languageCodes()) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        ZRSettings::sharedInstanceOf()->removeProperty("unitSetting");
+        showHub(1);
+        ASSERT_TRUE(waitFor([this] { return alert() != nullptr; }));
+        const QString message = alert()->message();
+        const QString template_ = Localization::text("3911-AlertUnitText");
+        const qsizetype at = template_.indexOf('#');
+        ASSERT_GE(at, 0);
+        // The word where "#" stood.
+        const QString after = template_.mid(at + 1);
+        const QString unit = message.mid(at, message.size() - at - after.size());
+        EXPECT_TRUE(message.endsWith(after));
+        ASSERT_FALSE(unit.isEmpty());
+        EXPECT_EQ(ZRSettings::sharedInstanceOf()->stringProperty("unitSetting"), "Meter");
+        if (language == "de")
+            EXPECT_TRUE(unit.at(0).isUpper()) << unit.toStdString();
+        else
+            EXPECT_FALSE(unit.at(0).isUpper()) << unit.toStdString();
+        if (language == "fr")
+            ScreenShot::save(m_window, "SCPlace-UnitAlert-fr");
+        alert()->tapButton(1, false);
+        QApplication::processEvents();
+        delete m_window;
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(CourseChoiceScreensTest, KeywordSearchListsClubsWithTheirThumbnails)

@@ -134,7 +134,7 @@ TEST_F(SCNearestPlaceVCTest, FirstPositionListsTheNearestClubsNearestFirst)
     // The service says 0.2 and 36.6 miles (great-circle distances rounded
     // to a tenth): 0.32 and 58.9 km.
     const QStringList distances = column(screen, &ClubCell::lblDistance);
-    EXPECT_EQ(distances.mid(0, 2), (QStringList { "0 Km", "59 Km" }));
+    EXPECT_EQ(distances.mid(0, 2), (QStringList { "0 km", "59 km" }));
     EXPECT_EQ(column(screen, &ClubCell::lblTotal).mid(0, 2), (QStringList { "18 Holes", "18 Holes" }));
 
     // A later position alone does not search again.

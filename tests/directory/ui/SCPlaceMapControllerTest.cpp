@@ -419,14 +419,21 @@ TEST_F(SCPlaceMapControllerTest, LaterMapsShowTheirOwnPinsOnTheLoadedPage)
     EXPECT_EQ(top<ClubVC>()->data(), list->childrenAtIndex(1));
 
     // Both maps gone: a new one shows on the page loaded before. The same
-    // list again is not sent: the page puts back the pins it kept, and a
-    // tap on one opens the club for this screen.
+    // list again is not sent: the page puts back the pins it kept, as they
+    // were drawn (nothing is drawn again), and a tap on one opens the club
+    // for this screen.
+    const PinLook before = pinLook(results, 2);
+    ASSERT_TRUE(before.drawn);
     navigation()->popToRootViewController(false);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(webtest::evaluate(page,
         "window.listsSent = 0; const send = clubMap.showPins;"
-        "clubMap.showPins = function (...a) { ++window.listsSent; return send.apply(this, a); }; true")
+        "clubMap.showPins = function (...a) { ++window.listsSent; return send.apply(this, a); };"
+        "window.pinsDrawn = 0; const draw = CanvasRenderingContext2D.prototype.drawImage;"
+        "CanvasRenderingContext2D.prototype.drawImage = function (...a) {"
+        "  if (this.canvas.classList.contains('club-pins')) ++window.pinsDrawn;"
+        "  return draw.apply(this, a); }; true")
                     .toBool());
     auto *again = new SCPlaceMapController;
     again->setDisplayAnnotation(1);
@@ -435,9 +442,14 @@ TEST_F(SCPlaceMapControllerTest, LaterMapsShowTheirOwnPinsOnTheLoadedPage)
     EXPECT_EQ(again->mapView(), page);
     EXPECT_TRUE(webtest::evaluate(page, "window.loadedOnce === true").toBool());
     EXPECT_EQ(pageState(again).value("pins").toInt(), 3);
+    EXPECT_EQ(pageState(again).value("zoom").toInt(), resultsZoom);
     EXPECT_EQ(webtest::evaluate(page, "window.listsSent").toInt(), 0);
+    EXPECT_EQ(webtest::evaluate(page, "window.pinsDrawn").toInt(), 0);
     const PinLook kept = pinLook(again, 2);
     ASSERT_TRUE(kept.drawn);
+    EXPECT_EQ(kept.point, before.point);
+    EXPECT_EQ(kept.ring, before.ring);
+    EXPECT_EQ(kept.numberMask, before.numberMask);
     ASSERT_TRUE(webtest::clickAt(page, kept.point));
     ASSERT_TRUE(webtest::waitUntil([&] { return top<ClubVC>() != nullptr; }));
     EXPECT_EQ(top<ClubVC>()->data(), list->childrenAtIndex(2));

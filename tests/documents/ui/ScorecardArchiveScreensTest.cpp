@@ -9,18 +9,19 @@
 #include "AppState.h"
 #include "DocumentScreens.h"
 #include "DocumentViewer.h"
+#include "KeyEvents.h"
 #include "Label.h"
 #include "MailComposeDialog.h"
 #include "MailComposer.h"
 #include "MailReader.h"
 #include "MailSettings.h"
-#include "ModuleScreens.h"
 #include "MainQueue.h"
+#include "ModuleScreens.h"
 #include "PdfTools.h"
-#include "ProgressOverlay.h"
 #include "PrintController.h"
 #include "PrintDialogs.h"
 #include "PrintPhotoPageRenderer.h"
+#include "ProgressOverlay.h"
 #include "SCArchiveFiles.h"
 #include "SCDocGenerator.h"
 #include "SCRecordKeys.h"
@@ -35,6 +36,8 @@
 #include "ZRTableView.h"
 #include "ZoomView.h"
 
+#include "../../platform/ui/WebPageTestSupport.h"
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
@@ -43,9 +46,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPageSize>
+#include <QPointingDevice>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QWheelEvent>
 
 namespace {
 
@@ -90,6 +96,47 @@ protected:
         m_navigation->pushViewController(list, false);
         settle();
         return list;
+    }
+
+    // Where the page shows its picture, in the view's pixels.
+    static QRectF shownPicture(WebView *web)
+    {
+        QVariant rect;
+        web->runJavaScript(
+            QStringLiteral("(function() { var r = document.images[0].getBoundingClientRect();"
+                           " return [r.left, r.top, r.width, r.height]; })()"),
+            [&rect](const QVariant &value) { rect = value; }, WebView::World::Application);
+        if (!waitUntil([&] { return rect.isValid(); }, 20000) || rect.toList().size() != 4)
+            return {};
+        const QVariantList r = rect.toList();
+        const qreal zoom = web->zoomFactor();
+        return { r[0].toDouble() * zoom, r[1].toDouble() * zoom, r[2].toDouble() * zoom,
+            r[3].toDouble() * zoom };
+    }
+
+    static std::string shownPictureText(WebView *web)
+    {
+        const QRectF r = shownPicture(web);
+        return QStringLiteral("shown at %1,%2, %3 x %4 at zoom %5")
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height())
+            .arg(web->zoomFactor())
+            .toStdString();
+    }
+
+    // Waits until the page shows its picture from the view's left edge, the
+    // given width wide (the page takes up a new zoom a moment after the
+    // view).
+    static bool showsPictureAcross(WebView *web, qreal width)
+    {
+        return waitUntil(
+            [&] {
+                const QRectF shown = shownPicture(web);
+                return std::abs(shown.left()) <= 1 && std::abs(shown.width() - width) <= 1;
+            },
+            20000);
     }
 
     // Archives the round of the fixture under the clock's next minute.
@@ -212,11 +259,13 @@ TEST_F(ScorecardArchiveScreensTest, RowsSwitchBetweenThreeAndTwoLines)
         bool infoShown;
         int dateY;
     } rows[] = {
-        { QStringLiteral("GC Nord"), QStringLiteral("Championship"), QStringLiteral("GC Nord"), true, 51 },
+        { QStringLiteral("GC Nord"), QStringLiteral("Championship"), QStringLiteral("GC Nord"), true,
+            SCRoundArchiveCell::kDateTop },
         { QString(), QStringLiteral("Championship"), QStringLiteral("Championship"), false, 30 },
         { QStringLiteral("GC Nord"), QString(), QStringLiteral("GC Nord"), false, 30 },
         // The same row reused for a record with both names again.
-        { QStringLiteral("GC Süd"), QStringLiteral("Kurzplatz"), QStringLiteral("GC Süd"), true, 51 },
+        { QStringLiteral("GC Süd"), QStringLiteral("Kurzplatz"), QStringLiteral("GC Süd"), true,
+            SCRoundArchiveCell::kDateTop },
     };
     SCRoundArchiveCell cell(QStringLiteral("row"));
     cell.resize(390, 70);
@@ -232,6 +281,37 @@ TEST_F(ScorecardArchiveScreensTest, RowsSwitchBetweenThreeAndTwoLines)
         EXPECT_EQ(cell.infoLabel()->isVisible(), row.infoShown);
         EXPECT_EQ(cell.dateLabel()->geometry().y(), row.dateY);
         EXPECT_EQ(cell.dateLabel()->text(), QStringLiteral("15.06.2026"));
+    }
+}
+
+// The date line of a three-line row stands inside its row, above the
+// separator, with room to spare under its text: the list showed it cut by
+// the row's bottom edge.
+TEST_F(ScorecardArchiveScreensTest, TheDateLineStandsInsideItsRow)
+{
+    playEighteenHoleRound();
+    ASSERT_FALSE(archiveRound().isEmpty());
+    for (const QString language : { "en", "de", "fr" }) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        SCRoundArchiveVC *list = openList();
+        auto *cell = qobject_cast<SCRoundArchiveCell *>(list->tableView()->cellForRow(0));
+        ASSERT_TRUE(cell);
+        settle();
+        ASSERT_TRUE(cell->infoLabel()->isVisible());
+        const QRect date = cell->dateLabel()->geometry();
+        EXPECT_LE(date.bottom(), cell->height() - 2) << "the label runs past the row";
+        // The lowest dark pixel of the drawn date, and the row's bottom.
+        const QImage drawn = cell->grab().toImage();
+        int lowest = -1;
+        for (int y = date.top(); y < drawn.height(); ++y)
+            for (int x = date.left(); x < date.left() + 120 && x < drawn.width(); ++x)
+                if (qGray(drawn.pixel(x, y)) < 100)
+                    lowest = y;
+        ASSERT_GE(lowest, date.top()) << "no date drawn";
+        EXPECT_LE(lowest, cell->height() - 5) << "the date's text stands on the row's edge";
+        ScreenShot::save(m_window, "SCRoundArchive_Row_" + language);
+        closeTab();
     }
 }
 
@@ -346,12 +426,10 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
         [&width](const QVariant &value) { width = value; });
     ASSERT_TRUE(waitUntil([&] { return width.isValid(); }, 20000));
     EXPECT_EQ(width.toInt(), 895);
-    // At half scale the page sees twice the view's width.
-    QVariant pageWidth;
-    web->runJavaScript(
-        QStringLiteral("window.innerWidth"), [&pageWidth](const QVariant &value) { pageWidth = value; });
-    ASSERT_TRUE(waitUntil([&] { return pageWidth.isValid(); }, 20000));
-    EXPECT_EQ(pageWidth.toInt(), 2 * web->width());
+    // Not at the zoomed-out setting's half scale: the picture fills the
+    // view's width.
+    ASSERT_TRUE(waitUntil([&] { return viewer->isPictureFitted(); }, 20000));
+    EXPECT_TRUE(showsPictureAcross(web, web->width())) << shownPictureText(web);
 
     // The progress overlay turns while the picture loads and goes a second
     // after the load (the test's clock stands still until moved).
@@ -412,6 +490,60 @@ std::pair<int, bool> printedJob(const QString &pdf)
 }
 
 } // namespace
+
+// The sheet of four players over eighteen holes is four times as wide as the
+// viewer: it first shows at the viewer's width, and Ctrl with the wheel and
+// a pinch on a touchpad zoom it.
+TEST_F(ScorecardArchiveScreensTest, AFourPlayerSheetFillsTheViewersWidthAndZooms)
+{
+    playEighteenHoleRound();
+    const QString id = archiveRound();
+    SCRoundArchiveVC *list = openList();
+    ASSERT_GT(QImage(SCArchiveFiles::picturePath(id)).width(), 4 * m_window->width());
+    list->didSelectRow(list->tableView(), 0);
+    auto *viewer = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
+    ASSERT_TRUE(viewer);
+    WebView *web = viewer->webView();
+    ASSERT_TRUE(waitUntil([&] { return viewer->isPictureFitted(); }, 20000));
+    ASSERT_TRUE(showsPictureAcross(web, web->width())) << shownPictureText(web);
+    const qreal fittedZoom = web->zoomFactor();
+
+    // The engine's own click on a picture (enlarge, shrink) leaves the width.
+    const auto engineCursor = [&] {
+        return webtest::evaluate(web, QStringLiteral("document.images[0].style.cursor")).toString();
+    };
+    const QString before = engineCursor();
+    ASSERT_TRUE(webtest::clickAt(web, shownPicture(web).center() / fittedZoom));
+    ASSERT_TRUE(waitUntil([&] { return engineCursor() != before; }, 20000)) << before.toStdString();
+    EXPECT_TRUE(showsPictureAcross(web, web->width())) << shownPictureText(web);
+
+    QWidget *input = web->inputWidget();
+    ASSERT_TRUE(input);
+    const QPointF middle(input->width() / 2.0, input->height() / 3.0);
+    QWheelEvent wheel(middle, input->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+        Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(input, &wheel);
+    ASSERT_TRUE(waitUntil([&] { return web->zoomFactor() > fittedZoom; }, 20000));
+    EXPECT_TRUE(showsPictureAcross(web, web->width() * web->zoomFactor() / fittedZoom))
+        << shownPictureText(web);
+
+    // A pinch: each step zooms by its value, spreading the fingers by 50 %
+    // and then closing them by 20 %.
+    const qreal wheeledZoom = web->zoomFactor();
+    const auto pinch = [&](Qt::NativeGestureType type, qreal value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, middle, middle,
+            input->mapToGlobal(middle), value, QPointF(), 0);
+        QApplication::sendEvent(input, &event);
+    };
+    pinch(Qt::BeginNativeGesture, 0);
+    pinch(Qt::ZoomNativeGesture, 0.5);
+    EXPECT_NEAR(web->zoomFactor(), wheeledZoom * 1.5, 0.01);
+    pinch(Qt::ZoomNativeGesture, -0.2);
+    pinch(Qt::EndNativeGesture, 0);
+    EXPECT_NEAR(web->zoomFactor(), wheeledZoom * 1.5 * 0.8, 0.01);
+    EXPECT_TRUE(showsPictureAcross(web, web->width() * web->zoomFactor() / fittedZoom))
+        << shownPictureText(web);
+}
 
 TEST_F(ScorecardArchiveScreensTest, ARoundWithoutPrintDocumentPrintsWhatItHas)
 {
@@ -689,6 +821,80 @@ TEST_F(ScorecardArchiveScreensTest, DeletingARoundTakesTheRevealedDeleteButton)
     ASSERT_EQ(archive().numberOfRecords(), 1);
     EXPECT_TRUE(filesOf(first).isEmpty());
     EXPECT_EQ(filesOf(second), SCArchiveFiles::endings());
+}
+
+// The keyboard on the card and in the archive: Escape closes the share
+// menu ("No" is its cancel) and nothing else; the first Tab frames the
+// menu's first entry and Return presses the framed one; Escape closes the
+// archive viewer, whose web view has the keys, and the card.
+TEST_F(ScorecardArchiveScreensTest, ShareMenusAndTheViewerAnswerTheKeys)
+{
+    playNineHoleRound();
+    ASSERT_FALSE(archiveRound().isEmpty());
+    ASSERT_TRUE(SCDocGenerator::writeDocuments(Sandbox::caches(), QStringLiteral("0")));
+    for (const QString language : { "en", "de" }) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        SCRoundArchiveVC *list = openList();
+        ASSERT_TRUE(KeyEvents::activate(m_window));
+        list->didSelectRow(list->tableView(), 0);
+        QPointer<DocumentViewer> viewer
+            = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
+        ASSERT_TRUE(viewer);
+        bool loaded = false;
+        QObject::connect(viewer->webView(), &WebView::loadFinished, viewer, [&loaded] { loaded = true; });
+        ASSERT_TRUE(waitUntil([&] { return loaded; }, 20000));
+
+        // The menu over the viewer: Escape closes it and opens nothing.
+        viewer->sendAsEmail();
+        settle();
+        QPointer<AlertController> menu = viewer->shareMenu();
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->buttonTitles().first(), Localization::text("130-ButtonNO"));
+        KeyEvents::press(m_window, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !menu || !menu->isVisible(); }));
+        settle();
+        EXPECT_EQ(viewer->presentedViewController(), nullptr);
+        EXPECT_EQ(m_navigation->presentedViewController(), viewer.data()) << "Escape went past the menu";
+
+        // With the keys in the page, Escape leaves the viewer.
+        viewer->webView()->setFocus(Qt::MouseFocusReason);
+        settle();
+        ASSERT_TRUE(viewer->view()->isAncestorOf(QApplication::focusWidget()));
+        KeyEvents::press(m_window, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return m_navigation->presentedViewController() == nullptr; }, 20000))
+            << "the viewer kept the key";
+        EXPECT_FALSE(m_navigation->isNavigationBarHidden());
+
+        // The card's menu: Tab frames "No", Down the mail entry, Return
+        // opens the mail formats; Escape closes them, then the card.
+        auto *sheet = new SCScorecardVC;
+        QPointer<SCScorecardVC> card(sheet);
+        ASSERT_TRUE(m_start->presentViewController(sheet, false));
+        settle();
+        sheet->sendAsEmail();
+        settle();
+        ASSERT_TRUE(sheet->shareMenu());
+        KeyEvents::press(m_window, Qt::Key_Tab);
+        KeyEvents::press(m_window, Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), sheet->shareMenu()->buttons().at(1));
+        EXPECT_EQ(sheet->shareMenu()->buttonTitles().at(1), Localization::text("1360-EmailShare"));
+        ScreenShot::save(m_window, "SCScorecard_ShareMenu_keyboard_" + language);
+        KeyEvents::press(m_window, Qt::Key_Return);
+        EXPECT_TRUE(
+            waitUntil([&] { return sheet->mailFormatMenu() && sheet->mailFormatMenu()->isVisible(); }));
+        QPointer<AlertController> formats = sheet->mailFormatMenu();
+        KeyEvents::press(m_window, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !formats || !formats->isVisible(); }));
+        settle();
+        EXPECT_EQ(sheet->mailDialog(), nullptr);
+        EXPECT_EQ(sheet->presentedViewController(), nullptr);
+        KeyEvents::press(m_window, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !card || !card->isVisible(); }));
+        settle();
+        EXPECT_EQ(m_start->presentedViewController(), nullptr);
+        closeTab();
+    }
 }
 
 TEST_F(ScorecardArchiveScreensTest, ScreenshotsInEnglishAndGerman)

@@ -447,6 +447,18 @@ TEST_F(SigningTest, SignedCardPdfHasTheCardsPageSizeAndTheSignatureDrawn)
         EXPECT_EQ(darkPixels(page, QRect(220, h + 2, 190, 26)), 0);
         // The grid's lines end at 415.
         EXPECT_GT(darkPixels(page, QRect(410, 250, 5, 1)), 0);
+        // The card the page carries is closed: one right edge down the grid
+        // and the strip (the strip's stood a point further right), and a
+        // line under the score differential, the strip's top (it was cut
+        // off).
+        const QImage drawn = card.renderImage();
+        int gaps = 0;
+        for (int y = 131; y <= h + 45; ++y)
+            gaps += darkPixels(drawn, QRect(414, y, 1, 1)) == 0 ? 1 : 0;
+        EXPECT_EQ(gaps, 0) << "the right edge breaks";
+        EXPECT_EQ(darkPixels(drawn, QRect(415, 131, 10, h - 131)), 0);
+        EXPECT_EQ(darkPixels(drawn, QRect(416, h + 1, 9, 45)), 0);
+        EXPECT_GT(darkPixels(drawn, QRect(12, h, 400, 1)), 398) << "the grid is open at the bottom";
         EXPECT_EQ(darkPixels(page, QRect(417, 0, 8, h)), 0);
     }
 }

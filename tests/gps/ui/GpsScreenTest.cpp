@@ -11,6 +11,7 @@
 #include "FakeScreenSaver.h"
 #include "GpsFixture.h"
 #include "IdleTimer.h"
+#include "KeyEvents.h"
 #include "Label.h"
 #include "Localization.h"
 #include "NavigationController.h"
@@ -20,6 +21,7 @@
 #include "TestSandbox.h"
 #include "Window.h"
 #include "ZRLocationController.h"
+#include "ZRSettings.h"
 
 #include <QLabel>
 #include <QApplication>
@@ -395,16 +397,29 @@ TEST_F(GpsScreenTest, ReopeningResumesUntilAHoleChange)
 }
 
 // Without a unit yet, the unit of the device's country is taken and the
-// user is told once.
+// user is told once; Return keeps it (the alert's "OK", not "Change").
 TEST_F(GpsScreenTest, UnitAlertOnFirstUse)
 {
-    openTab();
-    settle(50);
-    AlertController *alert = alertOver(m_screen);
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->objectName(), QStringLiteral("unitAlert"));
-    EXPECT_FALSE(GpsScreenModel::unitSetting().isEmpty());
-    EXPECT_EQ(label("holeNumber")->text(), Localization::text("90-InvalidPlace")) << "no course";
+    for (const char *language : { "en", "de" }) {
+        SCOPED_TRACE(language);
+        Localization::shared().setLanguage(QLatin1String(language));
+        ZRSettings::sharedInstanceOf()->removeProperty(QStringLiteral("unitSetting"));
+        openTab();
+        settle(50);
+        AlertController *alert = alertOver(m_screen);
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->objectName(), QStringLiteral("unitAlert"));
+        EXPECT_FALSE(GpsScreenModel::unitSetting().isEmpty());
+        EXPECT_EQ(label("holeNumber")->text(), Localization::text("90-InvalidPlace")) << "no course";
+        ASSERT_TRUE(KeyEvents::activate(m_window));
+        KeyEvents::press(m_window, Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return alertOver(m_screen) == nullptr; }));
+        settle(50);
+        EXPECT_EQ(m_window->topMostViewController(), m_window->rootViewController())
+            << "Return opened the settings";
+        delete m_window;
+    }
+    Localization::shared().setLanguage(QStringLiteral("en"));
 }
 
 // Location services switched off: the GPS screen says so once after

@@ -1,6 +1,6 @@
 #include "KeyringLockedNotice.h"
 
-#include "AlertController.h"
+#include "AlertWindow.h"
 #include "Keychain.h"
 #include "Localization.h"
 #include "MainQueueSettle.h"
@@ -40,15 +40,9 @@ TEST_F(KeyringLockedNoticeTest, ALockedKeyringIsToldOnceInTheAppsLanguage)
     ASSERT_TRUE(keyring.lock()) << keyring.error().toStdString();
     qputenv("DBUS_SESSION_BUS_ADDRESS", keyring.busAddress().toUtf8());
 
-    Window window;
-    window.resize(Window::kDefaultWidth, Window::kDefaultHeight);
-    auto *screen = new ViewController;
-    screen->setTitle(QStringLiteral("Pinlore"));
-    window.setRootViewController(new NavigationController(screen));
-    window.makeKeyAndVisible();
-    const auto shownAlert = [&window]() -> AlertController * {
-        return qobject_cast<AlertController *>(window.topMostViewController());
-    };
+    AlertWindow screen;
+    Window &window = screen.window;
+    const auto shownAlert = [&screen] { return screen.shownAlert(); };
 
     auto notice = std::make_unique<KeyringLockedNotice>();
     std::thread reader([] { Keychain::password(QStringLiteral("ParseSession"), QStringLiteral("app-id")); });

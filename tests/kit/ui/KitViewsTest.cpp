@@ -238,6 +238,36 @@ TEST_F(KitViewsTest, SpinningPausesAndResumesWithoutAJump)
     EXPECT_FALSE(view.isAnimating());
 }
 
+// The owner's value stays with the view: kept alive by it, replaced by the
+// next one, let go with the view.
+TEST_F(KitViewsTest, ImageViewsKeepTheirAssociatedObject)
+{
+    auto view = std::make_unique<ImageView>();
+    EXPECT_FALSE(view->associatedObject().has_value());
+    auto first = std::make_shared<QString>(QStringLiteral("first"));
+    const std::weak_ptr<QString> firstKept = first;
+    view->setAssociatedObject(first);
+    first.reset();
+    ASSERT_FALSE(firstKept.expired());
+    const auto *held = std::any_cast<std::shared_ptr<QString>>(&view->associatedObject());
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(**held, QStringLiteral("first"));
+
+    auto second = std::make_shared<QString>(QStringLiteral("second"));
+    const std::weak_ptr<QString> secondKept = second;
+    view->setAssociatedObject(std::move(second));
+    EXPECT_TRUE(firstKept.expired());
+    view->setAssociatedObject(42);
+    EXPECT_TRUE(secondKept.expired());
+    EXPECT_EQ(std::any_cast<int>(view->associatedObject()), 42);
+
+    auto third = std::make_shared<QString>(QStringLiteral("third"));
+    const std::weak_ptr<QString> thirdKept = third;
+    view->setAssociatedObject(std::move(third));
+    view.reset();
+    EXPECT_TRUE(thirdKept.expired());
+}
+
 TEST_F(KitViewsTest, NoLogButtonWhileTheLogIsOff)
 {
     ASSERT_FALSE(ZRLogging::isLoggingEnabled());

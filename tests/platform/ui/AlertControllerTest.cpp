@@ -1,5 +1,6 @@
 #include "AlertController.h"
 #include "Clock.h"
+#include "FocusMarkedButton.h"
 #include "KeyEvents.h"
 #include "Localization.h"
 #include "MainQueue.h"
@@ -302,6 +303,19 @@ TEST(AlertControllerTest, ReturnPressesTheActionAndEscapeCancels)
     }
 }
 
+// A window whose screen has a button, beneath the alert a test presents.
+struct ScreenBeneath
+{
+    ScreenBeneath()
+    {
+        window.setRootViewController(root);
+        beneath = new QPushButton("Beneath", root->view());
+    }
+    Window window;
+    ViewController *root = new ViewController;
+    QPushButton *beneath = nullptr;
+};
+
 // Events until the alert has gone from the screen.
 void waitGone(const QPointer<AlertController> &alert)
 {
@@ -335,10 +349,10 @@ TEST(AlertControllerTest, KeysReachTheAlertWhereverTheFocusIs)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Window window;
-        auto *root = new ViewController;
-        window.setRootViewController(root);
-        auto *beneath = new QPushButton("Beneath", root->view());
+        ScreenBeneath screen;
+        Window &window = screen.window;
+        ViewController *root = screen.root;
+        QPushButton *beneath = screen.beneath;
         auto *field = new QLineEdit(root->view());
         field->move(0, 60);
         window.show();
@@ -408,3 +422,86 @@ TEST(AlertControllerTest, ClosingGivesTheFocusBack)
 }
 
 } // namespace
+
+namespace {
+
+// The button with the keyboard's focus and its frame, or nothing.
+int framedButton(AlertController *alert)
+{
+    const QList<QPushButton *> buttons = alert->buttons();
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (buttons.at(i)->hasFocus())
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+// An action sheet from the keyboard: the first Tab or arrow frames the first
+// entry (Shift+Tab the last), the arrows and Tab go on from the framed one
+// round the sheet and never to the screen beneath, and Return presses the
+// framed entry; without a frame Return presses the preferred button, else
+// the first that is not the cancel button.
+TEST(AlertControllerTest, TabAndArrowsFrameTheEntriesAndReturnPressesTheFramedOne)
+{
+    struct Case
+    {
+        const char *name;
+        QList<int> keys; // before Return
+        int framed; // -1: none
+        int tapped;
+        int preferred = -1; // in the order added
+    };
+    // Entries: "Favourites" (0), "Contacts" (1), "Enter name" (2), "Cancel" (3).
+    const Case cases[] = {
+        { "Tab Down Down", { Qt::Key_Tab, Qt::Key_Down, Qt::Key_Down }, 2, 2 },
+        { "Down first", { Qt::Key_Down }, 0, 0 },
+        { "Up first", { Qt::Key_Up }, 0, 0 },
+        { "Shift+Tab first", { Qt::Key_Backtab }, 3, 3 },
+        { "round the sheet", { Qt::Key_Tab, Qt::Key_Up }, 3, 3 },
+        { "Tab Tab Tab Tab Tab", { Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab }, 0, 0 },
+        { "no key", {}, -1, 0 },
+        { "no key, preferred", {}, -1, 2, 2 },
+        { "framed over preferred", { Qt::Key_Tab, Qt::Key_Down }, 1, 1, 2 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenBeneath screen;
+        Window &window = screen.window;
+        window.show();
+        ASSERT_TRUE(KeyEvents::activate(&window));
+        screen.beneath->setFocus(Qt::TabFocusReason);
+        QPointer<AlertController> sheet
+            = new AlertController(QString(), QString(), AlertController::Style::ActionSheet);
+        int ran = -1;
+        const QStringList titles { "Favourites", "Contacts", "Enter name" };
+        for (int i = 0; i < titles.size(); ++i)
+            sheet->addAction(titles.at(i), Style::Default, [&ran, i] { ran = i; });
+        sheet->addAction("Cancel", Style::Cancel, [&ran] { ran = 3; });
+        if (c.preferred >= 0)
+            sheet->setPreferredAction(c.preferred);
+        ASSERT_TRUE(screen.root->presentViewController(sheet, false));
+        QCoreApplication::processEvents();
+        for (const int key : c.keys) {
+            if (key == Qt::Key_Backtab)
+                KeyEvents::press(&window, Qt::Key_Tab, Qt::ShiftModifier);
+            else
+                KeyEvents::press(&window, key);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(screen.beneath->hasFocus()) << "the key left the sheet";
+        }
+        EXPECT_EQ(framedButton(sheet), c.framed);
+        if (c.framed >= 0) {
+            auto *framed = static_cast<FocusMarkedButton<QPushButton> *>(sheet->buttons().at(c.framed));
+            EXPECT_TRUE(framed->showsFocusMark()) << "no frame";
+        }
+        KeyEvents::press(&window, Qt::Key_Return);
+        QElapsedTimer waited;
+        waited.start();
+        while (ran < 0 && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(ran, c.tapped);
+        waitGone(sheet);
+    }
+}

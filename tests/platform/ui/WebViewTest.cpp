@@ -1,10 +1,11 @@
 #include "WebView.h"
 #include "BarButtonItem.h"
 #include "JQWebBrowserViewController.h"
-#include "LoopbackServer.h"
 #include "Localization.h"
+#include "LoopbackServer.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "PrivateDisplay.h"
 #include "ProcessTable.h"
 #include "RawReplyServer.h"
 #include "ScreenShot.h"
@@ -342,6 +343,69 @@ TEST(WebBrowserTest, BackAllowsOnlyTheStepItMakes)
     ScreenShot::save(navigation.view(), "WebBrowserView_back");
 }
 
+// The browser's arrows know only the pages the golfer saw: not the blank
+// page that clears the previous one as the browser appears. On the first
+// page ◀ goes nowhere, at the first showing and at the next.
+TEST(WebBrowserTest, TheArrowsKnowOnlyThePagesTheGolferSaw)
+{
+    const QByteArray html
+        = page("<p id='where'></p><a id='next' href='/second'>next</a>"
+               "<script>document.getElementById('where').textContent = location.pathname;</script>")
+              .toUtf8();
+    RawReplyServer server("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+        + QByteArray::number(html.size()) + "\r\nConnection: close\r\n\r\n" + html);
+    NavigationController navigation(new JQWebBrowserViewController);
+    auto *browser = static_cast<JQWebBrowserViewController *>(navigation.topViewController());
+    browser->setUrl(server.url("/first"));
+    navigation.view()->resize(390, 700);
+    navigation.view()->show();
+    WebView *view = browser->webView();
+    const auto shows = [&](const QString &path) {
+        return webtest::waitUntil([&] {
+            return view->url().path() == path
+                && evaluate(view, "document.readyState").toString() == "complete"
+                && browser->navigationItem()->title() == "Sample page";
+        });
+    };
+    const auto pressBackOnTheFirstPage = [&] {
+        EXPECT_FALSE(browser->backBrowserButton()->isEnabled());
+        EXPECT_FALSE(view->canGoBack());
+        browser->backBrowserButton()->trigger();
+        webtest::settle();
+        EXPECT_EQ(view->url().path(), "/first");
+        EXPECT_EQ(evaluate(view, "document.getElementById('where').textContent").toString(), "/first");
+        EXPECT_EQ(browser->navigationItem()->title(), "Sample page");
+    };
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        // The blank page is in before the browser has appeared (as while it
+        // slides in), then the address loads.
+        navigation.beginAppearanceTransition(true, false);
+        ASSERT_TRUE(waitForLoad(view));
+        navigation.endAppearanceTransition();
+        ASSERT_TRUE(shows("/first"));
+        pressBackOnTheFirstPage();
+        EXPECT_FALSE(browser->forwardBrowserButton()->isEnabled());
+
+        // A page the golfer went on to, and back.
+        ASSERT_TRUE(webtest::click(view, "#next"));
+        ASSERT_TRUE(shows("/second"));
+        ASSERT_TRUE(browser->backBrowserButton()->isEnabled());
+        browser->backBrowserButton()->trigger();
+        ASSERT_TRUE(shows("/first"));
+        EXPECT_TRUE(browser->forwardBrowserButton()->isEnabled());
+        pressBackOnTheFirstPage();
+        navigation.beginAppearanceTransition(false, false);
+        navigation.endAppearanceTransition();
+    }
+    for (const char *language : { "en", "de" }) {
+        Localization::shared().setLanguage(language);
+        browser->updateCloseButton();
+        ScreenShot::save(navigation.view(), QString("WebBrowserView_firstPage-%1").arg(language));
+    }
+    Localization::shared().setLanguage("en");
+}
+
 TEST(WebViewTest, PageScriptsRunOnlyWithTheNonce)
 {
     WebView view;
@@ -396,23 +460,59 @@ TEST(WebBrowserTest, LoadsAllowedPagesShowsTheTitleAndRefusesOtherSchemes)
 
 // The app's pages share the page process of the engine's blank start page:
 // pages in new views load without starting one of their own, which a busy
-// machine makes wait for hundreds of milliseconds.
-TEST(WebViewTest, TheAppsPagesShareThePageProcessTheEngineStartedWith)
+// machine makes wait for hundreds of milliseconds. Pages of other sites never
+// share it: the app's pages hold the objects the app publishes to them. When
+// the app's page process ends, the app's pages show the message and the
+// other sites' pages go on answering.
+TEST(WebViewTest, TheAppsPagesShareTheEnginesFirstPageProcessAndNoOtherSitesPage)
 {
     bool started = false;
     ASSERT_TRUE(WebView::startEngine([&started] { started = true; }));
     ASSERT_TRUE(webtest::waitUntil([&] { return started; }));
     const QSet<int> ready = pageProcesses();
     ASSERT_FALSE(ready.isEmpty());
+
+    std::vector<std::unique_ptr<WebView>> own;
     for (int n = 0; n < 2; ++n) {
-        WebView view;
-        view.resize(390, 300);
-        view.show();
-        view.displayHtml(page(QString("<p id='n'>%1</p>").arg(n)));
-        ASSERT_TRUE(waitForLoad(&view));
-        EXPECT_EQ(evaluate(&view, "document.getElementById('n').textContent").toString(), QString::number(n));
-        const QSet<int> now = pageProcesses();
-        EXPECT_TRUE(ready.contains(now)) << "page " << n << " started a page process of its own";
+        own.push_back(std::make_unique<WebView>());
+        own.back()->resize(390, 300);
+        own.back()->show();
+        own.back()->displayHtml(page(QString("<p id='n'>%1</p>").arg(n)));
+        ASSERT_TRUE(waitForLoad(own.back().get()));
+        EXPECT_EQ(evaluate(own.back().get(), "document.getElementById('n').textContent").toString(),
+            QString::number(n));
+        EXPECT_TRUE(ready.contains(pageProcesses())) << "page " << n << " started a page process of its own";
+    }
+
+    // Two other sites (a site is a scheme and a host; the port does not count).
+    const QByteArray html = page("<p>theirs</p>").toUtf8();
+    RawReplyServer server("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+        + QByteArray::number(html.size()) + "\r\nConnection: close\r\n\r\n" + html);
+    std::vector<std::unique_ptr<WebView>> theirs;
+    for (const char *host : { "127.0.0.1", "localhost" }) {
+        SCOPED_TRACE(host);
+        QUrl url(server.url("/club"));
+        url.setHost(QString::fromLatin1(host));
+        theirs.push_back(std::make_unique<WebView>());
+        theirs.back()->setAllowedSchemes({ "http" });
+        theirs.back()->resize(390, 300);
+        theirs.back()->show();
+        theirs.back()->load(url);
+        ASSERT_TRUE(waitForLoad(theirs.back().get()));
+        ASSERT_EQ(evaluate(theirs.back().get(), "document.body.textContent").toString(), "theirs");
+    }
+
+    for (const int pid : ready)
+        ::kill(pid, SIGKILL);
+    for (const auto &view : own) {
+        EXPECT_TRUE(webtest::waitUntil([&] {
+            return view->failureMessage() && view->failureMessage()->isVisible();
+        })) << "an app page was not in the app's page process";
+    }
+    for (const auto &view : theirs) {
+        EXPECT_EQ(view->failureMessage(), nullptr);
+        EXPECT_EQ(evaluate(view.get(), "document.body.textContent").toString(), "theirs")
+            << "another site's page was in the app's page process";
     }
 }
 
@@ -487,49 +587,6 @@ Probe runProbe(const QList<QPair<QString, QString>> &changes, const QStringList 
     result.errors = QString::fromUtf8(probe.readAllStandardError());
     return result;
 }
-
-// A private X server for one test; stopped by its process id when done.
-class PrivateDisplay
-{
-public:
-    PrivateDisplay()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty())
-            return;
-        // -displayfd: the server picks a free display and writes its number.
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        m_server.setProgram(program);
-        m_server.setArguments({ QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-            QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
-        m_server.setChildProcessModifier([fd = fds[0]] { ::close(fd); });
-        m_server.start();
-        ::close(fds[1]);
-        QByteArray number;
-        char c = 0;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number.append(c);
-        ::close(fds[0]);
-        if (!number.isEmpty())
-            m_name = QStringLiteral(":") + QString::fromLatin1(number);
-    }
-    ~PrivateDisplay()
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5000))
-                m_server.kill();
-            m_server.waitForFinished();
-        }
-    }
-    QString name() const { return m_name; }
-
-private:
-    QProcess m_server;
-    QString m_name;
-};
 
 // "before id=1 x=2 y=3 w=4 h=5" -> the five numbers, keyed by name.
 QMap<QString, qulonglong> windowLine(const QString &output, const QString &when)

@@ -1,3 +1,5 @@
+#include "Window.h"
+#include "AlertController.h"
 #include "Animations.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
@@ -5,13 +7,14 @@
 #include "TableView.h"
 #include "TableViewCell.h"
 #include "ViewController.h"
-#include "Window.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
@@ -126,4 +129,59 @@ TEST(WindowTest, EscapeGoesBackOnEveryPushedScreen)
     pressEscape(window);
     EXPECT_EQ(own->presses, 1);
     EXPECT_EQ(navigation->topViewController(), own);
+}
+
+// A screen presented over the app closes with Escape once it stands at the
+// root of its own navigation (pushed screens in it go back first), alone or
+// in a navigation of its own; the screen beneath stays. An alert whose
+// buttons all do something is not closed by the key.
+TEST(WindowTest, EscapeClosesAScreenPresentedAtTheRootOfItsNavigation)
+{
+    Animations::setEnabled(false);
+    Window window;
+    auto *root = screen("Clubs");
+    auto *navigation = new NavigationController(root);
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+
+    auto *browser = screen("Hotel");
+    auto *sheet = new NavigationController(browser);
+    ASSERT_TRUE(navigation->presentViewController(sheet, false));
+    sheet->pushViewController(screen("Page"), false);
+    QApplication::processEvents();
+    // The focus on a control of the presented screen, as after a click.
+    auto *field = new QLineEdit(browser->view());
+    field->setFocus();
+    pressEscape(window);
+    EXPECT_EQ(sheet->topViewController(), browser) << "the pushed page goes back first";
+    EXPECT_EQ(navigation->presentedViewController(), sheet);
+    field->setFocus();
+    pressEscape(window);
+    EXPECT_EQ(navigation->presentedViewController(), nullptr) << "the sheet closes at its root";
+    EXPECT_EQ(navigation->topViewController(), root);
+
+    auto *settings = screen("Settings");
+    ASSERT_TRUE(navigation->presentViewController(settings, false));
+    QApplication::processEvents();
+    pressEscape(window);
+    EXPECT_EQ(navigation->presentedViewController(), nullptr) << "a screen presented alone";
+
+    QPointer<AlertController> alert = new AlertController(QString(), "Submit the card?");
+    bool next = false;
+    alert->addAction("Mail", AlertAction::Style::Default, [&next] { next = true; });
+    alert->addAction("Print", AlertAction::Style::Default, [&next] { next = true; });
+    ASSERT_TRUE(navigation->presentViewController(alert, false));
+    QApplication::processEvents();
+    pressEscape(window);
+    EXPECT_EQ(navigation->presentedViewController(), alert.data()) << "the alert stays";
+    EXPECT_FALSE(next);
+    alert->tapButton(0, false);
+    QApplication::processEvents();
+
+    // At the window's root nothing is closed.
+    pressEscape(window);
+    EXPECT_EQ(window.rootViewController(), navigation);
+    EXPECT_EQ(navigation->topViewController(), root);
 }

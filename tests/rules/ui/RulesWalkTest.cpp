@@ -13,6 +13,7 @@
 #include "DetailViewController.h"
 #include "GameTypeViewController.h"
 #include "JQWebBrowserViewController.h"
+#include "KeyEvents.h"
 #include "Localization.h"
 #include "LocationViewController.h"
 #include "LocationViewTableCell.h"
@@ -44,8 +45,8 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace rulestest;
 
@@ -476,9 +477,12 @@ TEST_F(RulesWalkTest, SearchInBothEditions)
     EXPECT_EQ(search(1, 2, "SPRINKLER").second, (QList<qint64> { 21 }));
     EXPECT_EQ(search(1, 2, "announce").second, (QList<qint64> {}));
     EXPECT_EQ(search(1, 1, "announce").second, (QList<qint64> { 20 }));
-    // 2023: the translated texts, exactly; accents count.
+    // 2023: the translated texts, ignoring case as in 2019 ("Marking the
+    // ball", "Sprinkler head" typed in lower case); accents count.
     EXPECT_EQ(search(2, 2, "Sprinkler").second, (QList<qint64> { 21 }));
-    EXPECT_EQ(search(2, 2, "sprinkler").second, (QList<qint64> {}));
+    EXPECT_EQ(search(2, 2, "sprinkler").second, (QList<qint64> { 21 }));
+    EXPECT_EQ(search(2, 2, "marking").second, (QList<qint64> { 12 }));
+    EXPECT_EQ(search(2, 1, "MARKING THE BALL").second, (QList<qint64> { 12 }));
     EXPECT_EQ(search(2, 1, "Sprinkler").second, (QList<qint64> { 21 })); // only a stroke text holds it
     auto [screen, ids] = search(2, 2, "ball");
     EXPECT_FALSE(ids.isEmpty());
@@ -497,7 +501,7 @@ TEST_F(RulesWalkTest, SearchInBothEditions)
     const QString german = Localization::text("R23_1_TitleStroke");
     ASSERT_NE(german, "R23_1_TitleStroke");
     EXPECT_EQ(search(2, 2, german).second, (QList<qint64> { 1 }));
-    EXPECT_EQ(search(2, 2, german.toUpper()).second, (QList<qint64> {}));
+    EXPECT_EQ(search(2, 2, german.toUpper()).second, (QList<qint64> { 1 }));
     Localization::shared().setLanguage("en");
     DatabaseFactory::sharedInstance().setLanguageProvider([](int) { return 1; });
 
@@ -537,6 +541,7 @@ TEST_F(RulesWalkTest, EveryRuleIsFoundAndASearchWithoutHitsSaysSo)
         openHome()->buttonStroke()->click();
         auto *locations = top<LocationViewController>(*m_window);
         ASSERT_NE(locations, nullptr);
+        ScreenShot::save(m_window.get(), "LocationViewController_" + language);
 
         // The green lists its four rules: "On the green" (3), then "Videos"
         // (07) with rule 12, each section under its own title.
@@ -576,6 +581,7 @@ TEST_F(RulesWalkTest, EveryRuleIsFoundAndASearchWithoutHitsSaysSo)
         };
         EXPECT_EQ(searchAll("Marking"), (QList<qint64> { 12 }));
         EXPECT_TRUE(locations->nothingFoundLabel()->isHidden());
+        ScreenShot::save(m_window.get(), "LocationViewController_Search_" + language);
         for (const char *nothing : { "markres", "14.3" }) {
             searchAll(QLatin1String(nothing));
             EXPECT_TRUE(locations->isSearchResult()) << nothing;
@@ -627,6 +633,58 @@ TEST_F(RulesWalkTest, RuleChangesOpenTheServedPageInTheAppsLanguage)
     // Without the setting the address comes from the texts.
     AppConfig::shared().clearOverrides();
     EXPECT_EQ(GameTypeViewController::ruleChangesAddress(), QUrl(en("2023RulesChangesUrl")));
+}
+
+// Screens the rules present over themselves close with Escape, also with
+// the keys in a web page: the rule changes in the in-app browser, and the
+// section list a rule page's link opens (back to the page).
+TEST_F(RulesWalkTest, PresentedRuleScreensCloseWithEscape)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.start());
+    AppConfig::shared().setOverride(
+        RulesConfig::kRuleChangesUrl, server.baseUrl() + QStringLiteral("/rule-changes/{language}/"));
+    for (const char *language : { "en", "de" }) {
+        SCOPED_TRACE(language);
+        Localization::shared().setLanguage(QLatin1String(language));
+        m_window = std::make_unique<Window>();
+        GameTypeViewController *home = openHome();
+        ASSERT_TRUE(KeyEvents::activate(m_window.get()));
+        home->buttonVideo()->click();
+        auto *browser = top<JQWebBrowserViewController>(*m_window);
+        ASSERT_NE(browser, nullptr);
+        ASSERT_TRUE(webtest::waitUntil([&] { return !browser->webView()->title().isEmpty(); }, 40000));
+        browser->webView()->setFocus(Qt::MouseFocusReason);
+        webtest::settle();
+        KeyEvents::press(m_window.get(), Qt::Key_Escape);
+        EXPECT_TRUE(webtest::waitUntil(
+            [&] { return m_window->topMostViewController() == m_window->rootViewController(); }, 20000))
+            << "the browser stayed";
+
+        home->buttonStroke()->click();
+        auto *locations = top<LocationViewController>(*m_window);
+        ASSERT_NE(locations, nullptr);
+        ASSERT_TRUE(openBySearch(locations, Localization::text("R23_12_TitleStroke")));
+        auto *pager = top<BookItemViewController>(*m_window);
+        ASSERT_NE(pager, nullptr);
+        ASSERT_TRUE(webtest::waitFor(pager->bookItemView()->webView(), &HtmlView::pageLoaded));
+        // The English sample page links to the green; the German one does
+        // not, and the section opens as its link would.
+        const QString link = QStringLiteral("a[href=\"section=Putting%20Green\"]");
+        if (QLatin1String(language) == QLatin1String("en"))
+            ASSERT_TRUE(webtest::click(pager->bookItemView()->webView()->webView(), link));
+        else
+            pager->showSection(QStringLiteral("Putting Green"));
+        ASSERT_TRUE(webtest::waitUntil([&] { return top<DetailViewController>(*m_window) != nullptr; }));
+        webtest::settle();
+        ScreenShot::save(
+            m_window.get(), QStringLiteral("DetailViewController_FromLink_%1").arg(QLatin1String(language)));
+        KeyEvents::press(m_window.get(), Qt::Key_Escape);
+        EXPECT_TRUE(webtest::waitUntil([&] { return top<BookItemViewController>(*m_window) == pager; }))
+            << "the section list stayed";
+    }
+    Localization::shared().setLanguage("en");
+    AppConfig::shared().clearOverrides();
 }
 
 // The cells of a screenful of results are made while nobody types; the
@@ -711,6 +769,7 @@ TEST_F(RulesWalkTest, TipsCategoriesInEnglishAndGerman)
     auto *list = top<DetailViewController>(*m_window);
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->navigationItem()->leftBarButtonItems().isEmpty());
+    ScreenShot::save(m_window.get(), "DetailViewController_Tips_en");
     list->tableView()->tapRow(1);
     auto *pager = top<BookItemViewController>(*m_window);
     ASSERT_NE(pager, nullptr);
@@ -733,6 +792,11 @@ TEST_F(RulesWalkTest, TipsCategoriesInEnglishAndGerman)
     ASSERT_FALSE(tips->locations().empty());
     EXPECT_NE(tips->locations().front().label, english);
     EXPECT_EQ(tips->locations().front().label, "Etikette (Beispieltipps)");
+    tips->dismissViewController(false);
+    ScreenShot::save(m_window.get(), "CategoriesViewController_de");
+    tips->tableView()->tapRow(0);
+    ASSERT_NE(top<DetailViewController>(*m_window), nullptr);
+    ScreenShot::save(m_window.get(), "DetailViewController_Tips_de");
 }
 
 // German titles are the long ones: each button's title fits beside its

@@ -107,6 +107,33 @@ TEST_F(TimerViewControllerTest, StartPauseContinueAndCancelShowTheirButtons)
     EXPECT_TRUE(m_screen->cancelButton()->isHidden());
 }
 
+// The pause button speaks of the timer, not of a round (it had the
+// scorecard's "Pause round"), and its continue of going on, in every
+// language.
+TEST_F(TimerViewControllerTest, ThePauseButtonHasItsOwnWords)
+{
+    for (const QString &language : Localization::languageCodes()) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        auto *screen = new TimerViewController;
+        m_window->setRootViewController(new NavigationController(screen));
+        screen->view();
+        screen->startButton()->click();
+        const QString pause = screen->pauseButton()->text();
+        EXPECT_FALSE(pause.isEmpty());
+        EXPECT_NE(pause, Localization::text(QStringLiteral("101-RoundPause")));
+        EXPECT_LE(
+            screen->pauseButton()->fontMetrics().horizontalAdvance(pause), screen->pauseButton()->width());
+        if (language == QLatin1String("en") || language == QLatin1String("de")
+            || language == QLatin1String("fr"))
+            ScreenShot::save(m_window.get(), QStringLiteral("TimerView-Running-%1").arg(language));
+        screen->pauseButton()->click();
+        EXPECT_EQ(screen->pauseButton()->text(), Localization::text(QStringLiteral("3495-ButtonContinue")));
+        screen->cancelButton()->click();
+    }
+    Localization::shared().setLanguage(QStringLiteral("en"));
+}
+
 TEST_F(TimerViewControllerTest, TheEndRingsTheVibrationTwentyOneTimesWithItsMessage)
 {
     m_shell.setAlarmTypeVibration(true);

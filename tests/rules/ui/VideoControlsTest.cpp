@@ -223,6 +223,17 @@ TEST_F(PlayerViewTest, ThePackagedVideoPlaysPausesJumpsAndRewindsAtItsEnd)
         AVPlayerControll::remainingText(player->duration() / 1000, pausedAt));
     EXPECT_FALSE(panel->forwardButton()->isEnabled());
     EXPECT_TRUE(panel->backwardButton()->isEnabled());
+    EXPECT_EQ(panel->slider()->value(), int(pausedAt)) << "the knob stayed behind";
+    // Paused, the bars stay: the hide scheduled by a tap or by the start
+    // finds the video paused, and the next tap on play plays.
+    panel->hideControlls();
+    EXPECT_FALSE(panel->isControllHide());
+    EXPECT_TRUE(panel->playButton()->isVisible());
+    // The knob follows the position, paused too.
+    player->seek(4000);
+    ASSERT_TRUE(waitUntil([&] { return player->position() >= 3900; }));
+    EXPECT_EQ(panel->slider()->value(), 4);
+    ScreenShot::save(view.get(), QStringLiteral("PlayerView-Paused"));
     // Back 10 s from under 10 s asks for a time before the start: the
     // player stays at the start and the slider at its minimum.
     panel->backwardButton()->click();
@@ -269,6 +280,10 @@ TEST_F(PlayerViewTest, TapsToggleTheBarsAndAFileThatCannotPlaySaysSo)
     AVPlayerControll *panel = view->conttrollView();
     panel->setPlayerControllItems();
     EXPECT_FALSE(panel->isControllHide());
+    // Only a playing video's bars hide by themselves.
+    panel->hideControlls();
+    EXPECT_FALSE(panel->isControllHide());
+    panel->playVideoFromControls();
     panel->handleTapGesture();
     EXPECT_TRUE(panel->isControllHide());
     panel->handleTapGesture();
@@ -314,6 +329,7 @@ TEST_F(PlayerViewTest, TheSurfacePassesTheBarsStateOnToItsDelegate)
 
     auto delegate = std::make_unique<RecordingDelegate>();
     view->setDelegate(delegate.get());
+    panel->playVideoFromControls();
     panel->handleTapGesture(); // hides
     panel->handleTapGesture(); // shows
     panel->hideControlls(); // hides

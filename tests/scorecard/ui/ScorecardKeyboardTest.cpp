@@ -7,11 +7,13 @@
 
 #include "../CourseFixture.h"
 #include "Button.h"
+#include "FocusMarkedButton.h"
 #include "KeyEvents.h"
 #include "Label.h"
 #include "SCExactHandicapSettings.h"
 #include "SCHandicapPlayerSettings1VC.h"
 #include "SCPlayerDiscountVC.h"
+#include "SCPlayerFavoritesDC.h"
 #include "SCPlayerSettingsVC.h"
 #include "SCRecordKeys.h"
 #include "SCRoundCardCollectionViewCell.h"
@@ -23,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <functional>
 
@@ -66,6 +69,12 @@ protected:
         auto *button = qobject_cast<Button *>(focus());
         return button && button->showsFocusMark();
     }
+    // The focused button of an alert shows its frame.
+    bool framed() const
+    {
+        auto *button = dynamic_cast<FocusMarkedButton<QPushButton> *>(focus());
+        return button && button->showsFocusMark();
+    }
 
     // The add-player sheet's entry for typing a name, from the keyboard.
     void addPlayerByKeys(const QString &name, int wholeRows, int tenthRows)
@@ -75,12 +84,21 @@ protected:
         key(Qt::Key_Space);
         AlertController *sheet = m_start->addPlayerSheet();
         ASSERT_TRUE(sheet);
-        const QString typed = Localization::text("77-PlayerFromInput");
-        ASSERT_TRUE(tabTo([&](QWidget *w) {
-            auto *button = qobject_cast<QAbstractButton *>(w);
-            return button && sheet->view()->isAncestorOf(w) && button->text() == typed;
-        }));
-        key(Qt::Key_Space);
+        ASSERT_EQ(sheet->buttonTitles().mid(0, 3),
+            (QStringList { Localization::text("75-PlayerFromFavorites"),
+                Localization::text("76-PlayerFromAdressbook"), Localization::text("77-PlayerFromInput") }));
+        // The first Tab frames the first entry, the arrows go on from it,
+        // and Return presses the framed one: "Enter name".
+        key(Qt::Key_Tab);
+        EXPECT_EQ(focus(), sheet->buttons().at(0));
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        EXPECT_EQ(focus(), sheet->buttons().at(2));
+        EXPECT_TRUE(framed());
+        if (wholeRows == 4)
+            ScreenShot::save(
+                m_window, "SCStart_AddPlayerSheet_keyboard_" + Localization::shared().language());
+        key(Qt::Key_Return);
         settle();
         auto *form = top<SCPlayerSettingsVC>();
         ASSERT_TRUE(form);
@@ -123,6 +141,9 @@ TEST_F(ScorecardKeyboardTest, TwoPlayersPlayAHoleWithKeysOnly)
         CourseFixture::writeClub("7", "Fixture Golf Club");
         SCRoundDC &round = SCRoundDC::sharedInstanceOf();
         round.addCourse(CourseFixture::courseRecord("77", "7", "Fixture Course"));
+        // A favourite player: the add-player sheet then offers all three ways.
+        if (SCPlayerFavoritesDC::sharedInstanceOf().numberOfRecords() == 0)
+            SCPlayerFavoritesDC::sharedInstanceOf().addRecord(CourseFixture::player("Eva Lund", 0, 20.0));
         openTab();
         ASSERT_TRUE(KeyEvents::activate(m_window));
 
@@ -182,13 +203,28 @@ TEST_F(ScorecardKeyboardTest, TwoPlayersPlayAHoleWithKeysOnly)
         EXPECT_TRUE(marked());
         ScreenShot::save(m_window, "SCRoundViewController_keyboard_" + language);
 
-        // Escape opens the finish sheet, and Escape closes it again.
+        // Escape opens the finish sheet, and Escape closes it again; the
+        // first arrow frames its first entry, and Return presses the framed
+        // one, not the first.
         key(Qt::Key_Escape);
         ASSERT_TRUE(screen->finishSheet());
         EXPECT_TRUE(alertOver(screen));
         key(Qt::Key_Escape);
         EXPECT_TRUE(waitUntil([&] { return alertOver(screen) == nullptr; }));
         EXPECT_EQ(top<SCRoundViewController>(), screen);
+        key(Qt::Key_Escape);
+        AlertController *leave = screen->finishSheet();
+        ASSERT_TRUE(leave);
+        key(Qt::Key_Down);
+        EXPECT_EQ(focus(), leave->buttons().at(0));
+        EXPECT_TRUE(framed());
+        key(Qt::Key_Up);
+        EXPECT_EQ(focus(), leave->buttons().last()) << "round the sheet to its cancel button";
+        ScreenShot::save(m_window, "SCRoundViewController_LeaveSheet_keyboard_" + language);
+        key(Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return alertOver(screen) == nullptr; }));
+        EXPECT_EQ(top<SCRoundViewController>(), screen) << "Return pressed another entry";
+        EXPECT_TRUE(round.hasStartedRound());
 
         // The tool bar's arrow goes on to the next hole.
         ASSERT_TRUE(tabTo([](QWidget *w) { return w->objectName() == "nextBarButtonItem"; }));

@@ -9,6 +9,7 @@
 #include "Button.h"
 #include "Clock.h"
 #include "ImageView.h"
+#include "KeyEvents.h"
 #include "Label.h"
 #include "MainQueue.h"
 #include "NavigationBar.h"
@@ -600,6 +601,13 @@ TEST_F(ScorecardScreensTest, ContactsMissingOrPickerCancelled)
         ASSERT_EQ(picker->list()->rowCount(), 1);
         ASSERT_TRUE(picker->list()->cellForRow(0));
         EXPECT_EQ(picker->list()->cellForRow(0)->textLabel()->text(), "Solo");
+        // The bar's back button leaves: no "Cancel" of the picker's own
+        // stands over the title.
+        for (QAbstractButton *button : book->view()->findChildren<QAbstractButton *>())
+            EXPECT_FALSE(button->isVisible() && button->text() == Localization::text("131-ButtonCANCEL"))
+                << "a stray Cancel";
+        const QRect title = picker->titleLabel()->geometry();
+        EXPECT_LE(title.top(), 24) << "the title stands under something";
         ScreenShot::save(m_window, language == "en" ? QString("SCContactPicker") : "SCContactPicker_" + language);
         picker->choose(0);
         settle();
@@ -609,7 +617,9 @@ TEST_F(ScorecardScreensTest, ContactsMissingOrPickerCancelled)
         ASSERT_EQ(m_navigation->topViewController(), book);
         EXPECT_TRUE(picker->view()->isVisible());
         EXPECT_EQ(picker->list()->cellForRow(0)->textLabel()->text(), "Solo");
-        picker->cancel();
+        // Escape, as the bar's back button, returns to the start screen.
+        ASSERT_TRUE(KeyEvents::activate(m_window));
+        KeyEvents::press(m_window, Qt::Key_Escape);
         settle(200);
         EXPECT_EQ(m_navigation->topViewController(), m_start.data());
     }

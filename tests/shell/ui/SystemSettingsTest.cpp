@@ -17,9 +17,10 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QSettings>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QShortcut>
 
 #include <memory>
@@ -163,6 +164,40 @@ TEST_F(SystemSettingsTest, CancelAndUnchangedChoicesWriteNothing)
 // dialog, as the countries of the full app in the app's language, written to
 // pinlore.conf, and followed with a new start. Under en_US the full app is
 // not offered until a listed country is chosen.
+// The dialog names itself inside, where a desktop that attaches a modal
+// dialog to its window shows no title bar, and is wide enough for a title
+// bar to show its whole title ("Programmeinstellungen", not
+// "Programm…stellungen"), in every language.
+TEST_F(SystemSettingsTest, TheDialogShowsItsWholeTitle)
+{
+    SystemSettingsDialog::setRegionCountries(AppState::suiteCountries());
+    for (const QString &language : Localization::languageCodes()) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        SystemSettingsDialog *dialog = SystemSettingsDialog::open();
+        ASSERT_NE(dialog, nullptr);
+        QApplication::processEvents();
+        const QString title = Localization::text("SystemSettingsTitle");
+        EXPECT_EQ(dialog->windowTitle(), title);
+        auto *heading = dialog->findChild<QLabel *>("preferencesTitle");
+        ASSERT_NE(heading, nullptr);
+        EXPECT_TRUE(heading->isVisible());
+        EXPECT_EQ(heading->text(), title);
+        EXPECT_LE(heading->fontMetrics().horizontalAdvance(title), heading->width()) << "cut";
+        // A title bar's bold title beside its close, maximise and minimise
+        // buttons.
+        QFont bar = dialog->font();
+        bar.setBold(true);
+        EXPECT_GE(dialog->width(), QFontMetrics(bar).horizontalAdvance(title) + 3 * 40 + 2 * 20);
+        if (language == "en" || language == "de" || language == "fr") {
+            ScreenShot::save(dialog, "SystemSettingsDialog_Title_" + language);
+        }
+        dialog->reject();
+        QApplication::processEvents();
+    }
+    Localization::shared().setLanguage("en");
+}
+
 TEST_F(SystemSettingsTest, RegionOffersTheFullAppsCountriesAndRestarts)
 {
     const ScopedEnvironment locale("LC_ALL", "en_US.UTF-8");

@@ -481,8 +481,13 @@ QString NetworkPlugin::sendMail(const SmtpMail &mail)
         curl_mimepart *part = curl_mime_addpart(mime.get());
         curl_mime_data(part, p.data.constData(), size_t(p.data.size()));
         curl_mime_type(part, p.type.constData());
-        if (!p.fileName.isEmpty())
-            curl_mime_filename(part, p.fileName.constData());
+        // The part's own lines (an attachment's name as RFC 2231 writes
+        // it); curl would write a file name as raw bytes.
+        curl_slist *partHeaders = nullptr;
+        for (const QByteArray &line : p.headerLines)
+            partHeaders = curl_slist_append(partHeaders, line.constData());
+        if (partHeaders)
+            curl_mime_headers(part, partHeaders, 1);
         curl_mime_encoder(part, "base64");
     }
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());

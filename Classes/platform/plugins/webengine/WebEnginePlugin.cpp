@@ -285,6 +285,7 @@ public:
         const QWebEngineHistoryItem item = step < 0 ? history()->backItem() : history()->forwardItem();
         return item.isValid() ? item.url() : QUrl();
     }
+    void clearHistory() override { history()->clear(); }
     void setZoomFactor(qreal factor) override { QWebEngineView::setZoomFactor(factor); }
     qreal zoomFactor() const override { return QWebEngineView::zoomFactor(); }
     void setJavaScriptEnabled(bool enabled) override
