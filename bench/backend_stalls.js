@@ -1,6 +1,7 @@
 'use strict';
 // The time a signed-in user's request takes while others send the most
-// costly requests the backend accepts, beside the time it takes on a quiet
+// costly requests the backend accepts (or the costliest it should refuse,
+// such as a find in the body of a GET), beside the time it takes on a quiet
 // backend. Run by bench/backend_stalls.sh, which starts the backend.
 //
 //   node bench/backend_stalls.js <backend folder> [seconds per kind] [attackers]
@@ -9,8 +10,12 @@
 // the last was answered; the user meanwhile asks for its favourite players
 // (the synchronisation's find) over and over. An attacker's request that is
 // not accepted (no 2xx, or a 4xx that is no wrong password) stops the run:
-// refused requests are cheap, and the figures would say nothing.
+// refused requests are cheap, and the figures would say nothing. Kinds that
+// the backend may refuse say so; any answer but a 5xx counts for them.
+// The last line is the goal's, as scripts/bench.sh reads it:
+//   BENCH_SUMMARY<TAB>what<TAB>worst ms<TAB>quiet<TAB>quiet worst ms<TAB>ratio<TAB>goal<TAB>met
 const fs = require('fs');
+const http = require('http');
 const path = require('path');
 
 const goalMs = 100;
@@ -22,19 +27,32 @@ if (!folder) {
 const seconds = Number(secondsText);
 const attackers = Number(attackersText);
 const config = JSON.parse(fs.readFileSync(path.join(folder, 'config.json'), 'utf8'));
-const base = `http://127.0.0.1:${config.port}/parse`;
 const keys = { 'X-Parse-Application-Id': config.appId, 'X-Parse-Client-Key': config.clientKey };
+// Each client keeps its connection, as the app's does.
+const agent = new http.Agent({ keepAlive: true });
 
-async function call(method, route, body, headers = {}) {
+// One request below /parse; any method may carry a body (fetch refuses one
+// with a GET).
+function call(method, route, body, headers = {}) {
   const started = performance.now();
-  const response = await fetch(base + route, {
-    method,
-    headers: { ...keys, 'Content-Type': 'application/json', ...headers },
-    body: body === undefined ? undefined : typeof body === 'string' ? body : JSON.stringify(body),
-    signal: AbortSignal.timeout(60000),
+  const bytes = body === undefined ? undefined : Buffer.from(typeof body === 'string' ? body : JSON.stringify(body));
+  return new Promise((resolve, reject) => {
+    const request = http.request({
+      host: '127.0.0.1', port: config.port, path: `/parse${route}`, method, agent, timeout: 60000,
+      headers: { ...keys, 'Content-Type': 'application/json', ...(bytes ? { 'Content-Length': bytes.length } : {}),
+        ...headers },
+    }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve({
+        status: response.statusCode, text: Buffer.concat(chunks).toString('utf8'), ms: performance.now() - started,
+      }));
+      response.on('error', reject);
+    });
+    request.on('timeout', () => request.destroy(new Error(`${method} ${route}: no answer within 60 s`)));
+    request.on('error', reject);
+    request.end(bytes);
   });
-  const text = await response.text();
-  return { status: response.status, text, ms: performance.now() - started };
 }
 
 function expectOk(answer, what) {
@@ -76,7 +94,18 @@ function kinds(attacker) {
   const text = (length) => 'x'.repeat(length);
   // Three bytes each in UTF-8: the largest text of a save.
   const wide = (length) => '\u20ac'.repeat(length);
+  // Subqueries as wide as the backend answers: ten of 20 clubs each (0 to
+  // 19), 200 together.
+  const inQuery = { golf_clubs_id: { $inQuery: { className: 'golf_clubs',
+    where: { full_official_name: { $regex: 'Bench 1?\\d \\(' } } } } };
   return {
+    // parse-server merged a GET's body into the find, past every bound:
+    // 5,800 branches took up to 0.4 s each. Refused now, but read first.
+    'GET with a body: $or of 5,800 branches (refused)': () => ['GET', '/classes/golf_clubs',
+      JSON.stringify({ where: { $or: Array.from({ length: 5800 }, (_, b) => ({ city_town: `x${b}` })) } }), {},
+      { mayBeRefused: true }],
+    'find: 10 subqueries of 20 clubs each': () => ['POST', '/classes/golf_courses', JSON.stringify({ _method: 'GET',
+      where: { $or: Array.from({ length: 10 }, () => inQuery) } })],
     'find: $in of 1,000 values of 60 characters': () =>
       find({ full_official_name: { $in: Array.from({ length: 1000 }, (_, i) => `${i}`.padStart(60, 'v')) } }),
     'find: $or of 100 branches, 10 values each': () =>
@@ -137,11 +166,12 @@ async function main() {
     let stop = false;
     let sent = 0;
     const loops = team.map(async (attacker) => {
-      const [method, route, body, headers] = kinds(attacker)[kind]();
+      const [method, route, body, headers, { mayBeRefused = false } = {}] = kinds(attacker)[kind]();
       while (!stop) {
         const answer = await call(method, route, body, headers);
         const wrongPassword = answer.status === 404 && kind.startsWith('log-in');
-        if (answer.status >= 300 && !wrongPassword) {
+        const refusedAsItMay = mayBeRefused && answer.status >= 400 && answer.status < 500;
+        if (answer.status >= 300 && !wrongPassword && !refusedAsItMay) {
           throw new Error(`${kind}: not accepted (${answer.status} ${answer.text.slice(0, 200)})`);
         }
         sent += 1;
@@ -161,6 +191,10 @@ async function main() {
   }
   console.log(`worst wait at ${attackers} attackers: ${worst.toFixed(1)} ms (${worstKind}); goal < ${goalMs} ms: `
     + `${worst < goalMs ? 'met' : 'missed'}`);
+  const quietWorst = Math.max(...quiet);
+  console.log(['BENCH_SUMMARY', `signed-in user's worst wait beside ${attackers} attackers`, worst.toFixed(3),
+    'quiet backend', quietWorst.toFixed(3), `${(worst / quietWorst).toFixed(3)}x`, `< ${goalMs} ms`,
+    worst < goalMs ? 'yes' : 'no'].join('\t'));
   if (worst >= goalMs) process.exitCode = 1;
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A signed-in user's request time while four attackers send the costliest requests the backend accepts, beside its time on a quiet backend; goal: the worst wait under 100 ms.
+# A signed-in user's request time while four attackers send the costliest requests the backend accepts (and finds in the body of a GET, which it refuses), beside its time on a quiet backend; goal: the worst wait under 100 ms.
 #
 # Starts a backend of its own in a temporary folder, runs
 # bench/backend_stalls.js against it and removes it again. Clients on

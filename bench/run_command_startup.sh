@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A later start of the run command with nothing changed, the app replaced by a stand-in, quiet and on two busy processors; goals: the command adds <= 0.5 s before the app starts and ends <= 1 s after it; two run commands at once both start their app.
+# A later start of the run command with nothing changed, the app replaced by a stand-in, quiet and on two busy processors; goals: the command adds <= 0.5 s before the app starts and ends <= 1 s after it; two run commands at once both start their app; with the backend stopped, the real app's window within 1.5 s, quiet.
 #
 # What the run command (scripts/run.sh) adds around the app when nothing
 # changed and the backend runs:
@@ -15,6 +15,11 @@
 # Then two run commands started at once, three times, each time with a
 # package file changed so that both have something to build: both must
 # start their app and end well (the second waits for the first's build).
+# Last, the first start of the day: the backend stopped (one of this
+# benchmark's own, made once), the real app started by the run command with
+# --quit-after-first-paint on a fresh home; timed from the command's start
+# to the app's first paint, quiet. Goal: median at most 1.5 s (the app must
+# not wait for the backend's start).
 # A timing on a loaded machine is no test, so this is a benchmark:
 #   bench/run_command_startup.sh [runs]
 # The first call warms up (it may build and start the backend); the runs
@@ -124,6 +129,48 @@ for _ in 1 2 3; do
 done
 echo "two at once: both apps started after (ms) ${together_runs[*]:-none}; failed ${together_failed} of 3"
 
+# CLOCK_MONOTONIC in nanoseconds, the clock of the app's first-paint line.
+monotonic_ns() {
+  python3 -c 'import time; print(time.monotonic_ns())'
+}
+
+# Sets stopped_runs[] (ms from the command's start to the app's first
+# paint, each with the backend stopped first) and stopped_failed.
+stopped_backend_starts() {
+  local dir home begin output paint
+  dir="$(mktemp -d "${TMPDIR:-/tmp}/pinlore-bench-backend-XXXXXX")"
+  # PostgreSQL's own account must pass through to the backend's folder.
+  chmod 0711 "$dir"
+  home="$(mktemp -d)"
+  stopped_runs=()
+  stopped_failed=0
+  local PINLORE_BACKEND_DIR="$dir/state"
+  export PINLORE_BACKEND_DIR
+  if ! bash scripts/backend.sh start >/dev/null 2>"$dir/first-start.log"; then
+    cat "$dir/first-start.log" >&2
+    stopped_failed="$runs"
+  else
+    for _ in $(seq "$runs"); do
+      # The start that the last run left going on ends before the stop.
+      bash scripts/backend.sh stop >/dev/null 2>&1 || true
+      begin="$(monotonic_ns)"
+      output="$(env -u PINLORE_RUN_PROGRAM PINLORE_HOME="$home" bash scripts/run.sh --quit-after-first-paint 2>/dev/null)" \
+        || true
+      paint="$(sed -n 's/^first-paint monotonic_ns=\([0-9]*\).*/\1/p' <<<"$output" | head -n1)"
+      if [ -n "$paint" ]; then
+        stopped_runs+=($(((paint - begin) / 1000000)))
+      else
+        stopped_failed=$((stopped_failed + 1))
+      fi
+    done
+  fi
+  bash tools/parse-server/backend.sh destroy "$dir/state" >/dev/null 2>&1 || true
+  rm -rf "$dir" "$home"
+}
+
+stopped_backend_starts
+echo "backend stopped: the app's first paint after (ms) ${stopped_runs[*]:-none}; failed ${stopped_failed} of ${runs}"
+
 summary "run command start, nothing changed, quiet" "$quiet_start" 500
 summary "run command start, nothing changed, 2 busy processors" "$loaded_start" 500
 summary "run command end after the app's, quiet" "$quiet_end" 1000
@@ -132,4 +179,11 @@ together_met=yes
 [ "$together_failed" = 0 ] || { together_met=no; missed=1; }
 printf 'BENCH_SUMMARY\t%s\t%s\t-\t-\t-\t%s\t%s\n' "two run commands at once, a package file changed, both apps started" \
   "$(median "${together_runs[@]:-0}")" "both start, 3 of 3" "$together_met"
+if [ "$stopped_failed" = 0 ]; then
+  summary "first start with the backend stopped: the app's first paint, quiet" "$(median "${stopped_runs[@]}")" 1500
+else
+  missed=1
+  printf 'BENCH_SUMMARY\t%s\t-\t-\t-\t-\t%s\tno\n' "first start with the backend stopped: the app's first paint, quiet" \
+    "<= 1500 ms, ${stopped_failed} of ${runs} without a first paint"
+fi
 [ "$missed" = 0 ]

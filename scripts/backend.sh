@@ -4,7 +4,11 @@
 #
 #   scripts/backend.sh start    start it unless it runs; prints the settings
 #                               the app needs as "export NAME=value" lines,
-#                               so: eval "$(bash scripts/backend.sh start)"
+#                               so: eval "$(bash scripts/backend.sh start)";
+#                               a backend that ran here before gets them
+#                               printed (and its output closed) before it
+#                               has started, so that the app can start at
+#                               once and wait for it
 #   scripts/backend.sh stop     stop it (the accounts stay)
 #   scripts/backend.sh status   exit 0 while it runs
 #   scripts/backend.sh env      print the settings of the running backend
@@ -16,9 +20,10 @@
 #
 # A start while the backend runs costs a few milliseconds: the check reads the
 # process ids and asks the server's health address with bash alone, without
-# starting a program. Two starts at the same time both end with the one
-# backend (the second waits for the first). The health address answers only
-# while the database does, so a start mends a backend that runs in part.
+# starting a program. A backend is judged by that answer, not by the marks
+# in its folder. Two starts at the same time both end with the one backend
+# (the second waits for the first). The health address answers only while
+# the database does, so a start mends a backend that runs in part.
 # While it runs, a supervisor starts parse-server again whenever it ends, and
 # PostgreSQL whenever it is gone (see <dir>/supervisor.log).
 set -euo pipefail
@@ -46,9 +51,10 @@ print_env() {
 # started: on a loaded machine each one costs tens of milliseconds).
 running() {
   local supervisor server port reply line
-  [ -f "$dir/ready" ] && [ -f "$dir/client.env" ] || return 1
-  read -r supervisor <"$dir/supervisor.pid" 2>/dev/null && kill -0 "$supervisor" 2>/dev/null || return 1
-  read -r server <"$dir/server.pid" 2>/dev/null && kill -0 "$server" 2>/dev/null || return 1
+  [ -f "$dir/client.env" ] || return 1
+  # (The error output goes first: a missing file is no message.)
+  read -r supervisor 2>/dev/null <"$dir/supervisor.pid" && kill -0 "$supervisor" 2>/dev/null || return 1
+  read -r server 2>/dev/null <"$dir/server.pid" && kill -0 "$server" 2>/dev/null || return 1
   while IFS= read -r line; do
     [[ "$line" =~ ^PINLORE_BACKEND_SERVER_URL=http://127\.0\.0\.1:([0-9]+)/parse$ ]] && port="${BASH_REMATCH[1]}"
   done <"$dir/client.env"
@@ -84,9 +90,23 @@ case "${1:-}" in
         bash scripts/setup.sh >&2
       fi
       mkdir -p "$(dirname "$dir")"
-      echo "backend.sh: starting the account backend (PostgreSQL and parse-server) in $dir; the first start takes up to a minute" >&2
+      # A backend that ran here before comes back on its port with its
+      # keys: its settings go out now, and whoever reads them need not
+      # wait for the start (the app waits for the backend itself).
+      printed=""
+      if [ -f "$dir/pg/data/PG_VERSION" ] && [ -z "${PINLORE_BACKEND_PORT:-}" ] \
+        && printed="$(print_env 2>/dev/null)" && [ -n "$printed" ]; then
+        printf '%s\n' "$printed"
+        exec >/dev/null
+        echo "backend.sh: the account backend (PostgreSQL and parse-server) is coming up in $dir; sign-in and sync wait for it" >&2
+      else
+        echo "backend.sh: starting the account backend (PostgreSQL and parse-server) in $dir; the first start takes up to a minute" >&2
+      fi
       bash "$harness" start "$dir" "${PINLORE_BACKEND_PORT:-0}" >&2
       started=1
+      if [ -n "$printed" ] && [ "$(print_env)" != "$printed" ]; then
+        echo "backend.sh: the backend's settings changed while it started (its port was taken); an app started before reaches it after its next start" >&2
+      fi
     fi
     seed_clubs "$started"
     print_env

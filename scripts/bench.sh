@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every benchmark program in <build>/bench (default: build), then the
 # run command's benchmark (bench/run_command_startup.sh, which times
-# scripts/run.sh and so the build/ folder), and prints one table of their
-# goals: what, project, baseline, ratio, goal, met. The rules search runs
+# scripts/run.sh and so the build/ folder) and the backend's
+# (bench/backend_stalls.sh, a backend of its own beside attackers), and
+# prints one table of their goals: what, project, baseline, ratio, goal, met. The rules search runs
 # at 150,000 rules too (PINLORE_BENCH_RULES_150K=1 unless set otherwise;
 # its store takes minutes to make).
 #
@@ -32,12 +33,13 @@ trap 'rm -f "$rows"' EXIT
 failed=0
 errors=""
 run_command_bench="$(cd "$(dirname "$0")/.." && pwd)/bench/run_command_startup.sh"
-for program in "$folder"/bench_* "$run_command_bench"; do
+backend_stalls_bench="$(cd "$(dirname "$0")/.." && pwd)/bench/backend_stalls.sh"
+for program in "$folder"/bench_* "$run_command_bench" "$backend_stalls_bench"; do
   [ -x "$program" ] && [ -f "$program" ] || continue
   name=$(basename "$program")
   echo "== $name" >&2
-  if [ "$program" = "$run_command_bench" ]; then
-    # A script with its own arguments (the number of runs).
+  if [ "$program" = "$run_command_bench" ] || [ "$program" = "$backend_stalls_bench" ]; then
+    # A script, run with its own defaults (runs, seconds, attackers).
     output=$(bash "$program" 2>&1)
   else
     output=$("$program" "$@" 2>&1)

@@ -39,7 +39,10 @@ fi
 # answer. It keeps running after the app ends, so accounts survive.
 # PINLORE_BACKEND=0 skips it (the app then uses the [backend] settings of
 # pinlore.conf).
-# Its settings come through a pipe.
+# Its settings come through a pipe, which a stopped backend that ran here
+# before (after a reboot, say) closes before it has started: the app starts
+# at once, and its sign-in and sync wait for the backend to take
+# connections (PINLORE_BACKEND_CONNECT_WAIT_SECONDS).
 backend_settings=""
 if [ "${PINLORE_BACKEND:-1}" != "0" ]; then
   exec {backend_settings}< <(bash scripts/backend.sh start {build_lock}>&-)
@@ -70,12 +73,13 @@ elif services_replaced; then
   services_launch
 fi
 if [ -n "$backend_settings" ]; then
-  # Everything it printed, once it has ended; a backend that cannot start
-  # has said why, and the app then starts without its settings.
+  # Everything it printed, once it has closed its output; a backend that
+  # cannot start has said why, and the app then starts without its settings.
   settings=""
   IFS= read -r -d '' -u "$backend_settings" settings || true
   exec {backend_settings}<&-
   eval "$settings"
+  export PINLORE_BACKEND_CONNECT_WAIT_SECONDS="${PINLORE_BACKEND_CONNECT_WAIT_SECONDS:-90}"
 fi
 services_ready
 # The GPS tab follows a sample walk over the sample course "Alder" (a

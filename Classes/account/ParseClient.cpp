@@ -1,12 +1,21 @@
 #include "ParseClient.h"
 
+#include "Executor.h"
 #include "HttpClient.h"
 #include "ParseSessionStore.h"
 
+#include <QDeadlineTimer>
 #include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QThread>
 #include <QUrl>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcBackend, "pinlore.account.backend", QtWarningMsg)
+
+// How often a backend that takes no connections yet is tried again.
+constexpr int kConnectRetryMs = 200;
 
 const QString kSessionTokenKey = QStringLiteral("sessionToken");
 const QString kObjectIdKey = QStringLiteral("objectId");
@@ -219,11 +228,36 @@ ParseReply ParseClient::send(const QString &method, const QString &path, const Q
         request.headers.append(qMakePair(QByteArray("Content-Type"), contentType));
         request.body = body;
     }
-    const HttpResponse response = HttpClient::request(request);
+    const HttpResponse response = exchange(request);
     ParseReply reply = ParseReply::read(response.status, response.body, response.error);
     if (reply.isRateLimited())
         m_rateLimited = true;
     return reply;
+}
+
+HttpResponse ParseClient::exchange(const HttpRequest &request)
+{
+    HttpResponse response = HttpClient::request(request);
+    // A backend on this machine that takes no connections is starting (or
+    // its supervisor is starting it again): nothing was sent, so the
+    // request is tried again until the backend takes it or the wait ends.
+    const int waitSeconds = HttpClient::isLoopbackHost(request.url.host())
+        ? AppConfig::shared().intValue(ParseSettings::kConnectWaitSeconds)
+        : 0;
+    if (!response.notConnected || waitSeconds <= 0)
+        return response;
+    qCDebug(lcBackend).noquote() << "The backend at" << request.url.authority()
+                                 << "takes no connections yet; trying again for up to" << waitSeconds << "s";
+    const QDeadlineTimer deadline { std::chrono::seconds(waitSeconds) };
+    const StopToken stop = Executor::currentStop();
+    while (response.notConnected && !deadline.hasExpired() && !stop.stopRequested()) {
+        // The wait ends at once when the app quits.
+        for (int slept = 0; slept < kConnectRetryMs && !stop.stopRequested(); slept += 50)
+            QThread::msleep(50);
+        if (!stop.stopRequested())
+            response = HttpClient::request(request);
+    }
+    return response;
 }
 
 bool ParseClient::adoptUser(const QJsonObject &object, const QString &fallbackUsername, quint64 epoch)

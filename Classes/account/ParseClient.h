@@ -11,10 +11,15 @@
 #include <mutex>
 #include <optional>
 
+struct HttpRequest;
+struct HttpResponse;
+
 // A small client of Parse's REST API for one backend account: users,
 // sessions, objects and queries. It keeps the user it is logged in as (the
 // current user) and, when asked to, stores that session across launches.
 // Passwords go only into request bodies, never into an address or a log.
+// A backend on this machine that takes no connections yet (still starting)
+// is waited for as long as the setting "backend/connect_wait_seconds" says.
 //
 // Threads: the requests block on the network, so they are for worker
 // threads only (never the main thread). Configuration and the current user
@@ -87,6 +92,9 @@ private:
     ParseReply send(const QString &method, const QString &path, const QUrlQuery &query,
         const QByteArray &body, const QString &sessionToken,
         const QByteArray &contentType = QByteArrayLiteral("application/json; charset=utf-8"));
+    // One exchange; a backend on this machine that takes no connections is
+    // tried again for the setting's connect wait.
+    static HttpResponse exchange(const HttpRequest &request);
     // False when a log-out came since `epoch` (the session was ended).
     bool adoptUser(const QJsonObject &object, const QString &fallbackUsername, quint64 epoch);
 

@@ -45,4 +45,8 @@ inline const ConfigKey kContentAdministrativeKey { "backend_content", "administr
 inline const ConfigKey kTimeoutSeconds { "backend", "timeout_seconds", "60" };
 // Largest reply accepted, in bytes (after decompression).
 inline const ConfigKey kMaxBodyBytes { "backend", "max_body_bytes", "4194304" };
+// Seconds a request keeps trying a backend on this machine that takes no
+// connections (one that is still starting: the run command starts the app
+// before its backend answers); 0 fails at once.
+inline const ConfigKey kConnectWaitSeconds { "backend", "connect_wait_seconds", "0" };
 } // namespace ParseSettings

@@ -59,6 +59,8 @@ struct HttpResponse
     // Empty when an HTTP answer arrived; else what went wrong (no secrets).
     QString error;
     bool timedOut = false;
+    // No connection could be made (refused, or no route): nothing was sent.
+    bool notConnected = false;
     // The transfer ended because its stop token (or the task's) was set.
     bool stopped = false;
     // The body passed the request's maximum size.

@@ -3,15 +3,20 @@
 #include "TestPaths.h"
 
 #include "HttpClient.h"
+#include "AppConfig.h"
+#include "ParseClient.h"
+#include "QtMessages.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -23,8 +28,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <future>
+#include <random>
 
 // The account backend as any client on this machine meets it: its account
 // policy, and the secrets of its start-up kept off every command line.
@@ -178,9 +185,11 @@ QHostAddress anotherLoopbackAddress()
 }
 
 // One request with the app's keys, from `source`: HTTP/1.0 over a socket
-// bound to it (the app's client can't choose its address).
+// bound to it (the app's client can't choose its address). Any method
+// carries the body it is given, a GET or HEAD too (the app's client sends
+// none with them).
 HttpResponse callFrom(const QHostAddress &source, const QString &method, const QString &pathAndQuery,
-    const QByteArray &body = {})
+    const QByteArray &body = {}, const QByteArray &session = {})
 {
     const ParseBackend &backend = ParseBackend::shared();
     const QUrl server(backend.serverUrl());
@@ -198,6 +207,7 @@ HttpResponse callFrom(const QHostAddress &source, const QString &method, const Q
     socket.write(method.toLatin1() + ' ' + server.path().toLatin1() + pathAndQuery.toLatin1() + " HTTP/1.0\r\n"
         + "Host: 127.0.0.1\r\nX-Parse-Application-Id: " + backend.applicationId().toLatin1()
         + "\r\nX-Parse-Client-Key: " + backend.clientKey().toLatin1()
+        + (session.isEmpty() ? QByteArray() : "\r\nX-Parse-Session-Token: " + session)
         + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
         + body);
     QByteArray reply;
@@ -237,8 +247,11 @@ TEST_F(BackendPolicyTest, EachClientAddressHasItsOwnLimits)
     for (const auto &[method, path] : { std::pair { "POST", "/login" }, { "POST", "//login" }, { "POST", "/Login/" },
              { "POST", "/login?x=1" }, { "GET", "/verifyPassword" } }) {
         SCOPED_TRACE(path);
+        // A GET carries the password in its address (a GET with a body is
+        // refused before any limit is counted).
+        const bool isGet = QLatin1String(method) == QLatin1String("GET");
         const HttpResponse refused = callFrom(guesser, QString::fromLatin1(method),
-            QString::fromLatin1(path) + (QLatin1String(method) == QLatin1String("GET") ? query : QString()), right);
+            QString::fromLatin1(path) + (isGet ? query : QString()), isGet ? QByteArray() : right);
         EXPECT_EQ(refused.status, 429) << refused.body.toStdString();
         EXPECT_NE(errorCode(refused), 0) << refused.body.toStdString();
     }
@@ -332,6 +345,20 @@ QJsonObject userPointer(const QString &id)
 {
     return { { QStringLiteral("__type"), QStringLiteral("Pointer") },
         { QStringLiteral("className"), QStringLiteral("_User") }, { QStringLiteral("objectId"), id } };
+}
+
+// Content no user may write (a club of the directory), made with the master key.
+HttpResponse createAsAdministrator(const QString &className, const QJsonObject &fields)
+{
+    const ParseBackend &backend = ParseBackend::shared();
+    HttpRequest request;
+    request.method = QStringLiteral("POST");
+    request.url = QUrl(backend.serverUrl() + QStringLiteral("/classes/") + className);
+    request.headers = { { "X-Parse-Application-Id", backend.applicationId().toUtf8() },
+        { "X-Parse-Master-Key", backend.masterKey().toUtf8() }, { "Content-Type", "application/json" } };
+    request.body = QJsonDocument(fields).toJson(QJsonDocument::Compact);
+    request.timeoutSeconds = 30;
+    return std::async(std::launch::async, [request] { return HttpClient::request(request); }).get();
 }
 
 // An object as the server stores it (read with the master key).
@@ -471,6 +498,15 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
         + QJsonDocument::fromJson(made.body).object().value(QStringLiteral("objectId")).toString();
     const QString players = QStringLiteral("/parse/classes/User_Favorites_Players");
     const QString me = QStringLiteral("/parse/users/") + alice.id;
+    // A club in the directory, so that conditions on its fields meet a row:
+    // the database reads a field's value only then.
+    const HttpResponse club = createAsAdministrator(QStringLiteral("golf_clubs"),
+        { { QStringLiteral("full_official_name"), QStringLiteral("Golfclub Damage Test (sample)") },
+            { QStringLiteral("city_town"), QStringLiteral("Hannover") },
+            { QStringLiteral("location"),
+                QJsonObject { { QStringLiteral("__type"), QStringLiteral("GeoPoint") },
+                    { QStringLiteral("latitude"), 52.37 }, { QStringLiteral("longitude"), 9.73 } } } });
+    ASSERT_EQ(club.status, 201) << club.body.toStdString();
     const QByteArray noDate = R"({"__type":"Date","iso":"xx"})";
     const QByteArray noDay = R"({"__type":"Date","iso":"2024-13-45T00:00:00Z"})";
     const auto signUpWith = [](const QByteArray &field) {
@@ -493,6 +529,10 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
     for (int i = 0; i < 300000; ++i)
         valueList << "\"" + QByteArray::number(i) + "\"";
     const QByteArray values = valueList.join(',');
+    QStringList bracketPatternList;
+    for (int i = 0; i < 12; ++i)
+        bracketPatternList << QStringLiteral("where%5B%24or%5D%5B%1%5D%5Bcity_town%5D%5B%24regex%5D=x%1").arg(i);
+    const QString bracketPatterns = bracketPatternList.join(QLatin1Char('&'));
 
     struct Case
     {
@@ -596,18 +636,353 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
                 + R"(]}},{"country":{"$nin":[)" + QByteArrayList(500, R"("y")").join(',') + "]}}]}"),
             {} },
         { "a query 21 deep", QStringLiteral("POST"), clubs,
-            findBody(QByteArray(R"({"$or":[)").repeated(10) + "{}" + QByteArray("]}").repeated(10)), {} },
+            findBody(QByteArray(R"({"$or":[)").repeated(10) + "{}" + QByteArray("]}").repeated(10)), {} },        // parse-server loads no session for this address but to read it.
+        { "a change of the own session as /sessions/me", QStringLiteral("PUT"), QStringLiteral("/parse/sessions/me"),
+            "{}", alice.session },
+        { "an end of the own session as /sessions/me", QStringLiteral("DELETE"),
+            QStringLiteral("/parse/sessions/me"), {}, alice.session },
+        { "a POST standing for a PUT of /sessions/me", QStringLiteral("POST"), QStringLiteral("/parse/sessions/me"),
+            R"({"_method":"PUT"})", alice.session },
+        // Address parameters in brackets reach parse-server as nested settings.
+        { "a query plan in brackets", QStringLiteral("GET"), clubs + QStringLiteral("?explain%5Ba%5D=1"), {}, {} },
+        { "12 patterns in brackets", QStringLiteral("GET"),
+            clubs + QStringLiteral("?") + bracketPatterns, {}, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(
             expectRefusedAndServerAnswers(callAtRoot(c.method, c.path, c.body, "application/json", c.session)));
     }
+    // The session that /sessions/me was asked to change or end still works.
+    EXPECT_EQ(call(QStringLiteral("GET"), QStringLiteral("/sessions/me"), {}, "application/json", alice.session).status,
+        200);
+
+    // A find's settings, whatever carries them: the body of a GET or a HEAD
+    // (parse-server merges it into the find), the body of a POST that stands
+    // for a GET or a HEAD, and the address. A HEAD's answer has no body: its
+    // status tells.
+    struct Find
+    {
+        const char *name;
+        QString className;
+        QByteArray settings;
+        bool fitsAnAddress = true;
+    };
+    const auto orOf = [](int count, const QByteArray &branch) {
+        return R"({"where":{"$or":[)" + QByteArrayList(count, branch).join(',') + "]}}";
+    };
+    // Subqueries of this test's club alone: other tests add clubs, and the
+    // subqueries of one request may match only so many.
+    const QByteArray ourClub = R"({"objectId":")"
+        + QJsonDocument::fromJson(club.body).object().value(QStringLiteral("objectId")).toString().toUtf8() + "\"}";
+    const QByteArray inQuery
+        = R"({"golf_clubs_id":{"$inQuery":{"className":"golf_clubs","where":)" + ourClub + "}}}";
+    // `count` subqueries of all four kinds in one find of courses.
+    const auto subqueries = [&](int count) {
+        return R"({"where":{"$or":[)" + QByteArrayList(count - 3, inQuery).join(',')
+            + R"(,{"golf_clubs_id":{"$notInQuery":{"className":"golf_clubs","where":)" + ourClub + "}}}"
+            + R"(,{"name":{"$select":{"query":{"className":"golf_clubs","where":)" + ourClub
+            + R"(},"key":"full_official_name"}}})"
+            + R"(,{"name":{"$dontSelect":{"query":{"className":"golf_clubs","where":)" + ourClub
+            + R"(},"key":"city_town"}}}]}})";
+    };
+    const Find finds[] = {
+        { "an $or of 5,800 branches", QStringLiteral("golf_clubs"), orOf(5800, R"({"city_town":"x"})"), false },
+        { "a query plan", QStringLiteral("golf_clubs"), R"({"explain":true})" },
+        { "a query plan of the users", QStringLiteral("_User"), R"({"explain":true})" },
+        { "a query plan of the sessions", QStringLiteral("_Session"), R"({"explain":true})" },
+        { "300 patterns", QStringLiteral("golf_clubs"), orOf(300, R"({"city_town":{"$regex":"x"}})"), false },
+        { "1,300 subqueries", QStringLiteral("golf_courses"), orOf(1300, inQuery), false },
+        { "11 subqueries of four kinds", QStringLiteral("golf_courses"), subqueries(11) },
+        { "a pattern that is a number", QStringLiteral("golf_clubs"), R"({"where":{"city_town":{"$regex":5}}})" },
+        { "a pattern that is a list", QStringLiteral("golf_clubs"), R"({"where":{"city_town":{"$regex":["a"]}}})" },
+        { "$exists null", QStringLiteral("golf_clubs"), R"({"where":{"city_town":{"$exists":null}}})" },
+        { "where a number", QStringLiteral("golf_clubs"), R"({"where":5})" },
+        { "$nearSphere on a text", QStringLiteral("golf_clubs"),
+            R"({"where":{"city_town":{"$nearSphere":{"__type":"GeoPoint","latitude":52.4,"longitude":9.7}}}})" },
+        { "a $centerSphere centred off the globe", QStringLiteral("golf_clubs"),
+            R"({"where":{"location":{"$geoWithin":{"$centerSphere":[[1e308,52.4],0.1]}}}})" },
+        { "a $polygon corner off the globe", QStringLiteral("golf_clubs"),
+            R"({"where":{"location":{"$geoWithin":{"$polygon":[[1e308,52.4],[9.7,52.5],[9.8,52.4]]}}}})" },
+        { "a $polygon corner that is no number", QStringLiteral("golf_clubs"),
+            R"({"where":{"location":{"$geoWithin":{"$polygon":[["a",52.4],[9.7,52.5],[9.8,52.4]]}}}})" },
+        // A query reads a polygon's corners as [longitude, latitude].
+        { "a polygon whose corner is read off the globe", QStringLiteral("golf_clubs"),
+            R"({"where":{"location":{"__type":"Polygon","coordinates":[[10,100],[9.7,52.5],[9.8,52.4]]}}})" },
+        { "a $box of no points", QStringLiteral("golf_clubs"), R"({"where":{"location":{"$within":{"$box":5}}}})" },
+        { "$all holding null", QStringLiteral("golf_clubs"), R"({"where":{"objectId":{"$all":[null]}}})" },
+        { "a relative time on a field the class lacks", QStringLiteral("golf_clubs"),
+            R"({"where":{"tee_time":{"$gt":{"$relativeTime":"2 days ago"}}}})" },
+        { "a relative time that is a point", QStringLiteral("golf_clubs"),
+            R"({"where":{"createdAt":{"$gt":{"$relativeTime":{"__type":"GeoPoint","latitude":1,"longitude":2}}}}})" },
+        { "a list of a number and a yes for one value", QStringLiteral("golf_clubs"),
+            R"({"where":{"objectId":{"$eq":[1,false]}}})" },
+        { "an empty list and a list of lists", QStringLiteral("golf_clubs"),
+            R"({"where":{"updatedAt":{"$in":[],"$gt":[[]]}}})" },
+    };
+    // A refusal as the client's fault; a HEAD's answer (and a POST's that
+    // stands for one, once parse-server took it as a HEAD) has no body to
+    // name the Parse code in.
+    const auto expectRefused = [](const char *carrier, const HttpResponse &response, bool withBody) {
+        SCOPED_TRACE(carrier);
+        EXPECT_GE(response.status, 400) << response.body.toStdString();
+        EXPECT_LT(response.status, 500) << response.body.toStdString();
+        if (withBody) {
+            EXPECT_NE(errorCode(response), 0) << response.body.toStdString();
+        }
+        ASSERT_TRUE(serverAnswers()) << "the server stopped answering";
+    };
+    for (const Find &find : finds) {
+        SCOPED_TRACE(find.name);
+        const QString path = QStringLiteral("/classes/") + find.className;
+        const QHostAddress here = QHostAddress::LocalHost;
+        // The address's form of the settings: each a parameter of JSON text.
+        QStringList parameters;
+        const QJsonObject settings = QJsonDocument::fromJson(find.settings).object();
+        for (auto it = settings.begin(); it != settings.end(); ++it) {
+            QByteArray value = QJsonDocument(QJsonArray { it.value() }).toJson(QJsonDocument::Compact);
+            value = value.mid(1, value.size() - 2);
+            parameters << it.key() + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
+        }
+        const QString inAddress = path + QLatin1Char('?') + parameters.join(QLatin1Char('&'));
+        const auto standingFor = [&](const QByteArray &method) {
+            return R"({"_method":")" + method + R"(",)" + find.settings.mid(1);
+        };
+        ASSERT_NO_FATAL_FAILURE(expectRefused(
+            "a GET with a body", callFrom(here, QStringLiteral("GET"), path, find.settings, alice.session), true));
+        ASSERT_NO_FATAL_FAILURE(expectRefused(
+            "a HEAD with a body", callFrom(here, QStringLiteral("HEAD"), path, find.settings, alice.session), false));
+        ASSERT_NO_FATAL_FAILURE(expectRefused("a POST standing for a GET",
+            callFrom(here, QStringLiteral("POST"), path, standingFor("GET"), alice.session), true));
+        ASSERT_NO_FATAL_FAILURE(expectRefused("a POST standing for a HEAD",
+            callFrom(here, QStringLiteral("POST"), path, standingFor("HEAD"), alice.session), false));
+        if (find.fitsAnAddress) {
+            ASSERT_NO_FATAL_FAILURE(expectRefused("a GET with the settings in the address",
+                callFrom(here, QStringLiteral("GET"), inAddress, {}, alice.session), true));
+            ASSERT_NO_FATAL_FAILURE(expectRefused("a HEAD with the settings in the address",
+                callFrom(here, QStringLiteral("HEAD"), inAddress, {}, alice.session), false));
+        }
+    }
+    // Within the bounds a find is answered: a GET whose body is empty, and
+    // ten subqueries.
+    EXPECT_EQ(callFrom(QHostAddress::LocalHost, QStringLiteral("GET"), QStringLiteral("/classes/golf_clubs?limit=1"))
+                  .status,
+        200);
+    const HttpResponse tenSubqueries = callFrom(QHostAddress::LocalHost, QStringLiteral("POST"),
+        QStringLiteral("/classes/golf_courses"), R"({"_method":"GET",)" + subqueries(10).mid(1));
+    EXPECT_EQ(tenSubqueries.status, 200) << tenSubqueries.body.toStdString();
+
     // The favourite is as it was.
     EXPECT_EQ(storedObject(QStringLiteral("User_Favorites_Players"), player.section(QLatin1Char('/'), -1))
                   .value(QStringLiteral("player_name"))
                   .toString(),
         QStringLiteral("Anna"));
+}
+
+// The app's client sends no body with a GET, which the backend refuses:
+// neither ParseClient, whatever it is given, nor the transfer below it.
+TEST_F(BackendPolicyTest, TheAppsClientSendsNoBodyWithAGet)
+{
+    const ParseBackend &backend = ParseBackend::shared();
+    const QJsonObject settings { { QStringLiteral("where"),
+        QJsonObject { { QStringLiteral("city_town"), QStringLiteral("Hannover") } } } };
+    // The witness: such a body reaches the server, which refuses it.
+    EXPECT_EQ(callFrom(QHostAddress::LocalHost, QStringLiteral("GET"), QStringLiteral("/classes/golf_clubs"),
+                  json(settings))
+                  .status,
+        400);
+
+    ParseClient client;
+    client.configure({ backend.applicationId(), backend.clientKey(), backend.serverUrl() });
+    const ParseReply reply = std::async(std::launch::async, [&] {
+        return client.request(QStringLiteral("GET"), QStringLiteral("classes/golf_clubs"), {}, settings);
+    }).get();
+    EXPECT_TRUE(reply.ok()) << reply.error.message.toStdString();
+
+    const HttpResponse transfer = call(QStringLiteral("GET"), QStringLiteral("/classes/golf_clubs"), json(settings));
+    EXPECT_EQ(transfer.status, 200) << transfer.body.toStdString();
+}
+
+// Subqueries have no page of their own: those of one request may match at
+// most 200 objects together (ten matching a thousand each kept every other
+// user waiting), beyond which the find is refused, not cut short.
+TEST_F(BackendPolicyTest, TheSubqueriesOfAFindMatchAtMost200ObjectsTogether)
+{
+    const Member alice = signUp(QStringLiteral("many"));
+    const QString players = QStringLiteral("/classes/User_Favorites_Players");
+    std::vector<std::future<HttpResponse>> saves;
+    for (int i = 0; i < 201; ++i) {
+        saves.push_back(std::async(std::launch::async, [&, i] {
+            return call(QStringLiteral("POST"), players,
+                json({ { QStringLiteral("player_name"), QStringLiteral("Player %1").arg(i) } }), "application/json",
+                alice.session);
+        }));
+    }
+    QString last;
+    for (auto &save : saves) {
+        const HttpResponse saved = save.get();
+        ASSERT_EQ(saved.status, 201) << saved.body.toStdString();
+        last = QJsonDocument::fromJson(saved.body).object().value(QStringLiteral("objectId")).toString();
+    }
+    const QByteArray all = R"({"objectId":{"$inQuery":{"className":"User_Favorites_Players","where":{}}}})";
+    const auto find = [&](const QByteArray &where) {
+        return call(QStringLiteral("POST"), players, R"({"_method":"GET","limit":1,"where":)" + where + "}",
+            "application/json", alice.session);
+    };
+    const auto expectRefused = [](const HttpResponse &response) {
+        EXPECT_EQ(response.status, 400) << response.body.toStdString();
+        EXPECT_EQ(errorCode(response), 102) << response.body.toStdString(); // invalid query
+    };
+    expectRefused(find(all));
+
+    ASSERT_EQ(call(QStringLiteral("DELETE"), players + QLatin1Char('/') + last, {}, "application/json", alice.session)
+                  .status,
+        200);
+    const HttpResponse twoHundred = find(all);
+    EXPECT_EQ(twoHundred.status, 200) << twoHundred.body.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(twoHundred.body).object().value(QStringLiteral("results")).toArray().size(), 1);
+    // Two of them in one find match 400.
+    expectRefused(find(R"({"$or":[)" + all + "," + all + "]}"));
+}
+
+// Mann-Whitney's rank statistic of two samples as a normal deviate: near 0
+// when neither tends to hold the larger values. Ranks, not means: a busy
+// machine's few long waits move it no more than any other larger value.
+double mannWhitneyZ(const std::vector<qint64> &first, const std::vector<qint64> &second)
+{
+    std::vector<std::pair<qint64, bool>> all;
+    for (const qint64 value : first)
+        all.emplace_back(value, true);
+    for (const qint64 value : second)
+        all.emplace_back(value, false);
+    std::sort(all.begin(), all.end());
+    // Tied values share the mean of their ranks.
+    double firstRanks = 0;
+    for (size_t i = 0; i < all.size();) {
+        size_t end = i;
+        while (end < all.size() && all[end].first == all[i].first)
+            ++end;
+        const double rank = (double(i + 1) + double(end)) / 2;
+        for (size_t j = i; j < end; ++j)
+            firstRanks += all[j].second ? rank : 0;
+        i = end;
+    }
+    const double n1 = double(first.size());
+    const double n2 = double(second.size());
+    const double u = firstRanks - n1 * (n1 + 1) / 2;
+    return (u - n1 * n2 / 2) / std::sqrt(n1 * n2 * (n1 + n2 + 1) / 12);
+}
+
+qint64 median(std::vector<qint64> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// The reset mails the server has written to `address`.
+int resetMailsTo(const QString &address)
+{
+    int count = 0;
+    for (const QJsonObject &mail : ParseBackend::shared().mails()) {
+        count += mail.value(QStringLiteral("kind")).toString() == QLatin1String("passwordReset")
+                && mail.value(QStringLiteral("to")).toString() == address
+            ? 1
+            : 0;
+    }
+    return count;
+}
+
+HttpResponse requestReset(const QString &address)
+{
+    return call(QStringLiteral("POST"), QStringLiteral("/requestPasswordReset"),
+        json({ { QStringLiteral("email"), address } }));
+}
+
+// A reset is answered before the address is looked up, so a registered
+// address gets its answer as soon as an unknown one: nothing in the time
+// tells which addresses have an account. The two kinds are asked for in one
+// random order, one request at a time over one connection, so that the
+// machine's load and the work a reset leaves for after its answer fall on
+// both alike. A load that changes over the run makes neighbouring times
+// alike, which widens the statistic's spread beyond a normal deviate's: on
+// two busy processors it stayed within +-2.6 over 25 runs, quiet or not,
+// while a reset that looks the address up before it answers gave 11.8 to
+// 13.3.
+TEST_F(BackendPolicyTest, APasswordResetTakesAsLongForARegisteredAddressAsForAnUnknownOne)
+{
+    // Three requests each: the mails an address may get in an hour.
+    constexpr int kRegistered = 80;
+    constexpr int kPerAddress = 3;
+    std::vector<std::future<QString>> signUps;
+    for (int i = 0; i < kRegistered; ++i) {
+        signUps.push_back(std::async(std::launch::async, [] {
+            const QString address = ParseBackend::uniqueAddress(QStringLiteral("timed"));
+            const HttpResponse made = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "timed-pass"));
+            return made.status == 201 ? address : QString();
+        }));
+    }
+    std::vector<std::pair<QString, bool>> resets;
+    for (auto &signUp : signUps) {
+        const QString address = signUp.get();
+        ASSERT_FALSE(address.isEmpty()) << "a sign-up failed";
+        for (int i = 0; i < kPerAddress; ++i) {
+            resets.emplace_back(address, true);
+            resets.emplace_back(ParseBackend::uniqueAddress(QStringLiteral("never")), false);
+        }
+    }
+    const unsigned seed = QRandomGenerator::global()->generate();
+    std::shuffle(resets.begin(), resets.end(), std::mt19937(seed));
+
+    struct Timed
+    {
+        std::vector<qint64> registered;
+        std::vector<qint64> unknown;
+        QStringList failures;
+    };
+    const Timed timed = std::async(std::launch::async, [&] {
+        Timed result;
+        // The connection and the server's code paths warm up first.
+        for (int i = 0; i < 10; ++i)
+            requestReset(ParseBackend::uniqueAddress(QStringLiteral("warm")));
+        for (const auto &[address, isRegistered] : resets) {
+            QElapsedTimer clock;
+            clock.start();
+            const HttpResponse answer = requestReset(address);
+            const qint64 nanoseconds = clock.nsecsElapsed();
+            if (answer.status != 200 || answer.body.trimmed() != "{}")
+                result.failures << QString::number(answer.status) + QLatin1Char(' ') + QString::fromUtf8(answer.body);
+            (isRegistered ? result.registered : result.unknown).push_back(nanoseconds);
+        }
+        return result;
+    }).get();
+    ASSERT_TRUE(timed.failures.isEmpty()) << timed.failures.join(QLatin1Char('\n')).toStdString();
+    const double z = mannWhitneyZ(timed.registered, timed.unknown);
+    EXPECT_LT(std::abs(z), 4.0) << "registered: median " << median(timed.registered) / 1000 << " us, unknown: median "
+                                << median(timed.unknown) / 1000 << " us (order seed " << seed << ")";
+}
+
+// Resets mail each address at most three times an hour, however many
+// client addresses ask: a stranger can't flood an owner's mailbox.
+TEST_F(BackendPolicyTest, ResetMailsToOneAddressStopAtThreeAnHour)
+{
+    const QString owner = ParseBackend::uniqueAddress(QStringLiteral("flooded"));
+    const QString other = ParseBackend::uniqueAddress(QStringLiteral("other"));
+    for (const QString &address : { owner, other })
+        ASSERT_EQ(call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "member-pass")).status, 201);
+    // The same answer whether the mail goes or not.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const HttpResponse answer = requestReset(owner);
+        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+        EXPECT_EQ(answer.body.trimmed(), "{}");
+    }
+    // Another address asked for after them gets its mail; by then the
+    // owner's have all been decided.
+    ASSERT_EQ(requestReset(other).status, 200);
+    const QDeadlineTimer deadline(60000);
+    while ((resetMailsTo(other) < 1 || resetMailsTo(owner) < 3) && !deadline.hasExpired())
+        QThread::msleep(50);
+    EXPECT_EQ(resetMailsTo(other), 1);
+    EXPECT_EQ(resetMailsTo(owner), 3);
 }
 
 // The fields of every class are fixed: a save with a key the class does
@@ -825,6 +1200,91 @@ TEST(RunCommandBackendTest, TwoStartsMakeOneBackendThatOutlivesItsServer)
     QFile log(state + QStringLiteral("/supervisor.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("ended with signal KILL"));
+    log.close();
+
+    // One more start of the run command: its exit code and what it printed.
+    const auto startAgain = [&] {
+        QProcess start;
+        start.setProcessEnvironment(environment);
+        start.start(QStringLiteral("bash"), { script, QStringLiteral("start") });
+        const bool ended = start.waitForFinished(200000);
+        return std::make_pair(ended && start.exitStatus() == QProcess::NormalExit ? start.exitCode() : -1,
+            QString::fromUtf8(start.readAllStandardOutput()) + QString::fromUtf8(start.readAllStandardError()));
+    };
+    const auto printedSettings = [](const QString &output) {
+        QStringList lines = output.split(QLatin1Char('\n')).filter(QStringLiteral("export PINLORE_BACKEND_"));
+        lines.sort();
+        return lines.join(QLatin1Char('\n')).toStdString();
+    };
+
+    // A running backend is judged by its health answer: one whose ready
+    // mark is gone is found running, not waited for and started again.
+    const qint64 running = serverPid();
+    ASSERT_TRUE(QFile::remove(state + QStringLiteral("/ready")));
+    const auto [foundStatus, found] = startAgain();
+    EXPECT_EQ(foundStatus, 0) << found.toStdString();
+    EXPECT_EQ(printedSettings(found), printedSettings(settings)) << found.toStdString();
+    EXPECT_EQ(serverPid(), running) << found.toStdString();
+    EXPECT_EQ(programsRunning({ QStringLiteral("server.js"), state }), 1);
+
+    // Stopped, as after a reboot, it comes back on its port with its keys:
+    // an app started with the settings it printed before reaches it.
+    QProcess stop;
+    stop.setProcessEnvironment(environment);
+    stop.start(QStringLiteral("bash"), { script, QStringLiteral("stop") });
+    ASSERT_TRUE(stop.waitForFinished(120000));
+    ASSERT_FALSE(answers());
+    const auto [restartStatus, restarted] = startAgain();
+    EXPECT_EQ(restartStatus, 0) << restarted.toStdString();
+    EXPECT_EQ(printedSettings(restarted), printedSettings(settings)) << restarted.toStdString();
+    EXPECT_TRUE(restarted.contains(QStringLiteral("coming up"))) << restarted.toStdString();
+    // Its missing process ids are no news to the console.
+    EXPECT_FALSE(restarted.contains(QStringLiteral(".pid"))) << restarted.toStdString();
+    ASSERT_TRUE(answers());
+
+    // The server gone and its supervisor held, a log-in waits until the
+    // server takes connections again, and then logs in.
+    const QString address = ParseBackend::uniqueAddress(QStringLiteral("patient"));
+    const QString applicationId = QRegularExpression(QStringLiteral("PINLORE_BACKEND_APPLICATION_ID=(\\S+)"))
+                                      .match(settings)
+                                      .captured(1);
+    const QString clientKey
+        = QRegularExpression(QStringLiteral("PINLORE_BACKEND_CLIENT_KEY=(\\S+)")).match(settings).captured(1);
+    ParseClient client;
+    client.configure({ applicationId, clientKey, serverUrl });
+    const auto onWorker = [](auto work) { return std::async(std::launch::async, work); };
+    ASSERT_TRUE(onWorker([&] {
+        return client.signUp({ { QStringLiteral("username"), address }, { QStringLiteral("email"), address },
+            { QStringLiteral("password"), QStringLiteral("patient-pass") } });
+    }).get().ok());
+    QFile supervisorPid(state + QStringLiteral("/supervisor.pid"));
+    ASSERT_TRUE(supervisorPid.open(QIODevice::ReadOnly));
+    const auto supervisor = pid_t(supervisorPid.readAll().trimmed().toLongLong());
+    ASSERT_GT(supervisor, 0);
+    ASSERT_EQ(::kill(supervisor, SIGSTOP), 0);
+    auto resume = qScopeGuard([&] { ::kill(supervisor, SIGCONT); });
+    ASSERT_EQ(::kill(pid_t(serverPid()), SIGKILL), 0);
+    const QDeadlineTimer gone(90000);
+    while (answers() && !gone.hasExpired())
+        QThread::msleep(50);
+    ASSERT_FALSE(answers());
+
+    AppConfig::shared().setOverride(ParseSettings::kConnectWaitSeconds, QStringLiteral("150"));
+    const auto noWait = qScopeGuard(
+        [] { AppConfig::shared().setOverride(ParseSettings::kConnectWaitSeconds, QStringLiteral("0")); });
+    QtMessages messages;
+    QLoggingCategory::setFilterRules(QStringLiteral("pinlore.account.backend.debug=true"));
+    auto logIn = onWorker([&] { return client.logIn(address, QStringLiteral("patient-pass")); });
+    const QDeadlineTimer refused(90000);
+    while (!messages.all().join(QLatin1Char('\n')).contains(QStringLiteral("takes no connections yet"))
+        && !refused.hasExpired())
+        QThread::msleep(50);
+    ASSERT_TRUE(messages.all().join(QLatin1Char('\n')).contains(QStringLiteral("takes no connections yet")))
+        << messages.all().join(QLatin1Char('\n')).toStdString();
+    resume.dismiss();
+    ::kill(supervisor, SIGCONT);
+    const ParseReply loggedIn = logIn.get();
+    EXPECT_TRUE(loggedIn.ok()) << loggedIn.error.message.toStdString();
 }
 
 // Starts a backend of its own under strace, which records the arguments of

@@ -106,7 +106,10 @@ TEST(BackendHealingTest, ADeadDatabaseComesBackAndAStartMendsWhatIsLeft)
     ASSERT_TRUE(eventually([&] { return backend.health().status == 503; })) << "health never said not ready";
     EXPECT_TRUE(backend.health().body.contains("not ready"));
 
-    // Let go, the supervisor brings the database back; nothing is lost.
+    // Let go, the supervisor brings the database back and names its new
+    // process; nothing is lost. (parse-server may answer before the name
+    // is written: the supervisor writes it once the database takes
+    // connections, which is when parse-server reconnects too.)
     resume.dismiss();
     ::kill(supervisor, SIGCONT);
     ASSERT_TRUE(eventually([&] { return answersOk(backend); })) << backend.supervisorLog().toStdString();
@@ -114,12 +117,16 @@ TEST(BackendHealingTest, ADeadDatabaseComesBackAndAStartMendsWhatIsLeft)
     EXPECT_TRUE(backend.supervisorLog().contains(
         QStringLiteral("PostgreSQL (process %1) is not running").arg(database).toUtf8()))
         << backend.supervisorLog().toStdString();
-    EXPECT_NE(backend.pidIn(QStringLiteral("postgres.pid")), database);
+    pid_t restarted = 0;
+    ASSERT_TRUE(eventually([&] {
+        restarted = pid_t(backend.pidIn(QStringLiteral("postgres.pid")));
+        return restarted > 0 && restarted != database && ::kill(restarted, 0) == 0;
+    })) << backend.supervisorLog().toStdString();
 
     // Half dead: the supervisor and the database gone, the server alone. A
     // start of the run command mends it.
     ASSERT_EQ(::kill(supervisor, SIGKILL), 0);
-    ASSERT_EQ(::kill(pid_t(backend.pidIn(QStringLiteral("postgres.pid"))), SIGKILL), 0);
+    ASSERT_EQ(::kill(restarted, SIGKILL), 0);
     ASSERT_TRUE(backend.start(&errors)) << errors.toStdString();
     EXPECT_TRUE(answersOk(backend));
     EXPECT_EQ(favouritesOf(backend, member), favourites);
@@ -195,6 +202,12 @@ TEST(BackendHealingTest, AFullDiskEndsNeitherTheServerNorTheSupervisorsRecord)
     const qint64 server = backend->pidIn(QStringLiteral("server.pid"));
 
     // The server logs every refused log-in; the reset mail goes to a file.
+    // The log's last page is filled first, so that its next line needs a
+    // page of its own: a short line would still fit in the page it has.
+    QFile serverLogFile(backend->state() + QStringLiteral("/parse-server.log"));
+    ASSERT_TRUE(serverLogFile.open(QIODevice::Append));
+    ASSERT_TRUE(serverLogFile.write(QByteArray((4096 - serverLogFile.size() % 4096) % 4096, '\n')) >= 0);
+    serverLogFile.close();
     ASSERT_TRUE(disk.fill());
     const QByteArray wrong = json({ { QStringLiteral("username"), address },
         { QStringLiteral("password"), QStringLiteral("wrong-pass") } });
@@ -213,7 +226,8 @@ TEST(BackendHealingTest, AFullDiskEndsNeitherTheServerNorTheSupervisorsRecord)
         QFile log(backend->state() + QStringLiteral("/parse-server.log"));
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     };
-    ASSERT_TRUE(eventually([&] { return serverLog().contains("log lines could not be written"); }, 30000));
+    ASSERT_TRUE(eventually([&] { return serverLog().contains("log lines could not be written"); }, 30000))
+        << serverLog().right(4000).toStdString();
     EXPECT_EQ(backend->pidIn(QStringLiteral("server.pid")), server);
     EXPECT_FALSE(backend->supervisorLog().contains("ended with"));
 

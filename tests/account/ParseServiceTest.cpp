@@ -168,22 +168,28 @@ TEST_F(ParseServiceTest, PasswordResetAnswersTheSameForKnownAndUnknownAddresses)
 {
     const QString address = ParseBackend::uniqueAddress(QStringLiteral("Reset"));
     ASSERT_TRUE(signUp(address, kPassword).success);
-    const Result known = await(
-        [&](auto block) { ParseService::sharedInstance().resetPasswordForID(address.toUpper(), block); });
-    EXPECT_TRUE(known.success) << known.error.message.toStdString();
     const QString unknownAddress = ParseBackend::uniqueAddress(QStringLiteral("unknown"));
     const Result unknown = await(
         [&](auto block) { ParseService::sharedInstance().resetPasswordForID(unknownAddress, block); });
     EXPECT_TRUE(unknown.success);
+    const Result known = await(
+        [&](auto block) { ParseService::sharedInstance().resetPasswordForID(address.toUpper(), block); });
+    EXPECT_TRUE(known.success) << known.error.message.toStdString();
 
-    int toKnown = 0;
-    for (const QJsonObject &mail : ParseBackend::shared().mails()) {
+    // The server mails after its answer; the unknown address was asked for
+    // first, so its reset is decided by the time the known one's mail is out.
+    const auto mailsToKnown = [&] {
+        int count = 0;
+        for (const QJsonObject &mail : ParseBackend::shared().mails())
+            count += mail.value("kind").toString() == "passwordReset" && mail.value("to").toString() == address.toLower()
+                ? 1
+                : 0;
+        return count;
+    };
+    ASSERT_TRUE(waitUntil([&] { return mailsToKnown() > 0; }));
+    EXPECT_EQ(mailsToKnown(), 1);
+    for (const QJsonObject &mail : ParseBackend::shared().mails())
         EXPECT_NE(mail.value("to").toString(), unknownAddress);
-        if (mail.value("kind").toString() == "passwordReset"
-            && mail.value("to").toString() == address.toLower())
-            ++toKnown;
-    }
-    EXPECT_EQ(toKnown, 1);
 }
 
 TEST_F(ParseServiceTest, AvailabilityCheckSeesTheOwnAddressOnlyAndNoServerAsNo)

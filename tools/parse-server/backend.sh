@@ -7,8 +7,12 @@
 #   backend.sh stop <dir>           stop both, by process id, with bounded waits
 #   backend.sh fresh <dir> <port>   destroy, then start with a new cluster
 #   backend.sh destroy <dir>        stop, then remove <dir> with everything in it
-#   backend.sh status <dir>         exit 0 when parse-server is up
+#   backend.sh status <dir>         exit 0 when parse-server answers its health check
 #
+# A running backend is judged by its health answer (which needs the
+# database too), never by marks in <dir> alone. A start with port 0 keeps
+# the port of the backend's last start when it is free, so that settings
+# printed before (client.env) stay good.
 # start, stop, fresh and destroy take a lock in <dir> (flock on <dir>/.lock):
 # a second start waits for the first and then finds the backend running,
 # which is no error; a start that finds a backend running only in part (its
@@ -108,6 +112,11 @@ server_port() { # dir
   sed -n 's|^PINLORE_BACKEND_SERVER_URL=http://127.0.0.1:\([0-9]*\)/parse$|\1|p' "$1/client.env"
 }
 
+# True when a server could listen on 127.0.0.1:<port> now.
+port_free() { # port
+  node -e 'const s=require("net").createServer();s.once("error",()=>process.exit(1));s.listen(Number(process.argv[1]),"127.0.0.1",()=>s.close());' "$1"
+}
+
 alive() { # pid
   [ -n "$1" ] && kill -0 "$1" 2>/dev/null
 }
@@ -158,7 +167,7 @@ start() {
     local i running_port
     running_port="$(server_port "$dir")" || die "running in $dir without client.env"
     for ((i = 0; i < wait_seconds * 10; i++)); do
-      if status "$dir" && answers "$running_port"; then
+      if status "$dir"; then
         step "already running in $dir"
         echo "parse-server on http://127.0.0.1:$running_port/parse (process $(cat "$dir/server.pid"))"
         return 0
@@ -171,9 +180,18 @@ start() {
     step "the backend in $dir does not answer; starting it again (see $dir/supervisor.log)"
     port="$running_port"
   fi
-  [ "$port" -ne 0 ] || port="$(free_port)"
   # Whatever a run that ended badly left behind goes first.
   stop "$dir"
+  if [ "$port" -eq 0 ]; then
+    local last_port
+    last_port="$(server_port "$dir" 2>/dev/null)" || last_port=""
+    if [ -n "$last_port" ] && port_free "$last_port"; then
+      port="$last_port"
+    else
+      port="$(free_port)"
+      [ -z "$last_port" ] || step "port $last_port is taken; the backend moves to port $port"
+    fi
+  fi
   choose_pg_user
   if [ -n "$pg_user" ]; then
     # The cluster's account must reach <dir>/pg; nothing else in <dir> is readable to it.
@@ -359,8 +377,9 @@ empty() { # dir
 }
 
 status() {
-  local dir="$1"
-  [ -f "$dir/server.pid" ] && alive "$(cat "$dir/server.pid")" && [ -f "$dir/ready" ]
+  local dir="$1" port
+  port="$(server_port "$dir")" && [ -n "$port" ] || return 1
+  [ -f "$dir/server.pid" ] && alive "$(cat "$dir/server.pid")" && answers "$port"
 }
 
 case "${1:-}" in

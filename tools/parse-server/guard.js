@@ -17,10 +17,22 @@
 //   of the field's type: clients never add columns (the schema is locked);
 // - a query with a limit or a skip that is no count, or with names of keys
 //   that are no field names, or with an operator whose value is not of its
-//   kind (a pattern that is no text, "$exists" that is no yes or no);
+//   kind (a pattern that is no text, "$exists" that is no yes or no, a
+//   relative time that is no text, null among the values of "$all");
 // - a query plan ("explain"): it shows the database's access rules;
+// - a geometric condition whose points the database can't read: a raw
+//   [longitude, latitude] pair off the globe ($centerSphere, $polygon), a
+//   $box or $nearSphere without typed points;
+// - a change or an end of the own session through "/sessions/me"
+//   (parse-server loads no session for that address);
 // - a save to a class or route that the schema does not declare (sessions
 //   and installations among them), or of a key the class does not have.
+// A find's settings are checked wherever they travel: in the address, and
+// in the body of a POST that stands for a GET or HEAD. A GET or HEAD with a
+// body is refused unread (parse-server merged that body into the find
+// unchecked; the app never sends one), and so are address parameters in
+// bracket notation ("where[$or][0]..."), which parse-server reads as
+// nested settings that the checks here would not see.
 // Requests far larger than any the app sends are refused before they are
 // read further (see `limits`): parse-server answers one request at a time,
 // so a query of 40,000 branches or a text of 19 MB kept every other user
@@ -81,9 +93,14 @@ const limits = {
   // Patterns ($regex) in one query: each scans the table, and 100 of them
   // in one $or took the server most of a second.
   patterns: 10,
+  // Subqueries ($inQuery, $notInQuery, $select, $dontSelect) in one query,
+  // nested ones included: each is a find of its own, and 100 in one query
+  // took about a second each with four at once.
+  subqueries: 10,
 };
 const branchOperators = new Set(['$or', '$and', '$nor']);
 const listOperators = new Set(['$in', '$nin', '$all', '$containedBy']);
+const subqueryOperators = new Set(['$inQuery', '$notInQuery', '$select', '$dontSelect']);
 const className = /^[A-Za-z_][A-Za-z0-9_]*$/;
 
 class Refusal extends Error {
@@ -100,6 +117,11 @@ function refuse(response, code, error) {
 const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 const isText = (value) => typeof value === 'string' && value.length > 0;
 const isCoordinate = (value, limit) => typeof value === 'number' && Number.isFinite(value) && Math.abs(value) <= limit;
+const isPoint = (value) => isObject(value) && value.__type === 'GeoPoint';
+// A raw pair as the database reads it in a query: [longitude, latitude].
+const isLongitudeLatitude = (pair) => Array.isArray(pair) && pair.length === 2
+  && isCoordinate(pair[0], 180) && isCoordinate(pair[1], 90);
+const isPair = (value) => Array.isArray(value) && value.length === 2;
 
 // An ISO 8601 time in UTC or with an offset, on a day the calendar has.
 function isDateText(text) {
@@ -207,19 +229,53 @@ function checkValues(value, { textLength = Infinity } = {}) {
   }
 }
 
+// Why a geometric condition's points can't be read, or null. parse-server
+// turns a point off the globe in a raw pair into an internal error, and a
+// $box that holds no two points into another; a query reads the corners of
+// a polygon ("__type": "Polygon" or a list of pairs) and the centre of a
+// $centerSphere as [longitude, latitude]. Other forms that parse-server
+// refuses itself are left to it.
+function geometryProblem(key, value) {
+  switch (key) {
+    case '$nearSphere':
+      return isPoint(value) ? null : '$nearSphere needs a point ({"__type": "GeoPoint", ...})';
+    case '$box':
+      return Array.isArray(value) && value.length === 2 && value.every(isPoint)
+        ? null : '$box needs two points ({"__type": "GeoPoint", ...})';
+    case '$centerSphere':
+      return Array.isArray(value) && isPair(value[0]) && !isLongitudeLatitude(value[0])
+        ? '$centerSphere needs a centre [longitude, latitude] on the globe' : null;
+    case '$polygon': {
+      const corners = isObject(value) && value.__type === 'Polygon' ? value.coordinates : value;
+      return Array.isArray(corners) && corners.some((corner) => isPair(corner) && !isLongitudeLatitude(corner))
+        ? '$polygon needs corners [longitude, latitude] on the globe' : null;
+    }
+    default:
+      return null;
+  }
+}
+
 // Refuses query conditions that parse-server would answer with an internal
 // error or that take far longer than any the app sends: a pattern that is no
 // text, options that are no pattern options, "$exists" that is no yes or no,
-// more branches or listed values (counted over the whole query) than
-// `limits` allows.
+// a relative time that is no text, a null among the values of "$all",
+// geometry whose points can't be read, more branches, listed values,
+// patterns or subqueries (counted over the whole query) than `limits`
+// allows.
 function checkConditions(where) {
   const pending = [where];
   let listed = 0;
   let patterns = 0;
+  let subqueries = 0;
   while (pending.length > 0) {
     const item = pending.pop();
     if (!item || typeof item !== 'object') continue;
     if (!Array.isArray(item)) {
+      // A polygon compared as a value is read as [longitude, latitude] too.
+      const corners = item.__type === 'Polygon' ? item.coordinates : undefined;
+      if (corners !== undefined && !(Array.isArray(corners) && corners.every(isLongitudeLatitude))) {
+        throw new Refusal(INVALID_QUERY, 'A polygon in a query needs corners [longitude, latitude] on the globe');
+      }
       for (const [key, value] of Object.entries(item)) {
         if (branchOperators.has(key) && Array.isArray(value) && value.length > limits.branches) {
           throw new Refusal(INVALID_QUERY, `${key} may hold at most ${limits.branches} conditions`);
@@ -229,6 +285,10 @@ function checkConditions(where) {
           if (listed > limits.values) {
             throw new Refusal(INVALID_QUERY, `A query may list at most ${limits.values} values`);
           }
+        }
+        if (subqueryOperators.has(key) && ++subqueries > limits.subqueries) {
+          throw new Refusal(INVALID_QUERY,
+            `A query may hold at most ${limits.subqueries} subqueries ($inQuery, $notInQuery, $select, $dontSelect)`);
         }
         if (key === '$regex' && typeof value !== 'string') {
           throw new Refusal(INVALID_QUERY, '$regex must be a text');
@@ -242,6 +302,14 @@ function checkConditions(where) {
         if (key === '$exists' && typeof value !== 'boolean') {
           throw new Refusal(INVALID_QUERY, '$exists must be true or false');
         }
+        if (key === '$relativeTime' && typeof value !== 'string') {
+          throw new Refusal(INVALID_QUERY, '$relativeTime must be a text');
+        }
+        if (key === '$all' && Array.isArray(value) && value.includes(null)) {
+          throw new Refusal(INVALID_QUERY, '$all lists values, none of them null');
+        }
+        const problem = geometryProblem(key, value);
+        if (problem) throw new Refusal(INVALID_QUERY, problem);
       }
     }
     for (const inner of Object.values(item)) pending.push(inner);
@@ -312,8 +380,8 @@ function checkSave(body, name, fields) {
 }
 
 // The settings of a query (in the address, or in the body of a POST that
-// stands for a GET): counts that are counts, names that are field names,
-// conditions parse-server can answer, and no query plan.
+// stands for a GET or HEAD): counts that are counts, names that are field
+// names, conditions parse-server can answer, and no query plan.
 function checkQuery(query) {
   if (query.explain !== undefined) throw new Refusal(OPERATION_FORBIDDEN, 'Query plans are not shown');
   for (const key of ['limit', 'skip']) {
@@ -408,6 +476,12 @@ function savedClass(method, route, segments) {
   return null;
 }
 
+// Whether a request says it brings a body: a length above 0, or chunks.
+function announcesBody(request) {
+  const length = request.get('Content-Length');
+  return request.get('Transfer-Encoding') !== undefined || (length !== undefined && length.trim() !== '0');
+}
+
 function sameSecret(given, secret) {
   if (typeof given !== 'string' || !secret) return false;
   const a = crypto.createHash('sha256').update(given).digest();
@@ -458,6 +532,9 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
       return refuse(response, OPERATION_FORBIDDEN, 'Batch requests are not accepted');
     }
     try {
+      if (Object.keys(request.query || {}).some((key) => key.includes('['))) {
+        throw new Refusal(INVALID_QUERY, 'Address parameters are plain names, without brackets');
+      }
       checkValues(request.query || {});
       for (const value of Object.values(request.query || {})) {
         let parsed;
@@ -471,6 +548,16 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
     } catch (refusal) {
       return refuse(response, refusal.code, refusal.message);
     }
+    // A GET or HEAD that comes with a body is refused before the body is
+    // read: attackers sent finds of 5,800 branches that way, and reading
+    // them alone kept other users waiting. (parse-server merged that body into
+    // the find; the app never sends one.)
+    if ((request.method === 'GET' || request.method === 'HEAD') && announcesBody(request)) {
+      // Nor is the body read after the answer: the connection goes with it.
+      response.set('Connection', 'close');
+      return refuse(response, INVALID_QUERY,
+        'A GET or HEAD carries no body: a find\'s settings go in the address, or in a POST with "_method": "GET"');
+    }
     // The body is read once here; parse-server then takes it as read.
     readJson(request, response, (error) => {
       if (error && error.type === 'entity.too.large') {
@@ -483,9 +570,15 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
       // A POST may stand for another method (parse-server reads "_method").
       const method = request.method === 'POST' && isObject(body) && typeof body._method === 'string'
         ? body._method.toUpperCase() : request.method;
+      // Express answers a HEAD as the GET of the same address.
+      const isRead = method === 'GET' || method === 'HEAD';
       try {
+        // parse-server loads no session for this address but to read it.
+        if (route === '/sessions/me' && !isRead) {
+          throw new Refusal(OPERATION_FORBIDDEN, 'The own session is only read here; a log-out ends it');
+        }
         // A find's size first: walking a large body costs more than reading it.
-        const isFind = method === 'GET' && request.method === 'POST';
+        const isFind = isRead && request.method === 'POST';
         if (!master && isFind && request.bodyBytes > limits.queryBytes) {
           throw new Refusal(INVALID_QUERY, `A query may hold at most ${limits.queryBytes} bytes`);
         }
@@ -496,7 +589,7 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
           throw new Refusal(UNSUPPORTED_SERVICE, 'Accounts use an e-mail address and a password only');
         }
         if (!master) {
-          if (method === 'GET') checkQuery(request.query || {});
+          if (isRead) checkQuery(request.query || {});
           if (isFind) checkQuery(body);
           const name = savedClass(method, route, segments);
           if (name && !classFields.has(name)) throw new Refusal(OPERATION_FORBIDDEN, `Clients cannot save to ${name}`);

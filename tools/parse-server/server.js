@@ -9,6 +9,7 @@ const { createMailSink } = require('./mail-sink');
 const { definitions } = require('./schema');
 const { createGuard } = require('./guard');
 const { createHealthCheck } = require('./health');
+const { answerResetsFirst } = require('./password-reset');
 
 // The server's log is its standard output and error (a file the supervisor
 // keeps). A line that can't be written, on a full disk, is dropped and
@@ -91,8 +92,11 @@ async function main() {
   process.env.PARSE_SERVER_LOGS_FOLDER = 'null';
   const { ParseServer } = require('parse-server');
   const { defaultColumns } = require('parse-server/lib/Controllers/SchemaController');
+  // A reset is answered before the address is looked up, and mails each
+  // address at most three times an hour.
+  answerResetsFirst(require('parse-server/lib/Routers/UsersRouter').UsersRouter, { mailsPerHour: 3 });
   const FSFilesAdapter = require('@parse/fs-files-adapter');
-  const { createDatabaseAdapter } = require('./database');
+  const { createDatabaseAdapter, withUnpagedBudget } = require('./database');
   const databaseAdapter = createDatabaseAdapter(config.databaseURI);
   const guard = createGuard('/parse', { definitions, systemFields: defaultColumns, masterKey: config.masterKey });
   // The adapter's own connection pool (pg-promise) asks the database.
@@ -111,11 +115,12 @@ async function main() {
     port: config.port,
     mountPath: '/parse',
     // Requests the server would answer with an internal error are refused
-    // first, and the health check asks the database.
-    middleware: (request, response, next) => guard(request, response, (error) => {
+    // first, and the health check asks the database. Each request's
+    // subqueries share one budget of objects (database.js).
+    middleware: (request, response, next) => withUnpagedBudget(() => guard(request, response, (error) => {
       if (error) return next(error);
       return health(request, response, next);
-    }),
+    })),
     // The owner of synchronised objects and the account policy.
     cloud: path.join(__dirname, 'cloud.js'),
     filesAdapter: new FSFilesAdapter({ filesSubDirectory: 'pinlore' }),

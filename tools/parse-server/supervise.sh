@@ -11,8 +11,8 @@
 #   supervise.sh <dir>      (started by backend.sh start, never by hand)
 #
 # <dir>/server.pid always names the running server, <dir>/postgres.pid the
-# running database; <dir>/ready appears once the server serves requests
-# (server.js writes it).
+# running database (written as soon as a start of it takes connections);
+# <dir>/ready appears once the server serves requests (server.js writes it).
 #
 # The record must survive a full disk, when it matters most: the log keeps
 # 64 KiB allocated past its end, and a line that still can't be written waits
@@ -28,6 +28,8 @@ shortest_ms=500
 longest_ms=30000
 steady_seconds=60
 tick=0.5
+# How long a start of PostgreSQL may take (its recovery after a crash).
+pg_start_seconds=60
 reserve_bytes=65536
 
 child=""
@@ -128,7 +130,15 @@ watch_postgres() {
   [ "$(now_ms)" -ge "$pg_due_ms" ] || return 0
   note "PostgreSQL (process ${pg_pid:-unknown}) is not running; starting it" \
     "(next try in $(pause_text "$pg_delay_ms") unless it runs; see $pg_root/postgres.log)"
-  pg_start || true
+  # Waits until it takes connections, then names it at once: parse-server
+  # reconnects as soon as it can, and whoever reads postgres.pid then must
+  # not find the process that died.
+  if pg_start "$pg_start_seconds" && pid="$(pg_running_pid)"; then
+    pg_pid="$pid"
+    pg_up_since=$SECONDS
+    echo "$pid" >"$dir/postgres.pid"
+    note "PostgreSQL runs again (process $pid)"
+  fi
   pg_due_ms=$(($(now_ms) + pg_delay_ms))
   pg_delay_ms="$(doubled "$pg_delay_ms")"
 }

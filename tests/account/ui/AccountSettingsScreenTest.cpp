@@ -355,10 +355,15 @@ TEST_F(AccountSettingsScreenTest, PasswordResetForTheStoredUser)
     NetworkState::setForcedLevel(NetworkState::WiFi);
     settings->btnResetPass()->click();
     EXPECT_EQ(alertMessage(settings), text("3777-TextPasswordResetSuccess"));
-    int mails = 0;
-    for (const QJsonObject &mail : ParseBackend::shared().mails())
-        mails += mail.value("to").toString() == address.toLower() ? 1 : 0;
-    EXPECT_EQ(mails, 1);
+    // The server mails after its answer.
+    const auto mails = [&] {
+        int count = 0;
+        for (const QJsonObject &mail : ParseBackend::shared().mails())
+            count += mail.value("to").toString() == address.toLower() ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(waitUntil([&] { return mails() > 0; }));
+    EXPECT_EQ(mails(), 1);
 }
 
 class ChangeEmailScreenTest : public AccountSettingsScreenTest

@@ -86,10 +86,12 @@ TEST_F(LoginScreenTest, ResetPromptChecksTheAddressThenAsksTheBackend)
         return login->currentAlert()
             && login->currentAlert()->message() == text("3777-TextPasswordResetSuccess");
     }));
-    bool mailed = false;
-    for (const QJsonObject &mail : ParseBackend::shared().mails())
-        mailed = mailed || mail.value("to").toString() == address;
-    EXPECT_TRUE(mailed);
+    // The server mails after its answer.
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<QJsonObject> mails = ParseBackend::shared().mails();
+        return std::any_of(mails.begin(), mails.end(),
+            [&](const QJsonObject &mail) { return mail.value("to").toString() == address; });
+    }));
 }
 
 TEST_F(LoginScreenTest, SupportContactMailCarriesTheDeviceInformation)

@@ -392,6 +392,7 @@ void finish(Call &call, CURLcode code, const Transfer &transfer, HttpResponse &r
         else
             response.error = QString::fromUtf8(curl_easy_strerror(code));
         response.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+        response.notConnected = code == CURLE_COULDNT_CONNECT;
         response.status = 0;
         response.body.clear();
         return; // the connection may be half-used: closed, not kept

@@ -1,0 +1,63 @@
+'use strict';
+// Password-reset requests that tell nothing about an address. parse-server
+// looks the address up, stores a reset token and hands the mail over before
+// it answers, so a registered address took measurably longer than an unknown
+// one. Here the request is answered as soon as its form is checked (what
+// the answer depends on is the request alone), and the look-up, the token
+// and the mail follow. Each address gets at most `mailsPerHour` of them:
+// the limits per client address let anybody with many addresses flood an
+// owner's mailbox.
+const crypto = require('crypto');
+const Parse = require('parse/node').Parse;
+
+const hourMs = 60 * 60 * 1000;
+
+// Addresses asked for within the last hour, each with the times it was
+// asked for; the address least recently asked for goes first when more than
+// `capacity` are known. Keys are hashes: an attacker's addresses of 8,192
+// characters cost no more than short ones.
+function createAddressLimit({ perHour, capacity, now = Date.now }) {
+  const asked = new Map();
+  return (address) => {
+    const key = crypto.createHash('sha256').update(address.toLowerCase()).digest('base64');
+    const time = now();
+    const times = (asked.get(key) || []).filter((at) => time - at < hourMs);
+    asked.delete(key);
+    const allowed = times.length < perHour;
+    if (allowed) times.push(time);
+    asked.set(key, times);
+    while (asked.size > capacity) asked.delete(asked.keys().next().value);
+    return allowed;
+  };
+}
+
+// Replaces parse-server's reset handler on `UsersRouter` (its class, before
+// the server starts).
+function answerResetsFirst(UsersRouter, { mailsPerHour = 3, capacity = 10000 } = {}) {
+  const original = UsersRouter.prototype.handleResetRequest;
+  const allow = createAddressLimit({ perHour: mailsPerHour, capacity });
+  UsersRouter.prototype.handleResetRequest = function handleResetRequest(request) {
+    // The same refusals as parse-server's, for what the request alone shows.
+    this._throwOnBadEmailConfig(request);
+    const { email, token } = request.body || {};
+    if (!email && !token) throw new Parse.Error(Parse.Error.EMAIL_MISSING, 'you must provide an email');
+    if (token && typeof token !== 'string') throw new Parse.Error(Parse.Error.INVALID_VALUE, 'token must be a string');
+    if (!token && typeof email !== 'string') {
+      throw new Parse.Error(Parse.Error.INVALID_EMAIL_ADDRESS, 'you must provide a valid email string');
+    }
+    if (typeof email !== 'string' || allow(email)) {
+      // After the answer has gone (it is written before the next turn).
+      setImmediate(() => {
+        Promise.resolve()
+          .then(() => original.call(this, request))
+          .catch((error) => {
+            const reason = error && error.message ? error.message : String(error);
+            console.error(`parse-server: a password reset failed: ${reason}`);
+          });
+      });
+    }
+    return Promise.resolve({ response: {} });
+  };
+}
+
+module.exports = { answerResetsFirst, createAddressLimit };
