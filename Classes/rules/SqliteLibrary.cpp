@@ -26,9 +26,20 @@ void *library()
 {
     static void *const handle = [] {
         void *opened = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (!opened)
+        if (!opened) {
             Console::warning(lcRules,
                 QStringLiteral("The rule book's stores can't be read: %1").arg(QString::fromLocal8Bit(::dlerror())));
+            return opened;
+        }
+        // SQLite's count of its memory use takes one lock of the whole
+        // process at every allocation: the parts of a large index's search,
+        // each on a thread of its own, then ran one at a time (a long word's
+        // phrase allocates much). Nothing here reads the count. Only before
+        // SQLite first starts; should another part of the process have
+        // started it already, the call is refused and changes nothing.
+        using Config = int (*)(int, ...);
+        if (const auto config = reinterpret_cast<Config>(::dlsym(opened, "sqlite3_config")))
+            config(SQLITE_CONFIG_MEMSTATUS, 0);
         return opened;
     }();
     return handle;
