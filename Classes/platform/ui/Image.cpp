@@ -185,6 +185,27 @@ QPixmap Image::namedToFill(const QString &name, const QSize &area)
     return picture;
 }
 
+QPixmap Image::namedScaled(const QString &name, const QSize &size)
+{
+    if (!isPlainName(name) || size.isEmpty())
+        return {};
+    const QString path = Bundle::pathForPicture(name);
+    if (path.isEmpty())
+        return {};
+    QImageReader reader;
+    openPicture(reader, path);
+    const QSize full = reader.size();
+    if (!full.isValid())
+        return {};
+    const QSize scaled = size.boundedTo(full);
+    if (scaled != full)
+        reader.setScaledSize(scaled);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    return QPixmap::fromImage(std::move(image));
+}
+
 void Image::readToFillAhead(const QString &name, const QSize &area)
 {
     if (!isPlainName(name) || area.isEmpty())

@@ -20,6 +20,12 @@ public:
     // its aspect kept, never larger than the file: a big background is
     // decoded at the size shown, not whole. Empty when it can't be read.
     static QPixmap namedToFill(const QString &name, const QSize &area);
+    // The packaged picture stretched to `size` (pixels), decoded at that
+    // size: a picture always drawn smaller than its file holds only the
+    // pixels shown. Not larger than the file in either direction (the
+    // painter stretches the rest). Read anew each call, not kept in the
+    // cache; null when it can't be read.
+    static QPixmap namedScaled(const QString &name, const QSize &size);
     // Starts namedToFill(name, area) on a worker, for a picture that a
     // screen about to show will ask for: that call then takes what the
     // worker read (or waits for the rest of it) instead of reading it on

@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "DatabaseFactory.h"
 #include "DetailViewController.h"
+#include "Fonts.h"
 #include "Image.h"
 #include "JQWebBrowserViewController.h"
 #include "Localization.h"
@@ -55,12 +56,25 @@ public:
     // darkens while the touch is down.
     ButtonView *touch = nullptr;
 
+    void setPicture(const QString &name)
+    {
+        if (name == m_picture)
+            return;
+        m_picture = name;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QPixmap background = m_background;
+        // Decoded at the size drawn, for this paint only: the files are
+        // twice the button's width, four of them kept whole would hold a
+        // megabyte and kept at the drawn size still half of one, for a
+        // screen that repaints rarely (a press, a resize).
+        const QPixmap background
+            = Image::namedScaled(m_picture, (QSizeF(size()) * devicePixelRatioF()).toSize());
         if (!background.isNull())
             painter.drawPixmap(rect(), background);
         if (isDown() || (touch && touch->isPressed()))
@@ -71,16 +85,13 @@ protected:
         painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, title());
     }
 
-public:
-    QPixmap m_background;
+private:
+    QString m_picture;
 };
 
 QFont buttonFont()
 {
-    QFont font(QStringLiteral("Helvetica Neue"));
-    font.setWeight(QFont::Light);
-    font.setPixelSize(24);
-    return font;
+    return Fonts::named(QStringLiteral("HelveticaNeue-Light"), 24);
 }
 
 } // namespace
@@ -264,7 +275,7 @@ void GameTypeViewController::applyUI()
     };
     for (const auto &look : looks) {
         auto *button = static_cast<RuleBookButton *>(look.button);
-        button->m_background = Image::named(look.picture);
+        button->setPicture(look.picture);
         button->setTitle(Localization::text(look.key));
         if (button->touch)
             button->touch->setLabel(button->title());
@@ -278,10 +289,7 @@ void GameTypeViewController::setRulesTitle()
     m_versionLabel->setText(
         QStringLiteral("%1 %2").arg(Localization::text(QStringLiteral("2436-LabelVersion")),
             is2023() ? QStringLiteral("2023") : QStringLiteral("2019")));
-    QFont font(QStringLiteral("Helvetica Neue"));
-    font.setWeight(QFont::Medium);
-    font.setPixelSize(24);
-    m_versionLabel->setFont(font);
+    m_versionLabel->setFont(Fonts::named(QStringLiteral("HelveticaNeue-Medium"), 24));
     m_versionLabel->setStyleSheet(QStringLiteral("color: white;"));
 }
 

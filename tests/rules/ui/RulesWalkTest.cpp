@@ -6,6 +6,7 @@
 #include "AppConfig.h"
 #include "AppToolbar.h"
 #include "BookItemViewController.h"
+#include "Bundle.h"
 #include "Button.h"
 #include "ButtonView.h"
 #include "CategoriesViewController.h"
@@ -124,6 +125,30 @@ int lightPixels(QWidget *widget)
     return light;
 }
 
+// How many pixels of a rule book button, beside its title, are not its
+// picture stretched over the button: the symbol at the left, the end at
+// the right; opaque pixels of the picture only.
+int pixelsNotShowingThePicture(QWidget *button, const QString &picture)
+{
+    const QImage shown = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage whole(Bundle::pathForPicture(picture));
+    const QImage expected = whole.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_ARGB32);
+    int off = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const bool besideTitle = x < 78 || x >= shown.width() - 18;
+            const QRgb want = expected.pixel(x, y);
+            const QRgb got = shown.pixel(x, y);
+            if (besideTitle && qAlpha(want) == 255
+                && (std::abs(qRed(want) - qRed(got)) > 40 || std::abs(qGreen(want) - qGreen(got)) > 40
+                    || std::abs(qBlue(want) - qBlue(got)) > 40))
+                ++off;
+        }
+    }
+    return off;
+}
+
 // Opens a rule through the locations search.
 bool openBySearch(LocationViewController *locations, const QString &title)
 {
@@ -202,6 +227,10 @@ TEST_F(RulesWalkTest, HomeStrokePlayLocationRulePagingAndMatchPlay)
     EXPECT_TRUE(webtest::waitUntil([&] { return home->continuationCount() == 1; }));
     EXPECT_TRUE(webtest::waitUntil([&] { return !home->isOverlayShown(); }));
     ScreenShot::save(m_window.get(), "GameTypeViewController");
+    // Each button shows its own picture, stretched over it.
+    EXPECT_LT(pixelsNotShowingThePicture(home->buttonStroke(), "Rules_ButtonStroke"), 40);
+    EXPECT_LT(pixelsNotShowingThePicture(home->buttonMatch(), "Rules_ButtonMatchPlay"), 40);
+    EXPECT_GT(pixelsNotShowingThePicture(home->buttonMatch(), "Rules_ButtonStroke"), 200);
 
     // The stroke play button takes its touch through the view over it.
     ButtonView *strokeTouch = home->touchView(1);
