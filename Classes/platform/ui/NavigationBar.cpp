@@ -189,6 +189,8 @@ void NavigationBar::paintEvent(QPaintEvent *)
         ? m_barTint
         : (m_barStyle == BarStyle::Black ? QColor(Qt::black) : QColor(247, 247, 247));
     painter.fillRect(rect(), background);
-    painter.setPen(QColor(0, 0, 0, 60));
-    painter.drawLine(0, height() - 1, width(), height() - 1);
+    // The hairline as a one-row fill: a translucent line is drawn pixel by
+    // pixel, which has Qt start its drawing threads for the window's first
+    // paint.
+    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor(0, 0, 0, 60));
 }
