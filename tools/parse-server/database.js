@@ -66,7 +66,11 @@ function withUnpagedBudget(handle) {
 // each such find has the whole budget.
 function boundUnpagedFind(find) {
   return (className, schema, query, options = {}) => {
-    if (options.limit !== undefined) return find(className, schema, query, options);
+    // One object named by its id: the server's own read of a session's user
+    // (whenever its cache has lapsed) costs nothing of the budget, so what a
+    // request may match does not depend on the cache's timing.
+    const oneById = query !== null && typeof query === 'object' && typeof query.objectId === 'string';
+    if (options.limit !== undefined || oneById) return find(className, schema, query, options);
     const budget = requestBudget.getStore() || { left: unpagedMatches };
     return Promise.resolve(find(className, schema, query, { ...options, limit: budget.left + 1 }))
       .then((objects) => {
