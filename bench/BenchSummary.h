@@ -38,6 +38,16 @@ struct Goal
     double maxRatio = 0;
 };
 
+// The median of the values; 0 when there are none.
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 inline std::string number(double value)
 {
     char text[32];
@@ -99,10 +109,7 @@ public:
         const auto found = m_times.find(name);
         if (found == m_times.end() || found->second.empty())
             return -1;
-        std::vector<double> times = found->second;
-        std::sort(times.begin(), times.end());
-        const size_t n = times.size();
-        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+        return benchsummary::median(found->second);
     }
 
 private:

@@ -346,13 +346,6 @@ std::vector<benchsummary::Goal> goals()
     return goals;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // The client's CPU time per round added, from 500 to 1,000 rounds against
 // from 10 to 100: one line per pass, after the goals of the wall time.
 void judgeCpuAsLinear()
@@ -360,7 +353,7 @@ void judgeCpuAsLinear()
     for (const auto &[pass, bySize] : g_cpuMs) {
         const auto cpu = [&](int rounds) {
             const auto found = bySize.find(rounds);
-            return found == bySize.end() || found->second.empty() ? -1.0 : median(found->second);
+            return found == bySize.end() || found->second.empty() ? -1.0 : benchsummary::median(found->second);
         };
         const double small = (cpu(100) - cpu(10)) / 90;
         const double large = (cpu(1000) - cpu(500)) / 500;

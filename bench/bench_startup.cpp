@@ -44,6 +44,8 @@
 
 namespace {
 
+using benchsummary::median;
+
 const QString kApp = QStringLiteral(PINLORE_BUILD_DIR "/Classes/pinlore");
 const QString kBare = QStringLiteral(PINLORE_BUILD_DIR "/bench/pinlore_bare_window");
 // What the app may add to a bare window's first paint.
@@ -138,15 +140,6 @@ Run measure(const QString &program, const QString &home, Region region)
     }
     run.ok = run.firstPaint.seen && run.firstScreen.seen;
     return run;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // A home a first start made (the welcome screen), with the user written
