@@ -4,6 +4,7 @@
 #include "WebView.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace {
 
@@ -18,10 +19,8 @@ WebEngineWarmUp *&shared()
 WebEngineWarmUp::WebEngineWarmUp()
     : QObject(QCoreApplication::instance())
 {
-    m_timer.setSingleShot(true);
-    m_timer.setInterval(kStartAfterMs);
     // Low priority: the input and paints queued at that moment go first.
-    connect(&m_timer, &QTimer::timeout, this, [this] { LowPriorityCall::post(this, [this] { startEngine(); }); });
+    QTimer::singleShot(kStartAfterMs, this, [this] { LowPriorityCall::post(this, [this] { startEngine(); }); });
 }
 
 void WebEngineWarmUp::start()
@@ -29,7 +28,6 @@ void WebEngineWarmUp::start()
     if (shared())
         return;
     shared() = new WebEngineWarmUp;
-    shared()->m_timer.start();
 }
 
 WebEngineWarmUp *WebEngineWarmUp::instance()
@@ -46,7 +44,6 @@ void WebEngineWarmUp::startEngine()
 
 void WebEngineWarmUp::finish()
 {
-    m_timer.stop();
     if (m_done)
         return;
     m_done = true;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
 // Starts the web engine ahead of the first web page: the engine's start
 // (loading it, its helper processes) is most of what a first page costs,
@@ -38,6 +37,5 @@ private:
     void startEngine();
     void finish();
 
-    QTimer m_timer;
     bool m_done = false;
 };
