@@ -116,16 +116,20 @@ void UIBaseWebBrowserViewController::updateNavigationButtons()
 {
     // While a page is coming in, the entry behind it may still be the blank
     // page: no step back to that.
-    m_back->setEnabled(
-        m_webView->canGoBack() && (m_blankPage.isEmpty() || m_webView->historyUrl(-1) != m_blankPage));
+    m_back->setEnabled(m_webView->canGoBack() && !blankPageBehind());
     m_forward->setEnabled(m_webView->canGoForward());
+}
+
+bool UIBaseWebBrowserViewController::blankPageBehind() const
+{
+    return !m_blankPage.isEmpty() && m_webView->historyUrl(-1) == m_blankPage;
 }
 
 void UIBaseWebBrowserViewController::forgetBlankPage()
 {
     // Only once the next page has its entry: a history cleared before that
     // would keep the blank page as the entry in front of it.
-    if (m_blankPage.isEmpty() || m_webView->historyUrl(-1) != m_blankPage)
+    if (!blankPageBehind())
         return;
     m_webView->clearHistory();
     m_blankPage.clear();

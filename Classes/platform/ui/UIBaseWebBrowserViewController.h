@@ -65,6 +65,8 @@ private:
     // the history forgets the blank page: the arrows know only the pages
     // the golfer saw.
     void forgetBlankPage();
+    // Whether the entry behind the page shown is the blank page.
+    bool blankPageBehind() const;
 
     // The view may go (with its window) before this controller.
     QPointer<WebView> m_webView;
