@@ -30,7 +30,6 @@ namespace {
 
 // The rounds created on the backend whose ids the archive list does not hold yet.
 const QString kCreatedRounds = QStringLiteral("syncCreatedRounds");
-constexpr int kCreatedBatch = 64;
 
 // The file is one for the process, whichever synchronisation writes it.
 std::mutex &createdRoundsMutex()
@@ -378,7 +377,7 @@ bool ArchiveSync::noteCreated(SyncBackend &backend, const ZRDataItem::Ptr &creat
         file->addChild(created);
         if (!file->save(kCreatedRounds))
             return false; // the record layer logged it
-        full = file->numberOfChilds() >= kCreatedBatch;
+        full = file->numberOfChilds() >= SyncLists::Batch::kSize;
     }
     return !full || recordCreated(backend);
 }
