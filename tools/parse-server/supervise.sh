@@ -115,15 +115,16 @@ pg_up_since=$SECONDS
 pg_delay_ms=$shortest_ms
 pg_due_ms=0
 read -r pg_pid <"$dir/postgres.pid" 2>/dev/null
+pg_adopt() { # pid
+  pg_pid="$1"
+  pg_up_since=$SECONDS
+  echo "$1" >"$dir/postgres.pid"
+  note "PostgreSQL runs again (process $1)"
+}
 watch_postgres() {
   local pid
   if pid="$(pg_running_pid)"; then
-    if [ "$pid" != "$pg_pid" ]; then
-      pg_pid="$pid"
-      pg_up_since=$SECONDS
-      echo "$pid" >"$dir/postgres.pid"
-      note "PostgreSQL runs again (process $pid)"
-    fi
+    [ "$pid" = "$pg_pid" ] || pg_adopt "$pid"
     [ $((SECONDS - pg_up_since)) -lt "$steady_seconds" ] || pg_delay_ms=$shortest_ms
     return 0
   fi
@@ -134,10 +135,7 @@ watch_postgres() {
   # reconnects as soon as it can, and whoever reads postgres.pid then must
   # not find the process that died.
   if pg_start "$pg_start_seconds" && pid="$(pg_running_pid)"; then
-    pg_pid="$pid"
-    pg_up_since=$SECONDS
-    echo "$pid" >"$dir/postgres.pid"
-    note "PostgreSQL runs again (process $pid)"
+    pg_adopt "$pid"
   fi
   pg_due_ms=$(($(now_ms) + pg_delay_ms))
   pg_delay_ms="$(doubled "$pg_delay_ms")"
