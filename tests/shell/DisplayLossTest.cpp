@@ -191,9 +191,12 @@ TEST(DisplayLossWatchTest, QtsLineEndsTheAppAlongItsQuitPathOnTheMainThread)
         ::testing::ExitedWithCode(1), "The display went away.*quit path on the main thread");
     EXPECT_EXIT(loseTheDisplay([] {
         std::thread xlib([] { qWarning("The X11 connection broke: I/O error (code 1)"); });
-        // The main thread's event loop takes the quit path over.
-        for (;;)
+        // The main thread's event loop takes the quit path over; should it
+        // not, the child goes on and says so instead of waiting for ever.
+        const QDeadlineTimer bound(5000);
+        while (!bound.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        xlib.join();
     }),
         ::testing::ExitedWithCode(1), "The display went away.*quit path on the main thread");
     EXPECT_EXIT(loseTheDisplay([] { qWarning("The X11 connection is fine"); }), ::testing::ExitedWithCode(0),
