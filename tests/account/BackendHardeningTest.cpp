@@ -882,14 +882,7 @@ qint64 median(std::vector<qint64> values)
 // The reset mails the server has written to `address`.
 int resetMailsTo(const QString &address)
 {
-    int count = 0;
-    for (const QJsonObject &mail : ParseBackend::shared().mails()) {
-        count += mail.value(QStringLiteral("kind")).toString() == QLatin1String("passwordReset")
-                && mail.value(QStringLiteral("to")).toString() == address
-            ? 1
-            : 0;
-    }
-    return count;
+    return ParseBackend::shared().mailsTo(address, QStringLiteral("passwordReset"));
 }
 
 HttpResponse requestReset(const QString &address)

@@ -179,12 +179,7 @@ TEST_F(ParseServiceTest, PasswordResetAnswersTheSameForKnownAndUnknownAddresses)
     // The server mails after its answer; the unknown address was asked for
     // first, so its reset is decided by the time the known one's mail is out.
     const auto mailsToKnown = [&] {
-        int count = 0;
-        for (const QJsonObject &mail : ParseBackend::shared().mails())
-            count += mail.value("kind").toString() == "passwordReset" && mail.value("to").toString() == address.toLower()
-                ? 1
-                : 0;
-        return count;
+        return ParseBackend::shared().mailsTo(address.toLower(), QStringLiteral("passwordReset"));
     };
     ASSERT_TRUE(waitUntil([&] { return mailsToKnown() > 0; }));
     EXPECT_EQ(mailsToKnown(), 1);

@@ -1,4 +1,6 @@
 #include "ParseBackend.h"
+
+#include <algorithm>
 #include "TestPaths.h"
 
 #include <QDir>
@@ -145,6 +147,15 @@ QList<QJsonObject> ParseBackend::mails() const
             mails << QJsonDocument::fromJson(line).object();
     }
     return mails;
+}
+
+int ParseBackend::mailsTo(const QString &address, const QString &kind) const
+{
+    const QList<QJsonObject> all = mails();
+    return int(std::count_if(all.cbegin(), all.cend(), [&](const QJsonObject &mail) {
+        return mail.value(QStringLiteral("to")).toString() == address
+            && (kind.isEmpty() || mail.value(QStringLiteral("kind")).toString() == kind);
+    }));
 }
 
 QString ParseBackend::uniqueAddress(const QString &stem)

@@ -38,6 +38,9 @@ public:
     // The mails the server would have sent, oldest first (the mail sink's
     // JSON lines: "kind", "to", "link", ...).
     QList<QJsonObject> mails() const;
+    // How many of them went to `address`, of the `kind` given ("passwordReset",
+    // ...) or of any kind.
+    int mailsTo(const QString &address, const QString &kind = {}) const;
 
     // An address nobody else in this run uses: "<stem>-<random>@example.com".
     static QString uniqueAddress(const QString &stem);

@@ -356,12 +356,7 @@ TEST_F(AccountSettingsScreenTest, PasswordResetForTheStoredUser)
     settings->btnResetPass()->click();
     EXPECT_EQ(alertMessage(settings), text("3777-TextPasswordResetSuccess"));
     // The server mails after its answer.
-    const auto mails = [&] {
-        int count = 0;
-        for (const QJsonObject &mail : ParseBackend::shared().mails())
-            count += mail.value("to").toString() == address.toLower() ? 1 : 0;
-        return count;
-    };
+    const auto mails = [&] { return ParseBackend::shared().mailsTo(address.toLower()); };
     ASSERT_TRUE(waitUntil([&] { return mails() > 0; }));
     EXPECT_EQ(mails(), 1);
 }

@@ -87,11 +87,7 @@ TEST_F(LoginScreenTest, ResetPromptChecksTheAddressThenAsksTheBackend)
             && login->currentAlert()->message() == text("3777-TextPasswordResetSuccess");
     }));
     // The server mails after its answer.
-    EXPECT_TRUE(waitUntil([&] {
-        const QList<QJsonObject> mails = ParseBackend::shared().mails();
-        return std::any_of(mails.begin(), mails.end(),
-            [&](const QJsonObject &mail) { return mail.value("to").toString() == address; });
-    }));
+    EXPECT_TRUE(waitUntil([&] { return ParseBackend::shared().mailsTo(address) > 0; }));
 }
 
 TEST_F(LoginScreenTest, SupportContactMailCarriesTheDeviceInformation)
