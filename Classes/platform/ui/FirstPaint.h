@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QEvent>
 #include <QObject>
 #include <QPointer>
 
@@ -12,16 +11,14 @@ class QWidget;
 // (the hidden tab screens, the network stack): the user sees the window
 // sooner, and start-up's memory peak holds only what that window needs.
 // Nothing watched, or the window painted already: the work runs at once.
-// A window that never paints releases the work after a short wait, so
-// nothing waits for ever.
+// A window that never paints releases the work after a short wait
+// (NextPaint's), so nothing waits for ever.
 // Threads: main thread only.
 class FirstPaint : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int kLongestWaitMs = 1000;
-
     // Holds work from now until `window` (or one of its children) paints.
     static void watch(QWidget *window);
     // Runs `work` now, or after the first paint while one is awaited; not
@@ -29,15 +26,11 @@ public:
     static void whenDone(QObject *context, std::function<void()> work);
     static bool isAwaited();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     FirstPaint();
     static FirstPaint &shared();
     void release();
 
-    QPointer<QWidget> m_window;
     bool m_awaited = false;
     // Once released, later windows hold nothing: start-up is over.
     bool m_released = false;

@@ -24,6 +24,11 @@ void NextPaint::whenPainted(QWidget *view, QObject *context, std::function<void(
             work();
         return;
     }
+    watch(view, context, std::move(work));
+}
+
+void NextPaint::watch(QWidget *view, QObject *context, std::function<void()> work)
+{
     new NextPaint(view, context, std::move(work));
 }
 

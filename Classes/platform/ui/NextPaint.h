@@ -23,6 +23,9 @@ public:
     static constexpr int kLongestWaitMs = 1000;
 
     static void whenPainted(QWidget *view, QObject *context, std::function<void()> work);
+    // As whenPainted, but a hidden view (a window about to be shown) is
+    // waited for too.
+    static void watch(QWidget *view, QObject *context, std::function<void()> work);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
