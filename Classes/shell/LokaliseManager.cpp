@@ -90,21 +90,16 @@ bool LokaliseManager::listContainsLanguage(const QString &list, const QString &c
 {
     if (code.isEmpty())
         return false;
-    // Split by hand: a regular expression here would load its library (and
-    // compile) on the rules home's way to its first paint.
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= list.size(); ++i) {
-        const bool separator
-            = i == list.size() || list[i].isSpace() || list[i] == QLatin1Char(',') || list[i] == QLatin1Char(';');
-        if (!separator)
-            continue;
-        const QString entry = list.mid(start, i - start);
-        start = i + 1;
-        if (!entry.isEmpty()
-            && entry.section(QLatin1Char('-'), 0, 0)
-                    .section(QLatin1Char('_'), 0, 0)
-                    .compare(code, Qt::CaseInsensitive)
-                == 0)
+    // No regular expression: it would load its library (and compile) on the
+    // rules home's way to its first paint.
+    const QStringList entries = QString(list)
+                                    .replace(QLatin1Char(','), QLatin1Char(' '))
+                                    .replace(QLatin1Char(';'), QLatin1Char(' '))
+                                    .simplified()
+                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &entry : entries) {
+        const QString language = entry.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0);
+        if (language.compare(code, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
