@@ -118,13 +118,15 @@ int errorCode(const HttpResponse &response)
     return QJsonDocument::fromJson(response.body).object().value(QStringLiteral("code")).toInt();
 }
 
-// A refusal as the client's fault (4xx with a Parse code) that leaves the
-// server answering.
-void expectRefusedAndServerAnswers(const HttpResponse &response)
+// A refusal as the client's fault (4xx with a Parse code, when the answer
+// has a body to name it in) that leaves the server answering.
+void expectRefusedAndServerAnswers(const HttpResponse &response, bool withCode = true)
 {
     EXPECT_GE(response.status, 400) << response.body.toStdString();
     EXPECT_LT(response.status, 500) << response.body.toStdString();
-    EXPECT_NE(errorCode(response), 0) << response.body.toStdString();
+    if (withCode) {
+        EXPECT_NE(errorCode(response), 0) << response.body.toStdString();
+    }
     ASSERT_TRUE(serverAnswers()) << "the server stopped answering";
 }
 
@@ -636,7 +638,8 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
                 + R"(]}},{"country":{"$nin":[)" + QByteArrayList(500, R"("y")").join(',') + "]}}]}"),
             {} },
         { "a query 21 deep", QStringLiteral("POST"), clubs,
-            findBody(QByteArray(R"({"$or":[)").repeated(10) + "{}" + QByteArray("]}").repeated(10)), {} },        // parse-server loads no session for this address but to read it.
+            findBody(QByteArray(R"({"$or":[)").repeated(10) + "{}" + QByteArray("]}").repeated(10)), {} },
+        // parse-server loads no session for this address but to read it.
         { "a change of the own session as /sessions/me", QStringLiteral("PUT"), QStringLiteral("/parse/sessions/me"),
             "{}", alice.session },
         { "an end of the own session as /sessions/me", QStringLiteral("DELETE"),
@@ -725,12 +728,7 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
     // name the Parse code in.
     const auto expectRefused = [](const char *carrier, const HttpResponse &response, bool withBody) {
         SCOPED_TRACE(carrier);
-        EXPECT_GE(response.status, 400) << response.body.toStdString();
-        EXPECT_LT(response.status, 500) << response.body.toStdString();
-        if (withBody) {
-            EXPECT_NE(errorCode(response), 0) << response.body.toStdString();
-        }
-        ASSERT_TRUE(serverAnswers()) << "the server stopped answering";
+        expectRefusedAndServerAnswers(response, withBody);
     };
     for (const Find &find : finds) {
         SCOPED_TRACE(find.name);
