@@ -353,7 +353,8 @@ void judgeCpuAsLinear()
     for (const auto &[pass, bySize] : g_cpuMs) {
         const auto cpu = [&](int rounds) {
             const auto found = bySize.find(rounds);
-            return found == bySize.end() || found->second.empty() ? -1.0 : benchsummary::median(found->second);
+            return found == bySize.end() || found->second.empty() ? -1.0
+                                                                  : benchsummary::median(found->second);
         };
         const double small = (cpu(100) - cpu(10)) / 90;
         const double large = (cpu(1000) - cpu(500)) / 500;

@@ -178,9 +178,8 @@ TEST_F(ParseServiceTest, PasswordResetAnswersTheSameForKnownAndUnknownAddresses)
 
     // The server mails after its answer; the unknown address was asked for
     // first, so its reset is decided by the time the known one's mail is out.
-    const auto mailsToKnown = [&] {
-        return ParseBackend::shared().mailsTo(address.toLower(), QStringLiteral("passwordReset"));
-    };
+    const auto mailsToKnown
+        = [&] { return ParseBackend::shared().mailsTo(address.toLower(), QStringLiteral("passwordReset")); };
     ASSERT_TRUE(waitUntil([&] { return mailsToKnown() > 0; }));
     EXPECT_EQ(mailsToKnown(), 1);
     for (const QJsonObject &mail : ParseBackend::shared().mails())

@@ -18,7 +18,7 @@
 // button closes it; after `tellAgain` and another attach it stays away. The
 // German round takes a notice made anew, as a screen made later in the run
 // has. Main thread only.
-template<typename Notice>
+template <typename Notice>
 void expectToldOnceInEnglishAndGerman(AlertWindow &screen, std::unique_ptr<Notice> &notice,
     const QStringList &titles, const QString &messageKey, const QString &shotName,
     const std::function<void()> &tellAgain)
@@ -37,7 +37,8 @@ void expectToldOnceInEnglishAndGerman(AlertWindow &screen, std::unique_ptr<Notic
         EXPECT_EQ(alert->alertTitle(), titles[i]);
         EXPECT_EQ(alert->message(), Localization::text(messageKey));
         EXPECT_NE(alert->message(), messageKey);
-        EXPECT_FALSE(ScreenShot::save(&screen.window, QStringLiteral("%1_%2").arg(shotName, language)).isEmpty());
+        EXPECT_FALSE(
+            ScreenShot::save(&screen.window, QStringLiteral("%1_%2").arg(shotName, language)).isEmpty());
         alert->tapButton(0, false);
         ASSERT_TRUE(MainQueueSettle::until([&] { return shownAlert() == nullptr; }));
 

@@ -1,6 +1,5 @@
 #include "ParseBackend.h"
 
-#include <algorithm>
 #include "TestPaths.h"
 
 #include <QDir>
@@ -10,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 
 #ifndef PINLORE_TEST_PARSE_ENVIRONMENT
