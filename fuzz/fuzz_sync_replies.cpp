@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes, as the "results" of a find, to the readers of the
-// synchronisation's backend objects: archived rounds, their stored files,
-// favourite players and clubs.
+// synchronisation's backend objects: archived rounds (and the search for
+// rounds held twice), their stored files, favourite players and clubs.
 #include "FuzzSupport.h"
+#include "RoundCopies.h"
 #include "SyncObjects.h"
 
 #include <QJsonDocument>
@@ -26,6 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!SyncObjects::isObjectId(round.id) || !round.updatedAt.isValid())
                 __builtin_trap();
         }
+        // Only rounds of the list are copies, and of every round one stays.
+        const std::set<QString> copies = RoundCopies::extraCopies(*rounds);
+        const std::set<QString> ids = SyncObjects::idsOf(*rounds);
+        for (const QString &copy : copies) {
+            if (!ids.count(copy))
+                __builtin_trap();
+        }
+        if (!rounds->empty() && copies.size() >= ids.size())
+            __builtin_trap();
     }
     if (const auto files = SyncObjects::readArchiveFiles(results)) {
         for (const SyncObjects::ArchiveFile &file : *files) {

@@ -6,6 +6,7 @@
 #include "MainQueue.h"
 #include "ParseService.h"
 #include "PlainFile.h"
+#include "RoundCopies.h"
 #include "SCArchiveFiles.h"
 #include "SCRecordKeys.h"
 #include "SharedInstance.h"
@@ -30,8 +31,11 @@ namespace {
 
 // The rounds created on the backend whose ids the archive list does not hold yet.
 const QString kCreatedRounds = QStringLiteral("syncCreatedRounds");
+// The archive ids of the rounds a pass set out to create, noted before the
+// first request goes.
+const QString kSentRounds = QStringLiteral("syncSentRounds");
 
-// The file is one for the process, whichever synchronisation writes it.
+// The files are one for the process, whichever synchronisation writes them.
 std::mutex &createdRoundsMutex()
 {
     static std::mutex mutex;
@@ -55,18 +59,48 @@ QJsonObject filesOf(const QString &objectId)
     return { { QStringLiteral("archive_id"), SyncObjects::pointer(kArchiveClass, objectId) } };
 }
 
-// The stored files of an answer; none, with a warning naming what failed,
-// when it can't be read whole.
-std::optional<std::vector<SyncObjects::ArchiveFile>> filesIn(const SyncBackend::Found &found)
+// The objects of an answer, read by `read`; none, with a warning naming
+// what failed, when it can't be read whole.
+template <typename Read>
+auto readWhole(const SyncBackend::Found &found, const QString &className, Read read)
+    -> decltype(read(found.objects, nullptr))
 {
     if (!found.ok())
         return std::nullopt;
     QString problem;
-    std::optional<std::vector<SyncObjects::ArchiveFile>> files
-        = SyncObjects::readArchiveFiles(found.objects, &problem);
-    if (!files)
-        SyncBackend::warnUnreadable(kArchiveFilesClass, problem);
-    return files;
+    auto objects = read(found.objects, &problem);
+    if (!objects)
+        SyncBackend::warnUnreadable(className, problem);
+    return objects;
+}
+
+std::optional<std::vector<SyncObjects::ArchiveFile>> filesIn(const SyncBackend::Found &found)
+{
+    return readWhole(found, kArchiveFilesClass, [](const QJsonArray &objects, QString *problem) {
+        return SyncObjects::readArchiveFiles(objects, problem);
+    });
+}
+
+std::optional<std::vector<SyncObjects::Archive>> roundsIn(const SyncBackend::Found &found)
+{
+    return readWhole(found, kArchiveClass, [](const QJsonArray &objects, QString *problem) {
+        return SyncObjects::readArchives(objects, problem);
+    });
+}
+
+ZRDataItem::Ptr loadNotes(const QString &name)
+{
+    const ZRDataItem::Ptr notes = ZRDataItem::load(name, ZRRecordKeys::kDataFolder);
+    return notes ? notes : ZRDataItem::create();
+}
+
+QSet<QString> archiveIdsIn(const ZRDataItem::Ptr &list)
+{
+    QSet<QString> ids;
+    for (const ZRDataItem::Ptr &record : list->children())
+        ids.insert(record->stringProperty(SCRecordKeys::kScorecardImageId));
+    ids.remove(QString());
+    return ids;
 }
 
 void putInArchiveOrder(const ZRDataItem::Ptr &list)
@@ -126,8 +160,19 @@ bool ArchiveSync::insertArchiveData(const ZRDataItem::Ptr &record)
     if (!user.ok() || !record)
         return false;
     SyncBackend backend(m_client, user.id);
-    const bool created = createRound(backend, record);
-    return recordCreated(backend) && created;
+    // A round an earlier attempt created is brought up to date, never made
+    // again.
+    const QString archiveId = record->stringProperty(SCRecordKeys::kScorecardImageId);
+    QString madeBefore;
+    if (!archiveId.isEmpty()) {
+        const std::optional<std::vector<SyncObjects::Archive>> rounds
+            = roundsIn(backend.findMine(kArchiveClass, { { SyncObjects::kArchiveIdField, archiveId } }));
+        if (!rounds)
+            return false;
+        if (!rounds->empty())
+            madeBefore = rounds->front().id;
+    }
+    return createRounds(backend, { { record, madeBefore } });
 }
 
 bool ArchiveSync::updateArchiveData(const ZRDataItem::Ptr &record)
@@ -247,31 +292,53 @@ bool ArchiveSync::upload(const SyncAccount::User &user, bool withLocal)
     if (!recordCreated(backend))
         return false;
     const ZRDataItem::Ptr local = read(List::Archive);
-    if (local->numberOfChilds() == 0 && deletedHere(List::Archive).isEmpty())
+    if (local->numberOfChilds() == 0 && deletedHere(List::Archive).isEmpty() && sentFromHere(local).isEmpty())
         return true;
 
-    const std::optional<std::set<QString>> onBackend = backend.idsOfMine(kArchiveClass);
-    if (!onBackend)
+    // The user's rounds, read once: what is gone, what is doubled and what
+    // an earlier run created.
+    const std::optional<std::vector<SyncObjects::Archive>> rounds = roundsIn(backend.findMine(kArchiveClass));
+    if (!rounds)
         return false;
-
+    std::set<QString> onBackend = SyncObjects::idsOf(*rounds);
+    bool allSaved = true;
+    const std::set<QString> copies = copiesToDrop(*rounds, local);
+    for (const QString &copy : copies) {
+        if (deleteRound(backend, copy))
+            onBackend.erase(copy);
+        else
+            allSaved = false;
+    }
+    allSaved = settleSent(backend, *rounds, local) && allSaved;
     // Rounds deleted from the list here lose their backend copies.
-    bool allSaved = settleDeleted(
-        List::Archive, *onBackend, [&](const QString &objectId) { return deleteRound(backend, objectId); });
+    allSaved = settleDeleted(List::Archive, onBackend, [&](const QString &objectId) {
+        return deleteRound(backend, objectId);
+    }) && allSaved;
+
+    // The rounds an earlier run created whose ids it could not note, by
+    // archive id (each for one record).
+    const QHash<QString, ZRDataItem::Ptr> held = byObjectId(local);
+    QHash<QString, QString> madeBefore;
+    for (const SyncObjects::Archive &round : *rounds) {
+        if (!round.archiveId.isEmpty() && !copies.count(round.id) && !held.contains(round.id))
+            madeBefore.insert(round.archiveId, round.id);
+    }
     QStringList gone;
-    std::vector<ZRDataItem::Ptr> created;
+    std::vector<NewRound> created;
     for (const ZRDataItem::Ptr &record : local->children()) {
         if (stopping())
             return false;
         const QString objectId = record->stringProperty(kObjectId);
         if (objectId == kNotOnBackend) {
-            created.push_back(record);
+            created.push_back(
+                { record, madeBefore.take(record->stringProperty(SCRecordKeys::kScorecardImageId)) });
             continue;
         }
         if (!SyncObjects::isObjectId(objectId))
             continue;
-        if (!onBackend->count(objectId)) {
-            // The server's complete list of the user's rounds lacks it: it
-            // was deleted elsewhere.
+        if (!onBackend.count(objectId) || copies.count(objectId)) {
+            // The server's complete list of the user's rounds lacks it (it
+            // was deleted elsewhere), or it is a further copy of a round.
             gone << objectId;
             continue;
         }
@@ -284,16 +351,17 @@ bool ArchiveSync::upload(const SyncAccount::User &user, bool withLocal)
     return createRounds(backend, created) && allSaved;
 }
 
-bool ArchiveSync::createRounds(SyncBackend &backend, const std::vector<ZRDataItem::Ptr> &records)
+bool ArchiveSync::createRounds(SyncBackend &backend, const std::vector<NewRound> &rounds)
 {
+    noteSending(rounds);
     // A first synchronisation sends hundreds of rounds: a few go up at a
     // time, as each mostly waits for the server.
     std::atomic<bool> allSaved { true };
     std::vector<std::function<void()>> jobs;
-    jobs.reserve(records.size());
-    for (const ZRDataItem::Ptr &record : records) {
-        jobs.push_back([this, &backend, &allSaved, record] {
-            if (stopping() || !createRound(backend, record))
+    jobs.reserve(rounds.size());
+    for (const NewRound &round : rounds) {
+        jobs.push_back([this, &backend, &allSaved, round] {
+            if (stopping() || !createRound(backend, round))
                 allSaved = false;
         });
     }
@@ -320,8 +388,14 @@ bool ArchiveSync::download(const SyncAccount::User &user, bool withLocal)
         return false;
     }
     const std::vector<SyncObjects::Archive> &rounds = *listed;
-    // Records whose round is gone from the backend; their files stay.
-    removeLocal(goneFrom(local, SyncObjects::idsOf(rounds)));
+    // Records whose round is gone from the backend, or is a further copy of
+    // one, leave; their files stay.
+    const std::set<QString> copies = copiesToDrop(rounds, local);
+    std::set<QString> kept = SyncObjects::idsOf(rounds);
+    for (const QString &copy : copies)
+        kept.erase(copy);
+    removeLocal(goneFrom(local, kept));
+    const QSet<QString> sentHere = sentFromHere(local);
 
     // A round deleted here whose backend copy is still to go stays away.
     const QStringList deletedList = SyncLists::deletedHere(List::Archive);
@@ -333,9 +407,14 @@ bool ArchiveSync::download(const SyncAccount::User &user, bool withLocal)
     for (const SyncObjects::Archive &round : rounds) {
         if (stopping())
             break;
-        if (deletedHere.contains(round.id))
+        if (deletedHere.contains(round.id) || copies.count(round.id))
             continue;
         const ZRDataItem::Ptr mine = byId.value(round.id);
+        // A round this device sent up and has yet to note is its own, not
+        // one to take: the upload pass notes it (or deletes it, when its
+        // record has left the list).
+        if (!mine && !round.archiveId.isEmpty() && sentHere.contains(round.archiveId))
+            continue;
         if (mine && isSameMoment(mine->dateProperty(kUpdateDate), round.updatedAt))
             continue;
         allTaken = takeRound(backend, round, mine, local, added) && allTaken;
@@ -346,24 +425,119 @@ bool ArchiveSync::download(const SyncAccount::User &user, bool withLocal)
 
 // --- steps
 
-bool ArchiveSync::createRound(SyncBackend &backend, const ZRDataItem::Ptr &record)
+bool ArchiveSync::createRound(SyncBackend &backend, const NewRound &round)
 {
-    const ParseReply created = backend.create(kArchiveClass, roundFields(record));
-    const QString objectId = created.object.value(QStringLiteral("objectId")).toString();
-    if (!created.ok() || !SyncObjects::isObjectId(objectId))
+    const QString archiveId = round.record->stringProperty(SCRecordKeys::kScorecardImageId);
+    QJsonObject fields = roundFields(round.record);
+    // A round made before (its answer lost, or its run ended before the id
+    // was noted) is brought up to date and its files completed; the
+    // backend holds it once.
+    const bool isNew = round.madeBefore.isEmpty();
+    ParseReply saved;
+    if (isNew) {
+        if (!archiveId.isEmpty())
+            fields.insert(SyncObjects::kArchiveIdField, archiveId);
+        saved = backend.create(kArchiveClass, fields);
+    } else {
+        saved = backend.update(kArchiveClass, round.madeBefore, fields);
+    }
+    const QString objectId
+        = isNew ? saved.object.value(QStringLiteral("objectId")).toString() : round.madeBefore;
+    if (!saved.ok() || !SyncObjects::isObjectId(objectId))
         return false;
-    ++m_tally.roundsCreated;
-    const QString archiveId = record->stringProperty(SCRecordKeys::kScorecardImageId);
-    const QDateTime createdAt = SyncObjects::dateOf(created.object.value(QStringLiteral("createdAt")));
-    const bool filesStored = uploadFiles(backend, objectId, archiveId, true);
-    // The id is kept at once, so the round is never created twice; files
-    // that could not be stored are sent again by the next upload pass.
+    if (isNew)
+        ++m_tally.roundsCreated;
+    else
+        ++m_tally.roundsUpdated;
+    const QDateTime savedAt = SyncObjects::dateOf(
+        saved.object.value(isNew ? QStringLiteral("createdAt") : QStringLiteral("updatedAt")));
+    const bool filesStored = uploadFiles(backend, objectId, archiveId, isNew);
+    // Files that could not be stored are sent again by the next upload pass.
     const ZRDataItem::Ptr entry = ZRDataItem::create();
     entry->addStringProperty(SCRecordKeys::kScorecardImageId, archiveId);
     entry->addStringProperty(kObjectId, objectId);
-    entry->addDateProperty(kUpdateDate, createdAt);
+    entry->addDateProperty(kUpdateDate, savedAt);
     entry->addBooleanProperty(kIsEdited, !filesStored);
     return noteCreated(backend, entry) && filesStored;
+}
+
+std::set<QString> ArchiveSync::copiesToDrop(
+    const std::vector<SyncObjects::Archive> &rounds, const ZRDataItem::Ptr &local)
+{
+    std::set<QString> copies = RoundCopies::extraCopies(rounds);
+    // A copy edited here since is a round of its own now: its edit goes up.
+    for (const ZRDataItem::Ptr &record : local->children()) {
+        if (record->booleanProperty(kIsEdited) && !record->booleanProperty(kIsDeleted))
+            copies.erase(record->stringProperty(kObjectId));
+    }
+    return copies;
+}
+
+void ArchiveSync::noteSending(const std::vector<NewRound> &rounds)
+{
+    if (rounds.empty())
+        return;
+    std::lock_guard lock(createdRoundsMutex());
+    const ZRDataItem::Ptr sent = loadNotes(kSentRounds);
+    QSet<QString> noted = archiveIdsIn(sent);
+    for (const NewRound &round : rounds) {
+        const QString archiveId = round.record->stringProperty(SCRecordKeys::kScorecardImageId);
+        if (archiveId.isEmpty() || noted.contains(archiveId))
+            continue;
+        noted.insert(archiveId);
+        const ZRDataItem::Ptr entry = ZRDataItem::create();
+        entry->addStringProperty(SCRecordKeys::kScorecardImageId, archiveId);
+        sent->addChild(entry);
+    }
+    // Without the note the rounds still go up once (they are found by their
+    // archive id); only one deleted here before its id is noted could come
+    // back. The record layer logged the failure.
+    sent->save(kSentRounds);
+}
+
+bool ArchiveSync::settleSent(
+    SyncBackend &backend, const std::vector<SyncObjects::Archive> &rounds, const ZRDataItem::Ptr &local)
+{
+    std::lock_guard lock(createdRoundsMutex());
+    const ZRDataItem::Ptr sent = loadNotes(kSentRounds);
+    if (sent->numberOfChilds() == 0)
+        return true;
+    const QSet<QString> listed = archiveIdsIn(local);
+    const QHash<QString, ZRDataItem::Ptr> held = byObjectId(local);
+    QMultiHash<QString, QString> byArchiveId;
+    for (const SyncObjects::Archive &round : rounds) {
+        if (!round.archiveId.isEmpty() && !held.contains(round.id))
+            byArchiveId.insert(round.archiveId, round.id);
+    }
+    bool allSettled = true;
+    for (const ZRDataItem::Ptr &entry : sent->children()) {
+        const QString archiveId = entry->stringProperty(SCRecordKeys::kScorecardImageId);
+        bool settled = true;
+        // The round left the list while it went up: the copy the backend
+        // made goes too, or the download would bring the round back.
+        if (!listed.contains(archiveId)) {
+            for (const QString &objectId : byArchiveId.values(archiveId))
+                settled = deleteRound(backend, objectId) && settled;
+        }
+        if (settled)
+            sent->removeChild(entry);
+        allSettled = allSettled && settled;
+    }
+    return sent->save(kSentRounds) && allSettled;
+}
+
+QSet<QString> ArchiveSync::sentFromHere(const ZRDataItem::Ptr &local)
+{
+    QSet<QString> sent;
+    for (const ZRDataItem::Ptr &record : local->children()) {
+        if (record->stringProperty(kObjectId) == kNotOnBackend)
+            sent.insert(record->stringProperty(SCRecordKeys::kScorecardImageId));
+    }
+    std::lock_guard lock(createdRoundsMutex());
+    sent.unite(archiveIdsIn(loadNotes(kSentRounds)));
+    sent.unite(archiveIdsIn(loadNotes(kCreatedRounds)));
+    sent.remove(QString());
+    return sent;
 }
 
 bool ArchiveSync::noteCreated(SyncBackend &backend, const ZRDataItem::Ptr &created)

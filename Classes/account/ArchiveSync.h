@@ -7,9 +7,13 @@
 #include "TaskGroup.h"
 #include "ZRDataItem.h"
 
+#include <QSet>
+#include <QString>
+
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class SyncBackend;
@@ -22,7 +26,14 @@ class SyncBackend;
 // The upload pass creates the rounds not on the backend yet (with their
 // files), pushes edited ones, deletes those marked deleted and drops local
 // records whose backend copy is gone. The download pass drops those too,
-// then takes every new or changed round from the backend, which wins. Only
+// then takes every new or changed round from the backend, which wins.
+//
+// A round is created on the backend once, whenever the app ends: it carries
+// its archive id there, and a pass first looks among the user's rounds for
+// one an earlier run made (its answer lost, or the run ended before the id
+// was noted) and completes that one. The download never takes a round this
+// device sent up as a new one, and of a round the backend holds twice (made
+// before rounds carried their archive id) one copy stays (RoundCopies). Only
 // the server's own "not found" removes a local record; a failed request
 // leaves everything as it was, and so does an answer that cannot be read
 // whole. A replaced round keeps its local files until the backend's have
@@ -84,14 +95,36 @@ private:
     void prepare();
     bool upload(const SyncAccount::User &user, bool withLocal);
     bool download(const SyncAccount::User &user, bool withLocal);
-    bool createRound(SyncBackend &backend, const ZRDataItem::Ptr &record);
+    // A round marked new here; `madeBefore` is the backend id of the round
+    // an earlier run created for it, if any.
+    struct NewRound
+    {
+        ZRDataItem::Ptr record;
+        QString madeBefore;
+    };
+    bool createRound(SyncBackend &backend, const NewRound &round);
     // The rounds new here, kUploadWidth at a time.
-    bool createRounds(SyncBackend &backend, const std::vector<ZRDataItem::Ptr> &records);
-    // A round this device created on the backend, kept at once in the file
+    bool createRounds(SyncBackend &backend, const std::vector<NewRound> &rounds);
+    // The further copies of doubled rounds, less one that holds an edit made
+    // here that has yet to go up (it is a round of its own now).
+    static std::set<QString> copiesToDrop(
+        const std::vector<SyncObjects::Archive> &rounds, const ZRDataItem::Ptr &local);
+    // Notes the archive ids of the rounds a pass is about to create, in the
+    // file "syncSentRounds", before the first request goes.
+    void noteSending(const std::vector<NewRound> &rounds);
+    // Forgets what an earlier pass sent; a round whose record left the list
+    // before its id was noted loses the copy the backend made. False when
+    // one could not be deleted (it is tried again) or the file not saved.
+    bool settleSent(
+        SyncBackend &backend, const std::vector<SyncObjects::Archive> &rounds, const ZRDataItem::Ptr &local);
+    // The archive ids of the rounds this device sent up whose backend ids
+    // the list does not hold (yet).
+    static QSet<QString> sentFromHere(const ZRDataItem::Ptr &local);
+    // A round this device created on the backend, kept in the file
     // "syncCreatedRounds" (records with the archive list's marks) and written
     // into the archive list a batch at a time: a pass that creates hundreds
     // of rounds saves the list a few times, not once a round, and a round is
-    // never created twice, even when the run ends before the list is saved.
+    // never created twice, even when the list can't be saved.
     bool noteCreated(SyncBackend &backend, const ZRDataItem::Ptr &created);
     // Writes the created rounds into the archive list; a round that left the
     // list while it went up loses its new backend copy. False when the list

@@ -238,7 +238,8 @@ QStringList goneFrom(const ZRDataItem::Ptr &local, const std::set<QString> &onBa
     QStringList gone;
     for (const ZRDataItem::Ptr &record : local->children()) {
         const QString objectId = record->stringProperty(kObjectId);
-        if (SyncObjects::isObjectId(objectId) && !onBackend.count(objectId))
+        // "0" reads as an id too: a record still to go up was never there.
+        if (objectId != kNotOnBackend && SyncObjects::isObjectId(objectId) && !onBackend.count(objectId))
             gone << objectId;
     }
     return gone;

@@ -93,7 +93,8 @@ bool settleDeleted(List list, const std::set<QString> &onBackend,
 bool isSameMoment(const QDateTime &a, const QDateTime &b);
 
 // The backend ids of the local records that the user's complete list of
-// backend objects lacks: deleted elsewhere.
+// backend objects lacks: deleted elsewhere. Records still to go up ("0")
+// are never among them.
 QStringList goneFrom(const ZRDataItem::Ptr &local, const std::set<QString> &onBackend);
 
 // Removes the records with those backend ids, then puts the list in

@@ -222,7 +222,8 @@ std::optional<std::vector<Archive>> readArchives(const QJsonArray &objects, QStr
         fields.require({ "title", "subtitle", "info" });
         return Archive { id, updatedAt, fields.text(QStringLiteral("title")),
             fields.text(QStringLiteral("subtitle")), fields.text(QStringLiteral("info")),
-            fields.date(QStringLiteral("addedDate")) };
+            fields.date(QStringLiteral("addedDate")), fields.text(kArchiveIdField),
+            fields.date(QStringLiteral("createdAt")) };
     });
 }
 

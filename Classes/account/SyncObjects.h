@@ -43,6 +43,9 @@ QJsonObject date(const QDateTime &moment);
 // ("updatedAt"); invalid when neither.
 QDateTime dateOf(const QJsonValue &value);
 
+// The round's field with its archive id on the device that archived it.
+inline const QString kArchiveIdField = QStringLiteral("scorecardImageId");
+
 struct Archive
 {
     QString id;
@@ -51,6 +54,11 @@ struct Archive
     QString subtitle;
     QString info;
     QDateTime addedDate;
+    // Empty for rounds stored before rounds carried it. Compared only: it
+    // never names a local file.
+    QString archiveId;
+    // Invalid when the answer has none.
+    QDateTime createdAt;
 };
 
 struct ArchiveFile

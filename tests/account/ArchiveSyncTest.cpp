@@ -19,7 +19,9 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <atomic>
 #include <csignal>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -37,15 +39,7 @@ protected:
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         for (const QString &type : kTypes + QStringList { "print" })
             writeFile(id, type, (title + " " + type).toUtf8());
-        auto record = ZRDataItem::create();
-        record->addStringProperty("title", title);
-        record->addStringProperty("subtitle", "Championship");
-        record->addStringProperty("info", added.toString(Qt::ISODate));
-        record->addStringProperty("$scorecardImageId$", id);
-        record->addDateProperty("$addedDate$", added);
-        record->addStringProperty("ObjectId", "0");
-        record->addDateProperty("UpdateDate", added);
-        EXPECT_TRUE(SCRoundArchiveDC::sharedInstanceOf().addRecord(record));
+        EXPECT_TRUE(SCRoundArchiveDC::sharedInstanceOf().addRecord(newArchiveRecord(title, id, added)));
         return id;
     }
 
@@ -441,7 +435,12 @@ TEST_F(ArchiveSyncTest, ACreatedRoundIsNeverCreatedTwiceWhenTheListCannotBeSaved
     for (const ZRDataItem::Ptr &record : archive()->children())
         EXPECT_EQ(record->stringProperty("ObjectId"), "0");
 
+    // A download first (the app's own synchronisation runs it after an
+    // upload that failed) takes none of them for a new round.
     ArchiveSync next(*client);
+    EXPECT_TRUE(next.downloadPass());
+    EXPECT_EQ(next.tally().roundsDownloaded, 0);
+    EXPECT_EQ(archive()->numberOfChilds(), 5);
     EXPECT_TRUE(next.uploadPass());
     EXPECT_EQ(next.tally().roundsCreated, 0);
     EXPECT_EQ(visible(*client, SyncObjects::kArchiveClass).size(), 5);
@@ -449,6 +448,174 @@ TEST_F(ArchiveSyncTest, ACreatedRoundIsNeverCreatedTwiceWhenTheListCannotBeSaved
     for (const ZRDataItem::Ptr &record : archive()->children()) {
         EXPECT_TRUE(SyncObjects::isObjectId(record->stringProperty("ObjectId")));
         EXPECT_FALSE(record->booleanProperty("isEdited"));
+    }
+}
+
+// A request the server acted on whose answer was lost (the connection broke
+// after the server made the round, stored the file or made its object):
+// the download in between takes nothing for new, and the next pass
+// completes what the server made, so each round and file is there once.
+TEST_F(ArchiveSyncTest, AnAnswerLostAfterTheServerActedMakesNothingTwice)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    const auto client = clientFor(alice);
+    DelayingProxy proxy(backendPort(), std::chrono::milliseconds(0));
+    const auto proxied = sameSessionVia(*client, proxy.port());
+    struct Case
+    {
+        const char *label;
+        const char *request;
+    };
+    const Case cases[] = {
+        { "a round's creation", "classes/User_Archive_Data" },
+        { "a file's upload", "/files/" },
+        { "a file object's creation", "classes/User_Archive_Files" },
+    };
+    int rounds = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString id = archiveRound(c.label, kMonday.addDays(rounds++));
+        std::atomic<bool> lost = false;
+        proxy.setLoseAnswerWhen([&](const QByteArray &line, int) {
+            return line.startsWith("POST") && line.contains(c.request) && !lost.exchange(true);
+        });
+        ArchiveSync pass(*proxied);
+        EXPECT_FALSE(pass.uploadPass());
+        ASSERT_TRUE(lost);
+        pass.downloadPass();
+        EXPECT_EQ(pass.tally().roundsDownloaded, 0);
+        EXPECT_EQ(archive()->numberOfChilds(), rounds);
+
+        proxy.setLoseAnswerWhen({});
+        ArchiveSync next(*proxied);
+        ASSERT_TRUE(sync(next));
+        EXPECT_EQ(next.tally().roundsCreated, 0);
+        EXPECT_EQ(visible(*client, SyncObjects::kArchiveClass).size(), rounds);
+        EXPECT_EQ(visible(*client, SyncObjects::kArchiveFilesClass).size(), rounds * 4);
+        EXPECT_EQ(archive()->numberOfChilds(), rounds);
+        EXPECT_TRUE(SyncObjects::isObjectId(recordOf(id)->stringProperty("ObjectId")));
+        EXPECT_FALSE(recordOf(id)->booleanProperty("isEdited"));
+    }
+    {
+        SCOPED_TRACE("a round deleted here before its id was noted");
+        const QString moor = archiveRound("Moor", kMonday.addDays(rounds));
+        proxy.setLoseAnswerWhen([](const QByteArray &line, int) {
+            return line.startsWith("POST") && line.contains("classes/User_");
+        });
+        ArchiveSync pass(*proxied);
+        EXPECT_FALSE(pass.uploadPass());
+        SCRoundArchiveDC &store = SCRoundArchiveDC::sharedInstanceOf();
+        SCArchiveFiles::remove(moor);
+        ASSERT_TRUE(store.deleteRecord(store.allRecords()->childrenWithProperty("$scorecardImageId$", moor)));
+        proxy.setLoseAnswerWhen({});
+        ArchiveSync next(*proxied);
+        ASSERT_TRUE(sync(next));
+        // The copy the server made went with it.
+        EXPECT_EQ(visible(*client, SyncObjects::kArchiveClass).size(), rounds);
+        EXPECT_EQ(archive()->numberOfChilds(), rounds);
+    }
+    // Another device takes each round once, with its four files.
+    useDevice(m_deviceB);
+    ArchiveSync syncB(*client);
+    ASSERT_TRUE(syncB.downloadPass());
+    EXPECT_EQ(archive()->numberOfChilds(), rounds);
+    EXPECT_EQ(syncB.tally().filesDownloaded, rounds * 4);
+}
+
+// Rounds the backend holds twice, made before rounds carried their archive
+// id: a first synchronisation that ended before it noted a round's id made
+// the round again at the next launch (the copy made last is the one that
+// device noted), and another device took both. Each shows once on every
+// device, and a round deleted on its device does not come back through its
+// other copy.
+TEST_F(ArchiveSyncTest, ARoundTheBackendHoldsTwiceShowsOnce)
+{
+    const Account alice = newAccount("alice");
+    const auto client = clientFor(alice);
+    const QString aliceId = client->currentUser()->objectId;
+    // A round as an earlier version stored it (with `archiveId`, as this
+    // one does), with its four files; its id and creation time.
+    const auto storedRound = [&](const QString &title, const QDateTime &added, const QString &archiveId) {
+        ParseClient &admin = administrator();
+        const QJsonObject owner { { "user_id", SyncObjects::userPointer(aliceId) },
+            { "ACL", SyncObjects::ownerOnly(aliceId) } };
+        QJsonObject fields = owner;
+        fields.insert("title", title);
+        fields.insert("subtitle", "Championship");
+        fields.insert("info", added.toString(Qt::ISODate));
+        fields.insert("addedDate", SyncObjects::date(added));
+        fields.insert("isEdited", false);
+        if (!archiveId.isEmpty())
+            fields.insert("scorecardImageId", archiveId);
+        const ParseReply made = admin.request("POST", "classes/User_Archive_Data", {}, fields, false);
+        EXPECT_TRUE(made.ok()) << made.error.message.toStdString();
+        const QString objectId = made.object.value("objectId").toString();
+        for (const QString &type : kTypes) {
+            const ParseReply file = admin.uploadFile(
+                SyncObjects::storedNameFor("copy", type), (title + " " + type).toUtf8(), "text/plain");
+            EXPECT_TRUE(file.ok()) << file.error.message.toStdString();
+            QJsonObject object = owner;
+            object.insert("archive_id", SyncObjects::pointer("User_Archive_Data", objectId));
+            object.insert("file_type", type);
+            object.insert("file_name",
+                QJsonObject { { "__type", "File" }, { "name", file.object.value("name").toString() } });
+            EXPECT_TRUE(admin.request("POST", "classes/User_Archive_Files", {}, object, false).ok());
+        }
+        return std::pair(objectId, SyncObjects::dateOf(made.object.value("createdAt")));
+    };
+    // A record here that holds that round.
+    const auto holding
+        = [&](const std::pair<QString, QDateTime> &round, const QString &title, const QDateTime &added) {
+              const QString id = archiveRound(title, added);
+              changeRecord(id, [&](const ZRDataItem::Ptr &record) {
+                  record->addStringProperty("ObjectId", round.first);
+                  record->addDateProperty("UpdateDate", round.second);
+              });
+              return id;
+          };
+
+    useDevice(m_deviceA);
+    archiveRound("Park", kMonday.addDays(1));
+    const auto lost = storedRound("Links", kMonday, QString());
+    const auto noted = storedRound("Links", kMonday, QString());
+    const QString links = holding(noted, "Links", kMonday);
+    SCRoundArchiveDC &store = SCRoundArchiveDC::sharedInstanceOf();
+    ASSERT_TRUE(store.deleteRecord(store.allRecords()->childrenWithProperty("$scorecardImageId$", links)));
+    // Two copies of one round that carry its archive id.
+    const QString heathId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    storedRound("Heath", kMonday.addDays(2), heathId);
+    const auto heath = storedRound("Heath", kMonday.addDays(2), heathId);
+
+    // A device that took both copies of Links, and one that never
+    // synchronised, before the device that made them synchronises again.
+    useDevice(m_deviceB);
+    holding(lost, "Links", kMonday);
+    holding(noted, "Links", kMonday);
+    ArchiveSync syncB(*client);
+    ASSERT_TRUE(syncB.downloadPass());
+    EXPECT_EQ(titles(), (QStringList { "Heath", "Links" }));
+    EXPECT_EQ(archive()->childrenWithProperty("title", "Links")->stringProperty("ObjectId"), noted.first);
+    EXPECT_EQ(archive()->childrenWithProperty("title", "Heath")->stringProperty("ObjectId"), heath.first);
+    QTemporaryDir deviceC;
+    useDevice(deviceC);
+    ArchiveSync syncC(*client);
+    ASSERT_TRUE(syncC.downloadPass());
+    EXPECT_EQ(titles(), (QStringList { "Heath", "Links" }));
+    EXPECT_EQ(syncC.tally().filesDownloaded, 2 * 4);
+
+    // The device that made Links deleted it: both copies go.
+    useDevice(m_deviceA);
+    ArchiveSync syncA(*client);
+    ASSERT_TRUE(sync(syncA));
+    EXPECT_EQ(titles(), (QStringList { "Heath", "Park" }));
+    EXPECT_EQ(visible(*client, SyncObjects::kArchiveClass).size(), 2);
+    EXPECT_EQ(visible(*client, SyncObjects::kArchiveFilesClass).size(), 2 * 4);
+    for (QTemporaryDir *device : { &m_deviceB, &deviceC }) {
+        useDevice(*device);
+        ArchiveSync again(*client);
+        ASSERT_TRUE(again.downloadPass());
+        EXPECT_EQ(titles(), (QStringList { "Heath", "Park" }));
     }
 }
 

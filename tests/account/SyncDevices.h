@@ -205,7 +205,10 @@ protected:
         });
     }
 
-    static QString sampleDirectory() { return TestPaths::toolsDir() + QStringLiteral("/loopback/data/directory"); }
+    static QString sampleDirectory()
+    {
+        return TestPaths::toolsDir() + QStringLiteral("/loopback/data/directory");
+    }
 
     // Puts the loopback directory's sample clubs into the backend, as the
     // run command's backend has them.
@@ -274,6 +277,22 @@ protected:
             EXPECT_TRUE(CourseFilesService::downloadPlaces(courses, StopToken()).complete);
         });
         return courses;
+    }
+
+    // The archive record of a round archived at `added` and not synchronised
+    // yet, as archiving makes it.
+    static ZRDataItem::Ptr newArchiveRecord(
+        const QString &title, const QString &archiveId, const QDateTime &added)
+    {
+        auto record = ZRDataItem::create();
+        record->addStringProperty("title", title);
+        record->addStringProperty("subtitle", "Championship");
+        record->addStringProperty("info", added.toString(Qt::ISODate));
+        record->addStringProperty("$scorecardImageId$", archiveId);
+        record->addDateProperty("$addedDate$", added);
+        record->addStringProperty("ObjectId", "0");
+        record->addDateProperty("UpdateDate", added);
+        return record;
     }
 
     static ZRDataItem::Ptr stored(const QString &list)

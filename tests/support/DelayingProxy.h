@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -18,8 +19,8 @@
 // that arrives late. It can also fail chosen requests with a 503 of its own
 // (a server error in the middle of a conversation) or with the 429 of a
 // server's rate limit, or answer chosen requests itself (a hostile or broken
-// server). One exchange per
-// connection.
+// server), or pass chosen requests on and lose their answers (a connection
+// that breaks after the server acted). One exchange per connection.
 // Threads: construct, read and destroy on one thread; it serves on its own.
 class DelayingProxy
 {
@@ -73,6 +74,57 @@ public:
         m_answer = std::move(answer);
     }
 
+    // Requests for which `lose` holds reach the server, which acts on them;
+    // once it has answered, the connection to the client closes without the
+    // answer.
+    void setLoseAnswerWhen(FailWhen lose)
+    {
+        std::lock_guard lock(m_failMutex);
+        m_lose = std::move(lose);
+    }
+
+    // Called with each request as it arrives, before it is held or passed on.
+    void setOnArrival(std::function<void(const QByteArray &requestLine, int number)> onArrival)
+    {
+        std::lock_guard lock(m_failMutex);
+        m_onArrival = std::move(onArrival);
+    }
+
+    // Waits until every connection made to the proxy before the call has
+    // been served to its end (answered, refused or lost), so that the
+    // server has acted on every request a client that is gone sent. False
+    // after `timeout`.
+    bool waitUntilServed(std::chrono::milliseconds timeout)
+    {
+        // Connections are taken in the order they were made: once one made
+        // now has been taken, so has every earlier one.
+        // Its port is known before it connects, so the proxy can tell it.
+        const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local = LoopbackSocket::address(0);
+        socklen_t length = sizeof(local);
+        if (probe < 0 || ::bind(probe, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0
+            || ::getsockname(probe, reinterpret_cast<sockaddr *>(&local), &length) != 0) {
+            if (probe >= 0)
+                ::close(probe);
+            return false;
+        }
+        std::unique_lock lock(m_servedMutex);
+        m_probePort = ntohs(local.sin_port);
+        m_probeTaken = false;
+        lock.unlock();
+        sockaddr_in address = LoopbackSocket::address(m_port);
+        if (::connect(probe, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+            ::close(probe);
+            return false;
+        }
+        lock.lock();
+        const bool taken = m_served.wait_for(lock, timeout, [&] { return m_probeTaken; });
+        lock.unlock();
+        ::close(probe);
+        lock.lock();
+        return taken && m_served.wait_for(lock, timeout, [&] { return m_open == 0; });
+    }
+
     // The hold of requests that arrive from now on.
     void setDelay(std::chrono::milliseconds delay) { m_delay = delay.count(); }
 
@@ -107,14 +159,18 @@ private:
         const int number = request.isEmpty() ? 0 : ++m_arrived;
         bool fail = false;
         bool rateLimit = false;
+        bool lose = false;
         std::optional<QByteArray> answer;
         if (number > 0) {
             std::lock_guard lock(m_failMutex);
             const QByteArray line = request.left(request.indexOf("\r\n"));
+            if (m_onArrival)
+                m_onArrival(line, number);
             fail = m_fail && m_fail(line, number);
             rateLimit = m_rateLimit;
             if (!fail && m_answer)
                 answer = m_answer(line);
+            lose = !fail && !answer && m_lose && m_lose(line, number);
         }
         if (answer) {
             LoopbackSocket::sendAll(client,
@@ -128,8 +184,8 @@ private:
                     + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         } else if (fail) {
             ++m_failed;
-            LoopbackSocket::sendAll(client,
-                "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            LoopbackSocket::sendAll(
+                client, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         } else if (number > 0) {
             // Held together: sent before any of their answers arrived.
             const int atOnce = ++m_held;
@@ -149,21 +205,37 @@ private:
                     const ssize_t count = ::recv(upstream, buffer, sizeof(buffer), 0);
                     if (count <= 0)
                         break;
-                    LoopbackSocket::sendAll(client, QByteArray(buffer, count));
+                    if (!lose)
+                        LoopbackSocket::sendAll(client, QByteArray(buffer, count));
                 }
             }
             if (upstream >= 0)
                 ::close(upstream);
         }
         ::close(client);
+        std::lock_guard lock(m_servedMutex);
+        --m_open;
+        m_served.notify_all();
     }
 
     void serve()
     {
         while (LoopbackSocket::readable(m_listener, m_stop)) {
-            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0)
-                m_exchanges.emplace_back([this, client] { exchange(client); });
+            sockaddr_in peer {};
+            socklen_t length = sizeof(peer);
+            const int client
+                = ::accept4(m_listener, reinterpret_cast<sockaddr *>(&peer), &length, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            {
+                std::lock_guard lock(m_servedMutex);
+                ++m_open;
+                if (ntohs(peer.sin_port) == m_probePort) {
+                    m_probeTaken = true;
+                    m_served.notify_all();
+                }
+            }
+            m_exchanges.emplace_back([this, client] { exchange(client); });
         }
     }
 
@@ -176,8 +248,16 @@ private:
     std::atomic<int> m_held { 0 };
     std::atomic<int> m_mostAtOnce { 0 };
     std::atomic<int> m_failed { 0 };
+    // Connections taken and not yet served to their end.
+    std::mutex m_servedMutex;
+    std::condition_variable m_served;
+    int m_open = 0;
+    quint16 m_probePort = 0;
+    bool m_probeTaken = false;
     std::mutex m_failMutex;
     FailWhen m_fail;
+    FailWhen m_lose;
+    std::function<void(const QByteArray &, int)> m_onArrival;
     bool m_rateLimit = false;
     AnswerWith m_answer;
     std::thread m_thread;

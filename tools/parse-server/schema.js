@@ -81,8 +81,11 @@ const ownObjects = {
 };
 const owner = to('_User');
 const userData = {
+  // "scorecardImageId": the round's archive id on the device that archived
+  // it, so that a creation whose answer was lost is found, not made again.
   User_Archive_Data: {
     user_id: owner, title: text, subtitle: text, info: text, addedDate: { type: 'Date' }, isEdited: flag,
+    scorecardImageId: text,
   },
   User_Archive_Files: {
     user_id: owner, archive_id: to('User_Archive_Data'), file_name: { type: 'File' }, file_type: text,

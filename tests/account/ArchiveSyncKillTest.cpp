@@ -1,0 +1,197 @@
+// A first synchronisation of a large archive killed with SIGKILL again and
+// again, then run to its end: every round is on the backend once, with its
+// four files, and once in the archive. The synchronisation runs in a child
+// process (the helper program) against the real backend, through a proxy
+// that kills the child as chosen requests arrive: a round's creation, a
+// file's upload, a file object's creation. The server still acts on that
+// request and on every other one the child had sent; their answers are
+// lost.
+#include "SyncDevices.h"
+
+#include "DelayingProxy.h"
+#include "SCArchiveFiles.h"
+#include "SyncBackend.h"
+#include "SyncObjects.h"
+#include "TestPaths.h"
+#include "ZRDataItem.h"
+
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QSet>
+#include <QUuid>
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+const QStringList kTypes { "data", "csv", "png", "html" };
+constexpr int kRounds = 500;
+constexpr int kKills = 10;
+// A first synchronisation sends about nine requests a round (the round,
+// four files and their four objects).
+constexpr int kRequestsPerRound = 9;
+
+class ArchiveSyncKillTest : public SyncDevices
+{
+protected:
+    // What a round's file holds: its own title, type and scores.
+    static QByteArray contentsOf(int round, const QString &type)
+    {
+        QByteArray scores;
+        for (int hole = 0; hole < 18; ++hole)
+            scores += ' ' + QByteArray::number(3 + (round + hole * 7) % 5);
+        return QStringLiteral("Round %1 %2:").arg(round).arg(type).toUtf8() + scores;
+    }
+
+    // The archive of a golfer who never synchronised: kRounds rounds, each
+    // with its four files; the list saved once. The archive ids, by round.
+    static QStringList seedArchive()
+    {
+        const QDateTime start = QDateTime::fromString("2020-03-01T10:00:00Z", Qt::ISODate);
+        QDir().mkpath(SCArchiveFiles::folderPath());
+        QStringList ids;
+        auto archive = ZRDataItem::create();
+        for (int round = 0; round < kRounds; ++round) {
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            for (const QString &type : kTypes) {
+                QFile file(SCArchiveFiles::path(id, "." + type));
+                EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(contentsOf(round, type));
+            }
+            archive->addChild(
+                newArchiveRecord(QStringLiteral("Round %1").arg(round), id, start.addDays(round)), 0);
+            ids << id;
+        }
+        EXPECT_TRUE(archive->save("gameArchive"));
+        return ids;
+    }
+
+    struct Run
+    {
+        bool killed = false;
+        QByteArray said;
+    };
+
+    // One launch's synchronisation in the helper, through the proxy; with
+    // `killAt`, killed as the first request it holds true for arrives.
+    Run runHelper(DelayingProxy &proxy, const ParseUser &user,
+        const std::function<bool(const QByteArray &line, int number)> &killAt = {})
+    {
+        QProcess helper;
+        helper.setProgram(TestPaths::syncHelperProgram());
+        helper.setArguments({ root() });
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const ParseBackend &backend = ParseBackend::shared();
+        environment.insert("PINLORE_BACKEND_APPLICATION_ID", backend.applicationId());
+        environment.insert("PINLORE_BACKEND_CLIENT_KEY", backend.clientKey());
+        environment.insert("PINLORE_BACKEND_SERVER_URL",
+            QStringLiteral("http://127.0.0.1:%1%2").arg(proxy.port()).arg(QUrl(backend.serverUrl()).path()));
+        environment.insert("PINLORE_SYNC_USER_ID", user.objectId);
+        environment.insert("PINLORE_SYNC_SESSION_TOKEN", user.sessionToken);
+        environment.insert("XDG_RUNTIME_DIR", root());
+        helper.setProcessEnvironment(environment);
+
+        std::atomic<qint64> pid { 0 };
+        std::atomic<bool> killed { false };
+        const int before = proxy.arrived();
+        proxy.setOnArrival([&](const QByteArray &line, int number) {
+            if (killAt && pid > 0 && !killed && killAt(line, number - before)
+                && ::kill(pid_t(pid), SIGKILL) == 0)
+                killed = true;
+        });
+        helper.start();
+        EXPECT_TRUE(helper.waitForStarted(10000));
+        pid = helper.processId();
+        EXPECT_TRUE(helper.waitForFinished(240000)) << "the synchronisation did not end";
+        proxy.setOnArrival({});
+        // The next launch comes after the server acted on all the child sent.
+        EXPECT_TRUE(proxy.waitUntilServed(std::chrono::seconds(60)));
+        return { killed, helper.readAllStandardOutput() };
+    }
+};
+
+} // namespace
+
+TEST_F(ArchiveSyncKillTest, AFirstSynchronisationKilledAtAnyMomentCreatesEachRoundOnce)
+{
+    const Account alice = newAccount("alice");
+    const auto client = clientFor(alice);
+    const ParseUser user = *client->currentUser();
+    const QStringList ids = seedArchive();
+    DelayingProxy proxy(backendPort(), std::chrono::milliseconds(0));
+
+    // Each killed run gets about an eleventh of the way; the kills fall in
+    // turn on a round's creation, a file's upload and a file object's
+    // creation, and each leaves up to six rounds on their way.
+    const QList<QByteArray> kinds { "classes/User_Archive_Data", "/files/", "classes/User_Archive_Files" };
+    for (int kill = 0; kill < kKills; ++kill) {
+        const QByteArray kind = kinds.at(kill % kinds.size());
+        const int after = kRounds * kRequestsPerRound / (kKills + 2) + 13 * kill;
+        SCOPED_TRACE(testing::Message() << "kill " << kill + 1 << ", at " << kind.constData());
+        const Run run = runHelper(proxy, user, [&](const QByteArray &line, int number) {
+            return number > after && line.startsWith("POST") && line.contains(kind);
+        });
+        ASSERT_TRUE(run.killed) << "the synchronisation ended before its kill: " << run.said.constData();
+    }
+    const Run last = runHelper(proxy, user);
+    ASSERT_FALSE(last.killed);
+    EXPECT_EQ(last.said.trimmed(), "synchronised 1");
+
+    // On the backend: each round once, carrying its archive id, with one
+    // file of each type, stored under its own archive id, holding its own
+    // scores.
+    const QJsonArray rounds = visible(*client, SyncObjects::kArchiveClass);
+    EXPECT_EQ(rounds.size(), kRounds);
+    QHash<QString, QString> idOnBackend; // archive id -> backend id
+    for (const QJsonValue &value : rounds) {
+        const QJsonObject round = value.toObject();
+        const QString archiveId = round.value("scorecardImageId").toString();
+        EXPECT_FALSE(idOnBackend.contains(archiveId)) << archiveId.toStdString() << " twice";
+        idOnBackend.insert(archiveId, round.value("objectId").toString());
+    }
+    EXPECT_EQ(
+        QSet<QString>(ids.cbegin(), ids.cend()), QSet<QString>(idOnBackend.keyBegin(), idOnBackend.keyEnd()));
+    QHash<QString, QHash<QString, QJsonObject>> filesOf; // backend id -> type -> file
+    const QJsonArray files = visible(*client, SyncObjects::kArchiveFilesClass);
+    EXPECT_EQ(files.size(), kRounds * 4);
+    for (const QJsonValue &value : files) {
+        const QJsonObject file = value.toObject();
+        const QString round = file.value("archive_id").toObject().value("objectId").toString();
+        const QString type = file.value("file_type").toString();
+        EXPECT_FALSE(filesOf[round].contains(type))
+            << round.toStdString() << " has two " << type.toStdString();
+        filesOf[round].insert(type, file.value("file_name").toObject());
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        const QString &archiveId = ids.at(round);
+        const QHash<QString, QJsonObject> stored = filesOf.value(idOnBackend.value(archiveId));
+        ASSERT_EQ(stored.size(), 4) << "round " << round;
+        for (const QString &type : kTypes) {
+            EXPECT_TRUE(stored.value(type).value("name").toString().endsWith(
+                SyncObjects::storedNameFor(archiveId, type)))
+                << "round " << round << " " << type.toStdString();
+        }
+        const std::optional<QByteArray> scores
+            = SyncBackend::download(stored.value("data").value("url").toString());
+        EXPECT_EQ(scores.value_or(QByteArray()), contentsOf(round, "data")) << "round " << round;
+    }
+
+    // In the archive: each round once, under its own archive id (no copy
+    // came down), with its backend id, nothing left to send.
+    const ZRDataItem::Ptr archive = stored("gameArchive");
+    EXPECT_EQ(archive->numberOfChilds(), kRounds);
+    QSet<QString> listed;
+    for (const ZRDataItem::Ptr &record : archive->children()) {
+        const QString archiveId = record->stringProperty("$scorecardImageId$");
+        EXPECT_FALSE(listed.contains(archiveId)) << archiveId.toStdString() << " listed twice";
+        listed.insert(archiveId);
+        EXPECT_EQ(record->stringProperty("ObjectId"), idOnBackend.value(archiveId))
+            << archiveId.toStdString();
+        EXPECT_FALSE(record->booleanProperty("isEdited")) << archiveId.toStdString();
+    }
+    EXPECT_EQ(listed, QSet<QString>(ids.cbegin(), ids.cend()));
+    EXPECT_EQ(QDir(SCArchiveFiles::folderPath()).entryList(QDir::Files).size(), kRounds * 4);
+}
