@@ -633,6 +633,42 @@ TEST(WebBrowserTest, TheBusyIndicatorShowsOnlyWhileAPageLoads)
     EXPECT_TRUE(shown.browser->navigationItem()->rightBarButtonItems().isEmpty());
 }
 
+// The guard that keeps the app's generated pages from loading anything
+// from elsewhere never blocks the page the view goes to next. Until that
+// page is in, the engine names the page shown as the first party of its
+// request, and that may be a generated page: the browser's blank page, still
+// coming in when its address is opened right after start, or a generated
+// page the golfer steps back from.
+TEST(WebViewTest, APageOpenedOverAGeneratedPageIsNotBlocked)
+{
+    RawReplyServer server(pageReply("<p id='remote'>remote</p>"));
+    WebView view;
+    view.setAllowedSchemes({ "http", "https", "about" });
+    view.resize(390, 300);
+    view.show();
+    const auto showsTheRemotePage = [&] {
+        return webtest::waitUntil(
+            [&] {
+                return view.url().path() == "/remote"
+                    && evaluate(&view, "document.getElementById('remote') ? 'yes' : 'no'").toString()
+                    == "yes";
+            },
+            30000);
+    };
+    // At once, while the generated page still loads.
+    view.displayHtml(page("<p>blank</p>"));
+    view.load(QUrl(server.url("/remote")));
+    ASSERT_TRUE(showsTheRemotePage());
+    // Back to it from a generated page.
+    view.displayHtml(page("<p>generated</p>"));
+    ASSERT_TRUE(waitForLoad(&view));
+    ASSERT_TRUE(view.canGoBack());
+    view.back();
+    EXPECT_TRUE(showsTheRemotePage())
+        << view.url().toString().toStdString() << " shows "
+        << evaluate(&view, "document.body ? document.body.innerText : ''").toString().toStdString();
+}
+
 // The app's pages share the page process of the engine's blank start page:
 // pages in new views load without starting one of their own, which a busy
 // machine makes wait for hundreds of milliseconds. Pages of other sites never
