@@ -2,17 +2,17 @@
 #include "ProcessTable.h"
 #include "TestPaths.h"
 
-#include "HttpClient.h"
 #include "AppConfig.h"
+#include "HttpClient.h"
 #include "ParseClient.h"
 #include "QtMessages.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QFile>
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <future>
 #include <random>
 
@@ -187,10 +188,10 @@ QHostAddress anotherLoopbackAddress()
 }
 
 // One request with the app's keys, from `source`: HTTP/1.0 over a socket
-// bound to it (the app's client can't choose its address). Any method
-// carries the body it is given, a GET or HEAD too (the app's client sends
-// none with them).
-HttpResponse callFrom(const QHostAddress &source, const QString &method, const QString &pathAndQuery,
+// bound to it (the app's client can't choose its address). `target` is the
+// request line's address as sent, in any form. Any method carries the body
+// it is given, a GET or HEAD too (the app's client sends none with them).
+HttpResponse callTargetFrom(const QHostAddress &source, const QString &method, const QByteArray &target,
     const QByteArray &body = {}, const QByteArray &session = {})
 {
     const ParseBackend &backend = ParseBackend::shared();
@@ -206,12 +207,12 @@ HttpResponse callFrom(const QHostAddress &source, const QString &method, const Q
         response.error = socket.errorString();
         return response;
     }
-    socket.write(method.toLatin1() + ' ' + server.path().toLatin1() + pathAndQuery.toLatin1() + " HTTP/1.0\r\n"
+    socket.write(method.toLatin1() + ' ' + target + " HTTP/1.0\r\n"
         + "Host: 127.0.0.1\r\nX-Parse-Application-Id: " + backend.applicationId().toLatin1()
         + "\r\nX-Parse-Client-Key: " + backend.clientKey().toLatin1()
         + (session.isEmpty() ? QByteArray() : "\r\nX-Parse-Session-Token: " + session)
-        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
-        + body);
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\n\r\n" + body);
     QByteArray reply;
     // An HTTP/1.0 answer ends when the server closes the connection.
     while (socket.waitForReadyRead(30000))
@@ -222,6 +223,14 @@ HttpResponse callFrom(const QHostAddress &source, const QString &method, const Q
     response.status = statusLine.size() > 1 ? statusLine.at(1).toLong() : 0;
     response.body = headerEnd < 0 ? QByteArray() : reply.mid(headerEnd + 4);
     return response;
+}
+
+// One request below the mount path, from `source`.
+HttpResponse callFrom(const QHostAddress &source, const QString &method, const QString &pathAndQuery,
+    const QByteArray &body = {}, const QByteArray &session = {})
+{
+    const QUrl server(ParseBackend::shared().serverUrl());
+    return callTargetFrom(source, method, server.path().toLatin1() + pathAndQuery.toLatin1(), body, session);
 }
 
 // parse-server refuses a client address's requests beyond its limits (429),
@@ -278,6 +287,164 @@ TEST_F(BackendPolicyTest, EachClientAddressHasItsOwnLimits)
         ASSERT_EQ(callFrom(busy, QStringLiteral("GET"), clubs).status, 200) << "request " << request;
     EXPECT_EQ(callFrom(busy, QStringLiteral("GET"), clubs).status, 429);
     EXPECT_EQ(callFrom(anotherLoopbackAddress(), QStringLiteral("GET"), clubs).status, 200);
+}
+
+// The limit on attempts per client address.
+int signInLimit()
+{
+    QFile configuration(ParseBackend::shared().configPath());
+    return configuration.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(configuration.readAll())
+                                                         .object()
+                                                         .value(QStringLiteral("signInLimit"))
+                                                         .toInt()
+                                                   : 0;
+}
+
+// Each limit on attempts counts a request whatever the spelling of its
+// address (Node serves all of these alike): from a client address that has
+// used its attempts in one spelling, the next request in that spelling is
+// refused, the right password among them. Before, the absolute form and
+// escapes in a class name were served but never counted.
+TEST_F(BackendPolicyTest, EveryLimitCountsEverySpellingOfTheAddress)
+{
+    const int signIns = signInLimit();
+    ASSERT_GT(signIns, 0);
+    const QString owner = ParseBackend::uniqueAddress(QStringLiteral("spelled"));
+    ASSERT_EQ(
+        call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(owner, "right-one")).status, 201);
+    const QUrl server(ParseBackend::shared().serverUrl());
+    const QByteArray authority = server.host().toLatin1() + ':' + QByteArray::number(server.port());
+
+    // Route words in capitals; class names keep their case.
+    const auto upper = [](const QByteArray &route) {
+        QByteArrayList segments = route.split('/');
+        for (QByteArray &segment : segments)
+            segment = segment.startsWith('_') ? segment : segment.toUpper();
+        return segments.join('/');
+    };
+    // Every character but the slashes as a percent-escape.
+    const auto escaped = [](const QByteArray &route) {
+        QByteArray out;
+        for (const char c : route)
+            out += c == '/' ? QByteArray("/") : '%' + QByteArray(1, c).toHex().toUpper();
+        return out;
+    };
+    struct Spelling
+    {
+        const char *name;
+        std::function<QByteArray(const QByteArray &)> spell;
+    };
+    const Spelling spellings[] = {
+        { "as the app writes it", [](const QByteArray &route) { return "/parse/" + route; } },
+        { "absolute form",
+            [&](const QByteArray &route) { return "http://" + authority + "/parse/" + route; } },
+        { "absolute form with a user part",
+            [&](const QByteArray &route) { return "http://guesser:x@" + authority + "/parse/" + route; } },
+        { "upper case", [&](const QByteArray &route) { return "/PARSE/" + upper(route); } },
+        { "doubled slashes", [](QByteArray route) { return "//parse//" + route.replace("/", "//"); } },
+        { "a trailing slash", [](const QByteArray &route) { return "/parse/" + route + '/'; } },
+        { "percent-escapes", [&](const QByteArray &route) { return "/parse/" + escaped(route); } },
+        { "a query string", [](const QByteArray &route) { return "/parse/" + route + "?x=1"; } },
+        { "all of them",
+            [&](const QByteArray &route) {
+                return "http://guesser@" + authority + "//PARSE//" + escaped(upper(route)) + "/?x=1";
+            } },
+    };
+
+    // A limited route: a request it serves (new each time it is asked for),
+    // and an attempt that costs the server little but counts all the same.
+    struct Request
+    {
+        QByteArray query;
+        QByteArray body;
+    };
+    struct Route
+    {
+        const char *name;
+        const char *method;
+        QByteArray route;
+        std::function<Request()> served;
+        Request attempt;
+        int servedStatus;
+    };
+    const QByteArray ownerName = owner.toUtf8();
+    const auto signUp = [] {
+        return Request { {}, userBody(ParseBackend::uniqueAddress(QStringLiteral("probe")), "probe-pass") };
+    };
+    const Route routes[] = {
+        { "log-in", "POST", "login",
+            [&] {
+                return Request { {}, userBody(owner, "right-one") };
+            },
+            { {}, R"({"username":")" + ownerName + "\"}" }, 200 },
+        { "password check", "GET", "verifyPassword",
+            [&] {
+                return Request { "username=" + ownerName + "&password=right-one", {} };
+            },
+            { "username=" + ownerName, {} }, 200 },
+        { "sign-up", "POST", "users", signUp, { {}, "{}" }, 201 },
+        { "sign-up as the user class", "POST", "classes/_User", signUp, { {}, "{}" }, 201 },
+        { "sign-up standing for \"post\"", "POST", "users",
+            [&] {
+                Request request = signUp();
+                request.body = R"({"_method":"post",)" + request.body.mid(1);
+                return request;
+            },
+            { {}, R"({"_method":"post"})" }, 201 },
+        { "password reset", "POST", "requestPasswordReset",
+            [] {
+                return Request { {},
+                    R"({"email":")" + ParseBackend::uniqueAddress(QStringLiteral("reset")).toUtf8() + "\"}" };
+            },
+            { {}, "{}" }, 200 },
+    };
+
+    // Each cell from a client address of its own, the routes side by side.
+    struct Cell
+    {
+        std::string name;
+        int servedStatus = 0;
+        HttpResponse first;
+        int counted = 0;
+        HttpResponse past;
+    };
+    std::vector<std::future<std::vector<Cell>>> byRoute;
+    for (const Route &route : routes) {
+        byRoute.push_back(std::async(std::launch::async, [&, route = &route] {
+            std::vector<Cell> cells;
+            for (const Spelling &spelling : spellings) {
+                const QByteArray target = spelling.spell(route->route);
+                const auto send = [&](const QHostAddress &from, const Request &request) {
+                    const QByteArray query = request.query.isEmpty()
+                        ? QByteArray()
+                        : (target.contains('?') ? '&' : '?') + request.query;
+                    return callTargetFrom(
+                        from, QString::fromLatin1(route->method), target + query, request.body);
+                };
+                const QHostAddress from = anotherLoopbackAddress();
+                Cell cell;
+                cell.name = std::string(route->name) + ", " + spelling.name;
+                cell.servedStatus = route->servedStatus;
+                cell.first = send(from, route->served());
+                cell.counted = 1;
+                while (cell.counted < signIns && send(from, route->attempt).status != 429)
+                    ++cell.counted;
+                cell.past = send(from, route->served());
+                cells.push_back(cell);
+            }
+            return cells;
+        }));
+    }
+    for (auto &route : byRoute) {
+        for (const Cell &cell : route.get()) {
+            SCOPED_TRACE(cell.name);
+            // The spelling reaches the route, and every request in it counts.
+            EXPECT_EQ(cell.first.status, cell.servedStatus) << cell.first.body.toStdString();
+            EXPECT_EQ(cell.counted, signIns);
+            EXPECT_EQ(cell.past.status, 429) << cell.past.body.toStdString();
+            EXPECT_NE(errorCode(cell.past), 0) << cell.past.body.toStdString();
+        }
+    }
 }
 
 TEST_F(BackendPolicyTest, ClientsCannotMakeAnonymousUsersRolesInstallationsOrPages)

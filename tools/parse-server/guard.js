@@ -38,7 +38,9 @@
 // so a query of 40,000 branches or a text of 19 MB kept every other user
 // waiting for seconds, and a nesting 20,000 deep ended in an internal error.
 // Paths are matched as parse-server's router matches them: without regard to
-// case, with a trailing slash or a doubled first slash, percent-decoded.
+// case, with a trailing slash or a doubled first slash, percent-decoded; an
+// address that is no path is refused (server.js hands every one over as a
+// path, see `originForm`).
 // And a file reference without an address ({"__type": "File", "name": ...},
 // as clients send it) gets one: the save rules' answer encodes every file it
 // holds, and one without an address would end the whole server. Only the
@@ -489,13 +491,27 @@ function sameSecret(given, secret) {
   return crypto.timingSafeEqual(a, b);
 }
 
-// The path of a request below the mount path as parse-server's own
-// middleware sees it, with one leading slash: its rate limits match paths
-// as given, and "//login" reaches the same route as "/login".
-function canonicalUrl(url, mountPath) {
-  const mount = url.slice(0, mountPath.length);
-  if (mount.toLowerCase() !== mountPath.toLowerCase()) return url;
-  return mount + url.slice(mountPath.length).replace(/^\/{2,}/, '/');
+// A request's address in the one spelling that parse-server's limits per
+// client address match (they compare paths as given): the origin form
+// ("/parse/login?..."), with escapes of letters, digits and "-._~" decoded
+// and runs of slashes made one. Node takes the absolute form of HTTP/1.1
+// ("http://user@host:port/parse/login") and the router finds the route by
+// its path, and it decodes "%5FUser" in a class name: in those spellings a
+// log-in or sign-up was served but never counted. Each spelling means the
+// same resource (RFC 3986, 6.2.2). Applied before Express reads the address
+// (server.js): Express keeps the absolute form's scheme and host aside when
+// it starts on a request.
+const unreserved = /^[A-Za-z0-9\-._~]$/;
+function originForm(url) {
+  const absolute = /^[A-Za-z][A-Za-z0-9+.-]*:\/\/[^/?#]*/.exec(url);
+  const target = absolute ? url.slice(absolute[0].length) : url;
+  const end = target.search(/[?#]/);
+  const [path, rest] = end < 0 ? [target, ''] : [target.slice(0, end), target.slice(end)];
+  const decoded = path.replace(/%([0-9A-Fa-f]{2})/g, (escape, hex) => {
+    const character = String.fromCharCode(parseInt(hex, 16));
+    return unreserved.test(character) ? character : escape;
+  });
+  return `/${decoded}`.replace(/\/{2,}/g, '/') + rest;
 }
 
 // `definitions` are the schema's classes ({className, fields}); parse-server's
@@ -517,6 +533,11 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
   }
 
   return (request, response, next) => {
+    // The server hands every request over in origin form (server.js); were
+    // one to come otherwise, its limits would not count it.
+    if (!request.url.startsWith('/')) {
+      return refuse(response, INVALID_JSON, 'The address must be a path ("/parse/...")');
+    }
     let where;
     try {
       where = routeOf(request.path, mountPath);
@@ -525,7 +546,6 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
     }
     if (!where) return next();
     const { route, segments } = where;
-    request.url = canonicalUrl(request.url, mountPath);
     // Files and the account pages (forms) are not JSON requests.
     if (route.startsWith('/files/') || route === '/files' || route.startsWith('/apps/')) return next();
     if (route === '/batch' || route.startsWith('/batch/')) {
@@ -568,8 +588,11 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
       const master = sameSecret(request.get('X-Parse-Master-Key'), masterKey)
         || (isObject(body) && sameSecret(body._MasterKey, masterKey));
       // A POST may stand for another method (parse-server reads "_method").
-      const method = request.method === 'POST' && isObject(body) && typeof body._method === 'string'
-        ? body._method.toUpperCase() : request.method;
+      const overridden = request.method === 'POST' && isObject(body) && typeof body._method === 'string';
+      const method = overridden ? body._method.toUpperCase() : request.method;
+      // In capitals, as the limit on sign-ups (counted for "POST" only)
+      // knows it: "post" reached the sign-up uncounted.
+      if (overridden) body._method = method;
       // Express answers a HEAD as the GET of the same address.
       const isRead = method === 'GET' || method === 'HEAD';
       try {
@@ -607,4 +630,4 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
   };
 }
 
-module.exports = { createGuard, isDateText, limits };
+module.exports = { createGuard, isDateText, limits, originForm };

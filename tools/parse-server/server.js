@@ -7,7 +7,7 @@ const fs = require('fs');
 const path = require('path');
 const { createMailSink } = require('./mail-sink');
 const { definitions } = require('./schema');
-const { createGuard } = require('./guard');
+const { createGuard, originForm } = require('./guard');
 const { createHealthCheck } = require('./health');
 const { answerResetsFirst } = require('./password-reset');
 
@@ -180,6 +180,12 @@ async function main() {
     console.error(`parse-server could not listen on 127.0.0.1:${config.port}`);
     process.exit(1);
   }
+  // Every request in one spelling of its address, before Express reads it:
+  // the limits per client address count each spelling. Added before any
+  // request can be read (the server started listening in this same turn).
+  parseServer.server.prependListener('request', (request) => {
+    request.url = originForm(request.url);
+  });
   fs.writeFileSync(path.join(stateDir, 'ready'), `${process.pid}\n`);
 }
 
