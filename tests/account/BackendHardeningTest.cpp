@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -24,10 +25,12 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <functional>
@@ -942,6 +945,266 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
                   .value(QStringLiteral("player_name"))
                   .toString(),
         QStringLiteral("Anna"));
+}
+
+// Every path to a part of `operand` that an operator reads: the operand
+// itself and each key of the objects in it, down to typed values.
+QList<QStringList> partsOf(const QJsonValue &operand, const QStringList &at = {})
+{
+    QList<QStringList> parts { at };
+    const QJsonObject object = operand.toObject();
+    if (operand.isObject() && !object.contains(QStringLiteral("__type"))) {
+        for (auto it = object.begin(); it != object.end(); ++it)
+            parts += partsOf(it.value(), at + QStringList { it.key() });
+    }
+    return parts;
+}
+
+// `value` with its part at `path` replaced by `by`.
+QJsonValue replaced(const QJsonValue &value, const QStringList &path, const QJsonValue &by)
+{
+    if (path.isEmpty())
+        return by;
+    QJsonObject object = value.toObject();
+    object.insert(path.first(), replaced(object.value(path.first()), path.mid(1), by));
+    return object;
+}
+
+// The server's process id, from its folder.
+qint64 serverPid()
+{
+    QFile file(QFileInfo(ParseBackend::shared().configPath()).dir().filePath(QStringLiteral("server.pid")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+}
+
+// Every operator of a query and every part of its operand, and every setting
+// of a find, each given values of every kind: the server serves the find or
+// refuses it as the client's fault (4xx with a Parse code), never with an
+// internal error, and goes on answering. The table comes from the lists of
+// operators, settings and values, not from the cases that failed.
+TEST_F(BackendPolicyTest, NoValueOfAnyOperatorOrSettingOfAFindGetsAnInternalError)
+{
+    const qint64 server = serverPid();
+    ASSERT_GT(server, 0);
+    // Rows that every condition meets, so that each is read to its end.
+    const QString tag = QStringLiteral("shapes-%1").arg(QRandomGenerator::global()->generate());
+    const QJsonObject point { { QStringLiteral("__type"), QStringLiteral("GeoPoint") },
+        { QStringLiteral("latitude"), 52.4 }, { QStringLiteral("longitude"), 9.7 } };
+    const HttpResponse club = createAsAdministrator(QStringLiteral("golf_clubs"),
+        { { QStringLiteral("full_official_name"), QStringLiteral("Golfclub %1 (sample)").arg(tag) },
+            { QStringLiteral("city_town"), tag }, { QStringLiteral("location"), point },
+            { QStringLiteral("club_location"),
+                QJsonObject {
+                    { QStringLiteral("latitude"), 52.4 }, { QStringLiteral("longitude"), 9.7 } } } });
+    ASSERT_EQ(club.status, 201) << club.body.toStdString();
+    const QString clubId
+        = QJsonDocument::fromJson(club.body).object().value(QStringLiteral("objectId")).toString();
+    const QJsonObject clubPointer { { QStringLiteral("__type"), QStringLiteral("Pointer") },
+        { QStringLiteral("className"), QStringLiteral("golf_clubs") },
+        { QStringLiteral("objectId"), clubId } };
+    const HttpResponse course = createAsAdministrator(QStringLiteral("golf_courses"),
+        { { QStringLiteral("golf_clubs_id"), clubPointer }, { QStringLiteral("name"), tag } });
+    ASSERT_EQ(course.status, 201) << course.body.toStdString();
+    const HttpResponse faq = createAsAdministrator(QStringLiteral("FAQ_Data"),
+        { { QStringLiteral("category"), tag },
+            { QStringLiteral("related_question"), QJsonArray { tag, 1 } } });
+    ASSERT_EQ(faq.status, 201) << faq.body.toStdString();
+
+    const auto parsed
+        = [](const QByteArray &text) { return QJsonDocument::fromJson("[" + text + "]").array().at(0); };
+    // Values of every kind: nothing, numbers, texts (names that are none
+    // among them), yes, lists, objects, typed values, operators.
+    const QByteArrayList values = { "null", "0", "-1", "1e308", "0.5", "true", R"("x")", R"("")", R"("a.b")",
+        R"("a.b.c.d")", R"("a b")", R"("'\"")", "[]", "[null]", R"(["x",1,null])", "[[1,2],[3]]", "{}",
+        R"({"a":1})", R"({"__type":"Date","iso":"2024-01-01T00:00:00Z"})",
+        R"({"__type":"Pointer","className":"golf_clubs","objectId":"x1"})",
+        QJsonDocument(QJsonArray { point }).toJson(QJsonDocument::Compact).mid(1).chopped(1),
+        R"({"$eq":{"$in":[1]}})", R"({"$exists":true})" };
+    const QByteArray subquery = R"({"className":"golf_clubs","where":{"city_town":")" + tag.toUtf8() + "\"}}";
+    const QByteArray search
+        = R"({"$search":{"$term":"golf","$language":"german","$caseSensitive":false,"$diacriticSensitive":true}})";
+    // Each operator with an operand that the server serves.
+    const QList<std::pair<QString, QByteArray>> operators = {
+        { "$lt", "1" },
+        { "$lte", "1" },
+        { "$gt", "1" },
+        { "$gte", "1" },
+        { "$ne", "1" },
+        { "$eq", "1" },
+        { "$in", "[1]" },
+        { "$nin", "[1]" },
+        { "$all", "[1]" },
+        { "$containedBy", "[1]" },
+        { "$exists", "true" },
+        { "$regex", R"("x")" },
+        { "$options", R"("i")" },
+        { "$relativeTime", R"("in 2 days")" },
+        { "$elemMatch", R"({"a":1})" },
+        { "$inQuery", subquery },
+        { "$notInQuery", subquery },
+        { "$select", R"({"query":)" + subquery + R"(,"key":"full_official_name"})" },
+        { "$dontSelect", R"({"query":)" + subquery + R"(,"key":"full_official_name"})" },
+        { "$text", search },
+        { "$nearSphere", QJsonDocument(point).toJson(QJsonDocument::Compact) },
+        { "$maxDistance", "1" },
+        { "$maxDistanceInRadians", "1" },
+        { "$maxDistanceInKilometers", "1" },
+        { "$maxDistanceInMiles", "1" },
+        { "$within",
+            R"({"$box":[{"__type":"GeoPoint","latitude":52,"longitude":9},)"
+            R"({"__type":"GeoPoint","latitude":53,"longitude":10}]})" },
+        { "$geoWithin", R"({"$polygon":[[9,52],[10,52],[10,53]],"$centerSphere":[[9.7,52.4],0.1]})" },
+        { "$geoIntersects", R"({"$point":{"__type":"GeoPoint","latitude":52.4,"longitude":9.7}})" },
+    };
+    // Conditions that stand beside the fields.
+    const QList<std::pair<QString, QByteArray>> outerOperators = {
+        { "$relatedTo",
+            R"({"object":)" + QJsonDocument(clubPointer).toJson(QJsonDocument::Compact) + R"(,"key":"x"})" },
+        { "$or", R"([{"city_town":"x"}])" },
+        { "$and", R"([{"city_town":"x"}])" },
+        { "$nor", R"([{"city_town":"x"}])" },
+    };
+    // Fields of each kind that an operator may be given.
+    const QList<std::pair<QString, QString>> fields = { { "golf_clubs", "full_official_name" },
+        { "golf_clubs", "location" }, { "golf_clubs", "club_location" }, { "golf_clubs", "createdAt" },
+        { "golf_courses", "golf_clubs_id" }, { "FAQ_Data", "related_question" } };
+    const QStringList settings = { "where", "limit", "skip", "order", "count", "keys", "excludeKeys",
+        "include", "includeAll", "redirectClassNameForKey", "readPreference", "includeReadPreference",
+        "subqueryReadPreference", "hint", "comment" };
+
+    // A find as a POST that stands for a GET (its settings typed), or as a GET
+    // with its settings in the address.
+    struct Find
+    {
+        QString name;
+        QString className;
+        QJsonObject settings;
+        bool inAddress = false;
+    };
+    std::vector<Find> finds;
+    for (const auto &[name, operand] : operators) {
+        // The whole operand of each kind, on a field of each kind.
+        for (const auto &[className, field] : fields) {
+            for (const QByteArray &value : values)
+                finds.push_back(
+                    { className + '.' + field + ' ' + name + " = " + QString::fromUtf8(value), className,
+                        { { QStringLiteral("where"),
+                            QJsonObject { { field, QJsonObject { { name, parsed(value) } } } } } } });
+        }
+        // Each part of the operand of each kind, on a field it suits.
+        for (const QStringList &part : partsOf(parsed(operand))) {
+            if (part.isEmpty())
+                continue;
+            for (const QByteArray &value : values)
+                finds.push_back({ name + '.' + part.join('.') + " = " + QString::fromUtf8(value),
+                    QStringLiteral("golf_clubs"),
+                    { { QStringLiteral("where"),
+                        QJsonObject { { QStringLiteral("full_official_name"),
+                            QJsonObject {
+                                { name, replaced(parsed(operand), part, parsed(value)) } } } } } } });
+        }
+    }
+    for (const auto &[name, operand] : outerOperators) {
+        for (const QStringList &part : partsOf(parsed(operand))) {
+            for (const QByteArray &value : values)
+                finds.push_back({ name + '.' + part.join('.') + " = " + QString::fromUtf8(value),
+                    QStringLiteral("golf_clubs"),
+                    { { QStringLiteral("where"),
+                        QJsonObject { { name, replaced(parsed(operand), part, parsed(value)) } } } } });
+        }
+    }
+    for (const QString &setting : settings) {
+        for (const QByteArray &value : values) {
+            for (const bool inAddress : { false, true })
+                finds.push_back({ QStringLiteral("setting ") + setting + " = " + QString::fromUtf8(value)
+                        + (inAddress ? QStringLiteral(" in the address") : QString()),
+                    QStringLiteral("golf_clubs"), { { setting, parsed(value) } }, inAddress });
+        }
+    }
+    // The operands as given are served on a field they suit.
+    struct Served
+    {
+        QString className;
+        QString field;
+        QString name;
+        QByteArray operand;
+    };
+    const Served served[] = { { "golf_clubs", "city_town", "$eq", "\"" + tag.toUtf8() + "\"" },
+        { "golf_courses", "golf_clubs_id", "$inQuery", subquery },
+        { "golf_clubs", "full_official_name", "$select",
+            R"({"query":)" + subquery + R"(,"key":"full_official_name"})" },
+        { "golf_clubs", "full_official_name", "$text", search } };
+
+    const ParseBackend &backend = ParseBackend::shared();
+    const auto send = [&](const Find &find) {
+        HttpRequest request;
+        request.headers = { { "X-Parse-Application-Id", backend.applicationId().toUtf8() },
+            { "X-Parse-Client-Key", backend.clientKey().toUtf8() }, { "Content-Type", "application/json" } };
+        request.timeoutSeconds = 30;
+        QString address = backend.serverUrl() + QStringLiteral("/classes/") + find.className;
+        if (find.inAddress) {
+            QUrlQuery query;
+            for (auto it = find.settings.begin(); it != find.settings.end(); ++it) {
+                const QJsonValue value = it.value();
+                query.addQueryItem(it.key(),
+                    value.isString() ? value.toString()
+                                     : QString::fromUtf8(QJsonDocument(QJsonArray { value })
+                                                             .toJson(QJsonDocument::Compact)
+                                                             .mid(1)
+                                                             .chopped(1)));
+            }
+            address += QLatin1Char('?') + query.toString(QUrl::FullyEncoded);
+        } else {
+            QJsonObject body = find.settings;
+            body.insert(QStringLiteral("_method"), QStringLiteral("GET"));
+            request.method = QStringLiteral("POST");
+            request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        }
+        request.url = QUrl(address, QUrl::StrictMode);
+        return HttpClient::request(request);
+    };
+    // A few clients side by side, each taking the next find.
+    std::atomic<size_t> next { 0 };
+    std::vector<std::future<QStringList>> clients;
+    for (int c = 0; c < 4; ++c) {
+        clients.push_back(std::async(std::launch::async, [&] {
+            QStringList failures;
+            for (size_t i = next++; i < finds.size(); i = next++) {
+                const HttpResponse answer = send(finds[i]);
+                const bool refused = answer.status >= 400 && answer.status < 500 && errorCode(answer) != 0;
+                if (answer.status != 200 && !refused)
+                    failures << finds[i].name
+                            + QStringLiteral(": %1 %2")
+                                  .arg(answer.status)
+                                  .arg(QString::fromUtf8(answer.body.left(200)));
+            }
+            return failures;
+        }));
+    }
+    QStringList failures;
+    for (auto &client : clients)
+        failures += client.get();
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << finds.size() << ":\n"
+                                    << failures.join(QLatin1Char('\n')).toStdString();
+    for (const Served &find : served) {
+        const HttpResponse answer = send({ find.name, find.className,
+            { { QStringLiteral("where"),
+                QJsonObject { { find.field, QJsonObject { { find.name, parsed(find.operand) } } } } } } });
+        EXPECT_EQ(answer.status, 200) << find.name.toStdString() << ": " << answer.body.toStdString();
+        // A search matches by words, which other clubs may share.
+        if (find.name != QLatin1String("$text")) {
+            EXPECT_EQ(QJsonDocument::fromJson(answer.body)
+                          .object()
+                          .value(QStringLiteral("results"))
+                          .toArray()
+                          .size(),
+                1)
+                << find.name.toStdString();
+        }
+    }
+    // The same server answers: none of it ended the process.
+    EXPECT_TRUE(serverAnswers());
+    EXPECT_EQ(serverPid(), server);
 }
 
 // The app's client sends no body with a GET, which the backend refuses:

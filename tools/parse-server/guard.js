@@ -18,7 +18,9 @@
 // - a query with a limit or a skip that is no count, or with names of keys
 //   that are no field names, or with an operator whose value is not of its
 //   kind (a pattern that is no text, "$exists" that is no yes or no, a
-//   relative time that is no text, null among the values of "$all");
+//   relative time that is no text, null among the values of "$all", a
+//   subquery without a class name and conditions, a relation without a
+//   pointer, a search without its terms, conditions that are no objects);
 // - a query plan ("explain"): it shows the database's access rules;
 // - a geometric condition whose points the database can't read: a raw
 //   [longitude, latitude] pair off the globe ($centerSphere, $polygon), a
@@ -257,6 +259,42 @@ function geometryProblem(key, value) {
   }
 }
 
+const isFieldPath = (value) => typeof value === 'string' && value.split('.').every((part) => fieldName.test(part));
+// A subquery's own query: the class it reads and its conditions.
+const isSubquery = (value) => isObject(value) && typeof value.className === 'string'
+  && className.test(value.className) && isObject(value.where);
+
+// Why the operand of an operator that takes a structure (a subquery, a
+// relation, a search, a list of conditions) is not of its shape, or null.
+// parse-server reads their parts without checking them first and answered
+// a class name that is a number, a relation's object that is no pointer or
+// a search of null with an internal error.
+function operandProblem(key, value) {
+  switch (key) {
+    case '$inQuery':
+    case '$notInQuery':
+      return isSubquery(value) && (value.redirectClassNameForKey === undefined
+        || isFieldPath(value.redirectClassNameForKey))
+        ? null : `${key} needs a class name and conditions ({"className": ..., "where": {...}})`;
+    case '$select':
+    case '$dontSelect':
+      return isObject(value) && isSubquery(value.query) && isFieldPath(value.key)
+        ? null : `${key} needs a query of a class and the key to take ({"query": {...}, "key": ...})`;
+    case '$relatedTo':
+      return isObject(value) && isObject(value.object) && value.object.__type === 'Pointer' && isFieldPath(value.key)
+        ? null : '$relatedTo needs a pointer and the key of its relation ({"object": {...}, "key": ...})';
+    case '$or':
+    case '$and':
+    case '$nor':
+      return !Array.isArray(value) || value.every(isObject) ? null : `${key} lists conditions, each a JSON object`;
+    case '$text':
+      return isObject(value) && isObject(value.$search)
+        ? null : '$text needs a search ({"$search": {"$term": ...}})';
+    default:
+      return null;
+  }
+}
+
 // Refuses query conditions that parse-server would answer with an internal
 // error or that take far longer than any the app sends: a pattern that is no
 // text, options that are no pattern options, "$exists" that is no yes or no,
@@ -310,7 +348,7 @@ function checkConditions(where) {
         if (key === '$all' && Array.isArray(value) && value.includes(null)) {
           throw new Refusal(INVALID_QUERY, '$all lists values, none of them null');
         }
-        const problem = geometryProblem(key, value);
+        const problem = geometryProblem(key, value) || operandProblem(key, value);
         if (problem) throw new Refusal(INVALID_QUERY, problem);
       }
     }
