@@ -93,8 +93,9 @@ async function main() {
   const { ParseServer } = require('parse-server');
   const { defaultColumns } = require('parse-server/lib/Controllers/SchemaController');
   // A reset is answered before the address is looked up, and mails each
-  // address at most three times an hour.
-  answerResetsFirst(require('parse-server/lib/Routers/UsersRouter').UsersRouter, { mailsPerHour: 3 });
+  // address at most three times an hour, and so many addresses an hour.
+  answerResetsFirst(require('parse-server/lib/Routers/UsersRouter').UsersRouter,
+    { mailsPerHour: 3, capacity: config.resetAddresses || 10000 });
   const FSFilesAdapter = require('@parse/fs-files-adapter');
   const { createDatabaseAdapter, withUnpagedBudget } = require('./database');
   const databaseAdapter = createDatabaseAdapter(config.databaseURI);
