@@ -1232,30 +1232,43 @@ TEST_F(BackendPolicyTest, TheAppsClientSendsNoBodyWithAGet)
 }
 
 // Subqueries have no page of their own: those of one request may match at
-// most 200 objects together (ten matching a thousand each kept every other
+// most 1,000 objects together (ten matching a thousand each kept every other
 // user waiting), beyond which the find is refused, not cut short.
-TEST_F(BackendPolicyTest, TheSubqueriesOfAFindMatchAtMost200ObjectsTogether)
+TEST_F(BackendPolicyTest, TheSubqueriesOfAFindMatchAtMost1000ObjectsTogether)
 {
-    const Member alice = signUp(QStringLiteral("many"));
-    const QString players = QStringLiteral("/classes/User_Favorites_Players");
-    std::vector<std::future<HttpResponse>> saves;
-    for (int i = 0; i < 201; ++i) {
-        saves.push_back(std::async(std::launch::async, [&, i] {
-            return call(QStringLiteral("POST"), players,
-                json({ { QStringLiteral("player_name"), QStringLiteral("Player %1").arg(i) } }), "application/json",
-                alice.session);
+    // Clubs of this test alone, made a few at a time.
+    const QString tag = QStringLiteral("many-%1").arg(QRandomGenerator::global()->generate());
+    std::atomic<int> next { 0 };
+    std::vector<std::future<QString>> makers;
+    for (int m = 0; m < 6; ++m) {
+        makers.push_back(std::async(std::launch::async, [&] {
+            QString last;
+            for (int i = next++; i < 1001; i = next++) {
+                const HttpResponse made = createAsAdministrator(QStringLiteral("golf_clubs"),
+                    { { QStringLiteral("full_official_name"),
+                          QStringLiteral("Golfclub Many %1 (sample)").arg(i) },
+                        { QStringLiteral("city_town"), tag } });
+                if (made.status != 201)
+                    return QString();
+                last = QJsonDocument::fromJson(made.body)
+                           .object()
+                           .value(QStringLiteral("objectId"))
+                           .toString();
+            }
+            return last;
         }));
     }
     QString last;
-    for (auto &save : saves) {
-        const HttpResponse saved = save.get();
-        ASSERT_EQ(saved.status, 201) << saved.body.toStdString();
-        last = QJsonDocument::fromJson(saved.body).object().value(QStringLiteral("objectId")).toString();
+    for (auto &maker : makers) {
+        const QString made = maker.get();
+        ASSERT_FALSE(made.isEmpty()) << "a club could not be made";
+        last = made;
     }
-    const QByteArray all = R"({"objectId":{"$inQuery":{"className":"User_Favorites_Players","where":{}}}})";
+    const QByteArray all = R"({"objectId":{"$inQuery":{"className":"golf_clubs","where":{"city_town":")"
+        + tag.toUtf8() + "\"}}}}";
     const auto find = [&](const QByteArray &where) {
-        return call(QStringLiteral("POST"), players, R"({"_method":"GET","limit":1,"where":)" + where + "}",
-            "application/json", alice.session);
+        return call(QStringLiteral("POST"), QStringLiteral("/classes/golf_clubs"),
+            R"({"_method":"GET","limit":1,"where":)" + where + "}");
     };
     const auto expectRefused = [](const HttpResponse &response) {
         EXPECT_EQ(response.status, 400) << response.body.toStdString();
@@ -1263,13 +1276,19 @@ TEST_F(BackendPolicyTest, TheSubqueriesOfAFindMatchAtMost200ObjectsTogether)
     };
     expectRefused(find(all));
 
-    ASSERT_EQ(call(QStringLiteral("DELETE"), players + QLatin1Char('/') + last, {}, "application/json", alice.session)
-                  .status,
-        200);
-    const HttpResponse twoHundred = find(all);
-    EXPECT_EQ(twoHundred.status, 200) << twoHundred.body.toStdString();
-    EXPECT_EQ(QJsonDocument::fromJson(twoHundred.body).object().value(QStringLiteral("results")).toArray().size(), 1);
-    // Two of them in one find match 400.
+    const ParseBackend &backend = ParseBackend::shared();
+    HttpRequest remove;
+    remove.method = QStringLiteral("DELETE");
+    remove.url = QUrl(backend.serverUrl() + QStringLiteral("/classes/golf_clubs/") + last);
+    remove.headers = { { "X-Parse-Application-Id", backend.applicationId().toUtf8() },
+        { "X-Parse-Master-Key", backend.masterKey().toUtf8() } };
+    remove.timeoutSeconds = 30;
+    ASSERT_EQ(std::async(std::launch::async, [&] { return HttpClient::request(remove); }).get().status, 200);
+    const HttpResponse thousand = find(all);
+    EXPECT_EQ(thousand.status, 200) << thousand.body.toStdString();
+    EXPECT_EQ(
+        QJsonDocument::fromJson(thousand.body).object().value(QStringLiteral("results")).toArray().size(), 1);
+    // Two of them in one find match 2,000.
     expectRefused(find(R"({"$or":[)" + all + "," + all + "]}"));
 }
 

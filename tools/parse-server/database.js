@@ -49,10 +49,12 @@ function requestError(error, isRead) {
 // together. Every find a client asks for gets a page (at most 100
 // objects); a subquery ($inQuery, $notInQuery, $select, $dontSelect) gets
 // none, and ten of them matching a thousand clubs each kept every other
-// user waiting a third of a second; ten matching 100 each, still more than
-// 100 ms. The app's subqueries match a club's courses and their tees, and
-// the server's own unpaged reads (a user by name, a session's roles) a few.
-const unpagedMatches = 200;
+// user waiting a third of a second. The app's subqueries match a club's
+// courses and their tees (a club of 100 courses with two tees each matches
+// 300), and the server's own unpaged reads (a user by name, a session's
+// roles) a few. Finds with subqueries take turns (server.js), which bounds
+// what many of them cost together.
+const unpagedMatches = 1000;
 
 // What one request has left to match without a page (see withUnpagedBudget).
 const requestBudget = new AsyncLocalStorage();

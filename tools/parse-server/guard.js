@@ -301,7 +301,7 @@ function operandProblem(key, value) {
 // a relative time that is no text, a null among the values of "$all",
 // geometry whose points can't be read, more branches, listed values,
 // patterns or subqueries (counted over the whole query) than `limits`
-// allows.
+// allows. Returns the number of subqueries.
 function checkConditions(where) {
   const pending = [where];
   let listed = 0;
@@ -354,6 +354,7 @@ function checkConditions(where) {
     }
     for (const inner of Object.values(item)) pending.push(inner);
   }
+  return subqueries;
 }
 
 // Whether `value` (already well formed) may be saved in a field declared as `field`.
@@ -421,7 +422,8 @@ function checkSave(body, name, fields) {
 
 // The settings of a query (in the address, or in the body of a POST that
 // stands for a GET or HEAD): counts that are counts, names that are field
-// names, conditions parse-server can answer, and no query plan.
+// names, conditions parse-server can answer, and no query plan. Returns the
+// number of its subqueries.
 function checkQuery(query) {
   if (query.explain !== undefined) throw new Refusal(OPERATION_FORBIDDEN, 'Query plans are not shown');
   for (const key of ['limit', 'skip']) {
@@ -445,6 +447,7 @@ function checkQuery(query) {
     }
   }
   const textLength = limits.textLength;
+  let subqueries = 0;
   if (query.where !== undefined) {
     let where = query.where;
     if (typeof where === 'string') {
@@ -456,11 +459,12 @@ function checkQuery(query) {
     }
     if (!isObject(where)) throw new Refusal(INVALID_QUERY, 'where must be a JSON object');
     checkValues(where, { textLength });
-    checkConditions(where);
+    subqueries = checkConditions(where);
   }
   for (const [key, value] of Object.entries(query)) {
     if (key !== 'where') checkValues(value, { textLength });
   }
+  return subqueries;
 }
 
 // Gives every file reference inside `value` an address under `base`.
@@ -650,8 +654,9 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
           throw new Refusal(UNSUPPORTED_SERVICE, 'Accounts use an e-mail address and a password only');
         }
         if (!master) {
-          if (isRead) checkQuery(request.query || {});
-          if (isFind) checkQuery(body);
+          // How many subqueries the find holds (server.js lets few such
+          // finds run at once).
+          request.subqueries = (isRead ? checkQuery(request.query || {}) : 0) + (isFind ? checkQuery(body) : 0);
           const name = savedClass(method, route, segments);
           if (name && !classFields.has(name)) throw new Refusal(OPERATION_FORBIDDEN, `Clients cannot save to ${name}`);
           if (name) checkSave(body, name, classFields.get(name));

@@ -10,6 +10,7 @@ const { definitions } = require('./schema');
 const { createGuard, originForm } = require('./guard');
 const { createHealthCheck } = require('./health');
 const { answerResetsFirst } = require('./password-reset');
+const { createRequestGate } = require('./request-gate');
 
 // The server's log is its standard output and error (a file the supervisor
 // keeps). A line that can't be written, on a full disk, is dropped and
@@ -100,6 +101,12 @@ async function main() {
   const { createDatabaseAdapter, withUnpagedBudget } = require('./database');
   const databaseAdapter = createDatabaseAdapter(config.databaseURI);
   const guard = createGuard('/parse', { definitions, systemFields: defaultColumns, masterKey: config.masterKey });
+  // One at a time: beside 16 clients sending the costliest of them, a
+  // signed-in user then waits about as long as beside 16 sending finds of a
+  // fifth of their size two at a time (bench/backend_stalls.sh); 32 waiting
+  // let one such client of each of 32 addresses on, and the app's own find
+  // (the holes of a club) meets the gate only behind such a crowd.
+  const findsWithSubqueries = createRequestGate({ atOnce: 1, waiting: 32, name: 'finds with subqueries' });
   // The adapter's own connection pool (pg-promise) asks the database.
   const health = createHealthCheck('/parse', () => databaseAdapter._client.one('SELECT 1'));
 
@@ -116,11 +123,13 @@ async function main() {
     port: config.port,
     mountPath: '/parse',
     // Requests the server would answer with an internal error are refused
-    // first, and the health check asks the database. Each request's
-    // subqueries share one budget of objects (database.js).
+    // first, finds with subqueries take turns, and the health check asks the
+    // database. Each request's subqueries share one budget of objects
+    // (database.js).
     middleware: (request, response, next) => withUnpagedBudget(() => guard(request, response, (error) => {
       if (error) return next(error);
-      return health(request, response, next);
+      const checked = () => health(request, response, next);
+      return request.subqueries > 0 ? findsWithSubqueries(request, response, checked) : checked();
     })),
     // The owner of synchronised objects and the account policy.
     cloud: path.join(__dirname, 'cloud.js'),
