@@ -48,6 +48,15 @@ HttpResponse callAside(const ParseBackend &backend, const QString &method, const
     }).get();
 }
 
+HttpResponse signUp(const ParseBackend &backend, const QString &address)
+{
+    return callAside(backend, QStringLiteral("POST"), QStringLiteral("/users"),
+        QJsonDocument(
+            QJsonObject { { QStringLiteral("username"), address }, { QStringLiteral("email"), address },
+                { QStringLiteral("password"), QStringLiteral("crowd-pass") } })
+            .toJson(QJsonDocument::Compact));
+}
+
 int errorCode(const HttpResponse &response)
 {
     return QJsonDocument::fromJson(response.body).object().value(QStringLiteral("code")).toInt();
@@ -147,12 +156,7 @@ TEST(BackendCrowdTest, FindsWithSubqueriesTakeTurnsAndTheRestAreRefused)
             + clubId + "\"}}",
         true);
     ASSERT_EQ(course.status, 201) << course.body.toStdString();
-    const QString address = ParseBackend::uniqueAddress(QStringLiteral("crowded"));
-    const HttpResponse user = callAside(*backend, QStringLiteral("POST"), QStringLiteral("/users"),
-        QJsonDocument(
-            QJsonObject { { QStringLiteral("username"), address }, { QStringLiteral("email"), address },
-                { QStringLiteral("password"), QStringLiteral("crowd-pass") } })
-            .toJson(QJsonDocument::Compact));
+    const HttpResponse user = signUp(*backend, ParseBackend::uniqueAddress(QStringLiteral("crowded")));
     ASSERT_EQ(user.status, 201) << user.body.toStdString();
 
     // Released before the finds are waited for, whatever fails.
@@ -235,11 +239,7 @@ TEST(BackendCrowdTest, AFloodOfOtherAddressesLiftsNoAddressesResetLimit)
     const QString early = ParseBackend::uniqueAddress(QStringLiteral("early"));
     const QString late = ParseBackend::uniqueAddress(QStringLiteral("late"));
     for (const QString &address : { owner, early, late }) {
-        const HttpResponse made = callAside(*backend, QStringLiteral("POST"), QStringLiteral("/users"),
-            QJsonDocument(
-                QJsonObject { { QStringLiteral("username"), address }, { QStringLiteral("email"), address },
-                    { QStringLiteral("password"), QStringLiteral("flood-pass") } })
-                .toJson(QJsonDocument::Compact));
+        const HttpResponse made = signUp(*backend, address);
         ASSERT_EQ(made.status, 201) << made.body.toStdString();
     }
 
