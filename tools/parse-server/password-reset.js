@@ -6,21 +6,21 @@
 // the answer depends on is the request alone), and the look-up, the token
 // and the mail follow. Each address gets at most `mailsPerHour` of them:
 // the limits per client address let anybody with many addresses flood an
-// owner's mailbox.
+// owner's mailbox. And at most `capacity` addresses get them in an hour.
 const crypto = require('crypto');
 const Parse = require('parse/node').Parse;
 
 const hourMs = 60 * 60 * 1000;
 
-// Addresses mailed within the last hour, each with the times it was mailed.
-// An address stays until its last mail is an hour old, so that no flood of
-// other addresses lifts its limit within that hour; when `capacity`
-// addresses are mailed within the hour, further addresses get no mail until
-// the oldest have passed their hour (the answer is the same, so nobody
-// learns of it). Keys are hashes: an attacker's addresses of 8,192
-// characters cost no more than short ones.
+// Addresses whose resets went ahead within the last hour (each mailed when
+// it has an account), with the times they did. An address stays until its
+// last reset is an hour old, so that no flood of other addresses lifts its
+// limit within that hour; when `capacity` addresses are in, a further one
+// gets no reset until the oldest have passed their hour (the answer is the
+// same, so nobody learns of it). Keys are hashes: an attacker's addresses
+// of 8,192 characters cost no more than short ones.
 function createAddressLimit({ perHour, capacity, now = Date.now }) {
-  // In the order of each address's last mail, the oldest first.
+  // In the order of each address's last reset, the oldest first.
   const mailed = new Map();
   return (address) => {
     const key = crypto.createHash('sha256').update(address.toLowerCase()).digest('base64');
