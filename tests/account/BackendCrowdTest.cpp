@@ -4,10 +4,12 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -114,6 +116,25 @@ public:
     ~TableHold() { release(); }
 
     bool isHeld() const { return m_held; }
+
+    // Waits until `count` statements of other sessions wait for the table
+    // (or another lock); false when they did not within a minute.
+    bool waitForWaiters(int count)
+    {
+        const QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired() && m_psql.state() == QProcess::Running) {
+            m_psql.write(
+                "SELECT 'waiting:' || count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock';\n");
+            QByteArray output;
+            while (!output.contains('\n') && !deadline.hasExpired()) {
+                m_psql.waitForReadyRead(1000);
+                output += m_psql.readAllStandardOutput();
+            }
+            if (output.startsWith("waiting:") && output.mid(8).trimmed().toInt() >= count)
+                return true;
+        }
+        return false;
+    }
     QString error() const { return m_error; }
 
     void release()
@@ -134,8 +155,9 @@ private:
 
 // Finds with subqueries take turns: one runs at a time and 32 wait, and any
 // further one is refused at once (429) while a signed-in user's plain find
-// is served. None is lost: once the database answers, every one that
-// waited is answered in full.
+// is served. A client that hangs up keeps its find's place while the server
+// is at it. None is lost: once the database answers, every one that waited
+// is answered in full.
 TEST(BackendCrowdTest, FindsWithSubqueriesTakeTurnsAndTheRestAreRefused)
 {
     constexpr int kAtOnce = 1;
@@ -167,7 +189,24 @@ TEST(BackendCrowdTest, FindsWithSubqueriesTakeTurnsAndTheRestAreRefused)
     const QByteArray costly
         = R"({"_method":"GET","where":{"golf_clubs_id":{"$inQuery":)"
           R"({"className":"golf_clubs","where":{"full_official_name":{"$exists":true}}}}}})";
-    for (int i = 0; i < kAtOnce + kWaiting + kBeyond; ++i) {
+    // The first ones come from clients that hang up once their finds wait in
+    // the database.
+    std::vector<std::unique_ptr<QTcpSocket>> hangingUp;
+    for (int i = 0; i < kAtOnce; ++i) {
+        auto &socket = hangingUp.emplace_back(std::make_unique<QTcpSocket>());
+        socket->connectToHost(QHostAddress::LocalHost, quint16(QUrl(backend->serverUrl()).port()));
+        ASSERT_TRUE(socket->waitForConnected(30000)) << socket->errorString().toStdString();
+        socket->write(
+            "POST /parse/classes/golf_courses HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Parse-Application-Id: "
+            + backend->applicationId().toUtf8() + "\r\nX-Parse-Client-Key: " + backend->clientKey().toUtf8()
+            + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(costly.size())
+            + "\r\n\r\n" + costly);
+        ASSERT_TRUE(socket->waitForBytesWritten(30000));
+    }
+    ASSERT_TRUE(hold.waitForWaiters(kAtOnce)) << "the finds did not reach the database";
+    for (const auto &socket : hangingUp)
+        socket->abort();
+    for (int i = 0; i < kWaiting + kBeyond; ++i) {
         finds.push_back(std::async(std::launch::async, [&] {
             return call(*backend, QStringLiteral("POST"), QStringLiteral("/classes/golf_courses"), costly);
         }));

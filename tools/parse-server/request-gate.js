@@ -9,6 +9,9 @@
 const { AsyncResource } = require('async_hooks');
 
 const CONNECTION_FAILED = 100;
+// How long a place stays taken after its client went, at the most: far
+// beyond any find the server answers.
+const abandonedMs = 60 * 1000;
 
 // `atOnce` requests run at a time and `waiting` more wait; `name` says in
 // the refusal what the server is busy with.
@@ -18,7 +21,11 @@ function createRequestGate({ atOnce, waiting, name }) {
 
   // Runs a request that holds a place; the place goes to the first waiting
   // one as soon as the answer is being written (a client that does not read
-  // it holds no place) or the client is gone.
+  // it holds no place). A client that goes away first leaves the server at
+  // work on its find: the place stays taken until the find is done (its
+  // answer written into the void), or else clients that hang up at once
+  // would run any number of finds together; a find that never answers gives
+  // it up a while after.
   const enter = (entry) => {
     let left = false;
     const leave = () => {
@@ -39,7 +46,7 @@ function createRequestGate({ atOnce, waiting, name }) {
       leave();
       return end.apply(this, args);
     };
-    response.once('close', leave);
+    response.once('close', () => setTimeout(leave, abandonedMs).unref());
     return entry.next();
   };
 
