@@ -179,6 +179,17 @@ TEST_F(MailComposerTest, SettingsComeFromTheConfigFileAndTheEnvironment)
 
 namespace {
 
+// Attachment names that read as RFC 2047 encoded words: a reader that took
+// them as written would decode them into other names, one with a line break
+// and a header line in it.
+QStringList encodedWordLookAlikes()
+{
+    return { QStringLiteral("=?UTF-8?B?QmNjOiBldmls?="),
+        QStringLiteral("=?UTF-8?B?")
+            + QString::fromLatin1(QByteArray("card.pdf\r\nBcc: a@example.org").toBase64())
+            + QStringLiteral("?=.pdf") };
+}
+
 // What a maintained mail reader makes of written mails: Python's standard
 // "email" package (the library of Debian's python3) with its current
 // policy and, for the attachments' names, its older interface, over each
@@ -275,6 +286,8 @@ TEST_F(MailComposerTest, NamesInEveryLanguageReadBackInAStandardMailReader)
                   .replace("%@", player);
         mail.addAttachmentData("%PDF-1.4\n", QStringLiteral("application/pdf"), attachment);
         mail.addAttachmentData("x", QStringLiteral("application/pdf"), longName);
+        for (const QString &lookAlike : encodedWordLookAlikes())
+            mail.addAttachmentData("y", QStringLiteral("application/pdf"), lookAlike);
 
         const MailComposer::Outcome saved = MailComposer::send(mail, settingsFor({}));
         ASSERT_EQ(saved.result, MailComposer::Result::Saved) << saved.error.toStdString();
@@ -299,9 +312,10 @@ TEST_F(MailComposerTest, NamesInEveryLanguageReadBackInAStandardMailReader)
         EXPECT_EQ(mail.value("from").toArray(), QJsonArray { "scores@pinlore.example" });
         EXPECT_EQ(mail.value("to").toArray(), (QJsonArray { "club@example.org", "secretary@golf.example" }));
         const QJsonArray attachments = mail.value("attachments").toArray();
-        ASSERT_EQ(attachments.size(), 2);
-        for (int a = 0; a < 2; ++a) {
-            const QString name = a == 0 ? expected.at(i).second : longName;
+        const QStringList names = QStringList { expected.at(i).second, longName } + encodedWordLookAlikes();
+        ASSERT_EQ(attachments.size(), names.size());
+        for (int a = 0; a < names.size(); ++a) {
+            const QString &name = names.at(a);
             EXPECT_EQ(attachments.at(a).toObject().value("filename").toString(), name);
             EXPECT_EQ(attachments.at(a).toObject().value("older").toString(), name);
             EXPECT_EQ(attachments.at(a).toObject().value("name").toString(), name);
@@ -316,6 +330,78 @@ TEST_F(MailComposerTest, NamesInEveryLanguageReadBackInAStandardMailReader)
         for (const QJsonValue &line : mail.value("long").toArray()) {
             EXPECT_TRUE(i % 2 == 1 && line.toString().startsWith("Content-Type: multipart/mixed; boundary="))
                 << line.toString().toStdString();
+        }
+    }
+}
+
+namespace {
+
+// The message without its parts' Content-Disposition lines (folded lines
+// included): what a tool finds when it reads names from the type alone.
+QByteArray withoutDispositions(const QByteArray &message)
+{
+    QByteArray out;
+    bool skipping = false;
+    for (const QByteArray &line : message.split('\n')) {
+        if (line.startsWith("Content-Disposition:"))
+            skipping = true;
+        else if (!line.startsWith(' ') && !line.startsWith('\t'))
+            skipping = false;
+        if (!skipping)
+            out += line + '\n';
+    }
+    out.chop(1);
+    return out;
+}
+
+} // namespace
+
+// A mail extracting tool (ripmime) saves each attachment under its own
+// name, from the disposition's RFC 2231 form and, for tools that know only
+// the part's type (munpack and older mail programs), from the type's name.
+TEST_F(MailComposerTest, AnExtractingToolSavesEachAttachmentUnderItsName)
+{
+    const QString ripmime = QStandardPaths::findExecutable(QStringLiteral("ripmime"));
+    if (ripmime.isEmpty())
+        GTEST_SKIP() << "ripmime is not installed (scripts/setup.sh installs it)";
+    // (Not the names that read as encoded words: ripmime decodes what it
+    // decoded once more, whatever form a writer gives them.)
+    const QStringList names { QStringLiteral("Scorecard Søren Ærø.pdf"),
+        QStringLiteral("Scorecard Nguyễn Thị Ánh Tuyết.pdf"),
+        QStringLiteral("Scorecard Maximiliane Alexandra Jürgensen-Østergaard von Hohenfreudenberg.pdf"),
+        QStringLiteral("Scorecard.pdf") };
+    MailMessage mail;
+    mail.setToRecipients({ QStringLiteral("club@example.org") });
+    mail.setSubject(QStringLiteral("Cards"));
+    mail.setMessageBody(QStringLiteral("The cards."), false);
+    for (int i = 0; i < names.size(); ++i)
+        mail.addAttachmentData(QByteArray::number(i), QStringLiteral("application/pdf"), names.at(i));
+    const MailComposer::Outcome saved = MailComposer::send(mail, settingsFor({}));
+    ASSERT_EQ(saved.result, MailComposer::Result::Saved);
+    QFile file(saved.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+
+    for (const bool typeOnly : { false, true }) {
+        SCOPED_TRACE(typeOnly ? "name of the type" : "file name of the disposition");
+        QTemporaryDir folder;
+        const QString input = folder.filePath(QStringLiteral("mail.eml"));
+        QFile copy(input);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(typeOnly ? withoutDispositions(written) : written);
+        copy.close();
+        const QString output = folder.filePath(QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(output));
+        QProcess tool;
+        tool.start(ripmime, { QStringLiteral("-i"), input, QStringLiteral("-d"), output });
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        const QStringList files = QDir(output).entryList(QDir::Files);
+        for (int i = 0; i < names.size(); ++i) {
+            QFile extracted(QDir(output).filePath(names.at(i)));
+            EXPECT_TRUE(extracted.open(QIODevice::ReadOnly))
+                << names.at(i).toStdString() << " not among " << files.join(" | ").toStdString();
+            EXPECT_EQ(extracted.readAll(), QByteArray::number(i)) << names.at(i).toStdString();
         }
     }
 }
