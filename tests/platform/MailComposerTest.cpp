@@ -1,6 +1,7 @@
 #include "MailComposer.h"
 
 #include "AppConfig.h"
+#include "Executor.h"
 #include "Localization.h"
 #include "MailReader.h"
 #include "MailSettings.h"
@@ -10,6 +11,7 @@
 #include "TestSandbox.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +20,10 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <future>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -69,6 +75,31 @@ class MailComposerTest : public TestSandbox
 {
 };
 
+// Every step at which a server can hang.
+const SmtpSink::Silence kSilentSteps[] = { SmtpSink::Silence::Greeting, SmtpSink::Silence::Ehlo,
+    SmtpSink::Silence::StartTls, SmtpSink::Silence::MailFrom, SmtpSink::Silence::RcptTo,
+    SmtpSink::Silence::Data, SmtpSink::Silence::Body, SmtpSink::Silence::EndOfData };
+
+// The scorecard mail; where the server stops taking the data, with more of
+// it than the connection's buffers hold, so that the client has to wait.
+MailMessage mailForStep(SmtpSink::Silence step)
+{
+    MailMessage mail = scorecardMail();
+    if (step == SmtpSink::Silence::Body)
+        mail.addAttachmentData(QByteArray(24 * 1024 * 1024, 'x'), QStringLiteral("text/plain"), "big.txt");
+    return mail;
+}
+
+// The mail waits in the outbox, readable, and the user has not been told.
+void expectWaitingUntold(const MailComposer::Outcome &outcome)
+{
+    EXPECT_TRUE(outcome.path.startsWith(MailComposer::outboxPath() + u'/')) << outcome.path.toStdString();
+    QFile file(outcome.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << outcome.path.toStdString();
+    EXPECT_EQ(ReadMail::parse(file.readAll()).subject, QStringLiteral("Scorekort fra Årøsund"));
+    EXPECT_TRUE(MailComposer::untoldMails().contains(outcome.path));
+}
+
 } // namespace
 
 TEST_F(MailComposerTest, SendsThroughTheSmtpServerWithEveryAttachment)
@@ -83,8 +114,79 @@ TEST_F(MailComposerTest, SendsThroughTheSmtpServerWithEveryAttachment)
     EXPECT_EQ(received.recipients,
         QStringList({ QStringLiteral("club@example.org"), QStringLiteral("anna@example.org") }));
     expectScorecardMail(ReadMail::parse(received.data));
-    // Nothing goes to the outbox when a server took the mail.
-    EXPECT_FALSE(QDir(MailComposer::outboxPath()).exists() && !QDir(MailComposer::outboxPath()).isEmpty());
+    // Nothing stays in the outbox when a server took the mail.
+    EXPECT_TRUE(QDir(MailComposer::outboxPath()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(MailComposer::untoldMails().isEmpty());
+}
+
+// A server that hangs at any step: the send gives up after the time-out of
+// the settings (here one second, not the minutes a whole send may take) and
+// the mail waits in the outbox. The steps run side by side, a server each.
+TEST_F(MailComposerTest, AServerSilentAtAnyStepGivesUpIntoTheOutbox)
+{
+    std::vector<std::unique_ptr<SmtpSink>> sinks;
+    std::vector<std::future<std::pair<MailComposer::Outcome, qint64>>> sends;
+    for (const SmtpSink::Silence step : kSilentSteps) {
+        sinks.push_back(std::make_unique<SmtpSink>(step));
+        MailSettings settings = settingsFor(sinks.back()->url());
+        settings.timeoutSeconds = 1;
+        sends.push_back(std::async(std::launch::async, [settings, mail = mailForStep(step)] {
+            QElapsedTimer clock;
+            clock.start();
+            const MailComposer::Outcome outcome = MailComposer::send(mail, settings);
+            return std::make_pair(outcome, clock.elapsed());
+        }));
+    }
+    for (size_t i = 0; i < sends.size(); ++i) {
+        SCOPED_TRACE(int(kSilentSteps[i]));
+        const auto [outcome, elapsed] = sends[i].get();
+        EXPECT_TRUE(sinks[i]->waitForSilence(0));
+        EXPECT_EQ(outcome.result, MailComposer::Result::Saved) << outcome.error.toStdString();
+        EXPECT_FALSE(outcome.noServer);
+        EXPECT_TRUE(outcome.error.contains(QStringLiteral("no answer"))) << outcome.error.toStdString();
+        // A few time-outs at most (curl says goodbye too), far from the
+        // two minutes a whole send may last.
+        EXPECT_LT(elapsed, 60000);
+        expectWaitingUntold(outcome);
+    }
+    EXPECT_EQ(QDir(MailComposer::outboxPath()).entryList(QDir::Files).size(), std::size(kSilentSteps));
+}
+
+// The stop of the task (a quit, Cancel) ends the send at once at any step,
+// and the mail, in the outbox from before the send started, stays there.
+TEST_F(MailComposerTest, AStopEndsTheSendAtAnyStepWithTheMailInTheOutbox)
+{
+    for (const SmtpSink::Silence step : kSilentSteps) {
+        SCOPED_TRACE(int(step));
+        SmtpSink sink(step);
+        const MailSettings settings = settingsFor(sink.url());
+        const MailMessage mail = mailForStep(step);
+        StopSource owner;
+        std::promise<MailComposer::Outcome> sent;
+        std::future<MailComposer::Outcome> outcome = sent.get_future();
+        ASSERT_TRUE(Executor::shared().run(
+            [&](const StopToken &) { sent.set_value(MailComposer::send(mail, settings)); }, owner.token()));
+        ASSERT_TRUE(sink.waitForSilence());
+        // Already waiting there while the server hangs.
+        const QStringList waiting = QDir(MailComposer::outboxPath()).entryList(QDir::Files);
+        EXPECT_EQ(waiting.size(), 1);
+        EXPECT_EQ(MailComposer::untoldMails().size(), 1);
+
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        owner.requestStop();
+        ASSERT_EQ(outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        // The quit path waits one second for all background work; the
+        // send takes a small part of it.
+        EXPECT_LT(sinceStop.elapsed(), 500);
+        const MailComposer::Outcome stopped = outcome.get();
+        EXPECT_EQ(stopped.result, MailComposer::Result::Saved) << stopped.error.toStdString();
+        EXPECT_EQ(stopped.error, QStringLiteral("stopped"));
+        expectWaitingUntold(stopped);
+        EXPECT_EQ(QDir(MailComposer::outboxPath()).entryList(QDir::Files), waiting);
+        ASSERT_TRUE(Executor::shared().waitForIdle(std::chrono::seconds(10)));
+        QFile::remove(stopped.path);
+    }
 }
 
 TEST_F(MailComposerTest, WithoutServerTheMailIsSavedAsEmlInTheOutbox)
@@ -140,6 +242,24 @@ TEST_F(MailComposerTest, FailuresAreReportedNotSwallowed)
     const MailComposer::Outcome refused = MailComposer::send(scorecardMail(), settingsFor(deadServer));
     EXPECT_EQ(refused.result, MailComposer::Result::Failed);
     EXPECT_FALSE(refused.error.isEmpty());
+    // The mail waits in the outbox; another attempt takes its place there
+    // instead of adding a second copy, and a success empties the outbox.
+    expectWaitingUntold(refused);
+    MailMessage edited = scorecardMail();
+    edited.setSubject(QStringLiteral("Second try"));
+    const MailComposer::Outcome again = MailComposer::send(edited, settingsFor(deadServer), refused.path);
+    EXPECT_EQ(again.path, refused.path);
+    EXPECT_EQ(QDir(MailComposer::outboxPath()).entryList(QDir::Files).size(), 1);
+    QFile retried(refused.path);
+    ASSERT_TRUE(retried.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ReadMail::parse(retried.readAll()).subject, QStringLiteral("Second try"));
+    {
+        SmtpSink sink;
+        EXPECT_EQ(MailComposer::send(edited, settingsFor(sink.url()), refused.path).result,
+            MailComposer::Result::Sent);
+    }
+    EXPECT_TRUE(QDir(MailComposer::outboxPath()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(MailComposer::untoldMails().isEmpty());
 
     EXPECT_EQ(MailComposer::send(scorecardMail(), settingsFor(QStringLiteral("http://127.0.0.1:1"))).result,
         MailComposer::Result::Failed);
@@ -150,6 +270,7 @@ TEST_F(MailComposerTest, FailuresAreReportedNotSwallowed)
     EXPECT_EQ(MailComposer::send(scorecardMail(), off).result, MailComposer::Result::Failed);
 
     // The outbox cannot be made: a file stands in its place.
+    ASSERT_TRUE(QDir(MailComposer::outboxPath()).removeRecursively());
     QFile blocker(MailComposer::outboxPath());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();

@@ -24,5 +24,6 @@ QString parseDir();
 QString watchPeerProgram();
 QString roundEntryHelperProgram();
 QString archiveHelperProgram();
+QString mailQuitHelperProgram();
 
 } // namespace TestPaths
