@@ -13,6 +13,9 @@ constexpr qsizetype kLineLength = 78;
 constexpr qsizetype kWordBytes = 39;
 // Encoded characters in one section of an RFC 2231 parameter.
 constexpr qsizetype kSectionLength = 60;
+// Encoded characters in one "Q" word of a parameter: with ' name="' before
+// it and '"' after, its line stays within 78.
+constexpr qsizetype kQWordLength = 56;
 const QByteArray kFold = "\r\n ";
 
 QString oneLine(const QString &text)
@@ -124,6 +127,36 @@ QByteArray quoted(const QByteArray &name, const QString &line)
     return out + '"';
 }
 
+// RFC 2047 "Q" words of whole characters, each on a line of its own after
+// ' name="'. Letters, digits, '-' and '.' stay as they are, a space is '_',
+// all else "=XX": no word holds '/', which tools that do not decode them
+// (munpack) would take for a folder in the name.
+QList<QByteArray> quotedPrintableWords(const QString &line)
+{
+    QList<QByteArray> words;
+    QByteArray word;
+    for (const QByteArray &character : utf8Characters(line)) {
+        QByteArray encoded;
+        for (const char c : character) {
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+                || c == '.')
+                encoded += c;
+            else if (c == ' ')
+                encoded += '_';
+            else
+                encoded += '=' + QByteArray::number(uchar(c), 16).rightJustified(2, '0').toUpper();
+        }
+        if (word.size() + encoded.size() > kQWordLength) {
+            words.append("=?UTF-8?Q?" + word + "?=");
+            word.clear();
+        }
+        word += encoded;
+    }
+    if (!word.isEmpty())
+        words.append("=?UTF-8?Q?" + word + "?=");
+    return words;
+}
+
 // A parameter as mail programs wrote it before RFC 2231: a value that is
 // not short plain ASCII as RFC 2047 words inside the quotes, folded between
 // words.
@@ -132,7 +165,7 @@ QByteArray encodedWordParameter(const QByteArray &name, const QString &value)
     const QString line = oneLine(value);
     if (readsAsItIs(line) && line.size() <= kSectionLength)
         return quoted(name, line);
-    return ";" + kFold + name + "=\"" + encodedWords(line).join(kFold) + '"';
+    return ";" + kFold + name + "=\"" + quotedPrintableWords(line).join(kFold) + '"';
 }
 
 } // namespace

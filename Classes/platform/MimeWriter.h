@@ -36,7 +36,7 @@ QByteArray parameter(const QByteArray &name, const QString &value);
 
 // The Content-Type and Content-Disposition values of an attachment: its
 // type with its name ("name", any value but short plain ASCII as RFC 2047
-// words in quotes, the form tools without RFC 2231 read), and "attachment"
+// "Q" words in quotes, the form tools without RFC 2231 read), and "attachment"
 // with its file name (as parameter() writes it).
 QByteArray attachmentType(const MailAttachment &attachment);
 QByteArray attachmentDisposition(const MailAttachment &attachment);

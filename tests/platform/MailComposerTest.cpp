@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -313,14 +314,14 @@ QStringList encodedWordLookAlikes()
 
 // What a maintained mail reader makes of written mails: Python's standard
 // "email" package (the library of Debian's python3) with its current
-// policy and, for the attachments' names, its older interface, over each
-// file. One JSON object a mail: the subject, the
+// policy and, for the attachments' names, its older interface, also as a
+// reader without RFC 2231 takes the type's name, over each file. One JSON object a mail: the subject, the
 // addresses, each attachment's file name and name, every defect the
 // reader found, and the longest line.
 QJsonArray readByPython(const QStringList &files)
 {
     static const char *const script = R"(
-import email, json, sys
+import email, email.header, json, sys
 from email import policy
 mails = []
 for path in sys.argv[1:]:
@@ -333,10 +334,18 @@ for path in sys.argv[1:]:
     # The older interface, which many programs still use, reads the names
     # too (it keeps 8-bit bytes of a raw name as "\udcc3\udcbc").
     older = [p.get_filename() for p in email.message_from_bytes(data).walk() if p.get_filename()]
+    # The type's name as a reader without RFC 2231 takes it: RFC 2047
+    # words, or nothing.
+    def wordsOnly(name):
+        if not isinstance(name, str):
+            return None
+        return str(email.header.make_header(email.header.decode_header(name)))
+    typeNames = [wordsOnly(p.get_param('name')) for p in email.message_from_bytes(data).walk() if p.get_filename()]
     for index, part in enumerate(message.iter_attachments()):
         defects += [type(d).__name__ for d in part.defects]
         attachments.append({'filename': part.get_filename(),
                             'older': older[index] if index < len(older) else None,
+                            'typename': typeNames[index] if index < len(typeNames) else None,
                             'name': part['Content-Type'].params.get('name'),
                             'type': part.get_content_type(),
                             'size': len(part.get_content())})
@@ -440,6 +449,7 @@ TEST_F(MailComposerTest, NamesInEveryLanguageReadBackInAStandardMailReader)
             EXPECT_EQ(attachments.at(a).toObject().value("filename").toString(), name);
             EXPECT_EQ(attachments.at(a).toObject().value("older").toString(), name);
             EXPECT_EQ(attachments.at(a).toObject().value("name").toString(), name);
+            EXPECT_EQ(attachments.at(a).toObject().value("typename").toString(), name);
             EXPECT_EQ(attachments.at(a).toObject().value("type").toString(), "application/pdf");
         }
         EXPECT_EQ(attachments.at(0).toObject().value("size").toInt(), 9);
@@ -477,14 +487,17 @@ QByteArray withoutDispositions(const QByteArray &message)
 
 } // namespace
 
-// A mail extracting tool (ripmime) saves each attachment under its own
-// name, from the disposition's RFC 2231 form and, for tools that know only
-// the part's type (munpack and older mail programs), from the type's name.
-TEST_F(MailComposerTest, AnExtractingToolSavesEachAttachmentUnderItsName)
+// Mail extracting tools save each attachment under its own name: ripmime
+// from the disposition's RFC 2231 form and from the type's name alone;
+// munpack, which knows no RFC 2231, from the type's name (without one it
+// would save "part1", "part2").
+TEST_F(MailComposerTest, ExtractingToolsSaveEachAttachmentUnderItsName)
 {
     const QString ripmime = QStandardPaths::findExecutable(QStringLiteral("ripmime"));
-    if (ripmime.isEmpty())
-        GTEST_SKIP() << "ripmime is not installed (scripts/setup.sh installs it)";
+    const QString munpack = QStandardPaths::findExecutable(QStringLiteral("munpack"));
+    if (ripmime.isEmpty() || munpack.isEmpty())
+        GTEST_SKIP()
+            << "ripmime or munpack (package mpack) is not installed (scripts/setup.sh installs them)";
     // (Not the names that read as encoded words: ripmime decodes what it
     // decoded once more, whatever form a writer gives them.)
     const QStringList names { QStringLiteral("Scorecard Søren Ærø.pdf"),
@@ -525,6 +538,25 @@ TEST_F(MailComposerTest, AnExtractingToolSavesEachAttachmentUnderItsName)
             EXPECT_EQ(extracted.readAll(), QByteArray::number(i)) << names.at(i).toStdString();
         }
     }
+
+    QTemporaryDir folder;
+    const QString input = folder.filePath(QStringLiteral("mail.eml"));
+    ASSERT_TRUE(QFile::copy(saved.path, input));
+    const QString output = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(output));
+    QProcess tool;
+    tool.start(munpack, { QStringLiteral("-q"), QStringLiteral("-C"), output, input });
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QStringList files = QDir(output)
+                                  .entryList({ QStringLiteral("*") }, QDir::Files)
+                                  .filter(QRegularExpression(QStringLiteral("^(?!.*\\.desc$)")));
+    EXPECT_EQ(files.size(), names.size()) << files.join(" | ").toStdString();
+    EXPECT_TRUE(files.filter(QRegularExpression(QStringLiteral("^part[0-9]+$"))).isEmpty())
+        << files.join(" | ").toStdString();
+    EXPECT_TRUE(files.contains(QStringLiteral("Scorecard.pdf"))) << files.join(" | ").toStdString();
+    EXPECT_TRUE(QDir(output).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+        << "a name made a folder";
 }
 
 TEST(SafeFileName, NamesFromUsersBecomeOnePlainComponent)
