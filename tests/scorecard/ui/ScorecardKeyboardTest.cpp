@@ -22,6 +22,8 @@
 #include "SCRoundViewController.h"
 #include "SCStatCardCollectionViewCell.h"
 #include "SCWheelView.h"
+#include "ScreenContrast.h"
+#include "TableView.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -115,10 +117,21 @@ protected:
         auto *index = top<SCExactHandicapSettings>();
         ASSERT_TRUE(index);
         settle(100);
-        // The wheels turn with the arrow keys once Tab reached them.
+        // The wheels turn with the arrow keys once Tab reached them; the
+        // focus frame on the wheel stands out from the face it is drawn
+        // over.
         ASSERT_TRUE(tabTo(index->wholeWheel()));
         for (int i = 0; i < wholeRows; ++i)
             key(Qt::Key_Down);
+        const std::optional<ScreenContrast::FocusFrame> frame
+            = ScreenContrast::measureFocusFrame(m_window, m_window->grab().toImage());
+        ASSERT_TRUE(frame) << "no focus frame on the wheel";
+        EXPECT_GE(frame->standingOut, frame->needed);
+        EXPECT_TRUE(frame->area.intersects(
+            QRect(index->wholeWheel()->mapTo(m_window, QPoint()), index->wholeWheel()->size())));
+        if (wholeRows == 4)
+            ScreenShot::save(
+                m_window, "SCExactHandicapSettings_keyboard_" + Localization::shared().language());
         ASSERT_TRUE(tabTo(index->tenthWheel()));
         for (int i = 0; i < tenthRows; ++i)
             key(Qt::Key_Down);
