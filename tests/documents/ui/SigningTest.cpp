@@ -27,6 +27,7 @@
 #include "ModuleScreens.h"
 #include "PrintController.h"
 #include "SCPlayerFavoritesDC.h"
+#include "SCRecordKeys.h"
 #include "SCScorecardVC.h"
 #include "SCSignatureVC.h"
 #include "Sandbox.h"
@@ -49,6 +50,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -292,6 +294,13 @@ protected:
             signing, format(QStringLiteral("3647-TextSignScorecardForCounter"), { marker, player }));
         tapOverlayNext(signing->darkScreen());
         tapOverlayNext(signing->darkScreen());
+    }
+
+    // One key as the keyboard gives it, and what it set off.
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        KeyEvents::press(m_window, k, modifiers);
+        settle();
     }
 
     // The marker's dialog follows the player's signature half a second later.
@@ -887,10 +896,6 @@ TEST_F(SigningTest, TheKeysGoThroughSigning)
     SCSignatureVC *signing = openSigning();
     ASSERT_TRUE(signing);
     ASSERT_TRUE(KeyEvents::activate(m_window));
-    const auto key = [&](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        KeyEvents::press(m_window, k, modifiers);
-        settle();
-    };
     const auto markedNow = [&] {
         QWidget *focus = m_window->focusWidget();
         if (auto *button = qobject_cast<Button *>(focus))
@@ -924,7 +929,8 @@ TEST_F(SigningTest, TheKeysGoThroughSigning)
     ASSERT_TRUE(signing->darkScreen());
     key(Qt::Key_Return);
     EXPECT_FALSE(signing->darkScreen());
-    ASSERT_TRUE(KeyEvents::tabTo(m_window, toolbarItem(signing->toolbar(), QStringLiteral("284-ButtonNext"))));
+    ASSERT_TRUE(
+        KeyEvents::tabTo(m_window, toolbarItem(signing->toolbar(), QStringLiteral("284-ButtonNext"))));
     EXPECT_TRUE(markedNow()) << "no frame on the tool bar's Next";
     key(Qt::Key_Return);
     auto *capture = qobject_cast<SignatureView *>(signing->presentedViewController());
@@ -933,7 +939,8 @@ TEST_F(SigningTest, TheKeysGoThroughSigning)
     key(Qt::Key_Return);
     EXPECT_FALSE(capture->darkScreen());
     drag(capture->drawImage(), { QPoint(30, 40), QPoint(120, 60), QPoint(200, 40) });
-    ASSERT_TRUE(KeyEvents::tabTo(m_window, toolbarItem(capture->toolbar(), QStringLiteral("284-ButtonNext"))));
+    ASSERT_TRUE(
+        KeyEvents::tabTo(m_window, toolbarItem(capture->toolbar(), QStringLiteral("284-ButtonNext"))));
     key(Qt::Key_Return);
     EXPECT_FALSE(signing->presentedViewController());
     EXPECT_FALSE(signing->playerSignature().isNull());
@@ -955,6 +962,68 @@ TEST_F(SigningTest, TheKeysGoThroughSigning)
     key(Qt::Key_Escape);
     EXPECT_TRUE(signing->playerSignature().isNull());
     EXPECT_TRUE(AppState::shared().isPlayerSignature);
+}
+
+// On the overlays that lie over the card (the choice and name dialog, the
+// dark instruction screen) the keys stay in front: Tab and Shift+Tab go
+// round the overlay's own controls and never reach the toolbar beneath
+// (where Return would press Edit and ask to leave signing), also after an
+// alert over them closed.
+TEST_F(SigningTest, TheKeysStayOnTheOverlaysOverTheCard)
+{
+    playRound({ { QStringLiteral("Eva"), 0 }, { QStringLiteral("Max Muster"), 1 } });
+    SCSignatureVC *signing = openSigning();
+    ASSERT_TRUE(signing);
+    ASSERT_TRUE(KeyEvents::activate(m_window));
+    // Every control Tab and Shift+Tab reach, more times round than the
+    // window has controls.
+    const auto reachedByTab = [&] {
+        QSet<QWidget *> reached;
+        for (const Qt::KeyboardModifiers modifiers : { Qt::NoModifier, Qt::ShiftModifier }) {
+            for (int i = 0; i < 10; ++i) {
+                key(Qt::Key_Tab, modifiers);
+                reached.insert(m_window->focusWidget());
+            }
+        }
+        return reached;
+    };
+
+    CustomAlertView *dialog = signing->dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(reachedByTab(),
+        (QSet<QWidget *> { dialog->playerList(), dialog->cancelButton(), dialog->continueButton() }));
+
+    // Eva has no surname: Continue brings the attention alert over the name
+    // editor; once it closes the keys are in the editor again.
+    ASSERT_TRUE(KeyEvents::tabTo(m_window, dialog->playerList()));
+    key(Qt::Key_Up);
+    key(Qt::Key_Space);
+    ASSERT_EQ(dialog->checkedRow(), 0);
+    ASSERT_TRUE(KeyEvents::tabTo(m_window, dialog->continueButton()));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return alertOver(signing) != nullptr; }));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return alertOver(signing) == nullptr; }));
+    ASSERT_EQ(signing->dialog(), dialog);
+    ASSERT_TRUE(dialog->nameField()->isVisible());
+    EXPECT_TRUE(dialog->isAncestorOf(m_window->focusWidget()));
+    EXPECT_EQ(reachedByTab(),
+        (QSet<QWidget *> { dialog->nameField(), dialog->cancelButton(), dialog->continueButton() }));
+
+    // Her surname typed, Return goes on to the card under its instruction.
+    ASSERT_TRUE(KeyEvents::tabTo(m_window, dialog->nameField()));
+    dialog->nameField()->end(false);
+    KeyEvents::type(m_window, QStringLiteral(" Berg"));
+    key(Qt::Key_Return);
+    DarkScreenView *overlay = signing->darkScreen();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(m_window->focusWidget(), overlay->nextButton());
+    EXPECT_EQ(reachedByTab(), (QSet<QWidget *> { overlay->nextButton() }));
+    // Return presses the overlay's Next, not a control behind it.
+    key(Qt::Key_Return);
+    EXPECT_FALSE(signing->darkScreen());
+    EXPECT_FALSE(alertOver(signing));
+    EXPECT_EQ(round().playerAtIndex(0)->stringProperty(SCRecordKeys::kName), QStringLiteral("Eva Berg"));
 }
 
 TEST_F(SigningTest, RefusedMarkerAndOutboxScreenshots)
@@ -985,14 +1054,18 @@ TEST_F(SigningTest, RefusedMarkerAndOutboxScreenshots)
         ASSERT_TRUE(waitUntil([&] { return alertOver(signing) != nullptr; }));
         ASSERT_TRUE(KeyEvents::activate(m_window));
         KeyEvents::press(m_window, Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] {
-            AlertController *shown = alertOver(signing);
-            return shown && shown->alertTitle() == text(QStringLiteral("TextSCNotSentTitle"));
-        }, 3000)) << "Escape did not close the mail's note";
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                AlertController *shown = alertOver(signing);
+                return shown && shown->alertTitle() == text(QStringLiteral("TextSCNotSentTitle"));
+            },
+            3000))
+            << "Escape did not close the mail's note";
         QPointer<AlertController> told = alertOver(signing);
         EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_SavedInOutbox_" + language).isEmpty());
         KeyEvents::press(m_window, Qt::Key_Escape);
-        EXPECT_TRUE(waitUntil([&] { return !told || !told->isVisible(); })) << "Escape did not close \"Not sent yet\"";
+        EXPECT_TRUE(waitUntil([&] { return !told || !told->isVisible(); }))
+            << "Escape did not close \"Not sent yet\"";
         settle();
         EXPECT_EQ(alertOver(signing), nullptr);
         EXPECT_TRUE(signing->selectedPlayer()) << "Escape went on to the next player";
