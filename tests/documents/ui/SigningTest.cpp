@@ -472,6 +472,48 @@ TEST_F(SigningTest, SignedCardPdfHasTheCardsPageSizeAndTheSignatureDrawn)
     }
 }
 
+// The signed card's last column ends at the card's edge: its heading lies
+// wholly inside the column in each of the eleven languages, the longest
+// ("Punteggio", "Resultado") too, as the PDF shows it. The heading's ink
+// keeps clear of the column's two lines, where a heading too wide for the
+// column crossed the left one and was cut off at the right.
+TEST_F(SigningTest, TheLastColumnsHeadingFitsItsColumnInEveryLanguage)
+{
+    playNineHoleRound();
+    const qint64 player
+        = round().playersSortedWithIndex().front()->integerProperty(QStringLiteral("$index$"));
+    QTemporaryDir folder;
+    for (const QString &language : Localization::languageCodes()) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        const SignedScorecard card = SignedScorecard::forRoundPlayer(round(), player, SignStrip());
+        const QString path = folder.filePath(language + QStringLiteral(".pdf"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(card.pdf(card.renderImage()));
+        file.close();
+        const QImage page = renderedPage(path);
+        ASSERT_EQ(page.size(), QSize(425, 650));
+        // The column's two lines, where they cross the first row.
+        const auto lineIn = [&](int from, int to) {
+            for (int x = from; x <= to; ++x)
+                if (darkPixels(page, QRect(x, 262, 1, 1)) > 0)
+                    return x;
+            return -1;
+        };
+        const int left = lineIn(355, 380);
+        const int right = lineIn(400, 424);
+        ASSERT_GT(left, 0);
+        ASSERT_GT(right, left + 40);
+        // The headings' rows, between the lines at y 220 and 250.
+        const int top = 222;
+        const int height = 26;
+        EXPECT_GT(darkPixels(page, QRect(left + 3, top, right - left - 5, height)), 20) << "no heading";
+        EXPECT_EQ(darkPixels(page, QRect(left + 1, top, 2, height)), 0) << "over the left line";
+        EXPECT_EQ(darkPixels(page, QRect(right - 2, top, 2, height)), 0) << "cut off at the right";
+    }
+}
+
 TEST_F(SigningTest, OnePlayerSignsTypesTheMarkerAndMailsTheCardToTheClub)
 {
     SmtpSink sink;
