@@ -428,6 +428,12 @@ void SCScorecardSheet::paintFooter(QPainter &p) const
     p.restore();
 }
 
+qreal SCScorecardSheet::readableScale()
+{
+    // Of a capital's whole rows of pixels.
+    return kReadableCapHeight / std::floor(QFontMetricsF(sheetFont(kLabelPixelSize, false)).capHeight());
+}
+
 QImage SCScorecardSheet::renderImage(qreal scale) const
 {
     return renderOnWhite(size(), scale, [this](QPainter &painter) { paint(painter); });
