@@ -5,10 +5,32 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// The chosen row looks the same with the keys on the wheel or elsewhere (the
+// style would darken it a shade, a mark too faint to see): the focus mark
+// alone shows where the keys are.
+class WheelRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+    }
+};
+
+} // namespace
 
 SCWheelView::SCWheelView(const QStringList &rows, QWidget *parent)
     : QListWidget(parent)
 {
+    setItemDelegate(new WheelRowDelegate(this));
     setFont(Fonts::named(QStringLiteral("HelveticaNeue"), 23));
     setSelectionMode(QAbstractItemView::SingleSelection);
     // The app's focus mark shows where the keys go (Tab reaches the wheel,
