@@ -32,7 +32,7 @@ void FocusFence::takeKeys(QWidget *control)
     if (!control)
         control = FocusChain::firstControl(m_overlay);
     if (control && FocusChain::takesTab(control))
-        control->setFocus(KeyboardUse::focusReasonFor(control));
+        KeyboardUse::giveKeys(control);
 }
 
 void FocusFence::focusChanged(QWidget *now)
@@ -40,7 +40,7 @@ void FocusFence::focusChanged(QWidget *now)
     if (!now || !m_overlay->isVisible() || !isBeneath(now))
         return;
     if (QWidget *first = FocusChain::firstControl(m_overlay))
-        first->setFocus(KeyboardUse::focusReasonFor(first));
+        KeyboardUse::giveKeys(first);
 }
 
 bool FocusFence::isBeneath(const QWidget *widget) const

@@ -64,7 +64,7 @@ void FocusHandOver::toScreen(QWidget *outgoing, ViewController *incoming)
         return;
     }
     if (QWidget *first = !screen->givesFirstControlTheKeys() ? nullptr : FocusChain::firstControl(content)) {
-        first->setFocus(KeyboardUse::focusReasonFor(first));
+        KeyboardUse::giveKeys(first);
         return;
     }
     if (!nowhere)

@@ -117,8 +117,9 @@ private:
 // A screen that appears gives its first control the keys, so that Return
 // and the arrow keys act at once: pushed, popped back to, shown as the
 // window's root, presented. Where the keys were in use the control shows the
-// focus mark; after a click it does not, but Return still presses it. A
-// form whose main button Return presses keeps the keys when it says so.
+// focus mark; after a click it does not, but Return still presses it, and
+// the first Tab marks it. A form whose main button Return presses keeps the
+// keys when it says so.
 TEST(WindowTest, AScreenThatAppearsGivesItsFirstControlTheKeys)
 {
     Animations::setEnabled(false);
@@ -168,7 +169,11 @@ TEST(WindowTest, AScreenThatAppearsGivesItsFirstControlTheKeys)
     PointerEvents::mouse(start->second, QEvent::MouseButtonRelease, centre);
     QApplication::processEvents();
     ASSERT_EQ(navigation->topViewController(), clicked);
-    firstTakesReturn(clicked, false);
+    EXPECT_EQ(QApplication::focusWidget(), clicked->first);
+    EXPECT_FALSE(clicked->first->showsFocusMark());
+    // The first Tab then marks it, where it would have gone from nowhere.
+    press(Qt::Key_Tab);
+    firstTakesReturn(clicked, true);
 
     // A form that keeps the keys: Return presses its main button.
     auto *form = new Form(true);
