@@ -25,6 +25,12 @@ constexpr int kRowHeight = 20;
 constexpr int kColumnWidth = 50;
 constexpr int kHoleColumnWidth = 35;
 constexpr int kLabelPixelSize = 12;
+// Headings keep this far (pixels) from their column's lines, and shrink to
+// this size at the least.
+constexpr double kHeadingMargin = 2;
+constexpr int kSmallestHeading = 8;
+// Room for the column headings above the first row.
+constexpr double kHeadingRoom = 30;
 
 QFont sheetFont(int pixelSize, bool bold)
 {
@@ -65,6 +71,28 @@ void boxed(QPainter &p, const QRectF &box, const QString &text, int flags, int s
 {
     p.setFont(sheetFont(size, bold));
     p.drawText(box, flags, text);
+}
+
+// A column's heading, word-wrapped and centred in its box: at the sheet's
+// 12 pixels, or as much smaller as keeps every word clear of the column's
+// lines and every line above `room` (where the rows begin). A word that is
+// too long even at the smallest size breaks where it must. A long heading
+// ("Punteggio", "Tasoituslyönnit") so stays in its column instead of
+// running over its lines or being cut off at the card's edge.
+void heading(QPainter &p, const QRectF &box, double room, const QString &text)
+{
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const double width = box.width() - 2 * kHeadingMargin;
+    for (int size = kLabelPixelSize; size >= kSmallestHeading; --size) {
+        const QRectF needed
+            = QFontMetricsF(sheetFont(size, false)).boundingRect(QRectF(0, 0, width, room), flags, text);
+        if (needed.width() <= width && needed.height() <= room) {
+            boxed(p, box, text, flags, size);
+            return;
+        }
+    }
+    boxed(p, box.adjusted(kHeadingMargin, 0, -kHeadingMargin, 0), text,
+        Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, kSmallestHeading);
 }
 
 QString sumText(qint64 value, bool marked)
@@ -232,15 +260,14 @@ void SCScorecardSheet::paintTeeColumn(QPainter &p, const ScorecardPlayer &player
         t(player.mensTee ? "3532-TextMen" : "3533-TextWomen") + QStringLiteral(" \n ")
             + player.teeColourTitle,
         Qt::AlignHCenter | Qt::AlignTop);
-    const int headerFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
     QString unit;
     if (m_model.unitSetting.isEmpty() || m_model.unitSetting == ProgramEntry::kMeter)
         unit = t("97-ScorecardMeter");
     else if (m_model.unitSetting == ProgramEntry::kYard)
         unit = t("3158-ScorecardYards");
-    boxed(p, QRectF(0, 50, W * 1.7 / 5, 30), unit, headerFlags);
-    boxed(p, QRectF(W * 1.8 / 5, 50, W / 5, 30), t("99-ScorecardPar"), headerFlags);
-    boxed(p, QRectF(W * 3 / 5, 50, W * 2 / 5, 30), t("98-ScorecardHcp"), headerFlags);
+    heading(p, QRectF(0, 50, W * 1.7 / 5, 30), kHeadingRoom, unit);
+    heading(p, QRectF(W * 1.8 / 5, 50, W / 5, 30), kHeadingRoom, t("99-ScorecardPar"));
+    heading(p, QRectF(W * 3 / 5, 50, W * 2 / 5, 30), kHeadingRoom, t("98-ScorecardHcp"));
 
     const double lengthX = -1, lengthW = W * 1.7 / 5, parX = W * 1.8 / 5, parW = W / 5, hcpX = W * 3 / 5 - 1,
                  hcpW = W * 2 / 5;
@@ -275,16 +302,16 @@ void SCScorecardSheet::paintScoreColumn(QPainter &p, const ScorecardPlayer &play
     const PlayerSheet sheet = SheetArithmetic::compute(player, m_model.isEighteen());
     const int n = statisticsShown(player);
     p.setPen(QPen(Qt::black, 1));
-    const int headerFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-    boxed(p, QRectF(0, 10, 250, 35), t("1109-TextScore"), headerFlags);
+    // The group headings have the room down to the column headings.
+    heading(p, QRectF(0, 10, 250, 35), 40, t("1109-TextScore"));
     if (n > 0)
-        boxed(p, QRectF(250, 10, 50 * n, 35), t("1108-TextStatistics"), headerFlags);
+        heading(p, QRectF(250, 10, 50 * n, 35), 40, t("1108-TextStatistics"));
     static const char *const kScoreHeaders[] = { "299-ScorecardVorgabe", "300-ScorecardSchlage",
         "301-ScorecardStfdnetto", "302-ScorecardStfdbrutto", "1109-TextScore" };
     static const char *const kStatHeaders[]
         = { "437-TextFairway", "438-TextGrun", "439-TextStrafe", "440-TextPutts" };
     for (int c = 0; c < 5; ++c)
-        boxed(p, QRectF(kColumnWidth * c, 50, kColumnWidth, 55), t(kScoreHeaders[c]), headerFlags);
+        heading(p, QRectF(kColumnWidth * c, 50, kColumnWidth, 55), kHeadingRoom, t(kScoreHeaders[c]));
     // The statistics shown, in their fixed order, from column 5 on.
     QList<int> statColumns;
     if (n > 0)
@@ -292,8 +319,8 @@ void SCScorecardSheet::paintScoreColumn(QPainter &p, const ScorecardPlayer &play
             if (player.statistics[s])
                 statColumns.append(s);
     for (qsizetype i = 0; i < statColumns.size(); ++i)
-        boxed(p, QRectF(kColumnWidth * (5 + i), 50, kColumnWidth, 55), t(kStatHeaders[statColumns[i]]),
-            headerFlags);
+        heading(p, QRectF(kColumnWidth * (5 + i), 50, kColumnWidth, 55), kHeadingRoom,
+            t(kStatHeaders[statColumns[i]]));
 
     const auto colX = [](int c) { return double(kColumnWidth * c); };
     const auto cell = [&](int c, double top, const QString &text, bool marked = false, bool bold = false) {
@@ -399,6 +426,12 @@ void SCScorecardSheet::paintFooter(QPainter &p) const
         p.drawImage(QRectF(10, h + 35, 221, 47), m_options.makerLogo);
     }
     p.restore();
+}
+
+qreal SCScorecardSheet::readableScale()
+{
+    // Of a capital's whole rows of pixels.
+    return kReadableCapHeight / std::floor(QFontMetricsF(sheetFont(kLabelPixelSize, false)).capHeight());
 }
 
 QImage SCScorecardSheet::renderImage(qreal scale) const

@@ -60,6 +60,12 @@ public:
     // Writes a PNG; a failure is logged with the file and the reason.
     bool savePng(const QString &path, qreal scale = 1.0) const;
 
+    // The least scale (pixels per point) at which the sheet's text can be
+    // read: its capitals kReadableCapHeight pixels tall, the height of the
+    // smallest grid (5 by 7) on which every capital and digit is told apart.
+    static constexpr qreal kReadableCapHeight = 7;
+    static qreal readableScale();
+
     // Left edge that centres a text of `characters` characters (one more
     // for a marked sum) in a column at x0 of width w.
     static int calculateOffset(int characters, double x0, double w);

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -45,6 +49,9 @@ constexpr int kHiddenDistance = 48;
 // little) the same background.
 constexpr int kSameColour = 6;
 constexpr int kNearColour = 8;
+// A change of the focus narrower or lower than this (pixels) is a text
+// cursor, not a frame.
+constexpr int kSmallestFrame = 6;
 
 double linear(int channel)
 {
@@ -548,8 +555,71 @@ QList<Exception> exceptions()
     };
 }
 
+std::optional<FocusFrame> measureFocusFrame(QWidget *widget, const QImage &drawn)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!widget || drawn.isNull() || !focus || !focus->isVisible()
+        || (focus != widget && !widget->isAncestorOf(focus)))
+        return std::nullopt;
+    if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QAbstractSpinBox *>(focus)
+        || qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus))
+        return std::nullopt;
+    // The picture without the focus: a holder of no size takes it as a
+    // popup would, and gives it back the same way (Qt gives no focus to a
+    // hidden widget).
+    QImage unfocused;
+    {
+        QWidget holder(focus->window());
+        holder.setGeometry(0, 0, 0, 0);
+        holder.setFocusPolicy(Qt::StrongFocus);
+        holder.show();
+        holder.setFocus(Qt::PopupFocusReason);
+        unfocused = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        focus->setFocus(Qt::PopupFocusReason);
+    }
+    const QImage shown = drawn.convertToFormat(QImage::Format_RGB32);
+    if (unfocused.size() != shown.size())
+        return std::nullopt;
+    std::vector<QPoint> changed;
+    QRect area;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(unfocused.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
+            if (distance(a[x], b[x]) > kSameColour) {
+                changed.emplace_back(x, y);
+                area |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    if (area.width() < kSmallestFrame || area.height() < kSmallestFrame)
+        return std::nullopt;
+    std::vector<double> ratios;
+    ratios.reserve(changed.size());
+    for (const QPoint &at : changed)
+        ratios.push_back(ratioOf(shown.pixel(at), unfocused.pixel(at)));
+    FocusFrame measured;
+    measured.widget = describe(focus);
+    measured.area = area;
+    measured.standingOut
+        = int(std::count_if(ratios.begin(), ratios.end(), [](double r) { return r >= kMinimumRatio; }));
+    measured.needed = area.width() + area.height();
+    const auto middle = ratios.begin() + std::ptrdiff_t(ratios.size() / 2);
+    std::nth_element(ratios.begin(), middle, ratios.end());
+    measured.ratio = *middle;
+    return measured;
+}
+
 void check(QWidget *widget, const QImage &drawn, const QString &screen)
 {
+    if (const std::optional<FocusFrame> frame = measureFocusFrame(widget, drawn);
+        frame && frame->standingOut < frame->needed) {
+        ADD_FAILURE() << "Screen " << screen.toStdString() << ": the focus frame of "
+                      << frame->widget.toStdString() << " at " << frame->area.x() << "," << frame->area.y()
+                      << " (" << frame->area.width() << " x " << frame->area.height() << ") stands out "
+                      << kMinimumRatio << ":1 in " << frame->standingOut << " pixels, fewer than "
+                      << frame->needed << " (half its outline); the middle one " << frame->ratio << ":1";
+    }
     const QList<Exception> allowed = exceptions();
     for (const Text &text : measure(widget, drawn)) {
         if (text.ratio >= kMinimumRatio)

@@ -1,7 +1,7 @@
 #pragma once
 
-// Whether the texts of a screen can be read, judged from the screen's
-// picture: each text is found where its glyphs were drawn, and the colours
+// Whether the texts of a screen can be read, and the focus frame seen,
+// judged from the screen's picture: each text is found where its glyphs were drawn, and the colours
 // drawn there are compared with the colours drawn right beside them, by the
 // contrast ratio of relative luminance (WCAG 2). What the palette or a style
 // sheet asked for plays no part; what the grab shows does.
@@ -23,6 +23,8 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -66,9 +68,35 @@ struct Exception
 };
 QList<Exception> exceptions();
 
+// The frame that marks the control with the keyboard's focus, as the
+// picture shows it: the pixels the focus changes, found by grabbing the
+// widget once more while the focus is away for a moment (as a popup takes
+// it, so that the control keeps its state). Each of them is measured, by
+// the same ratio as texts, against what it surrounds and is drawn over:
+// the same pixel without the focus. A frame must stand out at least
+// kMinimumRatio along at least half its outline (the pixels that do so at
+// least as many as its box is wide and high): a frame little different
+// from the face and outline it covers can hardly be seen. A change
+// narrower or lower than a few pixels (a text cursor) is no frame; text
+// fields, whose cursor marks the focus, are left out.
+struct FocusFrame
+{
+    QString widget;
+    // The box of the pixels the focus changes, in the picture's pixels.
+    QRect area;
+    // How many of them stand out at least kMinimumRatio, and how many must.
+    int standingOut = 0;
+    int needed = 0;
+    // The middle ratio of the frame's pixels.
+    double ratio = 0;
+};
+// The frame of the focused control inside `widget`, when it draws one.
+std::optional<FocusFrame> measureFocusFrame(QWidget *widget, const QImage &drawn);
+
 // Reports each text of the screen below the minimum as a test failure that
 // names the screen, the text and the ratio measured; a text an exception
-// allows is printed with the exception's reason instead.
+// allows is printed with the exception's reason instead. A focus frame
+// that does not stand out fails the same way.
 void check(QWidget *widget, const QImage &drawn, const QString &screen);
 
 } // namespace ScreenContrast

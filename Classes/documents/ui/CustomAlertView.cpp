@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "Button.h"
 #include "DocumentTexts.h"
+#include "FocusFence.h"
 #include "Fonts.h"
 #include "FullNameRule.h"
 #include "SCPlayerFavoritesDC.h"
@@ -48,6 +49,7 @@ CustomAlertView::CustomAlertView(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("CustomAlertView"));
+    m_fence = new FocusFence(this);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("customAlertTitle"));
     m_title->setTextFormat(Qt::PlainText);
@@ -135,7 +137,7 @@ void CustomAlertView::updateContent()
         if (arrayPlayerName.size() == 1 && m_checkedRow < 0)
             chooseRow(0);
         // The arrow keys go through the rows, Space or Return chooses one.
-        m_list->setFocus();
+        m_fence->takeKeys(m_list);
         contentHeight = top + rows * kRowHeight + 30;
     } else {
         m_list->hide();
@@ -143,7 +145,7 @@ void CustomAlertView::updateContent()
         m_box->setGeometry(25, top, std::max(0, w - 50), 25);
         m_field->setGeometry(4, 2, std::max(0, m_box->width() - 8), 21);
         m_field->setText(state.isPlayerSignature ? nameOf(selectedPlayer) : state.sSelectedCounter);
-        m_field->setFocus();
+        m_fence->takeKeys(m_field);
         contentHeight = top + 25 + 30;
     }
     const int buttonTop = contentHeight + 5;
@@ -318,6 +320,17 @@ bool CustomAlertView::eventFilter(QObject *watched, QEvent *event)
         updateContent();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CustomAlertView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_fence->takeKeys(showsList() ? static_cast<QWidget *>(m_list) : m_field);
+}
+
+bool CustomAlertView::focusNextPrevChild(bool next)
+{
+    return m_fence->focusNextPrevChild(next);
 }
 
 void CustomAlertView::paintEvent(QPaintEvent *)

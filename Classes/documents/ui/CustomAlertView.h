@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class Button;
+class FocusFence;
 
 class CustomAlertDelegate
 {
@@ -25,8 +26,8 @@ public:
 // other players (a list with a last row to type a name instead) and typing a
 // name (a field). It holds the full-name rule and renames a player in the
 // favourite players and in the active round when a full name is typed for
-// him or her. The marker modes follow the signing flags of AppState. Main
-// thread only.
+// him or her. The marker modes follow the signing flags of AppState. The
+// keys stay on it while it shows. Main thread only.
 class CustomAlertView : public QWidget, public TableViewDataSource, public TableViewDelegate
 {
     Q_OBJECT
@@ -72,7 +73,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
@@ -86,6 +89,7 @@ private:
     QLineEdit *m_field = nullptr;
     Button *m_cancel = nullptr;
     Button *m_continue = nullptr;
+    FocusFence *m_fence = nullptr;
     int m_checkedRow = -1;
     int m_panelTop = 0;
     int m_panelBottom = 0;

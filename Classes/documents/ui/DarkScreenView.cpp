@@ -2,6 +2,7 @@
 
 #include "Button.h"
 #include "DocumentTexts.h"
+#include "FocusFence.h"
 #include "Fonts.h"
 #include "Image.h"
 
@@ -37,6 +38,7 @@ DarkScreenView::DarkScreenView(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("DarkScreenView"));
+    m_fence = new FocusFence(this);
     m_info = whiteLabel(this, Qt::white);
     m_info->setObjectName(QStringLiteral("darkScreenInfo"));
     m_additional = whiteLabel(this, Qt::red);
@@ -68,15 +70,20 @@ void DarkScreenView::updateContent()
     m_additional->setVisible(!sAdditionalInfo.isEmpty());
     layoutContent();
     // The overlay covers the screen: Return (or Space) presses its Next.
-    if (m_next->isVisibleTo(this) && isVisible())
-        m_next->setFocus();
+    if (m_next->isVisibleTo(this))
+        m_fence->takeKeys(m_next);
 }
 
 void DarkScreenView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (m_next->isVisibleTo(this))
-        m_next->setFocus();
+        m_fence->takeKeys(m_next);
+}
+
+bool DarkScreenView::focusNextPrevChild(bool next)
+{
+    return m_fence->focusNextPrevChild(next);
 }
 
 void DarkScreenView::btnLogo_Click()

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class Button;
+class FocusFence;
 class QLabel;
 
 class DarkScreenDelegate
@@ -16,8 +17,9 @@ public:
 
 // The nearly black overlay over a signing screen: an instruction in large
 // white type, an optional red additional text and a large Next control
-// (hidden with an empty instruction). Other touches on it do nothing. It
-// follows its parent's size. Main thread only.
+// (hidden with an empty instruction). Other touches on it do nothing, and
+// the keys stay on it (Return or Space press its Next). It follows its
+// parent's size. Main thread only.
 class DarkScreenView : public QWidget
 {
     Q_OBJECT
@@ -42,6 +44,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -54,4 +57,5 @@ private:
     QLabel *m_additional = nullptr;
     Button *m_next = nullptr;
     QLabel *m_caption = nullptr;
+    FocusFence *m_fence = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "NavigationController.h"
 #include "ProgressOverlay.h"
 #include "SCArchiveFiles.h"
+#include "SCScorecardSheet.h"
 #include "Toolbar.h"
 #include "ViewControllerAlerts.h"
 #include "WebView.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QNativeGestureEvent>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -28,9 +30,11 @@ namespace {
 
 const QColor kBarColor(30, 54, 81);
 const QColor kItemColor(0, 122, 255);
-// The web engine's zoom range, for a pinch.
+// The web engine's zoom range, for a pinch and the keys.
 constexpr qreal kLeastZoom = 0.25;
 constexpr qreal kMostZoom = 5.0;
+// What one notch of Ctrl and the wheel adds to the engine's zoom.
+constexpr qreal kWheelZoomStep = 0.1;
 
 QString text(const QString &key)
 {
@@ -62,6 +66,8 @@ void DocumentViewer::loadView()
     m_toolbar = new Toolbar(root);
     column->addWidget(container, 1);
     column->addWidget(m_toolbar);
+    // The zoom keys, wherever on the viewer the keys are.
+    root->installEventFilter(this);
     setView(root);
 }
 
@@ -121,23 +127,36 @@ void DocumentViewer::navigationFinished(bool ok)
 // came out as a stamp a quarter of the view wide. The page keeps its scale,
 // but the picture gets the view's width, in the page's pixels at that scale
 // (so it waits for none of the engine's own sizing), by a rule that the
-// engine's click to enlarge or shrink does not override. Ctrl and the wheel
-// zoom it (the engine does that), and so does a pinch on a touchpad.
+// engine's click to enlarge or shrink does not override (nor does the click
+// reach it, which would scroll the picture sideways). A sheet of several
+// players would be too small to read at the view's width: it gets the least
+// width at which its text can be read (a point of the picture is a pixel),
+// and scrolls sideways. Ctrl and the wheel zoom it (the engine does that),
+// and so do Ctrl and +/- and a pinch on a touchpad.
 void DocumentViewer::fitPictureToWidth()
 {
     WebView *web = webView();
     if (QWidget *input = web->inputWidget())
         input->installEventFilter(this);
     const double width = web->width() / web->zoomFactor();
+    const double readable = SCScorecardSheet::readableScale() / web->zoomFactor();
     const QPointer<DocumentViewer> self(this);
     web->runJavaScript(
-        QStringLiteral("(function() { if (document.images.length !== 1) return false;"
-                       " var rule = document.getElementById('fitToWidth') || document.createElement('style');"
-                       " rule.id = 'fitToWidth';"
-                       " rule.textContent = 'img { width: %1px !important; height: auto !important;"
-                       " cursor: auto !important; }';"
-                       " document.head.appendChild(rule); return true; })()")
-            .arg(width),
+        QStringLiteral(
+            "(function() { if (document.images.length !== 1) return false;"
+            " var width = Math.max(%1, document.images[0].naturalWidth * %2);"
+            " var rule = document.getElementById('fitToWidth') || document.createElement('style');"
+            " rule.id = 'fitToWidth';"
+            " rule.textContent = 'img { width: ' + width + 'px !important; height: auto !important;"
+            " cursor: auto !important; }';"
+            " document.head.appendChild(rule);"
+            // The engine's click on a picture wider than the view would
+            // switch to its own size and scroll it sideways: not taken.
+            " if (!window.pinloreClicksKept) { window.pinloreClicksKept = true;"
+            " window.addEventListener('click', function (e) { e.stopPropagation(); }, true); }"
+            " return true; })()")
+            .arg(width)
+            .arg(readable),
         [self](const QVariant &fitted) {
             if (self && fitted.toBool())
                 self->m_pictureFitted = true;
@@ -145,13 +164,41 @@ void DocumentViewer::fitPictureToWidth()
         WebView::World::Application);
 }
 
+bool DocumentViewer::zoomByKey(const QKeyEvent *event)
+{
+    // Ctrl and +, also as Shift and = give it, or = alone on keyboards
+    // whose + needs Shift; Ctrl and - the other way.
+    if ((event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::ControlModifier)
+        return false;
+    qreal step = 0;
+    if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal)
+        step = kWheelZoomStep;
+    else if (event->key() == Qt::Key_Minus)
+        step = -kWheelZoomStep;
+    else
+        return false;
+    // As a notch of the wheel: a step beyond the engine's range is not taken.
+    WebView *web = webView();
+    const qreal zoom = web->zoomFactor() + step;
+    if (zoom >= kLeastZoom - 1e-9 && zoom <= kMostZoom + 1e-9)
+        web->setZoomFactor(zoom);
+    return true;
+}
+
 bool DocumentViewer::eventFilter(QObject *watched, QEvent *event)
 {
+    // Taken events are accepted: an ignored one would go on to the viewer's
+    // own view, which watches them too.
+    if (event->type() == QEvent::KeyPress && zoomByKey(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::NativeGesture) {
         const auto *gesture = static_cast<QNativeGestureEvent *>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {
             WebView *web = webView();
             web->setZoomFactor(std::clamp(web->zoomFactor() * (1 + gesture->value()), kLeastZoom, kMostZoom));
+            event->accept();
             return true;
         }
     }

@@ -9,13 +9,15 @@
 
 #include <QPointer>
 
+class QKeyEvent;
 class Toolbar;
 class WebView;
 
 // The picture of an archived round's scorecard, on the kit's document
 // viewer in a web view with the zoomed-out page setting (the picture starts
-// at the view's width; Ctrl with the wheel and a pinch zoom it), with a
-// share menu:
+// at the view's width, or at the least width at which its text can be read;
+// Ctrl with the wheel or with + and -, and a pinch zoom it), with a share
+// menu:
 // mail with the round's picture, HTML or CSV, the social networks the
 // platform offers, printing the round's print document, and saving the
 // picture into the user's pictures folder. The round is the one named by the
@@ -64,9 +66,12 @@ protected:
 private:
     // False when there is no picture to load.
     bool loadNewArchiveImage();
-    // Zooms the loaded picture to fill the view's width and lets a pinch
-    // zoom it further.
+    // Zooms the loaded picture to fill the view's width (or to where its
+    // text can be read) and lets a pinch zoom it further.
     void fitPictureToWidth();
+    // Ctrl and +, = or -: the zoom of a notch of Ctrl and the wheel. False
+    // for any other key.
+    bool zoomByKey(const QKeyEvent *event);
     QString archivePath(const QString &ending) const;
 
     bool m_isFromArchive = false;

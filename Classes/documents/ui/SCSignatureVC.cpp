@@ -5,6 +5,7 @@
 #include "AppState.h"
 #include "BarButtonItem.h"
 #include "DocumentTexts.h"
+#include "FocusHandOver.h"
 #include "GoogleAnalytics.h"
 #include "MailComposer.h"
 #include "MainQueue.h"
@@ -402,6 +403,9 @@ void SCSignatureVC::removeDarkScreen()
 {
     if (!m_darkScreen)
         return;
+    // The keys go to the card, not to whatever control follows in the
+    // window (the toolbar's Back, where Return would leave signing).
+    FocusHandOver::fromTo(m_darkScreen, m_zoomView);
     m_darkScreen->hide();
     m_darkScreen->deleteLater();
     m_darkScreen = nullptr;
@@ -412,6 +416,7 @@ void SCSignatureVC::removeDialog()
     if (!m_dialog)
         return;
     m_dialog->delegate = nullptr;
+    FocusHandOver::fromTo(m_dialog, m_zoomView);
     m_dialog->hide();
     m_dialog->deleteLater();
     m_dialog = nullptr;

@@ -2,6 +2,7 @@
 
 #include "FocusMarkedButton.h"
 #include "Fonts.h"
+#include "KeyboardUse.h"
 #include "MainQueue.h"
 #include "ResizeWatcher.h"
 #include "Window.h"
@@ -449,12 +450,24 @@ bool AlertController::pressByKey(int key)
 
 bool AlertController::goBackByKey()
 {
-    return pressByKey(Qt::Key_Escape);
+    return !isAnsweredByOpeningKey() && pressByKey(Qt::Key_Escape);
 }
 
 bool AlertController::confirmByKey()
 {
-    return pressByKey(Qt::Key_Return);
+    return !isAnsweredByOpeningKey() && pressByKey(Qt::Key_Return);
+}
+
+bool AlertController::isAnsweredByOpeningKey()
+{
+    // Return or Escape in a field goes on to the window after the field
+    // acted on it; when that opened this alert, it is not the alert's answer.
+    return m_keyWhenShown >= 0 && KeyboardUse::keyPressCount(view()) == m_keyWhenShown;
+}
+
+void AlertController::viewWillAppear(bool)
+{
+    m_keyWhenShown = KeyboardUse::keyPressCount(view());
 }
 
 void AlertController::viewDidAppear(bool)

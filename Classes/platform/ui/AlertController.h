@@ -94,6 +94,7 @@ Q_SIGNALS:
 
 protected:
     void loadView() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
 
 private:
@@ -106,6 +107,8 @@ private:
     void moveFocus(bool forward, bool fromNoneToLast);
     // The button that key presses; false when it has none.
     bool pressByKey(int key);
+    // The key the window passes on is the one that opened the alert.
+    bool isAnsweredByOpeningKey();
 
     QString m_title;
     QString m_message;
@@ -114,6 +117,9 @@ private:
     QList<std::function<void(QLineEdit *)>> m_fieldSetups;
     QList<QLineEdit *> m_fields;
     bool m_done = false;
+    // The window's key count when the alert came: the key that opened it
+    // (Return in a field) does not answer it as well.
+    qint64 m_keyWhenShown = -1;
     int m_preferred = -1;
     QList<QPointer<QPushButton>> m_buttons;
     QPointer<QLabel> m_messageLabel;

@@ -44,13 +44,18 @@ bool FocusMark::isShown(const QWidget *control) const
 
 void FocusMark::paint(QPainter &painter, const QRect &box)
 {
+    // A white band between two dark ones, each on whole pixels: the white
+    // stands out on dark faces, the dark on light ones. Bands that straddle
+    // pixels come out half as strong, and a frame of them could hardly be
+    // seen on a light face.
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    const QRectF frame = QRectF(box).adjusted(2.5, 2.5, -2.5, -2.5);
-    painter.setPen(QPen(QColor(0, 0, 0, 140), 4));
-    painter.drawRoundedRect(frame, 5, 5);
+    const QRectF outline = QRectF(box).adjusted(2.5, 2.5, -2.5, -2.5);
+    painter.setPen(QPen(QColor(0, 0, 0, 210), 5));
+    painter.drawRoundedRect(outline, 5, 5);
+    const QRectF middle = QRectF(box).adjusted(3, 3, -3, -3);
     painter.setPen(QPen(Qt::white, 2));
-    painter.drawRoundedRect(frame, 5, 5);
+    painter.drawRoundedRect(middle, 4.5, 4.5);
     painter.restore();
 }

@@ -211,7 +211,7 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
     const QPointer<NavigationController> self(this);
     auto done = [=] {
         if (fromGuard && fromGuard != toGuard && fromGuard->isViewLoaded()) {
-            FocusHandOver::fromTo(fromGuard->view(), toGuard && toGuard->isViewLoaded() ? toGuard->view() : nullptr);
+            FocusHandOver::toScreen(fromGuard->view(), toGuard);
             fromGuard->view()->hide();
         }
         if (visible) {

@@ -240,7 +240,7 @@ void TabBarController::show(ViewController *screen)
         screen->beginAppearanceTransition(true, false);
     }
     if (from && from->isViewLoaded()) {
-        FocusHandOver::fromTo(from->view(), screen->isViewLoaded() ? screen->view() : nullptr);
+        FocusHandOver::toScreen(from->view(), screen);
         from->view()->hide();
     }
     if (visible) {

@@ -57,6 +57,7 @@ QWidget *VideoPlayer::videoWidget(QWidget *parent)
 void VideoPlayer::open(const QString &path)
 {
     m_path = path;
+    m_failed = false;
     if (m_backend) {
         m_backend->open(QUrl::fromLocalFile(path));
         return;
@@ -67,6 +68,7 @@ void VideoPlayer::open(const QString &path)
 
 void VideoPlayer::reportError(const QString &reason)
 {
+    m_failed = true;
     Console::warning(lcPlatform, QStringLiteral("Video %1 can't be played: %2").arg(m_path, reason));
     Q_EMIT errorOccurred(Localization::text(
         m_backend ? QStringLiteral("VideoCannotPlay") : QStringLiteral("VideoPlayerUnavailable")));

@@ -46,6 +46,8 @@ public:
     qint64 position() const;
     qint64 duration() const;
     bool isPlaying() const;
+    // The file opened last can't be played (errorOccurred came for it).
+    bool hasFailed() const { return m_failed; }
     void setMuted(bool muted);
     // 0 to 1; 0 while the player is unavailable.
     void setVolume(float volume);
@@ -72,4 +74,5 @@ private:
     QString m_unavailable;
     QString m_path;
     QPointer<QWidget> m_widget;
+    bool m_failed = false;
 };

@@ -244,7 +244,7 @@ bool ViewController::presentViewController(
             below->endAppearanceTransition();
             // The covered view is hidden, unless it is the host itself.
             if (below->m_view && below->m_view->parentWidget() && guard && below->m_presented == guard) {
-                FocusHandOver::fromTo(below->m_view, guard->m_view);
+                FocusHandOver::toScreen(below->m_view, guard);
                 below->m_view->hide();
             }
         }
@@ -300,6 +300,8 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
             if (screen->m_view) {
                 if (screen->m_focusBefore && screen->m_focusBefore->isVisible())
                     FocusHandOver::fromTo(screen->m_view, screen->m_focusBefore, Qt::PopupFocusReason);
+                else if (belowAppears)
+                    FocusHandOver::toScreen(screen->m_view, below);
                 else
                     FocusHandOver::fromTo(screen->m_view, below ? below->m_view.data() : nullptr);
                 screen->m_view->hide();

@@ -83,6 +83,11 @@ public:
     // Return was pressed while this screen shows and no control used it:
     // true when the screen pressed its main button (a form's Next).
     virtual bool confirmByKey() { return false; }
+    // Whether the screen gives its first control the keys when it appears
+    // (so that Return and the arrow keys act at once). A screen whose main
+    // button Return presses keeps them itself when that control is a
+    // button, which Return would press instead.
+    virtual bool givesFirstControlTheKeys() const { return true; }
 
     // For containers: add or remove a child (no appearance calls).
     void addChildViewController(ViewController *child);

@@ -3,6 +3,7 @@
 #include "FocusHandOver.h"
 #include "FocusMark.h"
 #include "GpuSurfaceFactory.h"
+#include "KeyboardUse.h"
 #include "NavigationController.h"
 #include "PlatformPlugin.h"
 #include "SystemSettingsDialog.h"
@@ -37,6 +38,7 @@ Window::Window(QWidget *parent)
     palette.setColor(QPalette::Window, Qt::black);
     setPalette(palette);
     m_owner = new QObject(this);
+    new KeyboardUse(this);
     prepareSurfaceForWebPages();
     // The desktop's way to the app's settings, which a phone keeps in its
     // system settings.
@@ -120,6 +122,9 @@ void Window::setRootViewController(ViewController *root)
         view->lower();
         root->beginAppearanceTransition(true, false);
         root->endAppearanceTransition();
+        // The keys were taken from the old root: the new one's first
+        // control has them.
+        FocusHandOver::toScreen(nullptr, root);
     }
     // A replaced root stays alive: the application delegate shows it again
     // later (the start navigation after the tab bar, and back).

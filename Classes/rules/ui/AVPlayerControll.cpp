@@ -13,10 +13,13 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -43,7 +46,8 @@ QPixmap drawSymbol(Symbol symbol, const QColor &colour)
     const qreal s = kSymbolSize;
     const auto triangle = [&](qreal left, qreal right) {
         // Pointing from left to right (right < left points back).
-        painter.drawPolygon(QPolygonF { QPointF(left, s * 0.2), QPointF(right, s * 0.5), QPointF(left, s * 0.8) });
+        painter.drawPolygon(
+            QPolygonF { QPointF(left, s * 0.2), QPointF(right, s * 0.5), QPointF(left, s * 0.8) });
     };
     switch (symbol) {
     case Symbol::Play:
@@ -121,6 +125,40 @@ void styleSlider(QSlider *slider)
                               .arg(thumb));
 }
 
+// The position bar: a click on its track puts the knob where the click is
+// and goes on as a drag from there, as a finger on a phone's bar does. Qt's
+// own slider would step a page (ten seconds) toward the click instead, past
+// the end of a short video.
+class PositionSlider : public QSlider
+{
+public:
+    explicit PositionSlider(QWidget *parent)
+        : QSlider(Qt::Horizontal, parent)
+    { }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && maximum() > minimum()) {
+            QStyleOptionSlider option;
+            initStyleOption(&option);
+            const QRect handle
+                = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+            const QPoint at = event->position().toPoint();
+            if (!handle.contains(at)) {
+                const QRect groove
+                    = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+                const int span = groove.width() - handle.width();
+                const int offset = at.x() - groove.x() - handle.width() / 2;
+                setValue(QStyle::sliderValueFromPosition(
+                    minimum(), maximum(), std::clamp(offset, 0, std::max(0, span)), span, option.upsideDown));
+            }
+        }
+        // The knob is under the pointer now: the press takes it for a drag.
+        QSlider::mousePressEvent(event);
+    }
+};
+
 // Shown for the remaining time while the player does not know the video's
 // length yet: "00:00" or "-00:00" there would read as a video of no length.
 const QString kUnknownRemaining = QStringLiteral("--:--");
@@ -140,7 +178,7 @@ AVPlayerControll::AVPlayerControll(QWidget *parent)
     m_btnAspectStyle = barButton(m_topBar);
     m_btnAspectStyle->setIcon(symbolIcon(Symbol::Aspect));
     m_lblCurrentTime = new QLabel(m_topBar);
-    m_slider = new QSlider(Qt::Horizontal, m_topBar);
+    m_slider = new PositionSlider(m_topBar);
     m_lblRemainingTime = new QLabel(m_topBar);
     top->addWidget(m_btnDone);
     top->addWidget(m_lblCurrentTime);
@@ -185,7 +223,9 @@ AVPlayerControll::AVPlayerControll(QWidget *parent)
 QString AVPlayerControll::elapsedText(qint64 seconds)
 {
     const qint64 s = std::max<qint64>(0, seconds);
-    return QStringLiteral("%1:%2").arg((s / 60) % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString AVPlayerControll::remainingText(qint64 durationSeconds, qint64 elapsedSeconds)
@@ -291,6 +331,12 @@ void AVPlayerControll::playVideoFromControls()
 
 void AVPlayerControll::playVideoWithTime(qint64 positionMs)
 {
+    // A video that can't be played stays stopped: no pause symbol and no
+    // clock running over a black picture.
+    if (m_player && m_player->hasFailed()) {
+        videoFailed();
+        return;
+    }
     setPlayPicture(true);
     m_durationTimer->start();
     if (m_player) {
@@ -307,6 +353,16 @@ void AVPlayerControll::playVideoWithTime(qint64 positionMs)
     m_isPlaying = true;
     for (QPushButton *button : { m_btnPlay, m_btnBackward, m_btnForward })
         button->setEnabled(true);
+}
+
+void AVPlayerControll::videoFailed()
+{
+    // The player is left alone: asked to pause, the engine tries the file
+    // again and fails once more.
+    setPlayPicture(false);
+    m_durationTimer->stop();
+    m_isPlaying = false;
+    showTimes(0);
 }
 
 void AVPlayerControll::pauseVideo()
@@ -345,7 +401,13 @@ void AVPlayerControll::seekBackword()
 
 void AVPlayerControll::sliderValueChanged(int seconds)
 {
-    playVideoWithTime(qint64(seconds) * 1000);
+    // The knob at the end of the bar asks for the end of the video, which
+    // would end it and close the player: the bar plays at most the last
+    // second that starts within the video.
+    qint64 target = qint64(seconds) * 1000;
+    if (const qint64 duration = m_player ? m_player->duration() : 0; duration > 0)
+        target = std::min(target, (duration - 1) / 1000 * 1000);
+    playVideoWithTime(target);
 }
 
 void AVPlayerControll::volumeSliderValueChanged(int percent)

@@ -53,6 +53,9 @@ public:
     void handleTapGesture();
     void hideControlls();
     void videoFinished();
+    // The player can't play its video: the panel shows the stop, its clock
+    // stands still and play does nothing until the next video.
+    void videoFailed();
     // The player can play: the play and jump buttons react again.
     void playerReadyToPLay();
     // Folds the bottom bar to no height (true) or unfolds it to its own

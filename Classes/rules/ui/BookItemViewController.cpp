@@ -67,7 +67,8 @@ PlayerView *BookItemViewController::videoSurface()
     // can slide in from below.
     QWidget *root = view();
     m_playerView = new PlayerView(root);
-    connect(m_playerView, &PlayerView::doneClicked, this, &BookItemViewController::videoPlayerFinishedPlaying);
+    connect(
+        m_playerView, &PlayerView::doneClicked, this, &BookItemViewController::videoPlayerFinishedPlaying);
     // The end of playback puts the surface away as Done does.
     connect(m_playerView, &PlayerView::finished, this, &BookItemViewController::videoPlayerFinishedPlaying);
     m_playerView->hide();
@@ -220,6 +221,15 @@ void BookItemViewController::goBack()
         navigation->popViewController(true);
 }
 
+bool BookItemViewController::goBackByKey()
+{
+    if (isVideoShown() && !m_videoLeaving)
+        videoPlayerFinishedPlaying();
+    else
+        goBack();
+    return true;
+}
+
 void BookItemViewController::showRule(const QString &id)
 {
     const auto dao = DatabaseFactory::sharedInstance().getDaoForModule(m_module);
@@ -267,6 +277,7 @@ void BookItemViewController::playVideo(const QString &id)
 void BookItemViewController::showVideoFile(const QString &path, bool slideIn)
 {
     m_videoFile = path;
+    m_videoLeaving = false;
     const int generation = ++m_videoGeneration;
     videoSurface();
     if (!isVideoShown() && slideIn)
@@ -291,6 +302,7 @@ void BookItemViewController::videoPlayerFinishedPlaying()
 {
     if (!m_playerView)
         return;
+    m_videoLeaving = true;
     m_playerView->stop();
     if (!Animations::enabled()) {
         dismiss();

@@ -55,12 +55,9 @@ public:
     void nextItem() override;
     void prevItem() override;
     void goBack() override;
-    // Escape leaves the page as its back button does.
-    bool goBackByKey() override
-    {
-        goBack();
-        return true;
-    }
+    // Escape puts a shown video away as its Done button does, else leaves
+    // the page as its back button does: one step back a key.
+    bool goBackByKey() override;
     void showRule(const QString &id) override;
     void showSection(const QString &name) override;
     void playVideo(const QString &id) override;
@@ -108,6 +105,8 @@ private:
     // Counts the videos shown, so that a late put-away of one leaves the
     // next alone.
     int m_videoGeneration = 0;
+    // The shown video is on its way out: the next Escape leaves the page.
+    bool m_videoLeaving = false;
 
     QString m_videoFile;
     QUrl m_videoURL;

@@ -42,7 +42,7 @@ PlayerView::PlayerView(QWidget *parent)
     connect(m_player, &VideoPlayer::finished, m_controls, &AVPlayerControll::videoFinished);
     connect(m_player, &VideoPlayer::finished, this, &PlayerView::finished);
     connect(m_player, &VideoPlayer::errorOccurred, this, [this](const QString &message) {
-        m_controls->pauseVideo();
+        m_controls->videoFailed();
         m_error->setText(message);
         m_error->show();
         m_error->raise();

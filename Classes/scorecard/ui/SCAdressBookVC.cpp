@@ -2,6 +2,7 @@
 
 #include "Button.h"
 #include "Executor.h"
+#include "FocusHandOver.h"
 #include "Fonts.h"
 #include "Label.h"
 #include "Localization.h"
@@ -161,14 +162,16 @@ void SCAdressBookVC::chooseFromAdressbook()
     // bar and over the tab bar, and stays there: going back from the name
     // entry shows the contacts again. It brings the title itself.
     addChildViewController(picker);
-    m_title->hide();
-    m_folderButton->hide();
     auto *layout = static_cast<QVBoxLayout *>(view()->layout());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->insertWidget(0, picker->view(), 1);
     picker->beginAppearanceTransition(true, false);
     picker->view()->show();
     picker->endAppearanceTransition();
+    // The arrow keys go through the contacts at once.
+    FocusHandOver::toScreen(m_folderButton, picker);
+    m_title->hide();
+    m_folderButton->hide();
 }
 
 void SCAdressBookVC::contactPickerDidSelect(const SCContactsFolder::Contact &contact, int row)

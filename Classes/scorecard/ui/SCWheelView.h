@@ -1,11 +1,13 @@
 #pragma once
 
+#include "FocusMark.h"
+
 #include <QListWidget>
 
 // A picker wheel: one column of rows, one of them chosen. A row the user
 // picks (a click, or the arrow keys once Tab gave the wheel the focus) is
-// reported with rowSelected; turning the wheel from code is not. Main
-// thread only.
+// reported with rowSelected; turning the wheel from code is not. The focus
+// mark frames the wheel while the keys turn it. Main thread only.
 class SCWheelView : public QListWidget
 {
     Q_OBJECT
@@ -24,7 +26,12 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_userTurning = false;
+    FocusMark m_focusMark;
 };

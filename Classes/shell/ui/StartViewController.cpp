@@ -3,6 +3,7 @@
 #include "AppLaunch.h"
 #include "Application.h"
 #include "Button.h"
+#include "FocusHandOver.h"
 #include "Fonts.h"
 #include "GoogleAnalytics.h"
 #include "Image.h"
@@ -238,6 +239,9 @@ void StartViewController::moduleLoaded()
     ShellHooks::shared().markModuleLoadedFinished(true);
     for (Button *button : buttons())
         button->setEnabled(true);
+    // The screen appeared with nothing to give the keys to.
+    if (isVisible())
+        FocusHandOver::toScreen(nullptr, this);
     setUnitSetting();
 }
 

@@ -32,6 +32,7 @@
 #include "Sandbox.h"
 #include "ScorecardArchiver.h"
 #include "TableViewCell.h"
+#include "Toolbar.h"
 #include "WebView.h"
 #include "ZRTableView.h"
 #include "ZoomView.h"
@@ -43,6 +44,7 @@
 #include <QFile>
 #include <QGraphicsPixmapItem>
 #include <QImage>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -407,7 +409,7 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
     auto *viewer = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
     ASSERT_TRUE(viewer);
     // The kit's document viewer shows the picture file in its web view, in
-    // the zoomed-out configuration (the whole sheet at a glance).
+    // the zoomed-out configuration.
     EXPECT_EQ(viewer->filename(), SCArchiveFiles::picturePath(id));
     WebView *web = viewer->webView();
     ASSERT_TRUE(web);
@@ -426,10 +428,11 @@ TEST_F(ScorecardArchiveScreensTest, ViewerShowsTheArchivedPictureAndSavesCopiesU
         [&width](const QVariant &value) { width = value; });
     ASSERT_TRUE(waitUntil([&] { return width.isValid(); }, 20000));
     EXPECT_EQ(width.toInt(), 895);
-    // Not at the zoomed-out setting's half scale: the picture fills the
-    // view's width.
+    // Not at the zoomed-out setting's half scale, nor at the view's width,
+    // where two players' text would be too small to read: as wide as its
+    // capitals stand 7 of their 8 pixels (12-pixel text) tall.
     ASSERT_TRUE(waitUntil([&] { return viewer->isPictureFitted(); }, 20000));
-    EXPECT_TRUE(showsPictureAcross(web, web->width())) << shownPictureText(web);
+    EXPECT_TRUE(showsPictureAcross(web, 895 * 7.0 / 8.0)) << shownPictureText(web);
 
     // The progress overlay turns while the picture loads and goes a second
     // after the load (the test's clock stands still until moved).
@@ -489,33 +492,69 @@ std::pair<int, bool> printedJob(const QString &pdf)
     return { PdfTools::pageCount(pdf), !PdfTools::words(pdf, 1).isEmpty() };
 }
 
+// The rows of `box` of a picture that hold ink: how tall what is drawn
+// there is.
+int inkRows(const QImage &picture, const QRect &box)
+{
+    int rows = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        bool ink = false;
+        for (int x = box.left(); x <= box.right() && !ink; ++x)
+            ink = qGray(picture.pixel(x, y)) < 128;
+        rows += ink ? 1 : 0;
+    }
+    return rows;
+}
+
 } // namespace
 
 // The sheet of four players over eighteen holes is four times as wide as the
-// viewer: it first shows at the viewer's width, and Ctrl with the wheel and
-// a pinch on a touchpad zoom it.
-TEST_F(ScorecardArchiveScreensTest, AFourPlayerSheetFillsTheViewersWidthAndZooms)
+// viewer: at the viewer's width its text would be too small to read. It
+// opens from its left edge as wide as its text reads: the hole numbers'
+// digits (as tall as the capitals) at least 7 pixels tall as the page draws
+// the picture, the height of the smallest grid (5 by 7) on which every
+// capital and digit is told apart. Ctrl with the wheel, Ctrl and + (or =,
+// the plus key unshifted) and -, and a pinch on a touchpad zoom it; the
+// keys by the wheel's notch, wherever in the viewer the keys are, and within
+// the engine's range (0.25 to 5).
+TEST_F(ScorecardArchiveScreensTest, AFourPlayerSheetOpensReadableAndZooms)
 {
     playEighteenHoleRound();
     const QString id = archiveRound();
+    const QImage picture(SCArchiveFiles::picturePath(id));
+    // Hole 1's number in the hole column (x 10 + 13, its row from y 250).
+    const int digitRows = inkRows(picture, QRect(20, 251, 16, 18));
+    ASSERT_GE(digitRows, 8);
     SCRoundArchiveVC *list = openList();
-    ASSERT_GT(QImage(SCArchiveFiles::picturePath(id)).width(), 4 * m_window->width());
+    ASSERT_GT(picture.width(), 4 * m_window->width());
+    ASSERT_TRUE(KeyEvents::activate(m_window));
     list->didSelectRow(list->tableView(), 0);
     auto *viewer = qobject_cast<DocumentViewer *>(m_navigation->presentedViewController());
     ASSERT_TRUE(viewer);
     WebView *web = viewer->webView();
     ASSERT_TRUE(waitUntil([&] { return viewer->isPictureFitted(); }, 20000));
-    ASSERT_TRUE(showsPictureAcross(web, web->width())) << shownPictureText(web);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QRectF shown = shownPicture(web);
+            return std::abs(shown.left()) <= 1 && shown.width() > web->width();
+        },
+        20000))
+        << shownPictureText(web);
+    const qreal opened = shownPicture(web).width();
+    EXPECT_GE(digitRows * opened / picture.width(), 7.0) << shownPictureText(web);
     const qreal fittedZoom = web->zoomFactor();
 
-    // The engine's own click on a picture (enlarge, shrink) leaves the width.
-    const auto engineCursor = [&] {
-        return webtest::evaluate(web, QStringLiteral("document.images[0].style.cursor")).toString();
-    };
-    const QString before = engineCursor();
-    ASSERT_TRUE(webtest::clickAt(web, shownPicture(web).center() / fittedZoom));
-    ASSERT_TRUE(waitUntil([&] { return engineCursor() != before; }, 20000)) << before.toStdString();
-    EXPECT_TRUE(showsPictureAcross(web, web->width())) << shownPictureText(web);
+    // A click on the picture (the engine would enlarge or shrink it, and
+    // scroll it sideways) leaves it where and as wide as it is.
+    webtest::evaluate(web,
+        QStringLiteral(
+            "window.addEventListener('click', function () { window.clicks = (window.clicks || 0) + 1; },"
+            " true)"));
+    const QPointF inView(web->width() / 2.0, shownPicture(web).center().y());
+    ASSERT_TRUE(webtest::clickAt(web, inView / fittedZoom));
+    ASSERT_TRUE(waitUntil(
+        [&] { return webtest::evaluate(web, QStringLiteral("window.clicks || 0")).toInt() == 1; }, 20000));
+    EXPECT_TRUE(showsPictureAcross(web, opened)) << shownPictureText(web);
 
     QWidget *input = web->inputWidget();
     ASSERT_TRUE(input);
@@ -524,8 +563,8 @@ TEST_F(ScorecardArchiveScreensTest, AFourPlayerSheetFillsTheViewersWidthAndZooms
         Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(input, &wheel);
     ASSERT_TRUE(waitUntil([&] { return web->zoomFactor() > fittedZoom; }, 20000));
-    EXPECT_TRUE(showsPictureAcross(web, web->width() * web->zoomFactor() / fittedZoom))
-        << shownPictureText(web);
+    const qreal notch = web->zoomFactor() - fittedZoom;
+    EXPECT_TRUE(showsPictureAcross(web, opened * web->zoomFactor() / fittedZoom)) << shownPictureText(web);
 
     // A pinch: each step zooms by its value, spreading the fingers by 50 %
     // and then closing them by 20 %.
@@ -541,8 +580,43 @@ TEST_F(ScorecardArchiveScreensTest, AFourPlayerSheetFillsTheViewersWidthAndZooms
     pinch(Qt::ZoomNativeGesture, -0.2);
     pinch(Qt::EndNativeGesture, 0);
     EXPECT_NEAR(web->zoomFactor(), wheeledZoom * 1.5 * 0.8, 0.01);
-    EXPECT_TRUE(showsPictureAcross(web, web->width() * web->zoomFactor() / fittedZoom))
-        << shownPictureText(web);
+    EXPECT_TRUE(showsPictureAcross(web, opened * web->zoomFactor() / fittedZoom)) << shownPictureText(web);
+
+    // The keys: in the page, and on the toolbar's Back.
+    auto *back = viewer->toolbar()->findChild<QAbstractButton *>();
+    ASSERT_TRUE(back);
+    const struct
+    {
+        QWidget *focus;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int notches;
+    } keys[] = {
+        { input, Qt::Key_Plus, Qt::ControlModifier, 1 },
+        { input, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, 1 },
+        { input, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 1 },
+        { input, Qt::Key_Equal, Qt::ControlModifier, 1 },
+        { input, Qt::Key_Minus, Qt::ControlModifier, -1 },
+        { back, Qt::Key_Plus, Qt::ControlModifier, 1 },
+        { back, Qt::Key_Equal, Qt::ControlModifier, 1 },
+        { back, Qt::Key_Minus, Qt::ControlModifier, -1 },
+    };
+    for (const auto &k : keys) {
+        SCOPED_TRACE(QKeySequence(QKeyCombination(k.modifiers, Qt::Key(k.key))).toString().toStdString()
+            + (k.focus == input ? " in the page" : " on Back"));
+        web->setZoomFactor(fittedZoom);
+        k.focus->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(k.focus->hasFocus());
+        KeyEvents::press(m_window, k.key, k.modifiers);
+        EXPECT_NEAR(web->zoomFactor(), fittedZoom + k.notches * notch, 1e-6);
+        EXPECT_EQ(m_navigation->presentedViewController(), viewer) << "the key did more than zoom";
+    }
+    // A notch beyond the engine's range is not taken.
+    for (const auto &[start, key] : { std::pair { 4.95, Qt::Key_Plus }, std::pair { 0.3, Qt::Key_Minus } }) {
+        web->setZoomFactor(start);
+        KeyEvents::press(m_window, key, Qt::ControlModifier);
+        EXPECT_NEAR(web->zoomFactor(), start, 1e-6);
+    }
 }
 
 TEST_F(ScorecardArchiveScreensTest, ARoundWithoutPrintDocumentPrintsWhatItHas)

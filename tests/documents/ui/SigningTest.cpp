@@ -27,6 +27,7 @@
 #include "ModuleScreens.h"
 #include "PrintController.h"
 #include "SCPlayerFavoritesDC.h"
+#include "SCRecordKeys.h"
 #include "SCScorecardVC.h"
 #include "SCSignatureVC.h"
 #include "Sandbox.h"
@@ -49,6 +50,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -305,6 +307,13 @@ protected:
         tapOverlayNext(signing->darkScreen());
     }
 
+    // One key as the keyboard gives it, and what it set off.
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        KeyEvents::press(m_window, k, modifiers);
+        settle();
+    }
+
     // The marker's dialog follows the player's signature half a second later.
     void passMarkerDelay()
     {
@@ -471,6 +480,48 @@ TEST_F(SigningTest, SignedCardPdfHasTheCardsPageSizeAndTheSignatureDrawn)
         EXPECT_EQ(darkPixels(drawn, QRect(416, h + 1, 9, 45)), 0);
         EXPECT_GT(darkPixels(drawn, QRect(12, h, 400, 1)), 398) << "the grid is open at the bottom";
         EXPECT_EQ(darkPixels(page, QRect(417, 0, 8, h)), 0);
+    }
+}
+
+// The signed card's last column ends at the card's edge: its heading lies
+// wholly inside the column in each of the eleven languages, the longest
+// ("Punteggio", "Resultado") too, as the PDF shows it. The heading's ink
+// keeps clear of the column's two lines, where a heading too wide for the
+// column crossed the left one and was cut off at the right.
+TEST_F(SigningTest, TheLastColumnsHeadingFitsItsColumnInEveryLanguage)
+{
+    playNineHoleRound();
+    const qint64 player
+        = round().playersSortedWithIndex().front()->integerProperty(QStringLiteral("$index$"));
+    QTemporaryDir folder;
+    for (const QString &language : Localization::languageCodes()) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        const SignedScorecard card = SignedScorecard::forRoundPlayer(round(), player, SignStrip());
+        const QString path = folder.filePath(language + QStringLiteral(".pdf"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(card.pdf(card.renderImage()));
+        file.close();
+        const QImage page = renderedPage(path);
+        ASSERT_EQ(page.size(), QSize(425, 650));
+        // The column's two lines, where they cross the first row.
+        const auto lineIn = [&](int from, int to) {
+            for (int x = from; x <= to; ++x)
+                if (darkPixels(page, QRect(x, 262, 1, 1)) > 0)
+                    return x;
+            return -1;
+        };
+        const int left = lineIn(355, 380);
+        const int right = lineIn(400, 424);
+        ASSERT_GT(left, 0);
+        ASSERT_GT(right, left + 40);
+        // The headings' rows, between the lines at y 220 and 250.
+        const int top = 222;
+        const int height = 26;
+        EXPECT_GT(darkPixels(page, QRect(left + 3, top, right - left - 5, height)), 20) << "no heading";
+        EXPECT_EQ(darkPixels(page, QRect(left + 1, top, 2, height)), 0) << "over the left line";
+        EXPECT_EQ(darkPixels(page, QRect(right - 2, top, 2, height)), 0) << "cut off at the right";
     }
 }
 
@@ -898,10 +949,6 @@ TEST_F(SigningTest, TheKeysGoThroughSigning)
     SCSignatureVC *signing = openSigning();
     ASSERT_TRUE(signing);
     ASSERT_TRUE(KeyEvents::activate(m_window));
-    const auto key = [&](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        KeyEvents::press(m_window, k, modifiers);
-        settle();
-    };
     const auto markedNow = [&] {
         QWidget *focus = m_window->focusWidget();
         if (auto *button = qobject_cast<Button *>(focus))
@@ -968,6 +1015,68 @@ TEST_F(SigningTest, TheKeysGoThroughSigning)
     key(Qt::Key_Escape);
     EXPECT_TRUE(signing->playerSignature().isNull());
     EXPECT_TRUE(AppState::shared().isPlayerSignature);
+}
+
+// On the overlays that lie over the card (the choice and name dialog, the
+// dark instruction screen) the keys stay in front: Tab and Shift+Tab go
+// round the overlay's own controls and never reach the toolbar beneath
+// (where Return would press Edit and ask to leave signing), also after an
+// alert over them closed.
+TEST_F(SigningTest, TheKeysStayOnTheOverlaysOverTheCard)
+{
+    playRound({ { QStringLiteral("Eva"), 0 }, { QStringLiteral("Max Muster"), 1 } });
+    SCSignatureVC *signing = openSigning();
+    ASSERT_TRUE(signing);
+    ASSERT_TRUE(KeyEvents::activate(m_window));
+    // Every control Tab and Shift+Tab reach, more times round than the
+    // window has controls.
+    const auto reachedByTab = [&] {
+        QSet<QWidget *> reached;
+        for (const Qt::KeyboardModifiers modifiers : { Qt::NoModifier, Qt::ShiftModifier }) {
+            for (int i = 0; i < 10; ++i) {
+                key(Qt::Key_Tab, modifiers);
+                reached.insert(m_window->focusWidget());
+            }
+        }
+        return reached;
+    };
+
+    CustomAlertView *dialog = signing->dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(reachedByTab(),
+        (QSet<QWidget *> { dialog->playerList(), dialog->cancelButton(), dialog->continueButton() }));
+
+    // Eva has no surname: Continue brings the attention alert over the name
+    // editor; once it closes the keys are in the editor again.
+    ASSERT_TRUE(KeyEvents::tabTo(m_window, dialog->playerList()));
+    key(Qt::Key_Up);
+    key(Qt::Key_Space);
+    ASSERT_EQ(dialog->checkedRow(), 0);
+    ASSERT_TRUE(KeyEvents::tabTo(m_window, dialog->continueButton()));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return alertOver(signing) != nullptr; }));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return alertOver(signing) == nullptr; }));
+    ASSERT_EQ(signing->dialog(), dialog);
+    ASSERT_TRUE(dialog->nameField()->isVisible());
+    EXPECT_TRUE(dialog->isAncestorOf(m_window->focusWidget()));
+    EXPECT_EQ(reachedByTab(),
+        (QSet<QWidget *> { dialog->nameField(), dialog->cancelButton(), dialog->continueButton() }));
+
+    // Her surname typed, Return goes on to the card under its instruction.
+    ASSERT_TRUE(KeyEvents::tabTo(m_window, dialog->nameField()));
+    dialog->nameField()->end(false);
+    KeyEvents::type(m_window, QStringLiteral(" Berg"));
+    key(Qt::Key_Return);
+    DarkScreenView *overlay = signing->darkScreen();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(m_window->focusWidget(), overlay->nextButton());
+    EXPECT_EQ(reachedByTab(), (QSet<QWidget *> { overlay->nextButton() }));
+    // Return presses the overlay's Next, not a control behind it.
+    key(Qt::Key_Return);
+    EXPECT_FALSE(signing->darkScreen());
+    EXPECT_FALSE(alertOver(signing));
+    EXPECT_EQ(round().playerAtIndex(0)->stringProperty(SCRecordKeys::kName), QStringLiteral("Eva Berg"));
 }
 
 TEST_F(SigningTest, RefusedMarkerAndOutboxScreenshots)

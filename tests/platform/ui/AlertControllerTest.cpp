@@ -359,7 +359,8 @@ TEST(AlertControllerTest, KeysReachTheAlertWhereverTheFocusIs)
         ASSERT_TRUE(KeyEvents::activate(&window));
         if (c.focusBeneath)
             beneath->setFocus(Qt::TabFocusReason);
-        QPointer<AlertController> alert = new AlertController("Nicht gesendet", "Die Karte liegt im Postausgang.");
+        QPointer<AlertController> alert
+            = new AlertController("Nicht gesendet", "Die Karte liegt im Postausgang.");
         bool nextRan = false;
         if (c.withCancel) {
             alert->addAction("Abbrechen", Style::Cancel);
@@ -390,6 +391,36 @@ TEST(AlertControllerTest, KeysReachTheAlertWhereverTheFocusIs)
     }
 }
 
+// Return in a field that opens an alert (a name refused) goes on to the
+// window once the field has used it: it opens the alert and does not answer
+// it as well, so the alert stays to be read. The next Return answers it.
+TEST(AlertControllerTest, TheKeyThatOpensAnAlertDoesNotAnswerIt)
+{
+    ScreenBeneath screen;
+    auto *field = new QLineEdit(screen.root->view());
+    field->move(0, 60);
+    QPointer<AlertController> alert;
+    int tapped = -1;
+    QObject::connect(field, &QLineEdit::returnPressed, field, [&] {
+        alert = new AlertController("Achtung", "Bitte Vor- und Nachnamen eingeben.");
+        alert->addAction("Ignorieren", Style::Default, [] {});
+        alert->addAction("OK", Style::Default);
+        QObject::connect(alert, &AlertController::buttonTapped, [&](int index) { tapped = index; });
+        ASSERT_TRUE(screen.root->presentViewController(alert, false));
+    });
+    screen.window.show();
+    ASSERT_TRUE(KeyEvents::activate(&screen.window));
+    field->setFocus(Qt::TabFocusReason);
+    KeyEvents::press(&screen.window, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(tapped, -1) << "the opening Return answered the alert";
+    KeyEvents::press(&screen.window, Qt::Key_Return);
+    EXPECT_EQ(tapped, 0);
+    waitGone(alert);
+}
+
 // Closing an alert hands the focus back to the control that had it before,
 // and to no other control when none had it (a field beneath would take a
 // focus handed on as the user's and start editing).
@@ -413,7 +444,8 @@ TEST(AlertControllerTest, ClosingGivesTheFocusBack)
         alert->addAction("OK", Style::Default);
         ASSERT_TRUE(root->presentViewController(alert, false));
         QCoreApplication::processEvents();
-        ASSERT_TRUE(alert->view()->isAncestorOf(window.focusWidget()) || alert->view() == window.focusWidget());
+        ASSERT_TRUE(
+            alert->view()->isAncestorOf(window.focusWidget()) || alert->view() == window.focusWidget());
         alert->tapButton(0, false);
         waitGone(alert);
         EXPECT_FALSE(field->hasFocus());

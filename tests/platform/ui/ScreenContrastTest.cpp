@@ -186,3 +186,92 @@ TEST(ScreenContrastTest, ReportsFailuresByScreenAndExceptionsAloud)
         << printed;
     EXPECT_NE(printed.find("allowed because"), std::string::npos) << printed;
 }
+
+namespace {
+
+// A control on a face of its own that draws a frame of `frame` colour, 3
+// pixels wide, while it has the focus (a text cursor, 1 pixel wide, when
+// `caret`).
+class Framed : public QWidget
+{
+public:
+    Framed(const QColor &face, const QColor &frame, bool caret, QWidget *parent)
+        : QWidget(parent)
+        , m_face(face)
+        , m_frame(frame)
+        , m_caret(caret)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_face);
+        if (!hasFocus())
+            return;
+        if (m_caret) {
+            painter.fillRect(QRect(10, 5, 1, height() - 10), m_frame);
+            return;
+        }
+        painter.setPen(QPen(m_frame, 3));
+        painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    }
+
+private:
+    QColor m_face, m_frame;
+    bool m_caret;
+};
+
+} // namespace
+
+// The focused control's frame is measured against what it is drawn over: a
+// white frame on a light grey face hardly shows and fails, a dark one
+// passes; a text cursor is no frame, and a screen without the focus has
+// none. The control keeps the focus after the measure.
+TEST(ScreenContrastTest, MeasuresTheFocusFrameAgainstWhatItIsDrawnOver)
+{
+    const struct
+    {
+        const char *name;
+        QColor frame;
+        bool caret;
+        bool measured;
+        bool standsOut;
+    } cases[] = {
+        { "white on light grey", QColor(Qt::white), false, true, false },
+        { "black on light grey", QColor(Qt::black), false, true, true },
+        { "a text cursor", QColor(Qt::black), true, false, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Band screen(kNavy);
+        screen.resize(390, 200);
+        auto *control = new Framed(QColor(0xee, 0xee, 0xee), c.frame, c.caret, &screen);
+        control->setGeometry(40, 40, 200, 60);
+        auto *other = new QPushButton(QStringLiteral("Other"), &screen);
+        other->setGeometry(40, 120, 100, 30);
+        screen.show();
+        screen.activateWindow();
+        QApplication::setActiveWindow(&screen);
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(control->hasFocus());
+        const std::optional<ScreenContrast::FocusFrame> frame
+            = ScreenContrast::measureFocusFrame(&screen, screen.grab().toImage());
+        EXPECT_TRUE(control->hasFocus()) << "the measure kept the focus";
+        ASSERT_EQ(frame.has_value(), c.measured);
+        if (!frame)
+            continue;
+        EXPECT_EQ(frame->area, QRect(40, 40, 200, 60));
+        EXPECT_EQ(frame->standingOut >= frame->needed, c.standsOut)
+            << frame->standingOut << " of " << frame->needed << ", " << frame->ratio << ":1";
+        if (c.standsOut)
+            ScreenContrast::check(&screen, screen.grab().toImage(), QStringLiteral("Framed"));
+        else
+            EXPECT_NONFATAL_FAILURE(
+                ScreenContrast::check(&screen, screen.grab().toImage(), QStringLiteral("Framed")),
+                "Screen Framed: the focus frame of QWidget");
+    }
+}

@@ -1,12 +1,16 @@
 #include "Window.h"
 #include "AlertController.h"
 #include "Animations.h"
+#include "FocusMarkedButton.h"
+#include "KeyEvents.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "TabBarController.h"
 #include "TableView.h"
 #include "TableViewCell.h"
 #include "ViewController.h"
+
+#include "PointerEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -60,7 +68,140 @@ public:
     }
 };
 
+// A screen of two buttons that count their presses, and a main button
+// Return presses when no control takes it. A form whose first button is
+// not what Return should press keeps the keys itself when it appears.
+class Form : public ViewController
+{
+public:
+    explicit Form(bool keepsKeys = false)
+        : m_keepsKeys(keepsKeys)
+    { }
+
+    bool confirmByKey() override
+    {
+        ++confirmed;
+        return true;
+    }
+    bool givesFirstControlTheKeys() const override { return !m_keepsKeys; }
+
+    FocusMarkedButton<QPushButton> *first = nullptr;
+    FocusMarkedButton<QPushButton> *second = nullptr;
+    int firstPresses = 0;
+    int secondPresses = 0;
+    int confirmed = 0;
+    std::function<void()> onSecond;
+
+protected:
+    void viewDidLoad() override
+    {
+        auto *layout = new QVBoxLayout(view());
+        first = new FocusMarkedButton<QPushButton>("First", view());
+        second = new FocusMarkedButton<QPushButton>("Second", view());
+        layout->addWidget(first);
+        layout->addWidget(second);
+        QObject::connect(first, &QPushButton::clicked, [this] { ++firstPresses; });
+        QObject::connect(second, &QPushButton::clicked, [this] {
+            ++secondPresses;
+            if (onSecond)
+                onSecond();
+        });
+    }
+
+private:
+    bool m_keepsKeys;
+};
+
 } // namespace
+
+// A screen that appears gives its first control the keys, so that Return
+// and the arrow keys act at once: pushed, popped back to, shown as the
+// window's root, presented. Where the keys were in use the control shows the
+// focus mark; after a click it does not, but Return still presses it, and
+// the first Tab marks it. A form whose main button Return presses keeps the
+// keys when it says so.
+TEST(WindowTest, AScreenThatAppearsGivesItsFirstControlTheKeys)
+{
+    Animations::setEnabled(false);
+    Window window;
+    auto *start = new Form;
+    auto *navigation = new NavigationController(start);
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    ASSERT_TRUE(KeyEvents::activate(&window));
+    QApplication::processEvents();
+    const auto press = [&](int key) {
+        KeyEvents::press(&window, key);
+        QApplication::processEvents();
+    };
+    // The form's first control has the keys, framed or not, and Return
+    // presses it.
+    const auto firstTakesReturn = [&](Form *form, bool framed) {
+        EXPECT_EQ(QApplication::focusWidget(), form->first);
+        EXPECT_EQ(form->first->showsFocusMark(), framed);
+        const int before = form->firstPresses;
+        press(Qt::Key_Return);
+        EXPECT_EQ(form->firstPresses, before + 1);
+    };
+    // Shown as the root before any key: the keys are there, unmarked.
+    EXPECT_EQ(QApplication::focusWidget(), start->first);
+    EXPECT_FALSE(start->first->showsFocusMark());
+
+    // Pushed by a key: framed.
+    auto *next = new Form;
+    start->onSecond = [&] { navigation->pushViewController(next, false); };
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), start->second);
+    press(Qt::Key_Return);
+    ASSERT_EQ(navigation->topViewController(), next);
+    firstTakesReturn(next, true);
+
+    // Back by Escape: the screen below has its first control framed.
+    press(Qt::Key_Escape);
+    ASSERT_EQ(navigation->topViewController(), start);
+    firstTakesReturn(start, true);
+
+    // Pushed by a click: the keys go along unmarked.
+    auto *clicked = new Form;
+    start->onSecond = [&] { navigation->pushViewController(clicked, false); };
+    const QPointF centre = start->second->rect().center();
+    PointerEvents::mouse(start->second, QEvent::MouseButtonPress, centre);
+    PointerEvents::mouse(start->second, QEvent::MouseButtonRelease, centre);
+    QApplication::processEvents();
+    ASSERT_EQ(navigation->topViewController(), clicked);
+    EXPECT_EQ(QApplication::focusWidget(), clicked->first);
+    EXPECT_FALSE(clicked->first->showsFocusMark());
+    // The first Tab then marks it, where it would have gone from nowhere.
+    press(Qt::Key_Tab);
+    firstTakesReturn(clicked, true);
+
+    // A form that keeps the keys: Return presses its main button.
+    auto *form = new Form(true);
+    clicked->onSecond = [&] { navigation->pushViewController(form, false); };
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    ASSERT_EQ(navigation->topViewController(), form);
+    EXPECT_NE(QApplication::focusWidget(), form->first);
+    EXPECT_NE(QApplication::focusWidget(), form->second);
+    press(Qt::Key_Return);
+    EXPECT_EQ(form->confirmed, 1);
+    EXPECT_EQ(form->firstPresses, 0);
+
+    // Presented over the app, and a new root of the window, by a key.
+    auto *presented = new Form;
+    form->onSecond = [&] { navigation->presentViewController(presented, false); };
+    ASSERT_TRUE(KeyEvents::tabTo(&window, form->second));
+    press(Qt::Key_Return);
+    ASSERT_EQ(navigation->presentedViewController(), presented);
+    EXPECT_EQ(QApplication::focusWidget(), presented->first);
+    EXPECT_TRUE(presented->first->showsFocusMark());
+    auto *home = new Form;
+    presented->onSecond = [&] { window.setRootViewController(new NavigationController(home)); };
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    ASSERT_EQ(window.rootViewController()->childViewControllers().value(0), home);
+    firstTakesReturn(home, true);
+}
 
 // Escape goes back on every pushed screen, whether its navigation bar shows
 // or not and wherever the focus is; a widget that uses Escape itself (a
@@ -113,7 +254,8 @@ TEST(WindowTest, EscapeGoesBackOnEveryPushedScreen)
     EXPECT_EQ(navigation->topViewController(), root);
 
     // A long title below ends in "…" on the back item.
-    navigation->pushViewController(screen("Golfclub Schloss Hohenfreudenberg-Wittelsbach am Ammersee"), false);
+    navigation->pushViewController(
+        screen("Golfclub Schloss Hohenfreudenberg-Wittelsbach am Ammersee"), false);
     navigation->pushViewController(screen("Map"), false);
     QApplication::processEvents();
     back = qobject_cast<QAbstractButton *>(navigation->navigationBar()->backButton());

@@ -2,8 +2,8 @@
 
 #include "Animations.h"
 #include "BookItemViewController.h"
-#include "DatabaseFactory.h"
 #include "ButtonView.h"
+#include "DatabaseFactory.h"
 #include "GameTypeViewController.h"
 #include "ImageView.h"
 #include "Localization.h"
@@ -93,7 +93,8 @@ protected:
         // order counts: yes/rule 20), (v1,h2) yes/4.
         const auto dao = factory.getDaoForModule(0);
         ASSERT_TRUE(fillFrom2023Feed(*dao, Sandbox::resources()));
-        for (const QJsonValue combination : packagedFeed2023(Sandbox::resources()).value("Combinations").toArray())
+        for (const QJsonValue combination :
+            packagedFeed2023(Sandbox::resources()).value("Combinations").toArray())
             ASSERT_TRUE(dao->createCombination(combination.toObject()));
         Localization::shared().setLanguage(QStringLiteral("en"));
         m_window = std::make_unique<Window>();
@@ -277,7 +278,10 @@ TEST_F(ReliefViewControllerTest, TheShowRuleButtonWorksFromTheKeyboard)
         EXPECT_EQ(button->accessibleName(), text("252-ButtonShowRule"));
         EXPECT_FALSE(button->accessibleName().isEmpty());
 
-        // Focus that a mouse gave draws nothing more.
+        // Focus that a mouse gave draws nothing more (the screen gave its
+        // first control the keys when it appeared: they go first).
+        if (QWidget *focus = m_window->focusWidget())
+            focus->clearFocus();
         const QImage unfocused = button->grab().toImage();
         button->setFocus(Qt::MouseFocusReason);
         ASSERT_TRUE(button->hasFocus());

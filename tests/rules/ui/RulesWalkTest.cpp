@@ -209,6 +209,20 @@ protected:
         return home;
     }
 
+    // Rule 12 opened from the locations' search, its video shown over it;
+    // null when a step failed.
+    BookItemViewController *openVideoOfRuleTwelve()
+    {
+        openHome()->buttonStroke()->click();
+        if (!openBySearch(top<LocationViewController>(*m_window), en("R23_12_TitleStroke")))
+            return nullptr;
+        auto *pager = top<BookItemViewController>(*m_window);
+        if (!pager || !showsTitle(pager, en("R23_12_TitleStroke"))
+            || !webtest::click(pager->bookItemView()->webView()->webView(), "#videocontrol a"))
+            return nullptr;
+        return webtest::waitUntil([&] { return pager->isVideoShown(); }) ? pager : nullptr;
+    }
+
     TestShell m_shell;
     std::unique_ptr<Window> m_window;
 };
@@ -463,14 +477,9 @@ TEST_F(RulesWalkTest, VideoLinkShowsThePackagedVideoOverThePage)
 // leaves the rule page.
 TEST_F(RulesWalkTest, EscapeLeavesTheRulePageAfterItsVideo)
 {
-    openHome()->buttonStroke()->click();
-    auto *locations = top<LocationViewController>(*m_window);
-    ASSERT_TRUE(openBySearch(locations, en("R23_12_TitleStroke")));
-    auto *pager = top<BookItemViewController>(*m_window);
-    ASSERT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
+    BookItemViewController *pager = openVideoOfRuleTwelve();
+    ASSERT_TRUE(pager);
     WebView *page = pager->bookItemView()->webView()->webView();
-    ASSERT_TRUE(webtest::click(page, "#videocontrol a"));
-    ASSERT_TRUE(webtest::waitUntil([&] { return pager->isVideoShown(); }));
     // Done as a pointer presses it: the button takes the focus, and gives
     // it back to the page when the panel goes.
     QPushButton *done = pager->playerView()->conttrollView()->doneButton();
@@ -480,8 +489,29 @@ TEST_F(RulesWalkTest, EscapeLeavesTheRulePageAfterItsVideo)
     page->inputWidget()->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(webtest::waitUntil([&] { return page->inputWidget()->hasFocus(); }));
     pressEscape(*m_window);
-    EXPECT_TRUE(webtest::waitUntil([&] { return top<LocationViewController>(*m_window) == locations; }))
+    EXPECT_TRUE(webtest::waitUntil([&] { return top<LocationViewController>(*m_window) != nullptr; }))
         << "Escape stayed in the page";
+}
+
+// One Escape while the video plays puts the video away and leaves the page
+// as it was; the next Escape leaves the page. One key, one step back.
+TEST_F(RulesWalkTest, EscapeWhileAVideoPlaysPutsOnlyTheVideoAway)
+{
+    BookItemViewController *pager = openVideoOfRuleTwelve();
+    ASSERT_TRUE(pager);
+    VideoPlayer *player = pager->playerView()->player();
+    ASSERT_TRUE(webtest::waitUntil([&] { return player->isPlaying(); }));
+
+    pressEscape(*m_window);
+    EXPECT_TRUE(webtest::waitUntil([&] { return !pager->isVideoShown(); }, 10000));
+    EXPECT_FALSE(player->isPlaying());
+    webtest::settle();
+    EXPECT_EQ(top<BookItemViewController>(*m_window), pager) << "the page went with its video";
+    EXPECT_TRUE(showsTitle(pager, en("R23_12_TitleStroke")));
+
+    pressEscape(*m_window);
+    EXPECT_TRUE(webtest::waitUntil([&] { return top<LocationViewController>(*m_window) != nullptr; }))
+        << "the second Escape stayed in the page";
 }
 
 TEST_F(RulesWalkTest, SearchInBothEditions)

@@ -3,8 +3,10 @@
 #include "AVPlayerControll.h"
 #include "Animations.h"
 #include "Bundle.h"
+#include "KeyEvents.h"
 #include "Localization.h"
 #include "PlayerView.h"
+#include "PointerEvents.h"
 #include "ScreenShot.h"
 #include "VideoPlayer.h"
 
@@ -100,7 +102,8 @@ TEST(VideoControlsTest, SymbolsAreLightOnADarkPlateOverAnyFrame)
         AVPlayerControll *panel = preparedPanelOver(host, frame);
         host.show();
         QApplication::processEvents();
-        for (const QPushButton *button : { panel->playButton(), panel->backwardButton(), panel->forwardButton() }) {
+        for (const QPushButton *button :
+            { panel->playButton(), panel->backwardButton(), panel->forwardButton() }) {
             const auto [brightest, darkest] = symbolInk(&host, button);
             EXPECT_GE(brightest, 230) << button->objectName().toStdString();
             EXPECT_LE(darkest, 90) << button->objectName().toStdString();
@@ -309,6 +312,122 @@ TEST_F(PlayerViewTest, TapsToggleTheBarsAndAFileThatCannotPlaySaysSo)
     EXPECT_FALSE(view->errorLabel()->text().isEmpty());
     EXPECT_FALSE(panel->isPlaying());
     ScreenShot::save(view.get(), QStringLiteral("PlayerView-Error"));
+}
+
+// A file that can't be played leaves the panel stopped: the play symbol, no
+// clock running. Play tried again changes nothing, whichever way the player
+// reports the failure.
+TEST_F(PlayerViewTest, AVideoThatCannotPlayShowsTheStopAndItsClockStandsStill)
+{
+    AVPlayerControll *panel = view->conttrollView();
+    const QString broken = root() + QStringLiteral("/broken.webm");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a video at all");
+    file.close();
+    int errors = 0;
+    QObject::connect(view->player(), &VideoPlayer::errorOccurred, view.get(), [&errors] { ++errors; });
+    view->playFile(broken);
+    ASSERT_TRUE(waitUntil([&] { return errors > 0; }));
+    // The engine may report more than once; the panel stands still after
+    // the first report already.
+    const auto stopped = [&] {
+        return !panel->isPlaying() && !panel->isTicking()
+            && panel->playButton()->objectName() == QStringLiteral("play");
+    };
+    EXPECT_TRUE(stopped()) << panel->playButton()->objectName().toStdString();
+    panel->playButton()->click();
+    EXPECT_TRUE(stopped()) << "play after the failure";
+    panel->slider()->setValue(1);
+    EXPECT_TRUE(stopped()) << "the position bar after the failure";
+    panel->backwardButton()->click();
+    panel->forwardButton()->click();
+    EXPECT_TRUE(stopped()) << "a jump after the failure";
+    EXPECT_EQ(panel->currentTimeLabel()->text(), QStringLiteral("00:00"));
+    EXPECT_TRUE(view->errorLabel()->isVisible());
+
+    // The packaged video opened next plays again.
+    view->playFile(Bundle::pathForResource(QStringLiteral("Videos/rule12"), QStringLiteral("webm")));
+    EXPECT_TRUE(panel->isPlaying());
+    EXPECT_FALSE(view->errorLabel()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return view->player()->position() > 300; }));
+}
+
+// The position bar moves the video to where it is clicked (as a drag does),
+// by every route, and never to the end of a six-second video, which would
+// end it and close the player: the video plays on from a moment within it.
+TEST_F(PlayerViewTest, ThePositionBarMovesWithinTheVideoByEveryRoute)
+{
+    VideoPlayer *player = view->player();
+    ASSERT_TRUE(player->isAvailable());
+    AVPlayerControll *panel = view->conttrollView();
+    QSlider *slider = panel->slider();
+    const QString video = Bundle::pathForResource(QStringLiteral("Videos/rule12"), QStringLiteral("webm"));
+    int finished = 0;
+    QObject::connect(view.get(), &PlayerView::finished, view.get(), [&finished] { ++finished; });
+    ASSERT_TRUE(KeyEvents::activate(view.get()));
+
+    const auto centreY = [&] { return slider->height() / 2.0; };
+    const struct
+    {
+        const char *route;
+        std::function<void()> act;
+        qint64 from, to;
+    } routes[] = {
+        { "a click a third along the track",
+            [&] {
+                const QPointF at(slider->width() / 3.0, centreY());
+                PointerEvents::mouse(slider, QEvent::MouseButtonPress, at);
+                PointerEvents::mouse(slider, QEvent::MouseButtonRelease, at);
+            },
+            1000, 4000 },
+        { "a click at the track's end",
+            [&] {
+                const QPointF at(slider->width() - 2, centreY());
+                PointerEvents::mouse(slider, QEvent::MouseButtonPress, at);
+                PointerEvents::mouse(slider, QEvent::MouseButtonRelease, at);
+            },
+            4500, 6000 },
+        { "a drag of the knob to the end",
+            [&] {
+                const QPointF knob(10, centreY());
+                PointerEvents::mouse(slider, QEvent::MouseButtonPress, knob);
+                const QPointF end(slider->width() + 20, centreY());
+                QMouseEvent move(QEvent::MouseMove, end, slider->mapToGlobal(end), Qt::NoButton,
+                    Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(slider, &move);
+                PointerEvents::mouse(slider, QEvent::MouseButtonRelease, end);
+            },
+            4500, 6000 },
+        { "the End key",
+            [&] {
+                slider->setFocus(Qt::TabFocusReason);
+                KeyEvents::press(view.get(), Qt::Key_End);
+            },
+            4500, 6000 },
+        { "Page Up",
+            [&] {
+                slider->setFocus(Qt::TabFocusReason);
+                KeyEvents::press(view.get(), Qt::Key_PageUp);
+            },
+            4500, 6000 },
+    };
+    for (const auto &route : routes) {
+        SCOPED_TRACE(route.route);
+        view->playFile(video);
+        ASSERT_TRUE(waitUntil([&] { return player->duration() > 0 && player->position() > 100; }));
+        ASSERT_EQ(slider->maximum(), int(player->duration() / 1000));
+        finished = 0;
+        route.act();
+        // Playing on from within the video, not ended and rewound.
+        EXPECT_TRUE(waitUntil([&] {
+            const qint64 at = player->position();
+            return finished == 0 && panel->isPlaying() && at >= route.from && at < route.to
+                && at < player->duration();
+        })) << "at "
+            << player->position() << " of " << player->duration() << ", finished " << finished;
+        view->stop();
+    }
 }
 
 // Records what the video surface passes on.

@@ -10,6 +10,7 @@
 #include "FocusMarkedButton.h"
 #include "KeyEvents.h"
 #include "Label.h"
+#include "SCAdressBookVC.h"
 #include "SCExactHandicapSettings.h"
 #include "SCHandicapPlayerSettings1VC.h"
 #include "SCPlayerDiscountVC.h"
@@ -22,6 +23,8 @@
 #include "SCRoundViewController.h"
 #include "SCStatCardCollectionViewCell.h"
 #include "SCWheelView.h"
+#include "ScreenContrast.h"
+#include "TableView.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -115,10 +118,21 @@ protected:
         auto *index = top<SCExactHandicapSettings>();
         ASSERT_TRUE(index);
         settle(100);
-        // The wheels turn with the arrow keys once Tab reached them.
+        // The wheels turn with the arrow keys once Tab reached them; the
+        // focus frame on the wheel stands out from the face it is drawn
+        // over.
         ASSERT_TRUE(tabTo(index->wholeWheel()));
         for (int i = 0; i < wholeRows; ++i)
             key(Qt::Key_Down);
+        const std::optional<ScreenContrast::FocusFrame> frame
+            = ScreenContrast::measureFocusFrame(m_window, m_window->grab().toImage());
+        ASSERT_TRUE(frame) << "no focus frame on the wheel";
+        EXPECT_GE(frame->standingOut, frame->needed);
+        EXPECT_TRUE(frame->area.intersects(
+            QRect(index->wholeWheel()->mapTo(m_window, QPoint()), index->wholeWheel()->size())));
+        if (wholeRows == 4)
+            ScreenShot::save(
+                m_window, "SCExactHandicapSettings_keyboard_" + Localization::shared().language());
         ASSERT_TRUE(tabTo(index->tenthWheel()));
         for (int i = 0; i < tenthRows; ++i)
             key(Qt::Key_Down);
@@ -129,15 +143,62 @@ protected:
         key(Qt::Key_Return);
         ASSERT_EQ(m_navigation->topViewController(), m_start.data());
         settle(300);
+        // Back on the start screen the keys are on its first control,
+        // framed: Return acts at once, without a Tab first.
+        EXPECT_EQ(focus(), m_start->view()->findChild<Button *>("courseButton"));
+        EXPECT_TRUE(marked());
     }
 };
+
+// The contacts list takes the arrow keys as soon as it appears: its first
+// contact is framed, Down frames the second, Return chooses it.
+TEST_F(ScorecardKeyboardTest, TheContactsListTakesTheArrowKeysWhenItAppears)
+{
+    ASSERT_TRUE(useTeamContacts(root()));
+    CourseFixture::writeScorecard(
+        "77", { CourseFixture::tee(kMen, "Yellow", CourseFixture::holes(9, 1, 9)) });
+    CourseFixture::writeClub("7", "Fixture Golf Club");
+    SCRoundDC::sharedInstanceOf().addCourse(CourseFixture::courseRecord("77", "7", "Fixture Course"));
+    for (const QString language : { "en", "de" }) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        openTab();
+        ASSERT_TRUE(KeyEvents::activate(m_window));
+        ASSERT_TRUE(tabTo(m_start->view()->findChild<Button *>("addPlayerButton")));
+        key(Qt::Key_Space);
+        AlertController *sheet = m_start->addPlayerSheet();
+        ASSERT_TRUE(sheet);
+        const int entry = int(sheet->buttonTitles().indexOf(Localization::text("76-PlayerFromAdressbook")));
+        ASSERT_GE(entry, 0);
+        key(Qt::Key_Tab);
+        for (int i = 0; i < entry; ++i)
+            key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        auto *book = top<SCAdressBookVC>();
+        ASSERT_TRUE(book);
+        ASSERT_TRUE(waitUntil([&] { return book->peoplePicker() != nullptr; }));
+        // The keys came with the screen: the first contact is framed.
+        TableView *list = book->peoplePicker()->list();
+        EXPECT_EQ(focus(), list);
+        EXPECT_EQ(list->currentRow(), 0);
+        key(Qt::Key_Down);
+        EXPECT_EQ(list->currentRow(), 1);
+        ScreenShot::save(m_window, "SCAdressBook_keyboard_" + language);
+        key(Qt::Key_Return);
+        auto *form = top<SCPlayerSettingsVC>();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->playerName()->text(), "Carl Adams");
+        closeTab();
+    }
+}
 
 TEST_F(ScorecardKeyboardTest, TwoPlayersPlayAHoleWithKeysOnly)
 {
     for (const QString language : { "en", "de" }) {
         SCOPED_TRACE(language.toStdString());
         Localization::shared().setLanguage(language);
-        CourseFixture::writeScorecard("77", { CourseFixture::tee(kMen, "Yellow", CourseFixture::holes(9, 1, 9)) });
+        CourseFixture::writeScorecard(
+            "77", { CourseFixture::tee(kMen, "Yellow", CourseFixture::holes(9, 1, 9)) });
         CourseFixture::writeClub("7", "Fixture Golf Club");
         SCRoundDC &round = SCRoundDC::sharedInstanceOf();
         round.addCourse(CourseFixture::courseRecord("77", "7", "Fixture Course"));
@@ -179,10 +240,10 @@ TEST_F(ScorecardKeyboardTest, TwoPlayersPlayAHoleWithKeysOnly)
         EXPECT_EQ(carlNow.bruttoschlag, carl.par + carl.vorgabewert + 1);
         ASSERT_EQ(carlNow.point, 1);
         // "1 Punkt", "2 Punkte": the word's form follows the count.
-        EXPECT_EQ(scoreCard(1)->pointsLabel()->text(),
-            "1 " + QString(language == "de" ? "Punkt" : "Point"));
+        EXPECT_EQ(scoreCard(1)->pointsLabel()->text(), "1 " + QString(language == "de" ? "Punkt" : "Point"));
         EXPECT_EQ(scoreCard(0)->pointsLabel()->text(),
-            QString::number(int(anna.point)) + " " + Localization::plural("298-ScorecardPunkte", qint64(anna.point)));
+            QString::number(int(anna.point)) + " "
+                + Localization::plural("298-ScorecardPunkte", qint64(anna.point)));
 
         // Anna's statistics: back to her score, Return opens the statistics
         // card with the keys on its fairway; "Yes", then OK brings the score

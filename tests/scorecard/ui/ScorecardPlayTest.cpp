@@ -201,15 +201,7 @@ TEST_F(ScorecardPlayTest, PlaysTheSampleCourse)
     EXPECT_NEAR(firstRound.playerAtIndex(0)->doubleProperty(SCRecordKeys::kHandicap), 12.4, 1e-6);
 
     // From a vCard: Anna is refused, Carl goes on; a plus handicap.
-    const QString contacts = root() + "/contacts";
-    QDir().mkpath(contacts);
-    {
-        QFile file(contacts + "/team.vcf");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Anna\r\nEND:VCARD\r\n"
-                   "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Adams;Carl;;;\r\nFN:Carl Adams\r\nEND:VCARD\r\n");
-    }
-    SCContactsFolder::setLocation(contacts);
+    ASSERT_TRUE(useTeamContacts(root()));
     sheet = openAddPlayerSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->buttonCount(), 4); // favourites now offered

@@ -4,6 +4,7 @@
 #include "Animations.h"
 #include "Localization.h"
 #include "NavigationController.h"
+#include "SCContactsFolder.h"
 #include "SCStartVC.h"
 #include "ScorecardScreens.h"
 #include "ScreenShot.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 
 #include <functional>
@@ -33,6 +36,22 @@ protected:
         m_window->makeKeyAndVisible();
         settle();
         m_start->applyInformation();
+    }
+
+    // A contacts folder under `root` with two vCards, Anna Berg (3.0) and
+    // Carl Adams (4.0), made the one the contacts screen reads; false when
+    // it could not be written.
+    static bool useTeamContacts(const QString &root)
+    {
+        const QString contacts = root + QStringLiteral("/contacts");
+        QDir().mkpath(contacts);
+        QFile file(contacts + QStringLiteral("/team.vcf"));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Anna\r\nEND:VCARD\r\n"
+                   "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Adams;Carl;;;\r\nFN:Carl Adams\r\nEND:VCARD\r\n");
+        SCContactsFolder::setLocation(contacts);
+        return true;
     }
 
     void closeTab()

@@ -12,6 +12,8 @@
 #include <QVideoSink>
 #include <QWidget>
 
+#include <memory>
+
 namespace {
 
 // Paints the player's frames itself. A QVideoWidget shows them in a native
@@ -79,42 +81,9 @@ class Player : public VideoPlayerBackend
 public:
     explicit Player(Listener *listener)
         : m_listener(listener)
-    {
-        // Without a sound device (no sound server runs) the engine's audio
-        // sink fails and stops the whole video with it: the video then
-        // plays without sound.
-        if (!QMediaDevices::audioOutputs().isEmpty())
-            m_player.setAudioOutput(&m_audio);
-        m_player.setVideoSink(&m_sink);
-        QObject::connect(&m_player, &QMediaPlayer::positionChanged, &m_player,
-            [this](qint64 position) { m_listener->positionChanged(position); });
-        QObject::connect(&m_player, &QMediaPlayer::durationChanged, &m_player,
-            [this](qint64 duration) { m_listener->durationChanged(duration); });
-        QObject::connect(&m_player, &QMediaPlayer::playbackStateChanged, &m_player,
-            [this](QMediaPlayer::PlaybackState state) {
-                m_listener->playingChanged(state == QMediaPlayer::PlayingState);
-            });
-        QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player,
-            [this](QMediaPlayer::Error, const QString &message) {
-                // A file that can't be played leaves the player stopped, not
-                // "playing" nothing.
-                m_player.stop();
-                m_listener->errorOccurred(
-                    message.isEmpty() ? QStringLiteral("the video can't be played") : message);
-            });
-        QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_player,
-            [this](QMediaPlayer::MediaStatus status) {
-                if (status == QMediaPlayer::EndOfMedia)
-                    m_listener->finished();
-            });
-    }
+    { }
 
-    ~Player() override
-    {
-        QObject::disconnect(&m_player, nullptr, nullptr, nullptr);
-        m_player.stop();
-        m_player.setVideoSink(nullptr);
-    }
+    ~Player() override { dropPlayer(); }
 
     QWidget *videoWidget(QWidget *parent) override
     {
@@ -124,13 +93,37 @@ public:
         }
         return m_widget;
     }
-    void open(const QUrl &file) override { m_player.setSource(file); }
-    void play() override { m_player.play(); }
-    void pause() override { m_player.pause(); }
-    void seek(qint64 positionMs) override { m_player.setPosition(positionMs); }
-    qint64 position() const override { return m_player.position(); }
-    qint64 duration() const override { return m_player.duration(); }
-    bool isPlaying() const override { return m_player.playbackState() == QMediaPlayer::PlayingState; }
+    // An engine player of its own for every file: what the engine still
+    // reports about the last one (a late error of a file it could not play)
+    // is not heard, and does not stop the new one.
+    void open(const QUrl &file) override
+    {
+        dropPlayer();
+        m_player = std::make_unique<QMediaPlayer>();
+        connectPlayer(m_player.get());
+        m_player->setSource(file);
+    }
+    void play() override
+    {
+        if (m_player)
+            m_player->play();
+    }
+    void pause() override
+    {
+        if (m_player)
+            m_player->pause();
+    }
+    void seek(qint64 positionMs) override
+    {
+        if (m_player)
+            m_player->setPosition(positionMs);
+    }
+    qint64 position() const override { return m_player ? m_player->position() : 0; }
+    qint64 duration() const override { return m_player ? m_player->duration() : 0; }
+    bool isPlaying() const override
+    {
+        return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+    }
     void setMuted(bool muted) override { m_audio.setMuted(muted); }
     void setVolume(float volume) override { m_audio.setVolume(qBound(0.0f, volume, 1.0f)); }
     float volume() const override { return m_audio.volume(); }
@@ -142,10 +135,52 @@ public:
     }
 
 private:
+    void connectPlayer(QMediaPlayer *player)
+    {
+        // Without a sound device (no sound server runs) the engine's audio
+        // sink fails and stops the whole video with it: the video then
+        // plays without sound.
+        if (!QMediaDevices::audioOutputs().isEmpty())
+            player->setAudioOutput(&m_audio);
+        player->setVideoSink(&m_sink);
+        QObject::connect(player, &QMediaPlayer::positionChanged, player,
+            [this](qint64 position) { m_listener->positionChanged(position); });
+        QObject::connect(player, &QMediaPlayer::durationChanged, player,
+            [this](qint64 duration) { m_listener->durationChanged(duration); });
+        QObject::connect(
+            player, &QMediaPlayer::playbackStateChanged, player, [this](QMediaPlayer::PlaybackState state) {
+                m_listener->playingChanged(state == QMediaPlayer::PlayingState);
+            });
+        QObject::connect(player, &QMediaPlayer::errorOccurred, player,
+            [this, player](QMediaPlayer::Error, const QString &message) {
+                // A file that can't be played leaves the player stopped, not
+                // "playing" nothing.
+                player->stop();
+                m_listener->errorOccurred(
+                    message.isEmpty() ? QStringLiteral("the video can't be played") : message);
+            });
+        QObject::connect(
+            player, &QMediaPlayer::mediaStatusChanged, player, [this](QMediaPlayer::MediaStatus status) {
+                if (status == QMediaPlayer::EndOfMedia)
+                    m_listener->finished();
+            });
+    }
+
+    void dropPlayer()
+    {
+        if (!m_player)
+            return;
+        QObject::disconnect(m_player.get(), nullptr, nullptr, nullptr);
+        m_player->stop();
+        m_player->setVideoSink(nullptr);
+        m_player->setAudioOutput(nullptr);
+        m_player.reset();
+    }
+
     Listener *m_listener;
     QAudioOutput m_audio;
     QVideoSink m_sink;
-    QMediaPlayer m_player;
+    std::unique_ptr<QMediaPlayer> m_player;
     QPointer<FrameView> m_widget;
     bool m_fill = false;
 };
