@@ -12,17 +12,12 @@
 #include "SCArchiveFiles.h"
 #include "SyncBackend.h"
 #include "SyncObjects.h"
-#include "TestPaths.h"
 #include "ZRDataItem.h"
 
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QSet>
 #include <QUuid>
-
-#include <atomic>
-#include <csignal>
 
 namespace {
 

@@ -291,6 +291,7 @@ protected:
 
     // One launch's synchronisation in the helper, through the proxy; with
     // `killAt`, killed as the first request it holds true for arrives.
+    // `killAt` sees every request the helper sends, in turn.
     Run runHelper(DelayingProxy &proxy, const ParseUser &user,
         const std::function<bool(const QByteArray &line, int number)> &killAt = {})
     {
@@ -313,17 +314,17 @@ protected:
         std::atomic<bool> killed { false };
         const int before = proxy.arrived();
         proxy.setOnArrival([&](const QByteArray &line, int number) {
-            if (killAt && pid > 0 && !killed && killAt(line, number - before)
-                && ::kill(pid_t(pid), SIGKILL) == 0)
+            const bool killNow = killAt && killAt(line, number - before);
+            if (killNow && pid > 0 && !killed && ::kill(pid_t(pid), SIGKILL) == 0)
                 killed = true;
         });
         helper.start();
         EXPECT_TRUE(helper.waitForStarted(10000));
         pid = helper.processId();
         EXPECT_TRUE(helper.waitForFinished(240000)) << "the synchronisation did not end";
-        proxy.setOnArrival({});
         // The next launch comes after the server acted on all the child sent.
         EXPECT_TRUE(proxy.waitUntilServed(std::chrono::seconds(60)));
+        proxy.setOnArrival({});
         return { killed, helper.readAllStandardOutput() };
     }
 
