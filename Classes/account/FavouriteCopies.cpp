@@ -23,8 +23,11 @@ FavouriteCopies FavouriteCopies::ofPlayers(const std::vector<SyncObjects::Player
 {
     std::vector<Entry> entries;
     entries.reserve(players.size());
-    for (const SyncObjects::Player &player : players)
-        entries.push_back({ player.id, playerKey(player.name), player.createdAt });
+    for (const SyncObjects::Player &player : players) {
+        // A player without a name is no copy of another.
+        const QString key = playerKey(player.name);
+        entries.push_back({ player.id, key.isEmpty() ? player.id : key, player.createdAt });
+    }
     return FavouriteCopies(std::move(entries));
 }
 

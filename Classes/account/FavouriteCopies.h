@@ -12,11 +12,12 @@
 
 // The user's favourites on the backend, by what makes two of them one
 // favourite (their key): a player by name, as the favourites list compares
-// names, a club by the club it points to. The backend may hold one
-// favourite more than once: two devices made it at the same moment, or an
-// earlier version made it again after a run ended before it noted the id.
-// Of each favourite the copy created last stays (the one its device noted,
-// when a lost creation came first); every device picks the same.
+// names, a club by the club it points to (one without a name or club is
+// known by its id alone). The backend may hold one favourite more than
+// once: two devices made it at the same moment, or an earlier version made
+// it again after a run ended before it noted the id. Of each favourite the
+// copy created last stays (the one its device noted, when a lost creation
+// came first); every device picks the same.
 // Read-only after construction; any thread.
 class FavouriteCopies
 {

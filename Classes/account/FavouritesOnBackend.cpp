@@ -45,6 +45,9 @@ ZRDataItem::Ptr FavouritesOnBackend::settleRecords(int *removed)
                     changed = true;
                 }
             }
+            // A record without a key is known by its id alone.
+            if (key.isEmpty())
+                continue;
             const ZRDataItem::Ptr first = listedByKey.value(key);
             if (!first) {
                 listedByKey.insert(key, record);
