@@ -92,6 +92,8 @@ void FavouritesOnBackend::lookAt(const ZRDataItem::Ptr &local)
         const QString key = m_keyOf(record);
         const QString objectId = record->stringProperty(kObjectId);
         m_everyKey.insert(key);
+        if (!m_copies.isListed(objectId))
+            m_unlinkedKeys.insert(key);
         if (record->booleanProperty(kIsDeleted))
             continue;
         m_listedKeys.insert(key);
@@ -142,12 +144,18 @@ bool FavouritesOnBackend::settleDeletions(SyncBackend &backend)
             || deleteCopy(backend, objectId);
     }) && allDeleted;
 
+    // A note stays while its record waits for the id of what was made.
     QStringList settled;
     for (const SentNotes::Note &note : m_sent.all()) {
-        if (!m_sentAndUnlisted.contains(note.key) || deleteFavourite(backend, note.key))
+        if (m_sentAndUnlisted.contains(note.key)) {
+            if (deleteFavourite(backend, note.key))
+                settled << note.key;
+            else
+                allDeleted = false;
+        } else if (!m_unlinkedKeys.contains(note.key)
+            && (note.listedAs.isEmpty() || !m_unlinkedKeys.contains(note.listedAs))) {
             settled << note.key;
-        else
-            allDeleted = false;
+        }
     }
     return m_sent.forget(settled) && allDeleted;
 }

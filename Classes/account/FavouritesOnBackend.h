@@ -81,8 +81,10 @@ private:
     // the copies they hold, and the ids they hold.
     QSet<QString> m_listedKeys;
     std::set<QString> m_held;
-    // The keys and aliases of every record, marked deleted or not.
+    // The keys of every record, marked deleted or not, and of those that
+    // hold no copy the backend listed.
     QSet<QString> m_everyKey;
+    QSet<QString> m_unlinkedKeys;
     QSet<QString> m_deletedKeys;
     QSet<QString> m_sentAndUnlisted;
 };

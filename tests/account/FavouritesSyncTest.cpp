@@ -656,6 +656,21 @@ TEST_F(FavouritesSyncTest, AnAnswerLostAfterTheServerActedMakesNoFavouriteTwice)
         EXPECT_EQ(next.tally().playersCreated, 0);
         expectOnce({ "Anna", "Bea" });
     }
+    {
+        SCOPED_TRACE("the next pass loses its answer too; the player is deleted after");
+        ASSERT_NO_FATAL_FAILURE(loseAPass({ "Eve" }));
+        proxy.setLoseAnswerWhen([](const QByteArray &line, int) {
+            return line.startsWith("PUT") && line.contains("classes/User_Favorites_Players");
+        });
+        FavouritesSync adopting(*proxied);
+        EXPECT_FALSE(adopting.playersUploadPass());
+        proxy.setLoseAnswerWhen({});
+        ASSERT_TRUE(players.deleteRecord(players.allRecords()->childrenWithProperty("name", "Eve")));
+        FavouritesSync next(*proxied);
+        ASSERT_TRUE(next.playersUploadPass());
+        ASSERT_TRUE(next.playersDownloadPass());
+        expectOnce({ "Anna", "Bea" });
+    }
 
     // The same for clubs; the download of that pass fails too (after the
     // upload's look), so that the records are not linked by it.
