@@ -4,7 +4,7 @@
 // such as a find in the body of a GET), beside the time it takes on a quiet
 // backend. Run by bench/backend_stalls.sh, which starts the backend.
 //
-//   node bench/backend_stalls.js <backend folder> [seconds per kind] [attackers]
+//   node bench/backend_stalls.js <backend folder> [seconds per kind] [attackers] [crowd]
 //
 // Every attacker sends one kind of request over and over, each as soon as
 // the last was answered; the user meanwhile asks for its favourite players
@@ -12,33 +12,36 @@
 // not accepted (no 2xx, or a 4xx that is no wrong password) stops the run:
 // refused requests are cheap, and the figures would say nothing. Kinds that
 // the backend may refuse say so; any answer but a 5xx counts for them.
-// The last line is the goal's, as scripts/bench.sh reads it:
+// Last, a crowd of clients (default 16), each from a loopback address of
+// its own, sends the costliest finds the backend accepts.
+// The last two lines are the goals', as scripts/bench.sh reads them:
 //   BENCH_SUMMARY<TAB>what<TAB>worst ms<TAB>quiet<TAB>quiet worst ms<TAB>ratio<TAB>goal<TAB>met
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
 
 const goalMs = 100;
-const [folder, secondsText = '10', attackersText = '4'] = process.argv.slice(2);
+const [folder, secondsText = '10', attackersText = '4', spreadText = '16'] = process.argv.slice(2);
 if (!folder) {
-  console.error('usage: node bench/backend_stalls.js <backend folder> [seconds per kind] [attackers]');
+  console.error('usage: node bench/backend_stalls.js <backend folder> [seconds per kind] [attackers] [crowd]');
   process.exit(2);
 }
 const seconds = Number(secondsText);
 const attackers = Number(attackersText);
+const spread = Number(spreadText);
 const config = JSON.parse(fs.readFileSync(path.join(folder, 'config.json'), 'utf8'));
 const keys = { 'X-Parse-Application-Id': config.appId, 'X-Parse-Client-Key': config.clientKey };
 // Each client keeps its connection, as the app's does.
 const agent = new http.Agent({ keepAlive: true });
 
 // One request below /parse; any method may carry a body (fetch refuses one
-// with a GET).
-function call(method, route, body, headers = {}) {
+// with a GET). `via` is the agent of a client with an address of its own.
+function call(method, route, body, headers = {}, via = agent) {
   const started = performance.now();
   const bytes = body === undefined ? undefined : Buffer.from(typeof body === 'string' ? body : JSON.stringify(body));
   return new Promise((resolve, reject) => {
     const request = http.request({
-      host: '127.0.0.1', port: config.port, path: `/parse${route}`, method, agent, timeout: 60000,
+      host: '127.0.0.1', port: config.port, path: `/parse${route}`, method, agent: via, timeout: 60000,
       headers: { ...keys, 'Content-Type': 'application/json', ...(bytes ? { 'Content-Length': bytes.length } : {}),
         ...headers },
     }, (response) => {
@@ -88,24 +91,30 @@ async function seedClubs() {
   }
 }
 
+// The costliest finds the backend accepts: subqueries that match as many
+// clubs together as one request may (1,000), as ten subqueries (as many as
+// one query may hold) of 100 clubs each, or as one of 1,000.
+const subqueriesOfClubs = (count, pattern) => ['POST', '/classes/golf_courses', JSON.stringify({ _method: 'GET',
+  where: { $or: Array.from({ length: count }, () => ({ golf_clubs_id: { $inQuery: { className: 'golf_clubs',
+    where: { full_official_name: { $regex: pattern } } } } })) } })];
+const costliest = {
+  'find: 10 subqueries of 100 clubs each': subqueriesOfClubs(10, 'Bench \\d{1,2} \\('),
+  'find: one subquery of 1,000 clubs': subqueriesOfClubs(1, 'Bench \\d{1,3} \\('),
+};
+
 // The kinds of request, each as large or as wide as the backend accepts.
 function kinds(attacker) {
   const find = (where, extra = {}) => ['POST', '/classes/golf_clubs', JSON.stringify({ _method: 'GET', where, ...extra })];
   const text = (length) => 'x'.repeat(length);
   // Three bytes each in UTF-8: the largest text of a save.
   const wide = (length) => '\u20ac'.repeat(length);
-  // Subqueries as wide as the backend answers: ten of 20 clubs each (0 to
-  // 19), 200 together.
-  const inQuery = { golf_clubs_id: { $inQuery: { className: 'golf_clubs',
-    where: { full_official_name: { $regex: 'Bench 1?\\d \\(' } } } } };
   return {
     // parse-server merged a GET's body into the find, past every bound:
     // 5,800 branches took up to 0.4 s each. Refused now, but read first.
     'GET with a body: $or of 5,800 branches (refused)': () => ['GET', '/classes/golf_clubs',
       JSON.stringify({ where: { $or: Array.from({ length: 5800 }, (_, b) => ({ city_town: `x${b}` })) } }), {},
       { mayBeRefused: true }],
-    'find: 10 subqueries of 20 clubs each': () => ['POST', '/classes/golf_courses', JSON.stringify({ _method: 'GET',
-      where: { $or: Array.from({ length: 10 }, () => inQuery) } })],
+    ...Object.fromEntries(Object.entries(costliest).map(([kind, request]) => [kind, () => request])),
     'find: $in of 1,000 values of 60 characters': () =>
       find({ full_official_name: { $in: Array.from({ length: 1000 }, (_, i) => `${i}`.padStart(60, 'v')) } }),
     'find: $or of 100 branches, 10 values each': () =>
@@ -163,26 +172,7 @@ async function main() {
   let worst = 0;
   let worstKind = '';
   for (const kind of Object.keys(kinds(team[0]))) {
-    let stop = false;
-    let sent = 0;
-    const loops = team.map(async (attacker) => {
-      const [method, route, body, headers, { mayBeRefused = false } = {}] = kinds(attacker)[kind]();
-      while (!stop) {
-        const answer = await call(method, route, body, headers);
-        const wrongPassword = answer.status === 404 && kind.startsWith('log-in');
-        const refusedAsItMay = mayBeRefused && answer.status >= 400 && answer.status < 500;
-        if (answer.status >= 300 && !wrongPassword && !refusedAsItMay) {
-          throw new Error(`${kind}: not accepted (${answer.status} ${answer.text.slice(0, 200)})`);
-        }
-        sent += 1;
-      }
-    });
-    const started = performance.now();
-    const times = await measureUser(user, started + seconds * 1000);
-    stop = true;
-    await Promise.all(loops);
-    const rate = sent / ((performance.now() - started) / 1000);
-    console.log(`${kind}: ${figures(times)}; ${rate.toFixed(1)} attacks/s`);
+    const times = await underAttack(user, kind, team.map((attacker) => ({ request: kinds(attacker)[kind](), via: agent })));
     const kindWorst = Math.max(...times);
     if (kindWorst > worst) {
       worst = kindWorst;
@@ -192,10 +182,50 @@ async function main() {
   console.log(`worst wait at ${attackers} attackers: ${worst.toFixed(1)} ms (${worstKind}); goal < ${goalMs} ms: `
     + `${worst < goalMs ? 'met' : 'missed'}`);
   const quietWorst = Math.max(...quiet);
-  console.log(['BENCH_SUMMARY', `signed-in user's worst wait beside ${attackers} attackers`, worst.toFixed(3),
-    'quiet backend', quietWorst.toFixed(3), `${(worst / quietWorst).toFixed(3)}x`, `< ${goalMs} ms`,
-    worst < goalMs ? 'yes' : 'no'].join('\t'));
-  if (worst >= goalMs) process.exitCode = 1;
+  summary(`signed-in user's worst wait beside ${attackers} attackers`, worst, quietWorst);
+
+  // Many clients, each from an address of its own as a crowd of machines
+  // would be (the limits per client address let each of them on), sending
+  // the costliest finds, half of them each kind.
+  const costliestKinds = Object.values(costliest);
+  const crowd = Array.from({ length: spread }, (_, i) => ({ request: costliestKinds[i % costliestKinds.length],
+    via: new http.Agent({ keepAlive: true, localAddress: `127.0.0.${i + 2}` }) }));
+  const crowdWorst = Math.max(...await underAttack(user,
+    `the costliest finds from ${spread} clients of their own addresses`, crowd));
+  summary(`signed-in user's worst wait beside ${spread} clients sending the costliest finds`, crowdWorst, quietWorst);
+  if (worst >= goalMs || crowdWorst >= goalMs) process.exitCode = 1;
+}
+
+// The user's request times while `senders` ({request, via}) send their
+// request over and over, each as soon as the last was answered.
+async function underAttack(user, kind, senders) {
+  let stop = false;
+  let sent = 0;
+  const loops = senders.map(async ({ request, via }) => {
+    const [method, route, body, headers, { mayBeRefused = false } = {}] = request;
+    while (!stop) {
+      const answer = await call(method, route, body, headers, via);
+      const wrongPassword = answer.status === 404 && kind.startsWith('log-in');
+      const refusedAsItMay = mayBeRefused && answer.status >= 400 && answer.status < 500;
+      if (answer.status >= 300 && !wrongPassword && !refusedAsItMay) {
+        throw new Error(`${kind}: not accepted (${answer.status} ${answer.text.slice(0, 200)})`);
+      }
+      sent += 1;
+    }
+  });
+  const started = performance.now();
+  const times = await measureUser(user, started + seconds * 1000);
+  stop = true;
+  await Promise.all(loops);
+  const rate = sent / ((performance.now() - started) / 1000);
+  console.log(`${kind}: ${figures(times)}; ${rate.toFixed(1)} attacks/s`);
+  return times;
+}
+
+// The goal's line, as scripts/bench.sh reads it.
+function summary(what, worst, quietWorst) {
+  console.log(['BENCH_SUMMARY', what, worst.toFixed(3), 'quiet backend', quietWorst.toFixed(3),
+    `${(worst / quietWorst).toFixed(3)}x`, `< ${goalMs} ms`, worst < goalMs ? 'yes' : 'no'].join('\t'));
 }
 
 main().catch((error) => {

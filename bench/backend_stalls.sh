@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# A signed-in user's request time while four attackers send the costliest requests the backend accepts (and finds in the body of a GET, which it refuses), beside its time on a quiet backend; goal: the worst wait under 100 ms.
+# A signed-in user's request time while four attackers send the costliest requests the backend accepts (and finds in the body of a GET, which it refuses), and while 16 clients of their own addresses send the costliest finds, beside its time on a quiet backend; goal: the worst wait under 100 ms in each.
 #
 # Starts a backend of its own in a temporary folder, runs
 # bench/backend_stalls.js against it and removes it again. Clients on
 # 127.0.0.1 are left out of the backend's limits per client address, so that
 # the attackers' requests are accepted and cost what they cost, not refused.
 # Each kind of request runs for the given seconds (default 10), with the
-# given number of attackers (default 4); the machine's load is printed
-# first, since a busy machine stretches every figure.
-#   bench/backend_stalls.sh [seconds per kind] [attackers]
+# given number of attackers (default 4), then the crowd (default 16, from
+# 127.0.0.2 on, which the backend limits per address as any client); the
+# machine's load is printed first, since a busy machine stretches every
+# figure.
+#   bench/backend_stalls.sh [seconds per kind] [attackers] [crowd]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >/dev/null

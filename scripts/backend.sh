@@ -38,11 +38,14 @@ else
   dir="${XDG_DATA_HOME:-$HOME/.local/share}/pinlore-backend"
 fi
 
-print_env() {
+print_env() { # [port]: the server's address on that port instead
   [ -f "$dir/client.env" ] || { echo "backend.sh: no backend settings in $dir" >&2; return 1; }
   local line
   while IFS= read -r line; do
-    [[ "$line" =~ ^PINLORE_BACKEND_[A-Z_]*=[A-Za-z0-9:/._-]*$ ]] && echo "export $line"
+    [[ "$line" =~ ^PINLORE_BACKEND_[A-Z_]*=[A-Za-z0-9:/._-]*$ ]] || continue
+    [ -z "${1:-}" ] || [[ "$line" != PINLORE_BACKEND_SERVER_URL=* ]] \
+      || line="PINLORE_BACKEND_SERVER_URL=http://127.0.0.1:$1/parse"
+    echo "export $line"
   done <"$dir/client.env"
   return 0
 }
@@ -90,12 +93,16 @@ case "${1:-}" in
         bash scripts/setup.sh >&2
       fi
       mkdir -p "$(dirname "$dir")"
-      # A backend that ran here before comes back on its port with its
-      # keys: its settings go out now, and whoever reads them need not
-      # wait for the start (the app waits for the backend itself).
+      # A backend that ran here before comes back with its keys, on its
+      # port or on the one asked for: its settings go out now, and whoever
+      # reads them need not wait for the start (the app waits for the
+      # backend itself). Port 0 asks for the last one (or a free one); a
+      # port that is no number is left to the start, which refuses it.
       printed=""
-      if [ -f "$dir/pg/data/PG_VERSION" ] && [ -z "${PINLORE_BACKEND_PORT:-}" ] \
-        && printed="$(print_env 2>/dev/null)" && [ -n "$printed" ]; then
+      port="${PINLORE_BACKEND_PORT:-}"
+      [ "$port" != 0 ] || port=""
+      if [ -f "$dir/pg/data/PG_VERSION" ] && [[ "$port" =~ ^[0-9]*$ ]] \
+        && printed="$(print_env "$port" 2>/dev/null)" && [ -n "$printed" ]; then
         printf '%s\n' "$printed"
         exec >/dev/null
         echo "backend.sh: the account backend (PostgreSQL and parse-server) is coming up in $dir; sign-in and sync wait for it" >&2

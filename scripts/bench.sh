@@ -2,7 +2,8 @@
 # Runs every benchmark program in <build>/bench (default: build), then the
 # run command's benchmark (bench/run_command_startup.sh, which times
 # scripts/run.sh and so the build/ folder) and the backend's
-# (bench/backend_stalls.sh, a backend of its own beside attackers), and
+# (bench/backend_stalls.sh, a backend of its own beside attackers and a
+# crowd of clients of their own addresses: one goal each), and
 # prints one table of their goals: what, project, baseline, ratio, goal, met. The rules search runs
 # at 150,000 rules too (PINLORE_BENCH_RULES_150K=1 unless set otherwise;
 # its store takes minutes to make).

@@ -31,6 +31,7 @@
 #include "ShellServices.h"
 #include "SyncDeferredNotice.h"
 #include "TabBarController.h"
+#include "UnsentMailNotice.h"
 #include "ViewTag.h"
 #include "WebEngineWarmUp.h"
 #include "Window.h"
@@ -82,6 +83,7 @@ void AppDelegate::releaseLinksToScreens()
     m_saveNotice.reset();
     m_keyringNotice.reset();
     m_syncNotice.reset();
+    m_mailNotice.reset();
     ShellHooks::shared() = ShellHooks();
     AccountShell::setCurrent(nullptr);
 }
@@ -135,6 +137,8 @@ bool AppDelegate::didFinishLaunching()
     // back, are told once a screen that stays is up.
     m_keyringNotice = std::make_unique<KeyringLockedNotice>();
     m_syncNotice = std::make_unique<SyncDeferredNotice>();
+    // Mails whose send the last run's end cut short wait in the outbox.
+    m_mailNotice = std::make_unique<UnsentMailNotice>();
     // Loading the settings record creates its file on a first start.
     ZRSettings::sharedInstanceOf();
     connectModules();
@@ -288,7 +292,8 @@ void AppDelegate::showStartNavigation()
     m_window->makeKeyAndVisible();
     attachNotices();
     if (m_tabsPending)
-        NextPaint::whenPainted(m_startNavigation->view(), m_tabBarController, [this] { installPendingTabs(); });
+        NextPaint::whenPainted(
+            m_startNavigation->view(), m_tabBarController, [this] { installPendingTabs(); });
     screenShown();
 }
 
@@ -298,6 +303,8 @@ void AppDelegate::attachNotices()
         m_keyringNotice->attach();
     if (m_syncNotice)
         m_syncNotice->attach();
+    if (m_mailNotice)
+        m_mailNotice->attach();
 }
 
 ViewController *AppDelegate::getRootViewControllerForRulesModule()

@@ -19,6 +19,7 @@ class BarButtonItem;
 class KeyringLockedNotice;
 class SaveFailureNotice;
 class SyncDeferredNotice;
+class UnsentMailNotice;
 
 // The application delegate: it owns the window and the screens of the
 // launch, runs the launch (AppLaunch), answers the platform's events
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<SaveFailureNotice> m_saveNotice;
     std::unique_ptr<KeyringLockedNotice> m_keyringNotice;
     std::unique_ptr<SyncDeferredNotice> m_syncNotice;
+    std::unique_ptr<UnsentMailNotice> m_mailNotice;
     QPointer<Window> m_window;
     QPointer<TabBarController> m_tabBarController;
     QPointer<ViewController> m_startViewController;

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QWidget>
@@ -23,6 +24,33 @@ protected:
     }
 };
 
+// A modal dialog (the mail composer) shadows the window's shortcuts: there
+// the Quit key arrives as a plain key press, seen here by the application.
+class QuitKeyWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && isQuitKey(*static_cast<QKeyEvent *>(event))) {
+            QCoreApplication::exit(0);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The platform's Quit key, and Ctrl+Q where the platform names none
+    // (the offscreen one).
+    static bool isQuitKey(const QKeyEvent &key)
+    {
+        return key.matches(QKeySequence::Quit)
+            || (key.key() == Qt::Key_Q && key.modifiers() == Qt::ControlModifier);
+    }
+};
+
 } // namespace
 
 void QuitOnClose::install(QWidget *window)
@@ -31,4 +59,6 @@ void QuitOnClose::install(QWidget *window)
     auto *shortcut = new QShortcut(QKeySequence::Quit, window);
     shortcut->setContext(Qt::ApplicationShortcut);
     QObject::connect(shortcut, &QShortcut::activated, [] { QCoreApplication::exit(0); });
+    // Goes with the window.
+    QCoreApplication::instance()->installEventFilter(new QuitKeyWatcher(window));
 }

@@ -18,8 +18,10 @@ namespace {
 
 Application *s_shared = nullptr;
 
-// SIGINT and SIGTERM end the event loop, so that the delegate hears
-// willTerminate. The handler only writes to a pipe; the event loop reads it.
+// SIGINT, SIGTERM and SIGHUP (a closed terminal, a dropped remote session)
+// end the event loop, so that the delegate hears willTerminate and what is
+// unsaved is saved. The handler only writes to a pipe; the event loop reads
+// it.
 int s_quitPipe[2] = { -1, -1 };
 
 extern "C" void onQuitSignal(int)
@@ -49,6 +51,10 @@ void quitOnSignals(QCoreApplication &app)
         action.sa_flags = SA_RESTART;
         ::sigaction(SIGINT, &action, nullptr);
         ::sigaction(SIGTERM, &action, nullptr);
+        // Started to outlive its terminal (nohup), the app keeps doing so.
+        struct sigaction hangUp = {};
+        if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+            ::sigaction(SIGHUP, &action, nullptr);
     });
 }
 

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <QUuid>
 
@@ -26,6 +28,26 @@ MailComposer::Outcome failed(const QString &error)
 {
     Console::warning(lcPlatform, QStringLiteral("Mail not sent: ") + error);
     return { MailComposer::Result::Failed, error, {} };
+}
+
+QString newOutboxFile(const QString &folder)
+{
+    return folder + u'/' + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'-'
+        + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".eml");
+}
+
+// The notes of mails not yet told, one empty file named like the mail.
+QString untoldFolder()
+{
+    return Sandbox::library() + QStringLiteral("/UnsentMail");
+}
+
+void noteUntold(const QString &path)
+{
+    const QString folder = untoldFolder();
+    QString reason;
+    if (!QDir().mkpath(folder) || !AtomicFile::write(folder + u'/' + QFileInfo(path).fileName(), {}, &reason))
+        Console::warning(lcPlatform, QStringLiteral("Cannot note the unsent mail ") + path + u' ' + reason);
 }
 
 } // namespace
@@ -54,7 +76,8 @@ MailComposer::Outcome MailComposer::send(const MailMessage &mail)
     return send(mail, MailSettings::current());
 }
 
-MailComposer::Outcome MailComposer::send(const MailMessage &mail, const MailSettings &settings)
+MailComposer::Outcome MailComposer::send(
+    const MailMessage &mail, const MailSettings &settings, const QString &outboxFile)
 {
     if (!settings.enabled)
         return failed(QStringLiteral("mail is switched off in the settings"));
@@ -64,38 +87,63 @@ MailComposer::Outcome MailComposer::send(const MailMessage &mail, const MailSett
     if (!MailMessage::isPlainAddress(settings.from))
         return failed(
             QStringLiteral("the sender in the settings is not an e-mail address: ") + settings.from);
-    if (settings.server.isEmpty())
-        return saveToOutbox(mail, settings);
-    const StopToken stop = Executor::currentStop();
-    const Outcome outcome = sendSmtp(mail, settings, stop);
-    if (outcome.result == Result::Failed && stop.stopRequested()) {
-        // Quitting cut the send short: the mail waits in the outbox
-        // instead of being lost.
-        const Outcome saved = saveToOutbox(mail, settings);
-        if (saved.result == Result::Saved)
-            Console::warning(lcPlatform,
-                QStringLiteral("Mail not sent before the app quit; saved in the outbox: ") + saved.path);
-        return saved;
-    }
-    return outcome;
-}
 
-MailComposer::Outcome MailComposer::saveToOutbox(const MailMessage &mail, const MailSettings &settings)
-{
+    // In the outbox before the send starts: a quit or a kill at any moment
+    // of it leaves the mail there, noted to be told at the next start.
     const QString folder = outboxPath();
     if (!QDir().mkpath(folder))
         return failed(QStringLiteral("cannot create the folder ") + folder);
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString path = folder + u'/' + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'-'
-        + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".eml");
+    const QString path = outboxFile.isEmpty() ? newOutboxFile(folder) : outboxFile;
+    noteUntold(path);
+    const QString messageId = messageIdFor(settings.from);
     QString reason;
-    if (!AtomicFile::write(path, MimeWriter::message(mail, settings.from, now, messageIdFor(settings.from)), &reason))
+    if (!AtomicFile::write(path,
+            MimeWriter::message(mail, settings.from, QDateTime::currentDateTime(), messageId), &reason)) {
+        noteTold(path);
         return failed(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + reason);
-    return { Result::Saved, {}, path };
+    }
+    if (settings.server.isEmpty())
+        return { Result::Saved, {}, path, true };
+
+    Outcome outcome = sendSmtp(mail, settings, messageId, Executor::currentStop());
+    if (outcome.result == Result::Sent) {
+        // Only now, when the server has it, the mail leaves the outbox.
+        if (!QFile::remove(path))
+            Console::warning(lcPlatform,
+                QStringLiteral("Mail sent, but it could not be removed from the outbox: ") + path);
+        noteTold(path);
+        return outcome;
+    }
+    outcome.path = path;
+    if (outcome.result == Result::Saved)
+        Console::warning(lcPlatform,
+            QStringLiteral("Mail not sent (%1); it waits in the outbox: %2").arg(outcome.error, path));
+    return outcome;
+}
+
+QStringList MailComposer::untoldMails()
+{
+    QStringList mails;
+    const QDir notes(untoldFolder());
+    // A note without its mail (the user removed it; or it is a send of this
+    // run, noted before its file is written) says nothing.
+    for (const QString &name : notes.entryList(QDir::Files)) {
+        const QString mail = outboxPath() + u'/' + name;
+        if (QFileInfo(mail).isFile())
+            mails.append(mail);
+    }
+    return mails;
+}
+
+void MailComposer::noteTold(const QString &path)
+{
+    const QString note = untoldFolder() + u'/' + QFileInfo(path).fileName();
+    if (QFileInfo::exists(note) && !QFile::remove(note))
+        Console::warning(lcPlatform, QStringLiteral("Cannot remove ") + note);
 }
 
 MailComposer::Outcome MailComposer::sendSmtp(
-    const MailMessage &mail, const MailSettings &settings, const StopToken &stop)
+    const MailMessage &mail, const MailSettings &settings, const QString &messageId, const StopToken &stop)
 {
     if (mail.recipients().isEmpty())
         return failed(QStringLiteral("no recipient"));
@@ -128,7 +176,7 @@ MailComposer::Outcome MailComposer::sendSmtp(
         "To: " + MimeWriter::addressList(mail.recipients()),
         "Subject: " + MimeWriter::headerText(mail.subject()),
         "Date: " + now.toString(Qt::RFC2822Date).toLatin1(),
-        "Message-ID: <" + messageIdFor(settings.from).toLatin1() + ">",
+        "Message-ID: <" + messageId.toLatin1() + ">",
     };
     send.parts.append({ mail.body().toUtf8(),
         (mail.bodyIsHtml() ? QByteArrayLiteral("text/html") : QByteArrayLiteral("text/plain"))
@@ -137,12 +185,16 @@ MailComposer::Outcome MailComposer::sendSmtp(
     for (const MailAttachment &a : mail.attachments())
         send.parts.append({ a.data, MimeWriter::attachmentType(a),
             { "Content-Disposition: " + MimeWriter::attachmentDisposition(a) } });
+    send.timeoutSeconds = settings.timeoutSeconds;
     send.stop = stop;
 
-    const QString reason = network->sendMail(send);
-    if (!reason.isEmpty() && stop.stopRequested())
-        return { Result::Failed, QStringLiteral("stopped"), {} };
-    if (!reason.isEmpty())
-        return failed(QStringLiteral("SMTP to ") + url.host() + QStringLiteral(": ") + reason);
+    const SmtpOutcome sent = network->sendMail(send);
+    if (sent.stopped)
+        return { Result::Saved, QStringLiteral("stopped"), {} };
+    if (sent.timedOut)
+        return { Result::Saved, QStringLiteral("no answer from ") + url.host() + QStringLiteral(" in time"),
+            {} };
+    if (!sent.error.isEmpty())
+        return failed(QStringLiteral("SMTP to ") + url.host() + QStringLiteral(": ") + sent.error);
     return { Result::Sent, {}, {} };
 }

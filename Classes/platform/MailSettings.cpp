@@ -10,5 +10,6 @@ MailSettings MailSettings::current()
     s.from = config.value(kFrom).trimmed();
     s.caFile = config.value(kCaFile);
     s.enabled = config.boolValue(kEnabled);
+    s.timeoutSeconds = config.intValue(kTimeout) > 0 ? config.intValue(kTimeout) : s.timeoutSeconds;
     return s;
 }

@@ -18,6 +18,9 @@ struct MailSettings
     static inline const ConfigKey kCaFile { "mail", "ca_file", "" };
     // Off: the app behaves as a device without mail set up.
     static inline const ConfigKey kEnabled { "mail", "enabled", "yes" };
+    // Seconds the server may stay silent at any step of a send; then the
+    // mail waits in the outbox.
+    static inline const ConfigKey kTimeout { "mail", "timeout_seconds", "15" };
 
     QString server;
     QString username;
@@ -25,6 +28,7 @@ struct MailSettings
     QString from;
     QString caFile;
     bool enabled = true;
+    int timeoutSeconds = 15;
 
     static MailSettings current();
 };

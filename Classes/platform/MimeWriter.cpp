@@ -13,6 +13,9 @@ constexpr qsizetype kLineLength = 78;
 constexpr qsizetype kWordBytes = 39;
 // Encoded characters in one section of an RFC 2231 parameter.
 constexpr qsizetype kSectionLength = 60;
+// Encoded characters in one "Q" word of a parameter: with ' name="' before
+// it and '"' after, its line stays within 78.
+constexpr qsizetype kQWordLength = 56;
 const QByteArray kFold = "\r\n ";
 
 QString oneLine(const QString &text)
@@ -87,29 +90,21 @@ QByteArray percentEncoded(const QByteArray &bytes)
     return out;
 }
 
-} // namespace
-
-QByteArray headerText(const QString &text)
+// Plain ASCII that a reader takes as it is: a text that reads as an
+// encoded word ("=?UTF-8?B?...?=") would be decoded into another one.
+bool readsAsItIs(const QString &line)
 {
-    const QString line = oneLine(text);
-    // A plain text that reads as an encoded word would be decoded by the
-    // reader: it is encoded too.
-    const auto foldable = [&line] {
-        for (const QStringView word : QStringView(line).split(u' '))
-            if (word.size() > kLineLength - 10)
-                return false;
-        return true;
-    };
-    if (isPlainAscii(line) && !line.contains(QLatin1String("=?")) && foldable())
-        return foldedAscii(line);
-    QByteArray out;
+    return isPlainAscii(line) && !line.contains(QLatin1String("=?"));
+}
+
+// RFC 2047 words of whole characters, at most 75 characters each.
+QList<QByteArray> encodedWords(const QString &line)
+{
+    QList<QByteArray> words;
     QByteArray word;
     const auto flush = [&] {
-        if (word.isEmpty())
-            return;
-        if (!out.isEmpty())
-            out += kFold;
-        out += "=?UTF-8?B?" + word.toBase64() + "?=";
+        if (!word.isEmpty())
+            words.append("=?UTF-8?B?" + word.toBase64() + "?=");
         word.clear();
     };
     for (const QByteArray &character : utf8Characters(line)) {
@@ -118,7 +113,75 @@ QByteArray headerText(const QString &text)
         word += character;
     }
     flush();
-    return out;
+    return words;
+}
+
+QByteArray quoted(const QByteArray &name, const QString &line)
+{
+    QByteArray out = "; " + name + "=\"";
+    for (const char c : line.toLatin1()) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+// RFC 2047 "Q" words of whole characters, each on a line of its own after
+// ' name="'. Letters, digits, '-' and '.' stay as they are, a space is '_',
+// all else "=XX": no word holds '/', which tools that do not decode them
+// (munpack) would take for a folder in the name.
+QList<QByteArray> quotedPrintableWords(const QString &line)
+{
+    QList<QByteArray> words;
+    QByteArray word;
+    for (const QByteArray &character : utf8Characters(line)) {
+        QByteArray encoded;
+        for (const char c : character) {
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+                || c == '.')
+                encoded += c;
+            else if (c == ' ')
+                encoded += '_';
+            else
+                encoded += '=' + QByteArray::number(uchar(c), 16).rightJustified(2, '0').toUpper();
+        }
+        if (word.size() + encoded.size() > kQWordLength) {
+            words.append("=?UTF-8?Q?" + word + "?=");
+            word.clear();
+        }
+        word += encoded;
+    }
+    if (!word.isEmpty())
+        words.append("=?UTF-8?Q?" + word + "?=");
+    return words;
+}
+
+// A parameter as mail programs wrote it before RFC 2231: a value that is
+// not short plain ASCII as RFC 2047 words inside the quotes, folded between
+// words.
+QByteArray encodedWordParameter(const QByteArray &name, const QString &value)
+{
+    const QString line = oneLine(value);
+    if (readsAsItIs(line) && line.size() <= kSectionLength)
+        return quoted(name, line);
+    return ";" + kFold + name + "=\"" + quotedPrintableWords(line).join(kFold) + '"';
+}
+
+} // namespace
+
+QByteArray headerText(const QString &text)
+{
+    const QString line = oneLine(text);
+    const auto foldable = [&line] {
+        for (const QStringView word : QStringView(line).split(u' '))
+            if (word.size() > kLineLength - 10)
+                return false;
+        return true;
+    };
+    if (readsAsItIs(line) && foldable())
+        return foldedAscii(line);
+    return encodedWords(line).join(kFold);
 }
 
 QByteArray addressList(const QStringList &addresses)
@@ -146,15 +209,8 @@ QByteArray addressList(const QStringList &addresses)
 QByteArray parameter(const QByteArray &name, const QString &value)
 {
     const QString line = oneLine(value);
-    if (isPlainAscii(line) && line.size() <= kSectionLength) {
-        QByteArray quoted = "; " + name + "=\"";
-        for (const char c : line.toLatin1()) {
-            if (c == '"' || c == '\\')
-                quoted += '\\';
-            quoted += c;
-        }
-        return quoted + '"';
-    }
+    if (readsAsItIs(line) && line.size() <= kSectionLength)
+        return quoted(name, line);
     // Sections of whole characters; the first names the charset.
     QList<QByteArray> sections;
     QByteArray section = "UTF-8''";
@@ -177,7 +233,9 @@ QByteArray parameter(const QByteArray &name, const QString &value)
 
 QByteArray attachmentType(const MailAttachment &attachment)
 {
-    return attachment.mimeType.toLatin1() + parameter("name", attachment.fileName);
+    // Tools that know no RFC 2231 (munpack, older mail programs) find the
+    // name here; the disposition's file name carries it in RFC 2231's form.
+    return attachment.mimeType.toLatin1() + encodedWordParameter("name", attachment.fileName);
 }
 
 QByteArray attachmentDisposition(const MailAttachment &attachment)

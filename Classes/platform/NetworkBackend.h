@@ -62,7 +62,19 @@ struct SmtpMail
         QList<QByteArray> headerLines; // more, such as Content-Disposition
     };
     QList<Part> parts;
+    // How long the server may stay silent at any step (the connection, TLS,
+    // an answer, taking the data) before the send gives up.
+    int timeoutSeconds = 15;
+    // Ends the send within a fraction of a second at any step.
     StopToken stop;
+};
+
+// How a send ended: sent when the error is empty.
+struct SmtpOutcome
+{
+    QString error;
+    bool timedOut = false; // the server stayed silent too long
+    bool stopped = false; // the token stopped it
 };
 
 class NetworkBackend
@@ -71,16 +83,15 @@ public:
     virtual ~NetworkBackend() = default;
     virtual HttpExchangeEnd exchange(const HttpExchange &exchange, HttpResponse &response) = 0;
     virtual void closeIdleConnections() = 0;
-    // Empty when sent; else the reason ("stopped" once the token stopped it).
-    virtual QString sendMail(const SmtpMail &mail) = 0;
+    virtual SmtpOutcome sendMail(const SmtpMail &mail) = 0;
     // Reads an event stream until it drops, the stop token stops it, or
     // onBytes answers false; silent for timeoutSeconds means dropped.
     // Plain http only where isLoopbackHost allows it.
-    virtual void stream(const QByteArray &url, const QByteArray &caFile, int timeoutSeconds, const StopToken &stop,
-        const std::function<bool(const QString &host)> &isLoopbackHost,
+    virtual void stream(const QByteArray &url, const QByteArray &caFile, int timeoutSeconds,
+        const StopToken &stop, const std::function<bool(const QString &host)> &isLoopbackHost,
         const std::function<bool(const char *data, qint64 size)> &onBytes)
         = 0;
 };
 
-#define PinloreNetworkBackend_iid "org.pinlore.NetworkBackend/1"
+#define PinloreNetworkBackend_iid "org.pinlore.NetworkBackend/2"
 Q_DECLARE_INTERFACE(NetworkBackend, PinloreNetworkBackend_iid)

@@ -151,6 +151,24 @@ bool PlainFile::isAbsentOrPlain(const QString &path)
     return false;
 }
 
+bool PlainFile::isAbsentOrPlainToCreate(const QString &path)
+{
+    struct stat link
+    {
+    };
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        struct stat target
+        {
+        };
+        if (::stat(name.constData(), &target) != 0 && isMissing(errno)) {
+            warnRefused(path, QStringLiteral("a link to nowhere"));
+            return false;
+        }
+    }
+    return isAbsentOrPlain(path);
+}
+
 void PlainFile::warnRefused(const QString &path, const QString &what)
 {
     static std::mutex mutex;

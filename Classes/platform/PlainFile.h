@@ -36,6 +36,10 @@ public:
     // Whether `path` is absent or a plain file, for a reader that opens the
     // file itself (QSettings); a refused one is warned about.
     static bool isAbsentOrPlain(const QString &path);
+    // The same for a writer that creates `path` when it is missing (SQLite):
+    // besides, a link to nowhere is refused, since the file would be created
+    // wherever it points.
+    static bool isAbsentOrPlainToCreate(const QString &path);
 
 private:
     static void warnRefused(const QString &path, const QString &what);

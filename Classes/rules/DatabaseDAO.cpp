@@ -530,12 +530,16 @@ std::shared_ptr<RuleSearchIndex> DatabaseDAO::searchIndex(
     const qint64 stamp = m_context->changeStamp();
     const quint64 generation = RuleSearchIndexBuilder::generation();
     std::shared_ptr<RuleSearchIndex> index = m_context->searchIndex();
-    if (m_context->searchIndexStamp() == stamp && m_context->searchIndexGeneration() == generation)
+    // One found damaged was thrown away: it is asked for again.
+    const bool thrownAway = index && !index->isOpen();
+    if (m_context->searchIndexStamp() == stamp && m_context->searchIndexGeneration() == generation
+        && !thrownAway)
         return index;
     // The stamp moved (another write, or only another connection's read
     // transaction: the file tells which), or a builder finished a newer
     // index file.
-    if (!index || m_context->searchIndexGeneration() != generation || !index->isCurrentFor(*m_context)) {
+    if (!index || thrownAway || m_context->searchIndexGeneration() != generation
+        || !index->isCurrentFor(*m_context)) {
         index.reset();
         m_context->setSearchIndex(nullptr, -1, 0);
         index = RuleSearchIndex::openExisting(*m_context, RuleSearchIndex::pathForStore(m_context->path()));

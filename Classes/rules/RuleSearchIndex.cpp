@@ -2,8 +2,11 @@
 
 #include "CaseFolding.h"
 #include "FileFailure.h"
+#include "IntactFiles.h"
+#include "PlainFile.h"
 #include "RulesStore.h"
 #include "Sandbox.h"
+#include "SqliteVfs.h"
 
 #include "Console.h"
 
@@ -21,15 +24,15 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <limits>
 
 namespace {
 
 // Bumped whenever the layout or the meaning of the index changes.
-constexpr int kFormat = 5;
+constexpr int kFormat = 6;
 constexpr int kFields = 4;
 // A rule without a location or an ordering id, in the index's keys.
 constexpr qint64 kNoValue = std::numeric_limits<qint64>::min();
@@ -116,15 +119,73 @@ QString errorOf(sqlite3 *db, const char *step)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// Whether an SQLite result code says the file is damaged (a page that
+// failed its checksum, a truncated file, a broken structure).
+bool isDamage(int code)
+{
+    return code == SQLITE_IOERR_DATA || (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
+// What a damage code says, in words.
+QString damageOf(int code)
+{
+    if (code == SQLITE_IOERR_DATA)
+        return QStringLiteral("a page is not as it was written");
+    if ((code & 0xff) == SQLITE_NOTADB)
+        return QStringLiteral("it is not a database file");
+    return QStringLiteral("its structure is broken");
+}
+
+void warnDamaged(const QString &path, const QString &reason)
+{
+    Console::warning(lcRules,
+        QStringLiteral("The rule search index %1 is damaged (%2); it is built again").arg(path, reason));
+}
+
+// A copy of the index to write into, read as a plain file.
+bool copyIndex(const QString &from, const QString &to, QString *error)
+{
+    QFile in(from);
+    if (!PlainFile::open(in, error))
+        return false;
+    QFile out(to);
+    if (!out.open(
+            QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *error = out.errorString();
+        return false;
+    }
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(block.data(), block.size());
+        if (got < 0) {
+            *error = in.errorString();
+            return false;
+        }
+        if (got == 0)
+            break;
+        if (out.write(block.constData(), got) != got) {
+            *error = out.errorString();
+            return false;
+        }
+    }
+    if (!out.flush()) {
+        *error = out.errorString();
+        return false;
+    }
+    out.close();
+    return true;
+}
+
 // How a build or an update of the index ended. Only a failed write of the
 // index file is a failed save. A store that could not be read (the store
 // reports that itself) or that changed while it was read leaves the index
 // as it was, for the next preparation after the change; a stop is no
-// failure at all.
+// failure at all. An index found damaged while it was copied is built
+// again.
 class Outcome
 {
 public:
-    enum Kind { Done, Stopped, StoreChanged, StoreUnreadable, WriteFailed };
+    enum Kind { Done, Stopped, StoreChanged, StoreUnreadable, WriteFailed, IndexDamaged };
 
     bool ok() const { return m_kind == Done; }
     Kind kind() const { return m_kind; }
@@ -133,8 +194,12 @@ public:
     // A write to the index's connection: its error when it failed.
     bool write(bool done, sqlite3 *db, const char *step)
     {
-        if (ok() && !done)
-            set(WriteFailed, errorOf(db, step));
+        if (ok() && !done) {
+            if (const int code = db ? sqlite3_errcode(db) : SQLITE_OK; isDamage(code))
+                set(IndexDamaged, damageOf(code));
+            else
+                set(WriteFailed, errorOf(db, step));
+        }
         return ok();
     }
     bool read(bool done)
@@ -157,6 +222,9 @@ public:
         switch (m_kind) {
         case WriteFailed:
             FileFailure::saveFailed(indexPath, m_reason);
+            break;
+        case IndexDamaged:
+            warnDamaged(indexPath, m_reason);
             break;
         case StoreUnreadable:
             Console::detail(lcRules,
@@ -185,13 +253,18 @@ private:
 QString buildingPath(const QString &path)
 {
     static std::atomic<quint64> counter { 0 };
-    return path + QStringLiteral(".new-%1-%2").arg(QCoreApplication::applicationPid()).arg(counter.fetch_add(1));
+    return path
+        + QStringLiteral(".new-%1-%2").arg(QCoreApplication::applicationPid()).arg(counter.fetch_add(1));
 }
 
-bool moveOver(const QString &from, const QString &to, Outcome &outcome)
+// Moves a file this run wrote whole into place, known as intact there.
+bool moveWritten(const QString &from, const QString &to, Outcome &outcome)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+    const auto written = IntactFiles::stampOf(from);
+    if (written && std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+        IntactFiles::noteWritten(to, *written);
         return true;
+    }
     outcome.set(Outcome::WriteFailed, QString::fromLocal8Bit(std::strerror(errno)));
     return false;
 }
@@ -246,8 +319,8 @@ private:
     Query m_insert;
 };
 
-bool copyTable(RulesStore &store, sqlite3 *db, const char *select, const char *insertSql, int columns,
-    Outcome &outcome)
+bool copyTable(
+    RulesStore &store, sqlite3 *db, const char *select, const char *insertSql, int columns, Outcome &outcome)
 {
     RulesStore::Statement rows = store.prepare(select);
     Query insert(db, insertSql);
@@ -387,12 +460,18 @@ bool writeMeta(sqlite3 *db, const char *name, const void *data, qsizetype size)
     return insert.run();
 }
 
-std::optional<QByteArray> readMeta(sqlite3 *db, const char *name)
+// Nothing when the value is missing or could not be read; `failure` gets
+// the code of a read that failed.
+std::optional<QByteArray> readMeta(sqlite3 *db, const char *name, int *failure = nullptr)
 {
     Query select(db, "SELECT value FROM meta WHERE name = ?1");
     select.bindText(1, name);
-    if (select.step() != SQLITE_ROW)
+    const int rc = select.step();
+    if (rc != SQLITE_ROW) {
+        if (failure && rc != SQLITE_DONE)
+            *failure = select.isValid() ? rc : sqlite3_errcode(db);
         return std::nullopt;
+    }
     const void *data = sqlite3_column_blob(select.get(), 0);
     return QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(select.get(), 0));
 }
@@ -442,7 +521,9 @@ RuleSearchIndex::RuleSearchIndex(sqlite3 *db, QString path)
     : m_db(db)
     , m_path(std::move(path))
 {
-    struct stat file {};
+    struct stat file
+    {
+    };
     if (::stat(QFile::encodeName(m_path).constData(), &file) == 0)
         m_inode = file.st_ino;
 }
@@ -476,7 +557,7 @@ QByteArray RuleSearchIndex::storeIdentity(RulesStore &store)
         return {};
     QFile file(info.absoluteFilePath());
     QByteArray header;
-    if (file.open(QIODevice::ReadOnly))
+    if (PlainFile::open(file))
         header = file.read(100);
     if (header.size() < 100)
         return {};
@@ -487,16 +568,21 @@ QByteArray RuleSearchIndex::storeIdentity(RulesStore &store)
 
 std::unique_ptr<RuleSearchIndex> RuleSearchIndex::openExisting(RulesStore &store, const QString &indexPath)
 {
-    if (store.inTransaction() || !QFileInfo::exists(indexPath))
+    // Only a file checked whole in this run (or written by it): the check
+    // reads every page, which a key press must not wait for.
+    if (store.inTransaction() || !IntactFiles::isIntact(indexPath))
         return nullptr;
     const QByteArray identity = storeIdentity(store);
     if (identity.isEmpty())
         return nullptr;
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(indexPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_open_v2(indexPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+        SqliteVfs::checked());
     std::unique_ptr<RuleSearchIndex> index(new RuleSearchIndex(db, indexPath));
     if (db && index->load(identity))
         return index;
+    if (index->m_damage)
+        index->discard();
     // Stale or unreadable: left for the builder to replace.
     return nullptr;
 }
@@ -508,6 +594,19 @@ std::unique_ptr<RuleSearchIndex> RuleSearchIndex::open(
         return index;
     if (store.inTransaction())
         return nullptr;
+    // A file from an earlier run is checked whole first; a damaged one is
+    // built again like a missing one, and so is anything in its place that
+    // is not a plain file (the new file is moved over it).
+    if (!IntactFiles::isIntact(indexPath)) {
+        QString reason;
+        const IntactFiles::Verdict verdict = IntactFiles::check(indexPath, &reason);
+        if (verdict == IntactFiles::Verdict::Damaged) {
+            warnDamaged(indexPath, reason);
+        } else if (verdict == IntactFiles::Verdict::Intact) {
+            if (auto index = openExisting(store, indexPath))
+                return index;
+        }
+    }
     const QByteArray identity = storeIdentity(store);
     if (identity.isEmpty() || !build(store, indexPath, identity, stop))
         return nullptr;
@@ -517,9 +616,14 @@ std::unique_ptr<RuleSearchIndex> RuleSearchIndex::open(
 bool RuleSearchIndex::load(const QByteArray &identity)
 {
     sqlite3_extended_result_codes(m_db, 1);
-    const auto stored = readMeta(m_db, "store");
-    const auto pks = readMeta(m_db, "pks");
-    if (!stored || *stored != identity || !pks || pks->size() % sizeof(qint64))
+    int failure = SQLITE_OK;
+    const auto stored = readMeta(m_db, "store", &failure);
+    const auto pks = readMeta(m_db, "pks", &failure);
+    const auto locations = readMeta(m_db, "locations", &failure);
+    const auto orderings = readMeta(m_db, "orderings", &failure);
+    const auto translation = readMeta(m_db, "translation", &failure);
+    noteFailure(failure);
+    if (failure != SQLITE_OK || !stored || *stored != identity || !pks || pks->size() % sizeof(qint64))
         return false;
     m_identity = identity;
     m_pks.resize(size_t(pks->size()) / sizeof(qint64));
@@ -527,8 +631,6 @@ bool RuleSearchIndex::load(const QByteArray &identity)
     // copy into.
     if (!m_pks.empty())
         std::memcpy(m_pks.data(), pks->constData(), size_t(pks->size()));
-    const auto locations = readMeta(m_db, "locations");
-    const auto orderings = readMeta(m_db, "orderings");
     if (!locations || !orderings || locations->size() != pks->size() || orderings->size() != pks->size())
         return false;
     m_locationPks.resize(m_pks.size());
@@ -539,8 +641,8 @@ bool RuleSearchIndex::load(const QByteArray &identity)
     }
     // The few locations, for grouping hits by their label.
     Query select(m_db, "SELECT pk, name, label, backgroundcolor, iconfile FROM location");
-    int rc;
-    while ((rc = select.step()) == SQLITE_ROW) {
+    int rc = select.isValid() ? SQLITE_ROW : sqlite3_errcode(m_db);
+    while (rc == SQLITE_ROW && (rc = select.step()) == SQLITE_ROW) {
         rules::Location location;
         location.pk = sqlite3_column_int64(select.get(), 0);
         location.name = columnText(select.get(), 1);
@@ -549,9 +651,11 @@ bool RuleSearchIndex::load(const QByteArray &identity)
         location.iconfile = columnText(select.get(), 4);
         m_locations.insert(location.pk, location);
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        noteFailure(rc);
         return false;
-    m_translationStamp = readMeta(m_db, "translation").value_or(QByteArray());
+    }
+    m_translationStamp = translation.value_or(QByteArray());
     return true;
 }
 
@@ -582,7 +686,8 @@ std::optional<rules::BookItemSummary> RuleSearchIndex::summary(qint64 ordinal)
         return std::nullopt;
     if (!m_summary
         && sqlite3_prepare_v3(m_db,
-               "SELECT s.pk, s.id, s.ordering_id, s.iconfile, s.title_stroke, s.title_match, t.pk, t.id, t.label"
+               "SELECT s.pk, s.id, s.ordering_id, s.iconfile, s.title_stroke, s.title_match, t.pk, t.id, "
+               "t.label"
                " FROM summary s LEFT JOIN subtitle t ON t.pk = s.subtitle_pk WHERE s.ordinal = ?1",
                -1, SQLITE_PREPARE_PERSISTENT, &m_summary, nullptr)
             != SQLITE_OK) {
@@ -593,7 +698,8 @@ std::optional<rules::BookItemSummary> RuleSearchIndex::summary(qint64 ordinal)
     sqlite3_stmt *st = m_summary;
     sqlite3_bind_int64(st, 1, ordinal);
     std::optional<rules::BookItemSummary> row;
-    if (sqlite3_step(st) == SQLITE_ROW) {
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
         row.emplace();
         row->pk = sqlite3_column_int64(st, 0);
         row->id = columnInteger(st, 1);
@@ -607,6 +713,8 @@ std::optional<rules::BookItemSummary> RuleSearchIndex::summary(qint64 ordinal)
             row->subtitle = rules::Subtitle { *subtitle, columnText(st, 7), columnText(st, 8) };
     }
     sqlite3_reset(st);
+    if (rc != SQLITE_ROW)
+        return failed(rc);
     return row;
 }
 
@@ -625,12 +733,17 @@ bool RuleSearchIndex::build(
     sqlite3 *db = nullptr;
     Outcome outcome;
     const int opened = sqlite3_open_v2(building.toUtf8().constData(), &db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, SqliteVfs::checked());
+    // Room at the end of every page for its checksum, before the first
+    // page is written.
+    int reserved = SqliteVfs::kReservedBytes;
     if (outcome.write(opened == SQLITE_OK, db, "creating the file")
         // Large pages: a key press on a just-opened index reads the rules'
         // keys and the postings of a common text in far fewer reads.
-        && outcome.write(exec(db, "PRAGMA page_size = 65536") && exec(db, "PRAGMA journal_mode = OFF")
-                && exec(db, "PRAGMA synchronous = OFF") && exec(db, "BEGIN"),
+        && outcome.write(exec(db, "PRAGMA page_size = 65536")
+                && sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserved) == SQLITE_OK
+                && exec(db, "PRAGMA journal_mode = OFF") && exec(db, "PRAGMA synchronous = OFF")
+                && exec(db, "BEGIN"),
             db, "starting")) {
         for (const char *sql : kSchema) {
             if (!outcome.write(exec(db, sql), db, "creating the tables"))
@@ -673,8 +786,8 @@ bool RuleSearchIndex::build(
             copyTable(store, db, "SELECT pk, name, label, backgroundcolor, iconfile FROM location",
                 "INSERT INTO location VALUES (?1, ?2, ?3, ?4, ?5)", 5, outcome);
         if (outcome.ok())
-            copyTable(store, db, "SELECT pk, id, label FROM subtitle", "INSERT INTO subtitle VALUES (?1, ?2, ?3)", 3,
-                outcome);
+            copyTable(store, db, "SELECT pk, id, label FROM subtitle",
+                "INSERT INTO subtitle VALUES (?1, ?2, ?3)", 3, outcome);
     }
     // What was read must still be the store's content: a write that landed
     // meanwhile (an import at a first start) leaves it to the next build.
@@ -691,7 +804,7 @@ bool RuleSearchIndex::build(
         outcome.write(exec(db, "COMMIT"), db, "committing");
     sqlite3_close_v2(db);
     if (outcome.ok())
-        moveOver(building, path, outcome);
+        moveWritten(building, path, outcome);
     if (!outcome.ok()) {
         QFile::remove(building);
         if (stop && stop())
@@ -747,16 +860,16 @@ Outcome writeTranslations(sqlite3 *db, const std::vector<qint64> &pks, RulesStor
         outcome.set(Outcome::StoreChanged, {});
         return outcome;
     }
-    outcome.write(writer.finish(qsizetype(ordinal)) && writeMeta(db, "translation", stamp.constData(), stamp.size())
-            && exec(db, "COMMIT"),
+    outcome.write(writer.finish(qsizetype(ordinal))
+            && writeMeta(db, "translation", stamp.constData(), stamp.size()) && exec(db, "COMMIT"),
         db, "committing the translations");
     return outcome;
 }
 
 } // namespace
 
-bool RuleSearchIndex::indexTranslations(RulesStore &store, const QString &indexPath, const Translator &translate,
-    const QByteArray &translationStamp, const std::function<bool()> &stop)
+bool RuleSearchIndex::indexTranslations(RulesStore &store, const QString &indexPath,
+    const Translator &translate, const QByteArray &translationStamp, const std::function<bool()> &stop)
 {
     // Not current (any more): the store changed, and is indexed anew after
     // the change.
@@ -765,25 +878,31 @@ bool RuleSearchIndex::indexTranslations(RulesStore &store, const QString &indexP
         return false;
     const QString building = buildingPath(indexPath);
     Outcome outcome;
-    QFile source(indexPath);
-    if (!source.copy(building)) {
-        outcome.set(Outcome::WriteFailed, source.errorString());
+    QString copyError;
+    if (!copyIndex(indexPath, building, &copyError)) {
+        outcome.set(Outcome::WriteFailed, copyError);
     } else {
         sqlite3 *db = nullptr;
-        sqlite3_open_v2(building.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_open_v2(building.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+            SqliteVfs::checked());
         RuleSearchIndex copy(db, building);
         // The copy is of another build than the one just opened when a
         // build of another process moved its file over meanwhile: the
         // next preparation takes that one.
-        if (!db || !copy.load(current->identity()))
-            outcome.set(db ? Outcome::StoreChanged : Outcome::WriteFailed, errorOf(db, "opening the copy"));
+        if (!db)
+            outcome.set(Outcome::WriteFailed, errorOf(db, "opening the copy"));
+        else if (!copy.load(current->identity()))
+            outcome.set(
+                copy.m_damage ? Outcome::IndexDamaged : Outcome::StoreChanged, damageOf(copy.m_damage));
         else
             outcome = writeTranslations(db, copy.m_pks, store, translate, translationStamp, stop);
         if (outcome.ok() && !current->isCurrentFor(store))
             outcome.set(Outcome::StoreChanged, {});
     }
+    if (outcome.kind() == Outcome::IndexDamaged)
+        current->discard();
     if (outcome.ok())
-        moveOver(building, indexPath, outcome);
+        moveWritten(building, indexPath, outcome);
     if (!outcome.ok()) {
         QFile::remove(building);
         if (stop && stop())
@@ -818,8 +937,10 @@ std::optional<std::vector<qint64>> RuleSearchIndex::query(
             for (int i = 0; i < size; ++i)
                 found[i] = char(uchar(found[i]) | uchar(bits[i]));
         }
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
+            noteFailure(select.isValid() ? rc : sqlite3_errcode(m_db));
             return std::nullopt;
+        }
         for (qsizetype byte = 0; byte < found.size(); ++byte) {
             for (uint bits = uchar(found[byte]); bits; bits &= bits - 1) {
                 const size_t ordinal = size_t(byte) * 8 + size_t(qCountTrailingZeroBits(bits));
@@ -836,7 +957,8 @@ std::optional<std::vector<qint64>> RuleSearchIndex::query(
     // is nearly every rule.
     const QByteArray phrase = phraseQuery(needle, fields);
     const qint64 rules = qint64(m_pks.size());
-    const int parts = rules >= kRulesPerPart * 2 ? int(std::min<qint64>(kMostParts, rules / kRulesPerPart)) : 1;
+    const int parts
+        = rules >= kRulesPerPart * 2 ? int(std::min<qint64>(kMostParts, rules / kRulesPerPart)) : 1;
     std::vector<sqlite3 *> connections { m_db };
     for (int part = 1; part < parts; ++part) {
         if (sqlite3 *helper = helperConnection(size_t(part - 1)))
@@ -844,7 +966,8 @@ std::optional<std::vector<qint64>> RuleSearchIndex::query(
     }
     const qint64 step = (rules + qint64(connections.size()) - 1) / qint64(connections.size());
     const auto range = [&](size_t part) {
-        return rangeQuery(connections[part], table, phrase, qint64(part) * step, std::min(rules, qint64(part + 1) * step));
+        return rangeQuery(
+            connections[part], table, phrase, qint64(part) * step, std::min(rules, qint64(part + 1) * step));
     };
     std::vector<std::future<std::optional<std::vector<qint64>>>> others;
     for (size_t part = 1; part < connections.size(); ++part)
@@ -883,8 +1006,10 @@ std::optional<std::vector<qint64>> RuleSearchIndex::rangeQuery(
             return std::nullopt;
         hits.push_back(ordinal);
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        noteFailure(select.isValid() ? rc : sqlite3_errcode(db));
         return std::nullopt;
+    }
     return hits;
 }
 
@@ -896,8 +1021,14 @@ sqlite3 *RuleSearchIndex::helperConnection(size_t index)
         return nullptr;
     // The same file as the main connection: a builder may have moved a new
     // one over it since, which holds other texts.
+    const auto now = IntactFiles::stampOf(m_path);
+    if (!now || now->inode != m_inode || !IntactFiles::isIntact(m_path))
+        return nullptr;
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_open_v2(
+        m_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, SqliteVfs::checked());
+    if (db)
+        sqlite3_extended_result_codes(db, 1);
     if (!db || readMeta(db, "store").value_or(QByteArray()) != m_identity
         || readMeta(db, "translation").value_or(QByteArray()) != m_translationStamp) {
         sqlite3_close_v2(db);
@@ -980,15 +1111,15 @@ std::optional<std::vector<rules::BookItemSummary>> RuleSearchIndex::summaries(
     if (few) {
         for (qint64 ordinal : ordinals) {
             sqlite3_bind_int64(st, 1, ordinal);
-            if (select.step() != SQLITE_ROW)
-                return std::nullopt;
+            if (const int rc = select.step(); rc != SQLITE_ROW)
+                return failed(rc);
             rows.push_back(row());
             sqlite3_reset(st);
         }
         return rows;
     }
     auto wanted = ordinals.cbegin();
-    int rc;
+    int rc = SQLITE_ROW;
     while (wanted != ordinals.cend() && (rc = select.step()) == SQLITE_ROW) {
         if (sqlite3_column_int64(st, 14) == *wanted) {
             rows.push_back(row());
@@ -996,14 +1127,29 @@ std::optional<std::vector<rules::BookItemSummary>> RuleSearchIndex::summaries(
         }
     }
     if (wanted != ordinals.cend())
-        return std::nullopt;
+        return failed(rc);
     return rows;
+}
+
+void RuleSearchIndex::noteFailure(int code) const
+{
+    if (isDamage(code))
+        m_damage = code;
+}
+
+std::nullopt_t RuleSearchIndex::failed(int code)
+{
+    noteFailure(code);
+    if (m_damage)
+        discard();
+    return std::nullopt;
 }
 
 // A cache that failed to read is thrown away, unless a builder has put
 // another file in its place meanwhile; the next build writes it anew.
 void RuleSearchIndex::discard()
 {
+    const bool wasOpen = m_db != nullptr;
     for (sqlite3 *helper : std::exchange(m_helpers, {}))
         sqlite3_close_v2(helper);
     sqlite3_finalize(m_summary);
@@ -1011,7 +1157,13 @@ void RuleSearchIndex::discard()
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_identity.clear();
-    struct stat now {};
-    if (::stat(QFile::encodeName(m_path).constData(), &now) == 0 && now.st_ino == m_inode)
+    if (wasOpen && m_damage)
+        warnDamaged(m_path, damageOf(m_damage));
+    struct stat now
+    {
+    };
+    if (::stat(QFile::encodeName(m_path).constData(), &now) == 0 && now.st_ino == m_inode) {
+        IntactFiles::forget(m_path);
         QFile::remove(m_path);
+    }
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,12 @@ class RulesStore;
 // modification time and SQLite change counter, and is rebuilt when these
 // change. It is a cache: a file that cannot be read or written is thrown
 // away and the caller falls back to reading the store.
+//
+// Every page of the file carries a checksum (SqliteVfs::checked()). A file
+// found from an earlier run is read whole and checked on a worker before
+// anything searches it; a damaged one (truncated, a page changed) is built
+// again, and one that gets damaged later fails the read of its page and is
+// thrown away. Anything but a plain file in its place is never opened.
 //
 // Building takes seconds for a large store, so only workers build
 // (RuleSearchIndexBuilder); a key press opens what is there. A file is never
@@ -59,14 +66,16 @@ public:
     // of its absolute path>.sqlite.
     static QString pathForStore(const QString &storePath);
 
-    // Opens the index of the store at indexPath, building it (from one read
-    // of the store) when it is missing, unreadable or was built from other
+    // Opens the index of the store at indexPath, checking a file from an
+    // earlier run whole first, and building it (from one read of the store)
+    // when it is missing, damaged, unreadable or was built from other
     // content. Nothing when the store has no file, is inside a transaction,
     // the index cannot be written, or `stop` turned true while building.
     static std::unique_ptr<RuleSearchIndex> open(
         RulesStore &store, const QString &indexPath, const std::function<bool()> &stop = {});
-    // Opens the index only when it is there and was built from the store's
-    // content as it is now; never builds.
+    // Opens the index only when it is there, was built from the store's
+    // content as it is now, and was checked whole or written in this run;
+    // never builds or checks.
     static std::unique_ptr<RuleSearchIndex> openExisting(RulesStore &store, const QString &indexPath);
 
     // Indexes the translations of the stored keys under translationStamp,
@@ -81,6 +90,8 @@ public:
     // Names the store content the index was built from.
     const QByteArray &identity() const { return m_identity; }
     const QString &path() const { return m_path; }
+    // False once the file was found unreadable or damaged and thrown away.
+    bool isOpen() const { return m_db != nullptr; }
     // The stamp the translations were indexed under; empty when none were.
     const QByteArray &translationStamp() const { return m_translationStamp; }
 
@@ -130,6 +141,10 @@ private:
     // The index-th extra connection to the same file, opened on first use;
     // null when the file is no longer the one opened.
     sqlite3 *helperConnection(size_t index);
+    // Remembers an SQLite result that says the file is damaged.
+    void noteFailure(int code) const;
+    // A failed read: a damaged file is thrown away.
+    std::nullopt_t failed(int code);
     void discard();
 
     sqlite3 *m_db = nullptr;
@@ -148,4 +163,6 @@ private:
     static constexpr int kMostParts = 4;
     static constexpr qint64 kRulesPerPart = 2000;
     std::vector<sqlite3 *> m_helpers;
+    // The code of a read that found the file damaged; 0 while none did.
+    mutable std::atomic<int> m_damage { 0 };
 };

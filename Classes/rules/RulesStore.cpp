@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "FileFailure.h"
+#include "SqliteVfs.h"
 #include "ZRLogging.h"
 
 #include <QFileInfo>
@@ -101,8 +102,8 @@ bool RulesStore::openFile(QString *error, QString *reason)
 {
     *error = QStringLiteral("The content store could not be opened.");
     const QByteArray file = m_path.toUtf8();
-    const int rc = sqlite3_open_v2(
-        file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(file.constData(), &m_db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, SqliteVfs::plain());
     if (rc != SQLITE_OK) {
         *reason = errorText(m_db);
         return false;
@@ -203,7 +204,7 @@ std::optional<qint64> RulesStore::contentVersionOfFile(const QString &path)
     sqlite3 *db = nullptr;
     const QByteArray file = path.toUtf8();
     std::optional<qint64> version;
-    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, SqliteVfs::plain())
         == SQLITE_OK) {
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(

@@ -28,7 +28,8 @@ void *library()
         void *opened = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
         if (!opened) {
             Console::warning(lcRules,
-                QStringLiteral("The rule book's stores can't be read: %1").arg(QString::fromLocal8Bit(::dlerror())));
+                QStringLiteral("The rule book's stores can't be read: %1")
+                    .arg(QString::fromLocal8Bit(::dlerror())));
             return opened;
         }
         // SQLite's count of its memory use takes one lock of the whole
@@ -59,21 +60,22 @@ const char *const kNotLoaded = "the SQLite library could not be loaded";
 
 // The function `name` with its parameters and the arguments passed on; the
 // value of `failed` when the library is missing.
-#define PINLORE_SQLITE_FORWARD(result, name, parameters, arguments, failed)                                       \
-    extern "C" result name parameters                                                                             \
-    {                                                                                                             \
-        static const auto real = resolve<decltype(&name)>(#name);                                                 \
-        return real ? real arguments : failed;                                                                    \
+#define PINLORE_SQLITE_FORWARD(result, name, parameters, arguments, failed)                                  \
+    extern "C" result name parameters                                                                        \
+    {                                                                                                        \
+        static const auto real = resolve<decltype(&name)>(#name);                                            \
+        return real ? real arguments : failed;                                                               \
     }
 
-PINLORE_SQLITE_FORWARD(int, sqlite3_open, (const char *filename, sqlite3 **db), (filename, db),
-    (*db = nullptr, SQLITE_CANTOPEN))
+PINLORE_SQLITE_FORWARD(
+    int, sqlite3_open, (const char *filename, sqlite3 **db), (filename, db), (*db = nullptr, SQLITE_CANTOPEN))
 PINLORE_SQLITE_FORWARD(int, sqlite3_open_v2, (const char *filename, sqlite3 **db, int flags, const char *vfs),
     (filename, db, flags, vfs), (*db = nullptr, SQLITE_CANTOPEN))
 PINLORE_SQLITE_FORWARD(int, sqlite3_close, (sqlite3 * db), (db), SQLITE_OK)
 PINLORE_SQLITE_FORWARD(int, sqlite3_close_v2, (sqlite3 * db), (db), SQLITE_OK)
 PINLORE_SQLITE_FORWARD(int, sqlite3_exec,
-    (sqlite3 * db, const char *sql, int (*callback)(void *, int, char **, char **), void *context, char **error),
+    (sqlite3 * db, const char *sql, int (*callback)(void *, int, char **, char **), void *context,
+        char **error),
     (db, sql, callback, context, error), SQLITE_MISUSE)
 PINLORE_SQLITE_FORWARD(void, sqlite3_free, (void *memory), (memory), void())
 PINLORE_SQLITE_FORWARD(int, sqlite3_busy_timeout, (sqlite3 * db, int ms), (db, ms), SQLITE_MISUSE)
@@ -87,7 +89,8 @@ PINLORE_SQLITE_FORWARD(int, sqlite3_prepare_v2,
     (sqlite3 * db, const char *sql, int bytes, sqlite3_stmt **statement, const char **tail),
     (db, sql, bytes, statement, tail), (*statement = nullptr, SQLITE_MISUSE))
 PINLORE_SQLITE_FORWARD(int, sqlite3_prepare_v3,
-    (sqlite3 * db, const char *sql, int bytes, unsigned int flags, sqlite3_stmt **statement, const char **tail),
+    (sqlite3 * db, const char *sql, int bytes, unsigned int flags, sqlite3_stmt **statement,
+        const char **tail),
     (db, sql, bytes, flags, statement, tail), (*statement = nullptr, SQLITE_MISUSE))
 PINLORE_SQLITE_FORWARD(int, sqlite3_step, (sqlite3_stmt * statement), (statement), SQLITE_MISUSE)
 PINLORE_SQLITE_FORWARD(int, sqlite3_reset, (sqlite3_stmt * statement), (statement), SQLITE_MISUSE)
@@ -95,8 +98,8 @@ PINLORE_SQLITE_FORWARD(int, sqlite3_finalize, (sqlite3_stmt * statement), (state
 PINLORE_SQLITE_FORWARD(int, sqlite3_clear_bindings, (sqlite3_stmt * statement), (statement), SQLITE_MISUSE)
 PINLORE_SQLITE_FORWARD(int, sqlite3_stmt_busy, (sqlite3_stmt * statement), (statement), 0)
 PINLORE_SQLITE_FORWARD(int, sqlite3_stmt_readonly, (sqlite3_stmt * statement), (statement), 0)
-PINLORE_SQLITE_FORWARD(int, sqlite3_bind_null, (sqlite3_stmt * statement, int index), (statement, index),
-    SQLITE_MISUSE)
+PINLORE_SQLITE_FORWARD(
+    int, sqlite3_bind_null, (sqlite3_stmt * statement, int index), (statement, index), SQLITE_MISUSE)
 PINLORE_SQLITE_FORWARD(int, sqlite3_bind_int, (sqlite3_stmt * statement, int index, int value),
     (statement, index, value), SQLITE_MISUSE)
 PINLORE_SQLITE_FORWARD(int, sqlite3_bind_int64, (sqlite3_stmt * statement, int index, sqlite3_int64 value),
@@ -109,15 +112,23 @@ PINLORE_SQLITE_FORWARD(int, sqlite3_bind_text,
 PINLORE_SQLITE_FORWARD(int, sqlite3_bind_blob,
     (sqlite3_stmt * statement, int index, const void *data, int bytes, void (*release)(void *)),
     (statement, index, data, bytes, release), SQLITE_MISUSE)
-PINLORE_SQLITE_FORWARD(int, sqlite3_column_type, (sqlite3_stmt * statement, int column), (statement, column),
-    SQLITE_NULL)
-PINLORE_SQLITE_FORWARD(int, sqlite3_column_int, (sqlite3_stmt * statement, int column), (statement, column), 0)
-PINLORE_SQLITE_FORWARD(sqlite3_int64, sqlite3_column_int64, (sqlite3_stmt * statement, int column),
-    (statement, column), 0)
-PINLORE_SQLITE_FORWARD(int, sqlite3_column_bytes, (sqlite3_stmt * statement, int column), (statement, column), 0)
+PINLORE_SQLITE_FORWARD(
+    int, sqlite3_column_type, (sqlite3_stmt * statement, int column), (statement, column), SQLITE_NULL)
+PINLORE_SQLITE_FORWARD(
+    int, sqlite3_column_int, (sqlite3_stmt * statement, int column), (statement, column), 0)
+PINLORE_SQLITE_FORWARD(
+    sqlite3_int64, sqlite3_column_int64, (sqlite3_stmt * statement, int column), (statement, column), 0)
+PINLORE_SQLITE_FORWARD(
+    int, sqlite3_column_bytes, (sqlite3_stmt * statement, int column), (statement, column), 0)
 PINLORE_SQLITE_FORWARD(const unsigned char *, sqlite3_column_text, (sqlite3_stmt * statement, int column),
     (statement, column), nullptr)
-PINLORE_SQLITE_FORWARD(const void *, sqlite3_column_blob, (sqlite3_stmt * statement, int column),
-    (statement, column), nullptr)
+PINLORE_SQLITE_FORWARD(
+    const void *, sqlite3_column_blob, (sqlite3_stmt * statement, int column), (statement, column), nullptr)
+PINLORE_SQLITE_FORWARD(sqlite3_vfs *, sqlite3_vfs_find, (const char *name), (name), nullptr)
+PINLORE_SQLITE_FORWARD(
+    int, sqlite3_vfs_register, (sqlite3_vfs * vfs, int makeDefault), (vfs, makeDefault), SQLITE_ERROR)
+PINLORE_SQLITE_FORWARD(int, sqlite3_file_control,
+    (sqlite3 * db, const char *schema, int operation, void *argument), (db, schema, operation, argument),
+    SQLITE_MISUSE)
 
 #undef PINLORE_SQLITE_FORWARD

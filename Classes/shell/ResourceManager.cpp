@@ -61,7 +61,8 @@ bool movePictures(const QString &unpacked, const QString &archiveBase, Flatten m
             fs::path(QFile::encodeName(target).toStdString()), error);
         if (error) {
             Console::warning(lcShell,
-                QStringLiteral("Picture not stored: %1 (%2)").arg(target, QString::fromStdString(error.message())));
+                QStringLiteral("Picture not stored: %1 (%2)")
+                    .arg(target, QString::fromStdString(error.message())));
             allMoved = false;
         }
     }
@@ -87,13 +88,23 @@ bool unpackPictures(const QString &archivePath, const QString &archiveName, Flat
     }
     QDir(unpacked).removeRecursively();
     if (!ok) {
-        Console::warning(lcShell, QStringLiteral("Picture archive not unpacked: %1: %2").arg(archivePath, error));
+        Console::warning(
+            lcShell, QStringLiteral("Picture archive not unpacked: %1: %2").arg(archivePath, error));
         return false;
     }
     // Once, after all pictures: they can be unpacked again, so only the
     // marker waits for the disk.
     const QString marker = ResourceManager::completionMarker(archiveName);
     return AtomicFile::write(marker, archiveName.toUtf8()); // reports a failure
+}
+
+// A folder's address ends in "/", so that a name resolved against it lies
+// inside the folder rather than beside it. No folder, no address.
+QUrl folderUrl(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    return QUrl::fromLocalFile(path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'));
 }
 
 } // namespace
@@ -176,7 +187,8 @@ void ResourceManager::updateVideosListJson(const QVariant &list)
     if (list.typeId() != QMetaType::QVariantMap)
         return;
     const QString path = applicationDocumentsDirectory() + QLatin1Char('/') + kVideosFile;
-    AtomicFile::write(path, QJsonDocument(QJsonObject::fromVariantMap(list.toMap())).toJson(QJsonDocument::Compact));
+    AtomicFile::write(
+        path, QJsonDocument(QJsonObject::fromVariantMap(list.toMap())).toJson(QJsonDocument::Compact));
 }
 
 QString ResourceManager::applicationCacheDirectory()
@@ -196,10 +208,10 @@ QString ResourceManager::picturesDirectory()
 
 QUrl ResourceManager::getUrlForCacheDirectory()
 {
-    return QUrl::fromLocalFile(applicationCacheDirectory());
+    return folderUrl(applicationCacheDirectory());
 }
 
 QUrl ResourceManager::getUrlForDocumentDirectory()
 {
-    return QUrl::fromLocalFile(applicationDocumentsDirectory());
+    return folderUrl(applicationDocumentsDirectory());
 }

@@ -2,17 +2,18 @@
 #include "ProcessTable.h"
 #include "TestPaths.h"
 
-#include "HttpClient.h"
 #include "AppConfig.h"
+#include "HttpClient.h"
 #include "ParseClient.h"
 #include "QtMessages.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,12 +25,15 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <future>
 #include <random>
 
@@ -187,10 +191,10 @@ QHostAddress anotherLoopbackAddress()
 }
 
 // One request with the app's keys, from `source`: HTTP/1.0 over a socket
-// bound to it (the app's client can't choose its address). Any method
-// carries the body it is given, a GET or HEAD too (the app's client sends
-// none with them).
-HttpResponse callFrom(const QHostAddress &source, const QString &method, const QString &pathAndQuery,
+// bound to it (the app's client can't choose its address). `target` is the
+// request line's address as sent, in any form. Any method carries the body
+// it is given, a GET or HEAD too (the app's client sends none with them).
+HttpResponse callTargetFrom(const QHostAddress &source, const QString &method, const QByteArray &target,
     const QByteArray &body = {}, const QByteArray &session = {})
 {
     const ParseBackend &backend = ParseBackend::shared();
@@ -206,12 +210,12 @@ HttpResponse callFrom(const QHostAddress &source, const QString &method, const Q
         response.error = socket.errorString();
         return response;
     }
-    socket.write(method.toLatin1() + ' ' + server.path().toLatin1() + pathAndQuery.toLatin1() + " HTTP/1.0\r\n"
+    socket.write(method.toLatin1() + ' ' + target + " HTTP/1.0\r\n"
         + "Host: 127.0.0.1\r\nX-Parse-Application-Id: " + backend.applicationId().toLatin1()
         + "\r\nX-Parse-Client-Key: " + backend.clientKey().toLatin1()
         + (session.isEmpty() ? QByteArray() : "\r\nX-Parse-Session-Token: " + session)
-        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
-        + body);
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\n\r\n" + body);
     QByteArray reply;
     // An HTTP/1.0 answer ends when the server closes the connection.
     while (socket.waitForReadyRead(30000))
@@ -222,6 +226,14 @@ HttpResponse callFrom(const QHostAddress &source, const QString &method, const Q
     response.status = statusLine.size() > 1 ? statusLine.at(1).toLong() : 0;
     response.body = headerEnd < 0 ? QByteArray() : reply.mid(headerEnd + 4);
     return response;
+}
+
+// One request below the mount path, from `source`.
+HttpResponse callFrom(const QHostAddress &source, const QString &method, const QString &pathAndQuery,
+    const QByteArray &body = {}, const QByteArray &session = {})
+{
+    const QUrl server(ParseBackend::shared().serverUrl());
+    return callTargetFrom(source, method, server.path().toLatin1() + pathAndQuery.toLatin1(), body, session);
 }
 
 // parse-server refuses a client address's requests beyond its limits (429),
@@ -278,6 +290,164 @@ TEST_F(BackendPolicyTest, EachClientAddressHasItsOwnLimits)
         ASSERT_EQ(callFrom(busy, QStringLiteral("GET"), clubs).status, 200) << "request " << request;
     EXPECT_EQ(callFrom(busy, QStringLiteral("GET"), clubs).status, 429);
     EXPECT_EQ(callFrom(anotherLoopbackAddress(), QStringLiteral("GET"), clubs).status, 200);
+}
+
+// The limit on attempts per client address.
+int signInLimit()
+{
+    QFile configuration(ParseBackend::shared().configPath());
+    return configuration.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(configuration.readAll())
+                                                         .object()
+                                                         .value(QStringLiteral("signInLimit"))
+                                                         .toInt()
+                                                   : 0;
+}
+
+// Each limit on attempts counts a request whatever the spelling of its
+// address (Node serves all of these alike): from a client address that has
+// used its attempts in one spelling, the next request in that spelling is
+// refused, the right password among them. Before, the absolute form and
+// escapes in a class name were served but never counted.
+TEST_F(BackendPolicyTest, EveryLimitCountsEverySpellingOfTheAddress)
+{
+    const int signIns = signInLimit();
+    ASSERT_GT(signIns, 0);
+    const QString owner = ParseBackend::uniqueAddress(QStringLiteral("spelled"));
+    ASSERT_EQ(
+        call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(owner, "right-one")).status, 201);
+    const QUrl server(ParseBackend::shared().serverUrl());
+    const QByteArray authority = server.host().toLatin1() + ':' + QByteArray::number(server.port());
+
+    // Route words in capitals; class names keep their case.
+    const auto upper = [](const QByteArray &route) {
+        QByteArrayList segments = route.split('/');
+        for (QByteArray &segment : segments)
+            segment = segment.startsWith('_') ? segment : segment.toUpper();
+        return segments.join('/');
+    };
+    // Every character but the slashes as a percent-escape.
+    const auto escaped = [](const QByteArray &route) {
+        QByteArray out;
+        for (const char c : route)
+            out += c == '/' ? QByteArray("/") : '%' + QByteArray(1, c).toHex().toUpper();
+        return out;
+    };
+    struct Spelling
+    {
+        const char *name;
+        std::function<QByteArray(const QByteArray &)> spell;
+    };
+    const Spelling spellings[] = {
+        { "as the app writes it", [](const QByteArray &route) { return "/parse/" + route; } },
+        { "absolute form",
+            [&](const QByteArray &route) { return "http://" + authority + "/parse/" + route; } },
+        { "absolute form with a user part",
+            [&](const QByteArray &route) { return "http://guesser:x@" + authority + "/parse/" + route; } },
+        { "upper case", [&](const QByteArray &route) { return "/PARSE/" + upper(route); } },
+        { "doubled slashes", [](QByteArray route) { return "//parse//" + route.replace("/", "//"); } },
+        { "a trailing slash", [](const QByteArray &route) { return "/parse/" + route + '/'; } },
+        { "percent-escapes", [&](const QByteArray &route) { return "/parse/" + escaped(route); } },
+        { "a query string", [](const QByteArray &route) { return "/parse/" + route + "?x=1"; } },
+        { "all of them",
+            [&](const QByteArray &route) {
+                return "http://guesser@" + authority + "//PARSE//" + escaped(upper(route)) + "/?x=1";
+            } },
+    };
+
+    // A limited route: a request it serves (new each time it is asked for),
+    // and an attempt that costs the server little but counts all the same.
+    struct Request
+    {
+        QByteArray query;
+        QByteArray body;
+    };
+    struct Route
+    {
+        const char *name;
+        const char *method;
+        QByteArray route;
+        std::function<Request()> served;
+        Request attempt;
+        int servedStatus;
+    };
+    const QByteArray ownerName = owner.toUtf8();
+    const auto signUp = [] {
+        return Request { {}, userBody(ParseBackend::uniqueAddress(QStringLiteral("probe")), "probe-pass") };
+    };
+    const Route routes[] = {
+        { "log-in", "POST", "login",
+            [&] {
+                return Request { {}, userBody(owner, "right-one") };
+            },
+            { {}, R"({"username":")" + ownerName + "\"}" }, 200 },
+        { "password check", "GET", "verifyPassword",
+            [&] {
+                return Request { "username=" + ownerName + "&password=right-one", {} };
+            },
+            { "username=" + ownerName, {} }, 200 },
+        { "sign-up", "POST", "users", signUp, { {}, "{}" }, 201 },
+        { "sign-up as the user class", "POST", "classes/_User", signUp, { {}, "{}" }, 201 },
+        { "sign-up standing for \"post\"", "POST", "users",
+            [&] {
+                Request request = signUp();
+                request.body = R"({"_method":"post",)" + request.body.mid(1);
+                return request;
+            },
+            { {}, R"({"_method":"post"})" }, 201 },
+        { "password reset", "POST", "requestPasswordReset",
+            [] {
+                return Request { {},
+                    R"({"email":")" + ParseBackend::uniqueAddress(QStringLiteral("reset")).toUtf8() + "\"}" };
+            },
+            { {}, "{}" }, 200 },
+    };
+
+    // Each cell from a client address of its own, the routes side by side.
+    struct Cell
+    {
+        std::string name;
+        int servedStatus = 0;
+        HttpResponse first;
+        int counted = 0;
+        HttpResponse past;
+    };
+    std::vector<std::future<std::vector<Cell>>> byRoute;
+    for (const Route &route : routes) {
+        byRoute.push_back(std::async(std::launch::async, [&, route = &route] {
+            std::vector<Cell> cells;
+            for (const Spelling &spelling : spellings) {
+                const QByteArray target = spelling.spell(route->route);
+                const auto send = [&](const QHostAddress &from, const Request &request) {
+                    const QByteArray query = request.query.isEmpty()
+                        ? QByteArray()
+                        : (target.contains('?') ? '&' : '?') + request.query;
+                    return callTargetFrom(
+                        from, QString::fromLatin1(route->method), target + query, request.body);
+                };
+                const QHostAddress from = anotherLoopbackAddress();
+                Cell cell;
+                cell.name = std::string(route->name) + ", " + spelling.name;
+                cell.servedStatus = route->servedStatus;
+                cell.first = send(from, route->served());
+                cell.counted = 1;
+                while (cell.counted < signIns && send(from, route->attempt).status != 429)
+                    ++cell.counted;
+                cell.past = send(from, route->served());
+                cells.push_back(cell);
+            }
+            return cells;
+        }));
+    }
+    for (auto &route : byRoute) {
+        for (const Cell &cell : route.get()) {
+            SCOPED_TRACE(cell.name);
+            // The spelling reaches the route, and every request in it counts.
+            EXPECT_EQ(cell.first.status, cell.servedStatus) << cell.first.body.toStdString();
+            EXPECT_EQ(cell.counted, signIns);
+            EXPECT_EQ(cell.past.status, 429) << cell.past.body.toStdString();
+            EXPECT_NE(errorCode(cell.past), 0) << cell.past.body.toStdString();
+        }
+    }
 }
 
 TEST_F(BackendPolicyTest, ClientsCannotMakeAnonymousUsersRolesInstallationsOrPages)
@@ -777,6 +947,266 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
         QStringLiteral("Anna"));
 }
 
+// Every path to a part of `operand` that an operator reads: the operand
+// itself and each key of the objects in it, down to typed values.
+QList<QStringList> partsOf(const QJsonValue &operand, const QStringList &at = {})
+{
+    QList<QStringList> parts { at };
+    const QJsonObject object = operand.toObject();
+    if (operand.isObject() && !object.contains(QStringLiteral("__type"))) {
+        for (auto it = object.begin(); it != object.end(); ++it)
+            parts += partsOf(it.value(), at + QStringList { it.key() });
+    }
+    return parts;
+}
+
+// `value` with its part at `path` replaced by `by`.
+QJsonValue replaced(const QJsonValue &value, const QStringList &path, const QJsonValue &by)
+{
+    if (path.isEmpty())
+        return by;
+    QJsonObject object = value.toObject();
+    object.insert(path.first(), replaced(object.value(path.first()), path.mid(1), by));
+    return object;
+}
+
+// The server's process id, from its folder.
+qint64 serverPid()
+{
+    QFile file(QFileInfo(ParseBackend::shared().configPath()).dir().filePath(QStringLiteral("server.pid")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+}
+
+// Every operator of a query and every part of its operand, and every setting
+// of a find, each given values of every kind: the server serves the find or
+// refuses it as the client's fault (4xx with a Parse code), never with an
+// internal error, and goes on answering. The table comes from the lists of
+// operators, settings and values, not from the cases that failed.
+TEST_F(BackendPolicyTest, NoValueOfAnyOperatorOrSettingOfAFindGetsAnInternalError)
+{
+    const qint64 server = serverPid();
+    ASSERT_GT(server, 0);
+    // Rows that every condition meets, so that each is read to its end.
+    const QString tag = QStringLiteral("shapes-%1").arg(QRandomGenerator::global()->generate());
+    const QJsonObject point { { QStringLiteral("__type"), QStringLiteral("GeoPoint") },
+        { QStringLiteral("latitude"), 52.4 }, { QStringLiteral("longitude"), 9.7 } };
+    const HttpResponse club = createAsAdministrator(QStringLiteral("golf_clubs"),
+        { { QStringLiteral("full_official_name"), QStringLiteral("Golfclub %1 (sample)").arg(tag) },
+            { QStringLiteral("city_town"), tag }, { QStringLiteral("location"), point },
+            { QStringLiteral("club_location"),
+                QJsonObject {
+                    { QStringLiteral("latitude"), 52.4 }, { QStringLiteral("longitude"), 9.7 } } } });
+    ASSERT_EQ(club.status, 201) << club.body.toStdString();
+    const QString clubId
+        = QJsonDocument::fromJson(club.body).object().value(QStringLiteral("objectId")).toString();
+    const QJsonObject clubPointer { { QStringLiteral("__type"), QStringLiteral("Pointer") },
+        { QStringLiteral("className"), QStringLiteral("golf_clubs") },
+        { QStringLiteral("objectId"), clubId } };
+    const HttpResponse course = createAsAdministrator(QStringLiteral("golf_courses"),
+        { { QStringLiteral("golf_clubs_id"), clubPointer }, { QStringLiteral("name"), tag } });
+    ASSERT_EQ(course.status, 201) << course.body.toStdString();
+    const HttpResponse faq = createAsAdministrator(QStringLiteral("FAQ_Data"),
+        { { QStringLiteral("category"), tag },
+            { QStringLiteral("related_question"), QJsonArray { tag, 1 } } });
+    ASSERT_EQ(faq.status, 201) << faq.body.toStdString();
+
+    const auto parsed
+        = [](const QByteArray &text) { return QJsonDocument::fromJson("[" + text + "]").array().at(0); };
+    // Values of every kind: nothing, numbers, texts (names that are none
+    // among them), yes, lists, objects, typed values, operators.
+    const QByteArrayList values = { "null", "0", "-1", "1e308", "0.5", "true", R"("x")", R"("")", R"("a.b")",
+        R"("a.b.c.d")", R"("a b")", R"("'\"")", "[]", "[null]", R"(["x",1,null])", "[[1,2],[3]]", "{}",
+        R"({"a":1})", R"({"__type":"Date","iso":"2024-01-01T00:00:00Z"})",
+        R"({"__type":"Pointer","className":"golf_clubs","objectId":"x1"})",
+        QJsonDocument(QJsonArray { point }).toJson(QJsonDocument::Compact).mid(1).chopped(1),
+        R"({"$eq":{"$in":[1]}})", R"({"$exists":true})" };
+    const QByteArray subquery = R"({"className":"golf_clubs","where":{"city_town":")" + tag.toUtf8() + "\"}}";
+    const QByteArray search
+        = R"({"$search":{"$term":"golf","$language":"german","$caseSensitive":false,"$diacriticSensitive":true}})";
+    // Each operator with an operand that the server serves.
+    const QList<std::pair<QString, QByteArray>> operators = {
+        { "$lt", "1" },
+        { "$lte", "1" },
+        { "$gt", "1" },
+        { "$gte", "1" },
+        { "$ne", "1" },
+        { "$eq", "1" },
+        { "$in", "[1]" },
+        { "$nin", "[1]" },
+        { "$all", "[1]" },
+        { "$containedBy", "[1]" },
+        { "$exists", "true" },
+        { "$regex", R"("x")" },
+        { "$options", R"("i")" },
+        { "$relativeTime", R"("in 2 days")" },
+        { "$elemMatch", R"({"a":1})" },
+        { "$inQuery", subquery },
+        { "$notInQuery", subquery },
+        { "$select", R"({"query":)" + subquery + R"(,"key":"full_official_name"})" },
+        { "$dontSelect", R"({"query":)" + subquery + R"(,"key":"full_official_name"})" },
+        { "$text", search },
+        { "$nearSphere", QJsonDocument(point).toJson(QJsonDocument::Compact) },
+        { "$maxDistance", "1" },
+        { "$maxDistanceInRadians", "1" },
+        { "$maxDistanceInKilometers", "1" },
+        { "$maxDistanceInMiles", "1" },
+        { "$within",
+            R"({"$box":[{"__type":"GeoPoint","latitude":52,"longitude":9},)"
+            R"({"__type":"GeoPoint","latitude":53,"longitude":10}]})" },
+        { "$geoWithin", R"({"$polygon":[[9,52],[10,52],[10,53]],"$centerSphere":[[9.7,52.4],0.1]})" },
+        { "$geoIntersects", R"({"$point":{"__type":"GeoPoint","latitude":52.4,"longitude":9.7}})" },
+    };
+    // Conditions that stand beside the fields.
+    const QList<std::pair<QString, QByteArray>> outerOperators = {
+        { "$relatedTo",
+            R"({"object":)" + QJsonDocument(clubPointer).toJson(QJsonDocument::Compact) + R"(,"key":"x"})" },
+        { "$or", R"([{"city_town":"x"}])" },
+        { "$and", R"([{"city_town":"x"}])" },
+        { "$nor", R"([{"city_town":"x"}])" },
+    };
+    // Fields of each kind that an operator may be given.
+    const QList<std::pair<QString, QString>> fields = { { "golf_clubs", "full_official_name" },
+        { "golf_clubs", "location" }, { "golf_clubs", "club_location" }, { "golf_clubs", "createdAt" },
+        { "golf_courses", "golf_clubs_id" }, { "FAQ_Data", "related_question" } };
+    const QStringList settings = { "where", "limit", "skip", "order", "count", "keys", "excludeKeys",
+        "include", "includeAll", "redirectClassNameForKey", "readPreference", "includeReadPreference",
+        "subqueryReadPreference", "hint", "comment" };
+
+    // A find as a POST that stands for a GET (its settings typed), or as a GET
+    // with its settings in the address.
+    struct Find
+    {
+        QString name;
+        QString className;
+        QJsonObject settings;
+        bool inAddress = false;
+    };
+    std::vector<Find> finds;
+    for (const auto &[name, operand] : operators) {
+        // The whole operand of each kind, on a field of each kind.
+        for (const auto &[className, field] : fields) {
+            for (const QByteArray &value : values)
+                finds.push_back(
+                    { className + '.' + field + ' ' + name + " = " + QString::fromUtf8(value), className,
+                        { { QStringLiteral("where"),
+                            QJsonObject { { field, QJsonObject { { name, parsed(value) } } } } } } });
+        }
+        // Each part of the operand of each kind, on a field it suits.
+        for (const QStringList &part : partsOf(parsed(operand))) {
+            if (part.isEmpty())
+                continue;
+            for (const QByteArray &value : values)
+                finds.push_back({ name + '.' + part.join('.') + " = " + QString::fromUtf8(value),
+                    QStringLiteral("golf_clubs"),
+                    { { QStringLiteral("where"),
+                        QJsonObject { { QStringLiteral("full_official_name"),
+                            QJsonObject {
+                                { name, replaced(parsed(operand), part, parsed(value)) } } } } } } });
+        }
+    }
+    for (const auto &[name, operand] : outerOperators) {
+        for (const QStringList &part : partsOf(parsed(operand))) {
+            for (const QByteArray &value : values)
+                finds.push_back({ name + '.' + part.join('.') + " = " + QString::fromUtf8(value),
+                    QStringLiteral("golf_clubs"),
+                    { { QStringLiteral("where"),
+                        QJsonObject { { name, replaced(parsed(operand), part, parsed(value)) } } } } });
+        }
+    }
+    for (const QString &setting : settings) {
+        for (const QByteArray &value : values) {
+            for (const bool inAddress : { false, true })
+                finds.push_back({ QStringLiteral("setting ") + setting + " = " + QString::fromUtf8(value)
+                        + (inAddress ? QStringLiteral(" in the address") : QString()),
+                    QStringLiteral("golf_clubs"), { { setting, parsed(value) } }, inAddress });
+        }
+    }
+    // The operands as given are served on a field they suit.
+    struct Served
+    {
+        QString className;
+        QString field;
+        QString name;
+        QByteArray operand;
+    };
+    const Served served[] = { { "golf_clubs", "city_town", "$eq", "\"" + tag.toUtf8() + "\"" },
+        { "golf_courses", "golf_clubs_id", "$inQuery", subquery },
+        { "golf_clubs", "full_official_name", "$select",
+            R"({"query":)" + subquery + R"(,"key":"full_official_name"})" },
+        { "golf_clubs", "full_official_name", "$text", search } };
+
+    const ParseBackend &backend = ParseBackend::shared();
+    const auto send = [&](const Find &find) {
+        HttpRequest request;
+        request.headers = { { "X-Parse-Application-Id", backend.applicationId().toUtf8() },
+            { "X-Parse-Client-Key", backend.clientKey().toUtf8() }, { "Content-Type", "application/json" } };
+        request.timeoutSeconds = 30;
+        QString address = backend.serverUrl() + QStringLiteral("/classes/") + find.className;
+        if (find.inAddress) {
+            QUrlQuery query;
+            for (auto it = find.settings.begin(); it != find.settings.end(); ++it) {
+                const QJsonValue value = it.value();
+                query.addQueryItem(it.key(),
+                    value.isString() ? value.toString()
+                                     : QString::fromUtf8(QJsonDocument(QJsonArray { value })
+                                                             .toJson(QJsonDocument::Compact)
+                                                             .mid(1)
+                                                             .chopped(1)));
+            }
+            address += QLatin1Char('?') + query.toString(QUrl::FullyEncoded);
+        } else {
+            QJsonObject body = find.settings;
+            body.insert(QStringLiteral("_method"), QStringLiteral("GET"));
+            request.method = QStringLiteral("POST");
+            request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        }
+        request.url = QUrl(address, QUrl::StrictMode);
+        return HttpClient::request(request);
+    };
+    // A few clients side by side, each taking the next find.
+    std::atomic<size_t> next { 0 };
+    std::vector<std::future<QStringList>> clients;
+    for (int c = 0; c < 4; ++c) {
+        clients.push_back(std::async(std::launch::async, [&] {
+            QStringList failures;
+            for (size_t i = next++; i < finds.size(); i = next++) {
+                const HttpResponse answer = send(finds[i]);
+                const bool refused = answer.status >= 400 && answer.status < 500 && errorCode(answer) != 0;
+                if (answer.status != 200 && !refused)
+                    failures << finds[i].name
+                            + QStringLiteral(": %1 %2")
+                                  .arg(answer.status)
+                                  .arg(QString::fromUtf8(answer.body.left(200)));
+            }
+            return failures;
+        }));
+    }
+    QStringList failures;
+    for (auto &client : clients)
+        failures += client.get();
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << finds.size() << ":\n"
+                                    << failures.join(QLatin1Char('\n')).toStdString();
+    for (const Served &find : served) {
+        const HttpResponse answer = send({ find.name, find.className,
+            { { QStringLiteral("where"),
+                QJsonObject { { find.field, QJsonObject { { find.name, parsed(find.operand) } } } } } } });
+        EXPECT_EQ(answer.status, 200) << find.name.toStdString() << ": " << answer.body.toStdString();
+        // A search matches by words, which other clubs may share.
+        if (find.name != QLatin1String("$text")) {
+            EXPECT_EQ(QJsonDocument::fromJson(answer.body)
+                          .object()
+                          .value(QStringLiteral("results"))
+                          .toArray()
+                          .size(),
+                1)
+                << find.name.toStdString();
+        }
+    }
+    // The same server answers: none of it ended the process.
+    EXPECT_TRUE(serverAnswers());
+    EXPECT_EQ(serverPid(), server);
+}
+
 // The app's client sends no body with a GET, which the backend refuses:
 // neither ParseClient, whatever it is given, nor the transfer below it.
 TEST_F(BackendPolicyTest, TheAppsClientSendsNoBodyWithAGet)
@@ -802,30 +1232,43 @@ TEST_F(BackendPolicyTest, TheAppsClientSendsNoBodyWithAGet)
 }
 
 // Subqueries have no page of their own: those of one request may match at
-// most 200 objects together (ten matching a thousand each kept every other
+// most 1,000 objects together (ten matching a thousand each kept every other
 // user waiting), beyond which the find is refused, not cut short.
-TEST_F(BackendPolicyTest, TheSubqueriesOfAFindMatchAtMost200ObjectsTogether)
+TEST_F(BackendPolicyTest, TheSubqueriesOfAFindMatchAtMost1000ObjectsTogether)
 {
-    const Member alice = signUp(QStringLiteral("many"));
-    const QString players = QStringLiteral("/classes/User_Favorites_Players");
-    std::vector<std::future<HttpResponse>> saves;
-    for (int i = 0; i < 201; ++i) {
-        saves.push_back(std::async(std::launch::async, [&, i] {
-            return call(QStringLiteral("POST"), players,
-                json({ { QStringLiteral("player_name"), QStringLiteral("Player %1").arg(i) } }), "application/json",
-                alice.session);
+    // Clubs of this test alone, made a few at a time.
+    const QString tag = QStringLiteral("many-%1").arg(QRandomGenerator::global()->generate());
+    std::atomic<int> next { 0 };
+    std::vector<std::future<QString>> makers;
+    for (int m = 0; m < 6; ++m) {
+        makers.push_back(std::async(std::launch::async, [&] {
+            QString last;
+            for (int i = next++; i < 1001; i = next++) {
+                const HttpResponse made = createAsAdministrator(QStringLiteral("golf_clubs"),
+                    { { QStringLiteral("full_official_name"),
+                          QStringLiteral("Golfclub Many %1 (sample)").arg(i) },
+                        { QStringLiteral("city_town"), tag } });
+                if (made.status != 201)
+                    return QString();
+                last = QJsonDocument::fromJson(made.body)
+                           .object()
+                           .value(QStringLiteral("objectId"))
+                           .toString();
+            }
+            return last;
         }));
     }
     QString last;
-    for (auto &save : saves) {
-        const HttpResponse saved = save.get();
-        ASSERT_EQ(saved.status, 201) << saved.body.toStdString();
-        last = QJsonDocument::fromJson(saved.body).object().value(QStringLiteral("objectId")).toString();
+    for (auto &maker : makers) {
+        const QString made = maker.get();
+        ASSERT_FALSE(made.isEmpty()) << "a club could not be made";
+        last = made;
     }
-    const QByteArray all = R"({"objectId":{"$inQuery":{"className":"User_Favorites_Players","where":{}}}})";
+    const QByteArray all = R"({"objectId":{"$inQuery":{"className":"golf_clubs","where":{"city_town":")"
+        + tag.toUtf8() + "\"}}}}";
     const auto find = [&](const QByteArray &where) {
-        return call(QStringLiteral("POST"), players, R"({"_method":"GET","limit":1,"where":)" + where + "}",
-            "application/json", alice.session);
+        return call(QStringLiteral("POST"), QStringLiteral("/classes/golf_clubs"),
+            R"({"_method":"GET","limit":1,"where":)" + where + "}");
     };
     const auto expectRefused = [](const HttpResponse &response) {
         EXPECT_EQ(response.status, 400) << response.body.toStdString();
@@ -833,13 +1276,19 @@ TEST_F(BackendPolicyTest, TheSubqueriesOfAFindMatchAtMost200ObjectsTogether)
     };
     expectRefused(find(all));
 
-    ASSERT_EQ(call(QStringLiteral("DELETE"), players + QLatin1Char('/') + last, {}, "application/json", alice.session)
-                  .status,
-        200);
-    const HttpResponse twoHundred = find(all);
-    EXPECT_EQ(twoHundred.status, 200) << twoHundred.body.toStdString();
-    EXPECT_EQ(QJsonDocument::fromJson(twoHundred.body).object().value(QStringLiteral("results")).toArray().size(), 1);
-    // Two of them in one find match 400.
+    const ParseBackend &backend = ParseBackend::shared();
+    HttpRequest remove;
+    remove.method = QStringLiteral("DELETE");
+    remove.url = QUrl(backend.serverUrl() + QStringLiteral("/classes/golf_clubs/") + last);
+    remove.headers = { { "X-Parse-Application-Id", backend.applicationId().toUtf8() },
+        { "X-Parse-Master-Key", backend.masterKey().toUtf8() } };
+    remove.timeoutSeconds = 30;
+    ASSERT_EQ(std::async(std::launch::async, [&] { return HttpClient::request(remove); }).get().status, 200);
+    const HttpResponse thousand = find(all);
+    EXPECT_EQ(thousand.status, 200) << thousand.body.toStdString();
+    EXPECT_EQ(
+        QJsonDocument::fromJson(thousand.body).object().value(QStringLiteral("results")).toArray().size(), 1);
+    // Two of them in one find match 2,000.
     expectRefused(find(R"({"$or":[)" + all + "," + all + "]}"));
 }
 

@@ -48,21 +48,28 @@ public:
         return reply.object.value("objectId").toString();
     }
 
-    // Many objects at once, from a few workers with clients of their own.
-    static void createMany(const QString &className, const QList<QJsonObject> &objects)
+    // Many objects at once, from a few workers with clients of their own;
+    // their ids in the order given.
+    static QStringList createMany(const QString &className, const QList<QJsonObject> &objects)
     {
         constexpr int kWorkers = 6;
+        QStringList ids(objects.size());
         std::vector<std::future<int>> workers;
         for (int w = 0; w < kWorkers; ++w)
             workers.push_back(std::async(std::launch::async, [&, w] {
                 Seeder seeder;
                 int failed = 0;
-                for (qsizetype i = w; i < objects.size(); i += kWorkers)
-                    failed += seeder.m_client.request("POST", "classes/" + className, {}, objects.at(i), false).ok() ? 0 : 1;
+                for (qsizetype i = w; i < objects.size(); i += kWorkers) {
+                    const ParseReply reply
+                        = seeder.m_client.request("POST", "classes/" + className, {}, objects.at(i), false);
+                    failed += reply.ok() ? 0 : 1;
+                    ids[i] = reply.object.value("objectId").toString();
+                }
                 return failed;
             }));
         for (auto &worker : workers)
             EXPECT_EQ(worker.get(), 0);
+        return ids;
     }
 
 private:
@@ -268,6 +275,35 @@ TEST_F(ContentReadersTest, ListsPageThroughMoreThanOneAnswer)
     });
     ASSERT_TRUE(waitUntil([&] { return count.has_value(); }, 60000));
     EXPECT_EQ(*count, 1005);
+}
+
+// The holes of a club come through one find whose subqueries match its
+// courses and their active tees without a page of their own: a club of 100
+// courses with two tees each (300 objects) gets every hole, page by page.
+TEST_F(ContentReadersTest, AClubOfManyCoursesAndTeesGetsAllItsHoles)
+{
+    Seeder seeder;
+    const QString clubId
+        = seeder.create("golf_clubs", { { "full_official_name", "Golfpark Many Courses (sample)" } });
+    const QStringList courseIds = Seeder::createMany("golf_courses",
+        QList<QJsonObject>(
+            100, { { "golf_clubs_id", pointerTo("golf_clubs", clubId) }, { "name", "Course" } }));
+    QList<QJsonObject> tees;
+    for (const QString &courseId : courseIds) {
+        for (int tee = 0; tee < 2; ++tee)
+            tees.append({ { "golf_courses_id", pointerTo("golf_courses", courseId) }, { "active", 1 } });
+    }
+    // An inactive tee's holes do not count.
+    tees.append({ { "golf_courses_id", pointerTo("golf_courses", courseIds.front()) }, { "active", 0 } });
+    QList<QJsonObject> holes;
+    for (const QString &teeId : Seeder::createMany("golf_courses_data", tees)) {
+        for (int number : { 1, 2 })
+            holes.append(
+                { { "golf_courses_data_id", pointerTo("golf_courses_data", teeId) }, { "number", number } });
+    }
+    Seeder::createMany("golf_courses_holes", holes);
+
+    EXPECT_EQ(onWorker([&] { return m_readers.getTotalNumberOfHoles(clubId); }), 400);
 }
 
 // Clubs near a place come nearest first, one page of them (the backend's

@@ -2,15 +2,14 @@
 
 #include "AppConfig.h"
 #include "PlainFile.h"
+#include "PlantedFile.h"
 #include "Sandbox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -21,23 +20,6 @@ class PlainFileTest : public TestSandbox
 {
 protected:
     QString path(const QString &name) const { return root() + "/" + name; }
-
-    // A listening socket bound at `at`; -1 when none could be made.
-    static int socketAt(const QString &at)
-    {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(at);
-        if (fd < 0 || size_t(name.size()) >= sizeof address.sun_path)
-            return -1;
-        std::copy(name.begin(), name.end(), address.sun_path);
-        if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
 };
 
 } // namespace
@@ -48,7 +30,7 @@ protected:
 // folder.
 TEST_F(PlainFileTest, OnlyAPlainFileIsReadAndAnythingElseIsNamedWithoutWaiting)
 {
-    const int socket = socketAt(path("socket"));
+    const int socket = PlantedFile::bindSocket(path("socket"));
     ASSERT_GE(socket, 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link("/dev/zero", path("endless")));
@@ -94,6 +76,30 @@ TEST_F(PlainFileTest, OnlyAPlainFileIsReadAndAnythingElseIsNamedWithoutWaiting)
         }
     }
     ::close(socket);
+}
+
+// A link to nowhere reads as a missing file; a writer that creates its file
+// when missing (SQLite) is refused there, as the file would appear wherever
+// the link points.
+TEST_F(PlainFileTest, ALinkToNowhereReadsAsMissingAndIsNotCreatedThrough)
+{
+    ASSERT_TRUE(QFile::link(path("gone"), path("nowhere")));
+    ASSERT_TRUE(QFile::link(path("plain"), path("link to plain")));
+    QFile plain(path("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+    ConsoleCapture console;
+    EXPECT_EQ(PlainFile::read(path("nowhere")).status, PlainFile::Status::Missing);
+    EXPECT_TRUE(PlainFile::isAbsentOrPlain(path("nowhere")));
+    EXPECT_TRUE(console.lines().isEmpty()) << console.lines().join('\n').toStdString();
+    EXPECT_FALSE(PlainFile::isAbsentOrPlainToCreate(path("nowhere")));
+    EXPECT_TRUE(console.contains(path("nowhere") + " is a link to nowhere"))
+        << console.lines().join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("gone")));
+    EXPECT_TRUE(PlainFile::isAbsentOrPlainToCreate(path("missing")));
+    EXPECT_TRUE(PlainFile::isAbsentOrPlainToCreate(path("link to plain")));
+    EXPECT_FALSE(PlainFile::isAbsentOrPlainToCreate(path("pipe")));
 }
 
 // The settings file is read and written by QSettings, which opens it

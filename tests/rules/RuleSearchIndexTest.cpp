@@ -22,13 +22,18 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <thread>
-#include <chrono>
-#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace rulestest;
 
@@ -253,7 +258,8 @@ TEST_F(RuleSearchIndexTest, ALargeIndexSearchedInPartsAnswersLikeAScan)
     ASSERT_TRUE(scan);
     const auto index = RuleSearchIndex::openExisting(*store, RuleSearchIndex::pathForStore(path));
     ASSERT_TRUE(index);
-    for (const QString needle : { "ball", "BALL stroke", "penalty", "straße", "σίσυφος", "re-drop 50%", "zzzq" }) {
+    for (const QString needle :
+        { "ball", "BALL stroke", "penalty", "straße", "σίσυφος", "re-drop 50%", "zzzq" }) {
         for (unsigned fields : { unsigned(DatabaseDAO::TitleStroke), kStroke, kAll }) {
             const auto scanned = scan->search(*store, needle, fields);
             ASSERT_TRUE(scanned.has_value());
@@ -324,7 +330,8 @@ TEST_F(RuleSearchIndexTest, TranslationsAreIndexedAgainWhenTheyChange)
     const auto translate = [&](const QString &key) { return table.value(key, key); };
     const std::vector<DatabaseDAO::SearchField> order { DatabaseDAO::TitleStroke, DatabaseDAO::TextStroke };
     const auto stampOfIndex = [&] {
-        const auto index = RuleSearchIndex::openExisting(*store, RuleSearchIndex::pathForStore(store->path()));
+        const auto index
+            = RuleSearchIndex::openExisting(*store, RuleSearchIndex::pathForStore(store->path()));
         return index ? index->translationStamp() : QByteArray("none");
     };
     EXPECT_EQ(pksOf(dao.searchTranslatedBookItems("Ball", order, translate, "one")).size(), 1u);
@@ -378,7 +385,8 @@ TEST_F(RuleSearchIndexTest, SearchStillAnswersWhenTheIndexCannotBeWritten)
     EXPECT_TRUE(console.contains(RuleSearchIndex::pathForStore(path)));
     // The report names the real cause, as the system gave it.
     EXPECT_EQ(notices,
-        QStringList { RuleSearchIndex::pathForStore(path) + ": " + QString::fromLocal8Bit(std::strerror(ENOTDIR)) });
+        QStringList {
+            RuleSearchIndex::pathForStore(path) + ": " + QString::fromLocal8Bit(std::strerror(ENOTDIR)) });
     // Not tried again on every key press while nothing changed.
     EXPECT_EQ(
         DatabaseDAO(store).searchBookItems("bal", DatabaseDAO::SearchFields(int(kStroke))).size(), expected);
@@ -440,14 +448,16 @@ TEST_F(RuleSearchIndexTest, BuildsRacingEachOtherAndAWriterRaiseNoAlarm)
     EXPECT_EQ(written, kWrites);
     EXPECT_EQ(notices, QStringList {});
     // No file of a build is left behind.
-    EXPECT_EQ(QDir(QFileInfo(indexPath).absolutePath()).entryList(QDir::Files), QStringList { QFileInfo(indexPath).fileName() });
+    EXPECT_EQ(QDir(QFileInfo(indexPath).absolutePath()).entryList(QDir::Files),
+        QStringList { QFileInfo(indexPath).fileName() });
 
     auto store = RulesStore::open(path);
     auto index = RuleSearchIndex::openExisting(*store, indexPath);
     ASSERT_TRUE(index);
     EXPECT_EQ(index->translationStamp(), stamp);
     auto scan = BookItemTextIndex::build(*store);
-    for (const QString &needle : { QStringLiteral("written ball"), QStringLiteral("ball"), QStringLiteral("b") }) {
+    for (const QString &needle :
+        { QStringLiteral("written ball"), QStringLiteral("ball"), QStringLiteral("b") }) {
         const auto hits = index->search(needle, kStroke);
         ASSERT_TRUE(hits);
         EXPECT_EQ(hits->size(), scan->search(*store, needle, kStroke)->size()) << needle.toStdString();
@@ -466,7 +476,8 @@ TEST_F(RuleSearchIndexTest, IsBuiltOnAWorkerWhileSearchesGiveTheSameRows)
     QHash<QString, QString> table;
     QJsonArray locations;
     QRandomGenerator random(15000);
-    static const char *const words[] = { "ball", "Ball", "stroke", "Grün", "penalty", "drop", "tee", "Straße" };
+    static const char *const words[]
+        = { "ball", "Ball", "stroke", "Grün", "penalty", "drop", "tee", "Straße" };
     const auto sentence = [&](int count) {
         QStringList parts;
         for (int i = 0; i < count; ++i)
@@ -484,9 +495,11 @@ TEST_F(RuleSearchIndexTest, IsBuiltOnAWorkerWhileSearchesGiveTheSameRows)
                 const QString title = QStringLiteral("T%1").arg(id), text = QStringLiteral("X%1").arg(id);
                 table.insert(title, sentence(3));
                 table.insert(text, sentence(12));
-                items.append(QJsonObject { { "id", id }, { "title_stroke", title }, { "text_stroke", text } });
+                items.append(
+                    QJsonObject { { "id", id }, { "title_stroke", title }, { "text_stroke", text } });
             }
-            ASSERT_TRUE(dao.createLocation(QJsonObject { { "name", QString::number(l) }, { "bookitems", items } }));
+            ASSERT_TRUE(
+                dao.createLocation(QJsonObject { { "name", QString::number(l) }, { "bookitems", items } }));
         }
     }
     const QByteArray stamp = "large";
@@ -559,8 +572,7 @@ TEST_F(RuleSearchIndexTest, IsBuiltOnAWorkerWhileSearchesGiveTheSameRows)
     EXPECT_GE(runnerOnWorker.load(), 15000);
     // A runner that goes while its worker reads never answers.
     int lateAnswers = 0;
-    auto gone
-        = std::make_unique<RuleSearchRunner>([&](RuleHits) { ++lateAnswers; });
+    auto gone = std::make_unique<RuleSearchRunner>([&](RuleHits) { ++lateAnswers; });
     gone->search(dao, kEdition2023, kStrokePlay, "drop", runnerTranslate, stamp);
     EXPECT_TRUE(gone->isSearching());
     gone.reset();
@@ -586,4 +598,157 @@ TEST_F(RuleSearchIndexTest, IsBuiltOnAWorkerWhileSearchesGiveTheSameRows)
     EXPECT_EQ(answers[1], answers[0]);
     MainQueue::drain();
     EXPECT_EQ(lateAnswers, 0);
+}
+
+namespace {
+
+// The index file's bytes moved into place as another file (a new inode),
+// as a copy or a restore would.
+void replaceFile(const QString &path, const QByteArray &bytes)
+{
+    const QString beside = path + ".damaged";
+    writeFile(beside, bytes);
+    ASSERT_EQ(std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+// Rows of the index changed in place through SQLite itself, as a tool
+// would change them.
+void changeThroughSqlite(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close_v2(db);
+}
+
+QByteArray changedThroughSqlite(const QString &scratch, const QByteArray &good, const char *sql)
+{
+    writeFile(scratch, good);
+    changeThroughSqlite(scratch, sql);
+    return fileBytes(scratch);
+}
+
+// The same, with the file's modification time given back: to the app it
+// is still the file it checked.
+void changeUnnoticed(const QString &path, const char *sql)
+{
+    struct stat before
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    changeThroughSqlite(path, sql);
+    const timespec times[2] = { before.st_atim, before.st_mtim };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    struct stat after
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+}
+
+} // namespace
+
+// However the file was damaged, the index's own check finds it before a
+// search reads it, says so, and the index is built again: every search
+// gives what a read of every rule gives, before the new index and after.
+// A file damaged while the app believes it checked fails the read of the
+// damaged page instead, and is built again as well.
+TEST_F(RuleSearchIndexTest, ADamagedIndexIsFoundAndBuiltAgain)
+{
+    const QString path = generatedStore(400);
+    const QString indexPath = RuleSearchIndex::pathForStore(path);
+    RuleSearchIndexBuilder::prepare(path);
+    waitForBuilder();
+    const QByteArray good = fileBytes(indexPath);
+    const qint64 page = 65536;
+    const qint64 pages = good.size() / page;
+    ASSERT_EQ(good.size() % page, 0);
+    ASSERT_GE(pages, 4);
+
+    auto pristine = RulesStore::open(path);
+    QStringList needles = needlesFrom(storedTexts(*pristine)).mid(0, 80);
+    QHash<QString, QStringList> expected;
+    for (const QString &needle : needles) {
+        for (const auto &row :
+            DatabaseDAO(pristine).scanBookItems(needle, DatabaseDAO::SearchFields(int(kAll))))
+            expected[needle] << rowText(row);
+    }
+    pristine.reset();
+    const auto searchesAsAScan = [&](const char *when) {
+        auto store = RulesStore::open(path);
+        DatabaseDAO dao(store);
+        for (const QString &needle : needles) {
+            QStringList hits;
+            for (const auto &row : dao.searchBookItems(needle, DatabaseDAO::SearchFields(int(kAll))))
+                hits << rowText(row);
+            EXPECT_EQ(hits.join('\n').toStdString(), expected.value(needle).join('\n').toStdString())
+                << when << " \"" << needle.toStdString() << "\"";
+        }
+    };
+
+    const auto changed = [&](qint64 at) {
+        QByteArray bytes = good;
+        bytes[at] = char(bytes[at] ^ 0x01);
+        return bytes;
+    };
+    std::vector<std::pair<std::string, QByteArray>> damages {
+        { "cut to its header", good.left(100) },
+        { "cut to one page", good.left(page) },
+        { "cut in half", good.left(good.size() / 2) },
+        { "one page short", good.left(good.size() - page) },
+        { "cut in its last page", good.left(good.size() - page / 2) },
+        { "one byte short", good.left(good.size() - 1) },
+        { "a page too long", good + QByteArray(page, '\0') },
+        { "page size changed", changed(16) },
+        { "reserved bytes changed", changed(20) },
+        { "change counter changed", changed(24) },
+        { "page count changed", changed(31) },
+        { "schema cookie changed", changed(43) },
+        { "checksum of page 2 changed", changed(2 * page - 3) },
+        { "page 2 written over page 3", good.left(2 * page) + good.mid(page, page) + good.mid(3 * page) },
+        { "list rows changed through SQLite",
+            changedThroughSqlite(root() + "/scratch.sqlite", good,
+                "UPDATE summary SET title_stroke = 'changed' WHERE ordinal % 3 = 0") },
+        { "short texts removed through SQLite",
+            changedThroughSqlite(
+                root() + "/scratch.sqlite", good, "DELETE FROM folded_short WHERE field = 1") },
+        { "rule keys changed through SQLite",
+            changedThroughSqlite(root() + "/scratch.sqlite", good,
+                "UPDATE meta SET value = substr(value, 9) || substr(value, 1, 8) WHERE name = 'pks'") },
+    };
+    for (qint64 n = 1; n <= pages; ++n)
+        damages.push_back(
+            { "a byte of page " + std::to_string(n) + " changed", changed((n - 1) * page + page / 2) });
+
+    for (const auto &[what, damaged] : damages) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(damaged, good);
+        replaceFile(indexPath, damaged);
+        ConsoleCapture console;
+        // A key press before anything checked the file reads every rule.
+        searchesAsAScan("before the check");
+        // The check at the start, on a worker, and the index built again.
+        RuleSearchIndexBuilder::prepare(path);
+        waitForBuilder();
+        EXPECT_TRUE(console.contains("The rule search index " + indexPath + " is damaged"))
+            << console.lines().join('\n').toStdString();
+        EXPECT_NE(fileBytes(indexPath), damaged);
+        {
+            auto store = RulesStore::open(path);
+            EXPECT_TRUE(RuleSearchIndex::openExisting(*store, indexPath));
+        }
+        searchesAsAScan("after the build");
+    }
+
+    // Damaged after it was checked.
+    ConsoleCapture console;
+    changeUnnoticed(indexPath, "UPDATE summary SET title_stroke = 'changed' WHERE ordinal % 3 = 0");
+    searchesAsAScan("with rows changed unnoticed");
+    EXPECT_TRUE(console.contains("The rule search index " + indexPath + " is damaged"))
+        << console.lines().join('\n').toStdString();
+    waitForBuilder();
+    auto store = RulesStore::open(path);
+    EXPECT_TRUE(RuleSearchIndex::openExisting(*store, indexPath));
+    searchesAsAScan("after the build");
 }

@@ -129,3 +129,26 @@ TEST_F(ResourceManagerTest, VideosListReadsOnlyAnObject)
     write(documents() + "/videos.json", "[1, 2]");
     EXPECT_TRUE(ResourceManager::getVideosListJson().isEmpty());
 }
+
+// The folders as addresses: file addresses of the sandbox's Caches and
+// Documents folders, as folders, so that a name resolved against one lies
+// inside it.
+TEST_F(ResourceManagerTest, FolderAddressesNameTheCachesAndDocumentsFolders)
+{
+    const struct
+    {
+        const char *folder;
+        QUrl url;
+    } cases[] {
+        { "Library/Caches", ResourceManager::getUrlForCacheDirectory() },
+        { "Documents", ResourceManager::getUrlForDocumentDirectory() },
+    };
+    for (const auto &place : cases) {
+        SCOPED_TRACE(place.folder);
+        ASSERT_TRUE(place.url.isLocalFile());
+        const QString folder = QDir(root()).filePath(QLatin1String(place.folder));
+        EXPECT_EQ(QDir(place.url.toLocalFile()), QDir(folder));
+        write(folder + "/probe.txt", place.folder);
+        EXPECT_EQ(read(place.url.resolved(QUrl("probe.txt")).toLocalFile()), QByteArray(place.folder));
+    }
+}

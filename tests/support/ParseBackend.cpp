@@ -21,13 +21,16 @@ namespace {
 constexpr int kStartTimeoutMs = 180000;
 
 // Runs backend.sh with a bounded wait; the output goes to `output`.
-bool runScript(const QStringList &arguments, int timeoutMs, QString *output = nullptr)
+// `settings` come on top of the test run's own.
+bool runScript(
+    const QStringList &arguments, int timeoutMs, QString *output = nullptr, const QStringList &settings = {})
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     // Started as the test run starts its own (tests/CMakeLists.txt).
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString &setting : QStringLiteral(PINLORE_TEST_PARSE_ENVIRONMENT).split(QLatin1Char(' ')))
+    for (const QString &setting :
+        QStringLiteral(PINLORE_TEST_PARSE_ENVIRONMENT).split(QLatin1Char(' ')) + settings)
         environment.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral("bash"), QStringList { ParseBackend::scriptPath() } + arguments);
@@ -83,7 +86,24 @@ ParseBackend::ParseBackend()
     startOwn();
 }
 
-bool ParseBackend::startOwn()
+ParseBackend::ParseBackend(const QStringList &settings)
+    : m_private(true)
+{
+    startOwn(settings);
+}
+
+std::unique_ptr<ParseBackend> ParseBackend::startPrivate(const QStringList &settings)
+{
+    return std::unique_ptr<ParseBackend>(new ParseBackend(settings));
+}
+
+ParseBackend::~ParseBackend()
+{
+    if (m_private && !m_dir.isEmpty())
+        runScript({ QStringLiteral("destroy"), m_dir }, 120000);
+}
+
+bool ParseBackend::startOwn(const QStringList &settings)
 {
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/pinlore-parse-XXXXXX"));
     if (!dir.isValid()) {
@@ -91,14 +111,19 @@ bool ParseBackend::startOwn()
         return false;
     }
     dir.setAutoRemove(false);
-    ownDir = dir.path();
-    std::atexit(destroyOwn);
+    // The shared one goes at exit; a private one with its object.
+    if (!m_private) {
+        ownDir = dir.path();
+        std::atexit(destroyOwn);
+    }
+    m_dir = dir.path();
     QString output;
-    if (!runScript({ QStringLiteral("start"), ownDir, QStringLiteral("0") }, kStartTimeoutMs, &output)) {
+    if (!runScript({ QStringLiteral("start"), dir.path(), QStringLiteral("0") }, kStartTimeoutMs, &output,
+            settings)) {
         m_error = output.trimmed();
         return false;
     }
-    return attach(ownDir);
+    return attach(dir.path());
 }
 
 bool ParseBackend::attach(const QString &dir)

@@ -3,6 +3,9 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 // The real account backend (parse-server on a private PostgreSQL cluster,
 // tools/parse-server/backend.sh) for the tests of one test program. When the
@@ -20,6 +23,12 @@ public:
     // when the test run has one, as a benchmark does, so that neither the
     // tests' load nor its accounts reach the shared one.
     static void useOwn();
+    // A backend of the caller's own in a new folder, started with `settings`
+    // ("PINLORE_BACKEND_...=value") beside the test run's, for a test that
+    // changes what every client of a backend shares (its gates, its tables of
+    // addresses). It is stopped and removed with the object.
+    static std::unique_ptr<ParseBackend> startPrivate(const QStringList &settings);
+    ~ParseBackend();
 
     bool isRunning() const { return m_running; }
     // Why it is not running.
@@ -34,6 +43,8 @@ public:
     // That private configuration file (port, ids, master key), for the
     // backend's own tools.
     QString configPath() const { return m_dir + QStringLiteral("/config.json"); }
+    // Its folder (config.json, secrets.json, postgres.env, server.pid, ...).
+    QString dir() const { return m_dir; }
 
     // The mails the server would have sent, oldest first (the mail sink's
     // JSON lines: "kind", "to", "link", ...).
@@ -49,10 +60,12 @@ public:
 
 private:
     ParseBackend();
+    explicit ParseBackend(const QStringList &settings);
     bool attach(const QString &dir);
-    bool startOwn();
+    bool startOwn(const QStringList &settings = {});
 
     QString m_dir;
+    bool m_private = false;
     bool m_running = false;
     QString m_error;
     QString m_applicationId;

@@ -537,6 +537,10 @@ QList<Exception> exceptions()
                 "the support form shows its prompts in the grey 999999 until the user fills a field") },
         { QStringLiteral("SupportRequestsView.*"), QColor(0xc0, 0xc0, 0xc0), QColor(), 1.75,
             QStringLiteral("the support form's club prompt comes back in light grey after a sent request") },
+        { QStringLiteral("WebBrowserView_pushed"), QColor(0x2e, 0x2e, 0x2e), QColor(Qt::black), 1.5,
+            QStringLiteral("the browser tints the bar it is in 2e2e2e and makes it black; the back button of "
+                           "a browser pushed onto another screen (no screen of the app pushes one) takes "
+                           "that tint") },
         { QStringLiteral("SupportRequestsView.*"), QColor(0, 122, 255), QColor(0xc2, 0xcb, 0xd5), 2.4,
             QStringLiteral(
                 "the category picker's OK button is the app's blue on a bar of white at alpha 0.7 over "

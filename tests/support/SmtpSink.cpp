@@ -54,7 +54,8 @@ QString address(const QByteArray &argument)
 
 } // namespace
 
-SmtpSink::SmtpSink()
+SmtpSink::SmtpSink(Silence silence)
+    : m_silence(silence)
 {
     if (::pipe(m_wake) != 0)
         return;
@@ -100,6 +101,39 @@ QList<SmtpSink::Message> SmtpSink::messages() const
     return m_messages;
 }
 
+bool SmtpSink::waitForSilence(int ms)
+{
+    std::unique_lock lock(m_mutex);
+    return m_arrived.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_silentSessions > 0; });
+}
+
+bool SmtpSink::silentAt(Silence step, int fd)
+{
+    if (step != m_silence)
+        return false;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_silentSessions;
+    }
+    m_arrived.notify_all();
+    // Until the client goes or the sink ends. At Body nothing more is
+    // read, so the client's data backs up; a closed connection still shows.
+    const short events = step == Silence::Body ? short(0) : short(POLLIN);
+    while (!m_stop) {
+        pollfd p[2] = { { fd, events, 0 }, { m_wake[0], POLLIN, 0 } };
+        if (::poll(p, 2, -1) <= 0 || (p[1].revents & POLLIN))
+            continue;
+        if (p[0].revents & (POLLERR | POLLHUP))
+            return true;
+        if (p[0].revents & POLLIN) {
+            char chunk[4096];
+            if (::recv(fd, chunk, sizeof chunk, 0) <= 0)
+                return true;
+        }
+    }
+    return true;
+}
+
 void SmtpSink::run()
 {
     while (!m_stop) {
@@ -119,20 +153,39 @@ void SmtpSink::serve(int fd)
     QByteArray buffer;
     QByteArray line;
     Message current;
+    if (silentAt(Silence::Greeting, fd))
+        return;
     reply(fd, "220 sink.localhost ESMTP test sink\r\n");
     while (!m_stop && readLine(fd, buffer, line)) {
         const QByteArray verb = line.left(4).toUpper();
         if (verb == "EHLO" || verb == "HELO") {
-            reply(fd, "250-sink.localhost\r\n250-8BITMIME\r\n250 SIZE 52428800\r\n");
+            if (silentAt(Silence::Ehlo, fd))
+                return;
+            reply(fd,
+                m_silence == Silence::StartTls
+                    ? "250-sink.localhost\r\n250-STARTTLS\r\n250 SIZE 52428800\r\n"
+                    : "250-sink.localhost\r\n250-8BITMIME\r\n250 SIZE 52428800\r\n");
+        } else if (verb == "STAR" && m_silence == Silence::StartTls) {
+            reply(fd, "220 Ready to start TLS\r\n");
+            silentAt(Silence::StartTls, fd);
+            return;
         } else if (verb == "MAIL") {
+            if (silentAt(Silence::MailFrom, fd))
+                return;
             current = {};
             current.from = address(line.mid(10));
             reply(fd, "250 OK\r\n");
         } else if (verb == "RCPT") {
+            if (silentAt(Silence::RcptTo, fd))
+                return;
             current.recipients.append(address(line.mid(8)));
             reply(fd, "250 OK\r\n");
         } else if (verb == "DATA") {
+            if (silentAt(Silence::Data, fd))
+                return;
             reply(fd, "354 End data with <CR><LF>.<CR><LF>\r\n");
+            if (silentAt(Silence::Body, fd))
+                return;
             QByteArray data;
             bool complete = false;
             while (readLine(fd, buffer, line)) {
@@ -142,7 +195,7 @@ void SmtpSink::serve(int fd)
                 }
                 data += (line.startsWith('.') ? line.mid(1) : line) + "\r\n";
             }
-            if (!complete)
+            if (!complete || silentAt(Silence::EndOfData, fd))
                 return;
             current.data = data;
             {

@@ -14,9 +14,25 @@
 // free port and keeps it. Speaks enough ESMTP for libcurl (EHLO, MAIL,
 // RCPT, DATA, RSET, NOOP, QUIT), without TLS. Runs its own thread, so that
 // a test may send synchronously from the main thread.
+//
+// Or it goes silent at one step of each session, as a server that hangs:
+// it answers nothing from there on (reading what comes, except at Body,
+// where it stops taking the data) until the client goes away.
 class SmtpSink
 {
 public:
+    enum class Silence {
+        None,
+        Greeting, // accepts the connection, never greets
+        Ehlo, // no answer to EHLO
+        StartTls, // offers STARTTLS, agrees, then no TLS handshake
+        MailFrom,
+        RcptTo,
+        Data, // no answer to DATA
+        Body, // answers DATA, then takes no more of the data
+        EndOfData, // takes the whole mail, never answers it
+    };
+
     struct Message
     {
         QString from;
@@ -24,7 +40,7 @@ public:
         QByteArray data; // as received, dot-stuffing undone
     };
 
-    SmtpSink();
+    explicit SmtpSink(Silence silence = Silence::None);
     ~SmtpSink();
 
     bool isListening() const { return m_listen >= 0; }
@@ -34,10 +50,14 @@ public:
     // Waits up to `ms` until `count` messages have arrived.
     bool waitForMessages(int count, int ms = 15000);
     QList<Message> messages() const;
+    // Waits up to `ms` until a session went silent at its step.
+    bool waitForSilence(int ms = 15000);
 
 private:
     void run();
     void serve(int fd);
+    // True when the session goes silent here (and has ended by return).
+    bool silentAt(Silence step, int fd);
 
     int m_listen = -1;
     int m_wake[2] = { -1, -1 };
@@ -47,4 +67,6 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_arrived;
     QList<Message> m_messages;
+    const Silence m_silence;
+    int m_silentSessions = 0;
 };

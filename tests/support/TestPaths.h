@@ -25,5 +25,6 @@ QString watchPeerProgram();
 QString roundEntryHelperProgram();
 QString archiveHelperProgram();
 QString syncHelperProgram();
+QString mailQuitHelperProgram();
 
 } // namespace TestPaths

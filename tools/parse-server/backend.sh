@@ -36,6 +36,8 @@
 # sign-ups and reset mails in 15 minutes (default 20);
 # PINLORE_BACKEND_LIMIT_127_0_0_1=0 leaves clients on 127.0.0.1 out of both
 # (the test run, whose programs share one backend from there).
+# PINLORE_BACKEND_RESET_ADDRESSES: how many addresses get reset mails in an
+# hour, all clients together (default 10000; each gets 3 at most).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -46,6 +48,7 @@ wait_seconds="${PINLORE_BACKEND_WAIT:-90}"
 request_limit="${PINLORE_BACKEND_REQUEST_LIMIT:-12000}"
 sign_in_limit="${PINLORE_BACKEND_SIGN_IN_LIMIT:-20}"
 limit_local_client="${PINLORE_BACKEND_LIMIT_127_0_0_1:-1}"
+reset_addresses="${PINLORE_BACKEND_RESET_ADDRESSES:-10000}"
 
 die() {
   echo "backend.sh: $*" >&2
@@ -155,6 +158,7 @@ start() {
   [[ "$port" =~ ^[0-9]+$ ]] && [ "$port" -lt 65536 ] || die "bad port: $port"
   [[ "$request_limit" =~ ^[0-9]+$ ]] || die "bad PINLORE_BACKEND_REQUEST_LIMIT: $request_limit"
   [[ "$sign_in_limit" =~ ^[0-9]+$ ]] || die "bad PINLORE_BACKEND_SIGN_IN_LIMIT: $sign_in_limit"
+  [[ "$reset_addresses" =~ ^[1-9][0-9]*$ ]] || die "bad PINLORE_BACKEND_RESET_ADDRESSES: $reset_addresses"
   [ -x "$pg_bin/initdb" ] || die "PostgreSQL 15 is missing ($pg_bin); run scripts/setup.sh"
   command -v node >/dev/null || die "node is missing; run scripts/setup.sh"
   [ -d "$here/node_modules/parse-server" ] || die "parse-server is not installed; run scripts/setup.sh (npm ci in tools/parse-server)"
@@ -270,14 +274,16 @@ SQL
   client_key="$(json_field "$secrets" clientKey)"
   master_key="$(random_hex 20)"
   PINLORE_SECRET_MASTER_KEY="$master_key" PINLORE_SECRET_DB="$db_password" node -e '
-    const [file, appId, clientKey, port, pgPort, requestLimit, signInLimit, limitLocal] = process.argv.slice(1);
+    const [file, appId, clientKey, port, pgPort, requestLimit, signInLimit, limitLocal, resetAddresses] =
+      process.argv.slice(1);
     const { PINLORE_SECRET_MASTER_KEY: masterKey, PINLORE_SECRET_DB: pw } = process.env;
     const config = { appId, clientKey, masterKey, port: Number(port),
       databaseURI: `postgres://parse:${pw}@127.0.0.1:${pgPort}/parse`,
-      requestLimit: Number(requestLimit), signInLimit: Number(signInLimit), limitLocalClient: limitLocal !== "0" };
+      requestLimit: Number(requestLimit), signInLimit: Number(signInLimit), limitLocalClient: limitLocal !== "0",
+      resetAddresses: Number(resetAddresses) };
     require("fs").writeFileSync(file, JSON.stringify(config), { mode: 0o600 });' \
     "$dir/config.json" "$app_id" "$client_key" "$port" "$pg_port" "$request_limit" "$sign_in_limit" \
-    "$limit_local_client"
+    "$limit_local_client" "$reset_addresses"
 
   if [ -f "$dir/.schema-ready" ]; then
     step "starting parse-server"

@@ -8,7 +8,9 @@
 // columns (42703) become Parse errors (400) here, as do reads that need a
 // database type or function this server lacks (42704, 42883), reads whose
 // search text the database cannot parse (42601: a "$text" term such as
-// "a & | b"), reads that compare a field with a value of a kind it cannot
+// "a & | b"), reads that name a search language that is no name (42602:
+// "a b") or lies in a schema the database lacks (3F000: "x.german"), reads
+// that compare a field with a value of a kind it cannot
 // take (42846: "$geoIntersects" on a point; 42804 and 42P18: a list of
 // numbers and yes-or-no values, or an empty list, where one value belongs)
 // and reads whose geometry PostGIS can't parse (its own errors carry the
@@ -33,7 +35,7 @@ function requestError(error, isRead) {
   if (error.code === 'XX000' && isRead && /^lwgeom/.test(error.file || '')) {
     return new Parse.Error(Parse.Error.INVALID_QUERY, `The query compares a field that holds no geometry: ${error.message}`);
   }
-  if (['42601', '42846', '42804', '42P18'].includes(error.code) && isRead) {
+  if (['42601', '42602', '3F000', '42846', '42804', '42P18'].includes(error.code) && isRead) {
     return new Parse.Error(Parse.Error.INVALID_QUERY, `The database cannot run the query as asked: ${error.message}`);
   }
   if (error.code.startsWith('22')) {
@@ -47,10 +49,12 @@ function requestError(error, isRead) {
 // together. Every find a client asks for gets a page (at most 100
 // objects); a subquery ($inQuery, $notInQuery, $select, $dontSelect) gets
 // none, and ten of them matching a thousand clubs each kept every other
-// user waiting a third of a second; ten matching 100 each, still more than
-// 100 ms. The app's subqueries match a club's courses and their tees, and
-// the server's own unpaged reads (a user by name, a session's roles) a few.
-const unpagedMatches = 200;
+// user waiting a third of a second. The app's subqueries match a club's
+// courses and their tees (a club of 100 courses with two tees each matches
+// 300), and the server's own unpaged reads (a user by name, a session's
+// roles) a few. Finds with subqueries take turns (server.js), which bounds
+// what many of them cost together.
+const unpagedMatches = 1000;
 
 // What one request has left to match without a page (see withUnpagedBudget).
 const requestBudget = new AsyncLocalStorage();

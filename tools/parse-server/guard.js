@@ -18,7 +18,9 @@
 // - a query with a limit or a skip that is no count, or with names of keys
 //   that are no field names, or with an operator whose value is not of its
 //   kind (a pattern that is no text, "$exists" that is no yes or no, a
-//   relative time that is no text, null among the values of "$all");
+//   relative time that is no text, null among the values of "$all", a
+//   subquery without a class name and conditions, a relation without a
+//   pointer, a search without its terms, conditions that are no objects);
 // - a query plan ("explain"): it shows the database's access rules;
 // - a geometric condition whose points the database can't read: a raw
 //   [longitude, latitude] pair off the globe ($centerSphere, $polygon), a
@@ -38,7 +40,9 @@
 // so a query of 40,000 branches or a text of 19 MB kept every other user
 // waiting for seconds, and a nesting 20,000 deep ended in an internal error.
 // Paths are matched as parse-server's router matches them: without regard to
-// case, with a trailing slash or a doubled first slash, percent-decoded.
+// case, with a trailing slash or a doubled first slash, percent-decoded; an
+// address that is no path is refused (server.js hands every one over as a
+// path, see `originForm`).
 // And a file reference without an address ({"__type": "File", "name": ...},
 // as clients send it) gets one: the save rules' answer encodes every file it
 // holds, and one without an address would end the whole server. Only the
@@ -255,13 +259,49 @@ function geometryProblem(key, value) {
   }
 }
 
+const isFieldPath = (value) => typeof value === 'string' && value.split('.').every((part) => fieldName.test(part));
+// A subquery's own query: the class it reads and its conditions.
+const isSubquery = (value) => isObject(value) && typeof value.className === 'string'
+  && className.test(value.className) && isObject(value.where);
+
+// Why the operand of an operator that takes a structure (a subquery, a
+// relation, a search, a list of conditions) is not of its shape, or null.
+// parse-server reads their parts without checking them first and answered
+// a class name that is a number, a relation's object that is no pointer or
+// a search of null with an internal error.
+function operandProblem(key, value) {
+  switch (key) {
+    case '$inQuery':
+    case '$notInQuery':
+      return isSubquery(value) && (value.redirectClassNameForKey === undefined
+        || isFieldPath(value.redirectClassNameForKey))
+        ? null : `${key} needs a class name and conditions ({"className": ..., "where": {...}})`;
+    case '$select':
+    case '$dontSelect':
+      return isObject(value) && isSubquery(value.query) && isFieldPath(value.key)
+        ? null : `${key} needs a query of a class and the key to take ({"query": {...}, "key": ...})`;
+    case '$relatedTo':
+      return isObject(value) && isObject(value.object) && value.object.__type === 'Pointer' && isFieldPath(value.key)
+        ? null : '$relatedTo needs a pointer and the key of its relation ({"object": {...}, "key": ...})';
+    case '$or':
+    case '$and':
+    case '$nor':
+      return !Array.isArray(value) || value.every(isObject) ? null : `${key} lists conditions, each a JSON object`;
+    case '$text':
+      return isObject(value) && isObject(value.$search)
+        ? null : '$text needs a search ({"$search": {"$term": ...}})';
+    default:
+      return null;
+  }
+}
+
 // Refuses query conditions that parse-server would answer with an internal
 // error or that take far longer than any the app sends: a pattern that is no
 // text, options that are no pattern options, "$exists" that is no yes or no,
 // a relative time that is no text, a null among the values of "$all",
 // geometry whose points can't be read, more branches, listed values,
 // patterns or subqueries (counted over the whole query) than `limits`
-// allows.
+// allows. Returns the number of subqueries.
 function checkConditions(where) {
   const pending = [where];
   let listed = 0;
@@ -308,12 +348,13 @@ function checkConditions(where) {
         if (key === '$all' && Array.isArray(value) && value.includes(null)) {
           throw new Refusal(INVALID_QUERY, '$all lists values, none of them null');
         }
-        const problem = geometryProblem(key, value);
+        const problem = geometryProblem(key, value) || operandProblem(key, value);
         if (problem) throw new Refusal(INVALID_QUERY, problem);
       }
     }
     for (const inner of Object.values(item)) pending.push(inner);
   }
+  return subqueries;
 }
 
 // Whether `value` (already well formed) may be saved in a field declared as `field`.
@@ -381,7 +422,8 @@ function checkSave(body, name, fields) {
 
 // The settings of a query (in the address, or in the body of a POST that
 // stands for a GET or HEAD): counts that are counts, names that are field
-// names, conditions parse-server can answer, and no query plan.
+// names, conditions parse-server can answer, and no query plan. Returns the
+// number of its subqueries.
 function checkQuery(query) {
   if (query.explain !== undefined) throw new Refusal(OPERATION_FORBIDDEN, 'Query plans are not shown');
   for (const key of ['limit', 'skip']) {
@@ -405,6 +447,7 @@ function checkQuery(query) {
     }
   }
   const textLength = limits.textLength;
+  let subqueries = 0;
   if (query.where !== undefined) {
     let where = query.where;
     if (typeof where === 'string') {
@@ -416,11 +459,12 @@ function checkQuery(query) {
     }
     if (!isObject(where)) throw new Refusal(INVALID_QUERY, 'where must be a JSON object');
     checkValues(where, { textLength });
-    checkConditions(where);
+    subqueries = checkConditions(where);
   }
   for (const [key, value] of Object.entries(query)) {
     if (key !== 'where') checkValues(value, { textLength });
   }
+  return subqueries;
 }
 
 // Gives every file reference inside `value` an address under `base`.
@@ -489,13 +533,27 @@ function sameSecret(given, secret) {
   return crypto.timingSafeEqual(a, b);
 }
 
-// The path of a request below the mount path as parse-server's own
-// middleware sees it, with one leading slash: its rate limits match paths
-// as given, and "//login" reaches the same route as "/login".
-function canonicalUrl(url, mountPath) {
-  const mount = url.slice(0, mountPath.length);
-  if (mount.toLowerCase() !== mountPath.toLowerCase()) return url;
-  return mount + url.slice(mountPath.length).replace(/^\/{2,}/, '/');
+// A request's address in the one spelling that parse-server's limits per
+// client address match (they compare paths as given): the origin form
+// ("/parse/login?..."), with escapes of letters, digits and "-._~" decoded
+// and runs of slashes made one. Node takes the absolute form of HTTP/1.1
+// ("http://user@host:port/parse/login") and the router finds the route by
+// its path, and it decodes "%5FUser" in a class name: in those spellings a
+// log-in or sign-up was served but never counted. Each spelling means the
+// same resource (RFC 3986, 6.2.2). Applied before Express reads the address
+// (server.js): Express keeps the absolute form's scheme and host aside when
+// it starts on a request.
+const unreserved = /^[A-Za-z0-9\-._~]$/;
+function originForm(url) {
+  const absolute = /^[A-Za-z][A-Za-z0-9+.-]*:\/\/[^/?#]*/.exec(url);
+  const target = absolute ? url.slice(absolute[0].length) : url;
+  const end = target.search(/[?#]/);
+  const [path, rest] = end < 0 ? [target, ''] : [target.slice(0, end), target.slice(end)];
+  const decoded = path.replace(/%([0-9A-Fa-f]{2})/g, (escape, hex) => {
+    const character = String.fromCharCode(parseInt(hex, 16));
+    return unreserved.test(character) ? character : escape;
+  });
+  return `/${decoded}`.replace(/\/{2,}/g, '/') + rest;
 }
 
 // `definitions` are the schema's classes ({className, fields}); parse-server's
@@ -517,6 +575,11 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
   }
 
   return (request, response, next) => {
+    // The server hands every request over in origin form (server.js); were
+    // one to come otherwise, its limits would not count it.
+    if (!request.url.startsWith('/')) {
+      return refuse(response, INVALID_JSON, 'The address must be a path ("/parse/...")');
+    }
     let where;
     try {
       where = routeOf(request.path, mountPath);
@@ -525,7 +588,6 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
     }
     if (!where) return next();
     const { route, segments } = where;
-    request.url = canonicalUrl(request.url, mountPath);
     // Files and the account pages (forms) are not JSON requests.
     if (route.startsWith('/files/') || route === '/files' || route.startsWith('/apps/')) return next();
     if (route === '/batch' || route.startsWith('/batch/')) {
@@ -568,8 +630,11 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
       const master = sameSecret(request.get('X-Parse-Master-Key'), masterKey)
         || (isObject(body) && sameSecret(body._MasterKey, masterKey));
       // A POST may stand for another method (parse-server reads "_method").
-      const method = request.method === 'POST' && isObject(body) && typeof body._method === 'string'
-        ? body._method.toUpperCase() : request.method;
+      const overridden = request.method === 'POST' && isObject(body) && typeof body._method === 'string';
+      const method = overridden ? body._method.toUpperCase() : request.method;
+      // In capitals, as the limit on sign-ups (counted for "POST" only)
+      // knows it: "post" reached the sign-up uncounted.
+      if (overridden) body._method = method;
       // Express answers a HEAD as the GET of the same address.
       const isRead = method === 'GET' || method === 'HEAD';
       try {
@@ -589,8 +654,9 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
           throw new Refusal(UNSUPPORTED_SERVICE, 'Accounts use an e-mail address and a password only');
         }
         if (!master) {
-          if (isRead) checkQuery(request.query || {});
-          if (isFind) checkQuery(body);
+          // How many subqueries the find holds (server.js lets few such
+          // finds run at once).
+          request.subqueries = (isRead ? checkQuery(request.query || {}) : 0) + (isFind ? checkQuery(body) : 0);
           const name = savedClass(method, route, segments);
           if (name && !classFields.has(name)) throw new Refusal(OPERATION_FORBIDDEN, `Clients cannot save to ${name}`);
           if (name) checkSave(body, name, classFields.get(name));
@@ -607,4 +673,4 @@ function createGuard(mountPath, { definitions = [], systemFields = {}, masterKey
   };
 }
 
-module.exports = { createGuard, isDateText, limits };
+module.exports = { createGuard, isDateText, limits, originForm };

@@ -6,28 +6,35 @@
 // the answer depends on is the request alone), and the look-up, the token
 // and the mail follow. Each address gets at most `mailsPerHour` of them:
 // the limits per client address let anybody with many addresses flood an
-// owner's mailbox.
+// owner's mailbox. And at most `capacity` addresses get them in an hour.
 const crypto = require('crypto');
 const Parse = require('parse/node').Parse;
 
 const hourMs = 60 * 60 * 1000;
 
-// Addresses asked for within the last hour, each with the times it was
-// asked for; the address least recently asked for goes first when more than
-// `capacity` are known. Keys are hashes: an attacker's addresses of 8,192
-// characters cost no more than short ones.
+// Addresses whose resets went ahead within the last hour (each mailed when
+// it has an account), with the times they did. An address stays until its
+// last reset is an hour old, so that no flood of other addresses lifts its
+// limit within that hour; when `capacity` addresses are in, a further one
+// gets no reset until the oldest have passed their hour (the answer is the
+// same, so nobody learns of it). Keys are hashes: an attacker's addresses
+// of 8,192 characters cost no more than short ones.
 function createAddressLimit({ perHour, capacity, now = Date.now }) {
-  const asked = new Map();
+  // In the order of each address's last reset, the oldest first.
+  const mailed = new Map();
   return (address) => {
     const key = crypto.createHash('sha256').update(address.toLowerCase()).digest('base64');
     const time = now();
-    const times = (asked.get(key) || []).filter((at) => time - at < hourMs);
-    asked.delete(key);
-    const allowed = times.length < perHour;
-    if (allowed) times.push(time);
-    asked.set(key, times);
-    while (asked.size > capacity) asked.delete(asked.keys().next().value);
-    return allowed;
+    for (const [oldest, times] of mailed) {
+      if (time - times[times.length - 1] < hourMs) break;
+      mailed.delete(oldest);
+    }
+    const times = (mailed.get(key) || []).filter((at) => time - at < hourMs);
+    if (times.length >= perHour || (times.length === 0 && mailed.size >= capacity)) return false;
+    times.push(time);
+    mailed.delete(key);
+    mailed.set(key, times);
+    return true;
   };
 }
 

@@ -7,9 +7,10 @@ const fs = require('fs');
 const path = require('path');
 const { createMailSink } = require('./mail-sink');
 const { definitions } = require('./schema');
-const { createGuard } = require('./guard');
+const { createGuard, originForm } = require('./guard');
 const { createHealthCheck } = require('./health');
 const { answerResetsFirst } = require('./password-reset');
+const { createRequestGate } = require('./request-gate');
 
 // The server's log is its standard output and error (a file the supervisor
 // keeps). A line that can't be written, on a full disk, is dropped and
@@ -93,12 +94,19 @@ async function main() {
   const { ParseServer } = require('parse-server');
   const { defaultColumns } = require('parse-server/lib/Controllers/SchemaController');
   // A reset is answered before the address is looked up, and mails each
-  // address at most three times an hour.
-  answerResetsFirst(require('parse-server/lib/Routers/UsersRouter').UsersRouter, { mailsPerHour: 3 });
+  // address at most three times an hour, and so many addresses an hour.
+  answerResetsFirst(require('parse-server/lib/Routers/UsersRouter').UsersRouter,
+    { mailsPerHour: 3, capacity: config.resetAddresses || 10000 });
   const FSFilesAdapter = require('@parse/fs-files-adapter');
   const { createDatabaseAdapter, withUnpagedBudget } = require('./database');
   const databaseAdapter = createDatabaseAdapter(config.databaseURI);
   const guard = createGuard('/parse', { definitions, systemFields: defaultColumns, masterKey: config.masterKey });
+  // One at a time: beside 16 clients sending the costliest of them, a
+  // signed-in user then waits about as long as beside 16 sending finds of a
+  // fifth of their size two at a time (bench/backend_stalls.sh); 32 waiting
+  // let one such client of each of 32 addresses on, and the app's own find
+  // (the holes of a club) meets the gate only behind such a crowd.
+  const findsWithSubqueries = createRequestGate({ atOnce: 1, waiting: 32, name: 'finds with subqueries' });
   // The adapter's own connection pool (pg-promise) asks the database.
   const health = createHealthCheck('/parse', () => databaseAdapter._client.one('SELECT 1'));
 
@@ -115,11 +123,13 @@ async function main() {
     port: config.port,
     mountPath: '/parse',
     // Requests the server would answer with an internal error are refused
-    // first, and the health check asks the database. Each request's
-    // subqueries share one budget of objects (database.js).
+    // first, finds with subqueries take turns, and the health check asks the
+    // database. Each request's subqueries share one budget of objects
+    // (database.js).
     middleware: (request, response, next) => withUnpagedBudget(() => guard(request, response, (error) => {
       if (error) return next(error);
-      return health(request, response, next);
+      const checked = () => health(request, response, next);
+      return request.subqueries > 0 ? findsWithSubqueries(request, response, checked) : checked();
     })),
     // The owner of synchronised objects and the account policy.
     cloud: path.join(__dirname, 'cloud.js'),
@@ -180,6 +190,12 @@ async function main() {
     console.error(`parse-server could not listen on 127.0.0.1:${config.port}`);
     process.exit(1);
   }
+  // Every request in one spelling of its address, before Express reads it:
+  // the limits per client address count each spelling. Added before any
+  // request can be read (the server started listening in this same turn).
+  parseServer.server.prependListener('request', (request) => {
+    request.url = originForm(request.url);
+  });
   fs.writeFileSync(path.join(stateDir, 'ready'), `${process.pid}\n`);
 }
 

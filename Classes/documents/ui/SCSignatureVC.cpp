@@ -442,15 +442,18 @@ void SCSignatureVC::submitDigitalScorecard()
     auto *dialog = new MailComposeDialog(mail, view());
     dialog->setObjectName(QStringLiteral("signedCardMail"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // This screen says where the card went, in one alert of its own.
+    dialog->setTellsOutcome(false);
     const QPointer<SCSignatureVC> self(this);
-    dialog->setResultHandler([self](MailComposer::Result result, const QString &) {
+    const QPointer<MailComposeDialog> composer(dialog);
+    dialog->setResultHandler([self, composer](MailComposer::Result result, const QString &) {
         // Cancelled or failed: the signed card stays to be submitted again.
-        if (!self)
+        if (!self || !composer)
             return;
         if (result == MailComposer::Result::Sent)
             self->showThankYou(QStringLiteral("3643-TextSCSubmitted"));
         else if (result == MailComposer::Result::Saved)
-            self->showSavedInOutbox();
+            self->showSavedInOutbox(composer->outcome().noServer);
     });
     m_mail = dialog;
     dialog->open();
@@ -468,12 +471,13 @@ void SCSignatureVC::printScorecard()
     });
 }
 
-void SCSignatureVC::showSavedInOutbox()
+void SCSignatureVC::showSavedInOutbox(bool noServer)
 {
     // Saved is not submitted: the club has nothing until the mail goes out.
     auto *alert = new AlertController(text(QStringLiteral("TextSCNotSentTitle")),
         DocumentTexts::format(
-            QStringLiteral("TextSCSavedInOutbox"), QDir::toNativeSeparators(MailComposer::outboxPath())));
+            noServer ? QStringLiteral("TextSCSavedInOutbox") : QStringLiteral("TextSCUnsentInOutbox"),
+            QDir::toNativeSeparators(MailComposer::outboxPath())));
     alert->setObjectName(QStringLiteral("savedInOutboxAlert"));
     // OK stays with this card (to print it, or mail it once a server is
     // set up); Next goes on to the next player, as after a submission.

@@ -101,7 +101,8 @@ private:
     void removeDialog();
     void openSignatureView();
     void showThankYou(const QString &messageKey);
-    void showSavedInOutbox();
+    // noServer: saved because no mail server is set up (else not sent).
+    void showSavedInOutbox(bool noServer);
     void startNextPlayer();
     void presentAlert(AlertController *alert);
     QString playerName() const;

@@ -46,8 +46,10 @@ void OnceNotice::showOnce()
 {
     if (!m_known || !m_attached || m_shown)
         return;
-    auto *alert
-        = new AlertController(Localization::text(m_text.titleKey), Localization::text(m_text.messageKey));
+    QString message = Localization::text(m_text.messageKey);
+    if (!m_text.argument.isNull())
+        message.replace(QStringLiteral("%@"), m_text.argument);
+    auto *alert = new AlertController(Localization::text(m_text.titleKey), message);
     alert->setObjectName(m_text.objectName);
     alert->addAction(Localization::text(QStringLiteral("OK")), AlertAction::Style::Default);
     if (!alert->presentOnTop(true)) {
@@ -57,4 +59,5 @@ void OnceNotice::showOnce()
     }
     m_shown = true;
     m_alert = alert;
+    shown();
 }

@@ -23,6 +23,8 @@ public:
         QString messageKey;
         // The alert's object name, for tests and tools.
         QString objectName;
+        // Takes the place of "%@" in the message.
+        QString argument = {};
     };
 
     OnceNotice(Text text, bool knownAlready, QObject *parent = nullptr);
@@ -34,6 +36,10 @@ public:
 
     // The alert shown now, or nullptr.
     AlertController *alert() const;
+
+protected:
+    // The alert went up over a screen.
+    virtual void shown() { }
 
 private:
     void showOnce();

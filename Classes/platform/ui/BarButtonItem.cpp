@@ -61,6 +61,12 @@ void BarButtonItem::setStyle(Style style)
     Q_EMIT changed();
 }
 
+void BarButtonItem::setTintColor(const QColor &color)
+{
+    m_tint = color;
+    Q_EMIT changed();
+}
+
 void BarButtonItem::setEnabled(bool enabled)
 {
     m_enabled = enabled;
@@ -76,7 +82,7 @@ void BarButtonItem::trigger()
         m_action();
 }
 
-QWidget *BarButtonItem::makeWidget(const QColor &tint, QWidget *parent) const
+QWidget *BarButtonItem::makeWidget(const QColor &barTint, QWidget *parent) const
 {
     if (m_kind == Kind::CustomView)
         return m_view;
@@ -90,7 +96,7 @@ QWidget *BarButtonItem::makeWidget(const QColor &tint, QWidget *parent) const
     button->setStyleSheet(
         QStringLiteral("QToolButton { color: %1; border: none; background: transparent; padding: 0 6px; }"
                        "QToolButton:disabled { color: rgba(128,128,128,160); }")
-            .arg(tint.name()));
+            .arg((m_tint.isValid() ? m_tint : barTint).name()));
     if (!m_image.isNull()) {
         // The style's own greying keeps a white picture white, so on a dark
         // bar a disabled button would look usable: it fades instead.

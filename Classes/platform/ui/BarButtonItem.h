@@ -38,6 +38,9 @@ public:
     void setImage(const QPixmap &image);
     Style style() const { return m_style; }
     void setStyle(Style style);
+    // The item's own colour for its title; invalid: the bar's tint.
+    QColor tintColor() const { return m_tint; }
+    void setTintColor(const QColor &color);
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
     double width() const { return m_width; }
@@ -47,8 +50,9 @@ public:
     // What a tap does: emits triggered, then runs the action.
     void trigger();
 
-    // A new widget for the item (nullptr for spaces), in the given tint.
-    QWidget *makeWidget(const QColor &tint, QWidget *parent) const;
+    // A new widget for the item (nullptr for spaces), in its own tint or
+    // else the bar's.
+    QWidget *makeWidget(const QColor &barTint, QWidget *parent) const;
 
     // What bars share: put items (spaces included) into a row, and empty
     // the row again (custom views are handed back hidden, made buttons are
@@ -68,6 +72,7 @@ private:
     QString m_title;
     QPixmap m_image;
     Style m_style = Style::Plain;
+    QColor m_tint;
     bool m_enabled = true;
     double m_width = 0;
     QPointer<QWidget> m_view;

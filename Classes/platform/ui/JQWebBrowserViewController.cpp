@@ -4,6 +4,7 @@
 #include "BarButtonItem.h"
 #include "Image.h"
 #include "Localization.h"
+#include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 
@@ -26,6 +27,8 @@ void JQWebBrowserViewController::setIsModal(bool modal)
 
 void JQWebBrowserViewController::viewDidLoad()
 {
+    if (NavigationController *navigation = navigationController())
+        navigation->navigationBar()->setBarStyle(NavigationBar::BarStyle::Black);
     if (!loadingIndicator()) {
         auto *indicator = new ActivityIndicator(ActivityIndicator::Style::Gray);
         indicator->setFixedSize(20, 20);
@@ -47,6 +50,9 @@ void JQWebBrowserViewController::updateCloseButton()
         this);
     auto *close = new BarButtonItem(
         Localization::text(QStringLiteral("3524-ButtonClose")), [this] { closeController(); }, this);
+    // Both in the blue of the app's buttons, not in the bar's dark tint.
+    arrow->setTintColor(tint);
+    close->setTintColor(tint);
     navigationItem()->setLeftBarButtonItems({ arrow, close });
 }
 

@@ -121,33 +121,46 @@ void MailComposeDialog::send()
     m_status->setText(orDefault(QStringLiteral("MailComposeSending"), QStringLiteral("Sending…")));
     QPointer<MailComposeDialog> self(this);
     const MailSettings settings = MailSettings::current();
-    // On the executor, so that quitting stops the transfer (the mail then
-    // waits in the outbox) instead of waiting out the server's time-out.
+    // On the executor, so that quitting (or Cancel) stops the transfer
+    // instead of waiting out the server's time-out. An earlier failed
+    // attempt's file in the outbox is replaced, not doubled.
     const bool started = Executor::shared().run(
-        [self, mail, settings](const StopToken &) {
-            const MailComposer::Outcome outcome = MailComposer::send(mail, settings);
+        [self, mail, settings, outboxFile = m_outcome.path](const StopToken &) {
+            const MailComposer::Outcome outcome = MailComposer::send(mail, settings, outboxFile);
             QMetaObject::invokeMethod(
                 qApp,
                 [self, outcome] {
                     if (self)
-                        self->finish(outcome.result, outcome.error, outcome.path);
+                        self->finish(outcome);
                 },
                 Qt::QueuedConnection);
         },
         m_work.token());
     if (!started)
-        finish(MailComposer::Result::Failed, QStringLiteral("the application is quitting"));
+        finish(
+            { MailComposer::Result::Failed, QStringLiteral("the application is quitting"), m_outcome.path });
 }
 
 void MailComposeDialog::cancel()
 {
-    if (m_sending)
-        return; // the mail is on its way; its result will close the dialog
-    // Giving up after a failed attempt reports the failure.
-    if (m_lastError.isEmpty())
-        finish(MailComposer::Result::Cancelled, {});
-    else
-        finish(MailComposer::Result::Failed, m_lastError);
+    if (m_finished)
+        return;
+    if (m_sending) {
+        // The send ends within a moment; its outcome (the mail waiting in
+        // the outbox) closes the dialog.
+        m_work.requestStop();
+        return;
+    }
+    if (m_outcome.result != MailComposer::Result::Failed) {
+        finish({ MailComposer::Result::Cancelled, {}, {} });
+        return;
+    }
+    // Giving up after a failed attempt: the mail waits in the outbox when
+    // the attempt put it there; otherwise the failure is reported.
+    MailComposer::Outcome givenUp = m_outcome;
+    if (!givenUp.path.isEmpty())
+        givenUp.result = MailComposer::Result::Saved;
+    finish(givenUp);
 }
 
 void MailComposeDialog::reject()
@@ -155,43 +168,59 @@ void MailComposeDialog::reject()
     cancel();
 }
 
-void MailComposeDialog::tellOutcome(MailComposer::Result result, const QString &path)
+void MailComposeDialog::tellOutcome()
 {
     QString text;
-    if (result == MailComposer::Result::Sent)
+    if (m_outcome.result == MailComposer::Result::Sent) {
         text = orDefault(QStringLiteral("MailComposeSent"), QStringLiteral("The mail was sent."));
-    else if (result == MailComposer::Result::Saved)
-        text = orDefault(QStringLiteral("MailComposeSaved"), QStringLiteral("Saved in the outbox:")) + u' '
-            + QDir::toNativeSeparators(path);
+    } else if (m_outcome.result == MailComposer::Result::Saved) {
+        text = (m_outcome.noServer
+                       ? orDefault(QStringLiteral("MailComposeSaved"), QStringLiteral("Saved in the outbox:"))
+                       : orDefault(QStringLiteral("MailComposeUnsent"),
+                           QStringLiteral("The mail could not be sent. It waits in the outbox:")))
+            + u' ' + QDir::toNativeSeparators(m_outcome.path);
+    }
     if (text.isEmpty())
         return;
     auto *notice = new AlertController(QString(), text);
+    notice->setObjectName(QStringLiteral("mailOutcomeNotice"));
     notice->addAction(Localization::text(QStringLiteral("OK")), AlertAction::Style::Default);
     if (!notice->presentOnTop())
         delete notice;
 }
 
-void MailComposeDialog::finish(MailComposer::Result result, const QString &error, const QString &path)
+void MailComposeDialog::finish(const MailComposer::Outcome &outcome)
 {
     if (m_finished)
         return;
-    if (m_sending && result == MailComposer::Result::Failed) {
+    const bool attempt = m_sending;
+    m_sending = false;
+    m_outcome = outcome;
+    // Cancelled on its way: whatever ended the send, a mail in the outbox
+    // waits there.
+    if (m_work.stopRequested() && outcome.result == MailComposer::Result::Failed && !outcome.path.isEmpty())
+        m_outcome.result = MailComposer::Result::Saved;
+    if (attempt && m_outcome.result == MailComposer::Result::Failed && !m_work.stopRequested()) {
         // Keep the dialog, so that nothing the user wrote is lost; Cancel
-        // then reports the failure.
-        m_sending = false;
-        m_lastError = error.isEmpty() ? QStringLiteral("unknown error") : error;
+        // then gives the mail up to the outbox.
+        if (m_outcome.error.isEmpty())
+            m_outcome.error = QStringLiteral("unknown error");
         m_send->setEnabled(true);
         m_status->setText(
             orDefault(QStringLiteral("MailComposeFailed"), QStringLiteral("The mail could not be sent."))
-            + u' ' + error);
+            + u' ' + m_outcome.error);
         return;
     }
-    m_sending = false;
     m_finished = true;
-    tellOutcome(result, path);
-    done(result == MailComposer::Result::Cancelled || result == MailComposer::Result::Failed
+    if (m_tellsOutcome)
+        tellOutcome();
+    const MailComposer::Outcome result = m_outcome; // the handler may delete the dialog
+    done(result.result == MailComposer::Result::Cancelled || result.result == MailComposer::Result::Failed
             ? QDialog::Rejected
             : QDialog::Accepted);
     if (m_handler)
-        m_handler(result, error);
+        m_handler(result.result, result.error);
+    // Told where it waits, by the alert above or by the handler.
+    if (result.result == MailComposer::Result::Saved)
+        MailComposer::noteTold(result.path);
 }

@@ -18,9 +18,13 @@ class QLabel;
 // attachments, with Send and Cancel. Sending runs on the executor; the
 // result callback runs on the main thread once, with Sent, Saved (outbox),
 // Failed or Cancelled. A failed attempt keeps the dialog open with the
-// reason; Cancel then reports Failed. A sent mail, or one saved in the
-// outbox, is then told to the user in an alert (with the file's path). The
-// dialog covers its parent's window. Main thread only.
+// reason, and the next attempt takes the mail's place in the outbox; Cancel
+// then reports Saved (the mail waits in the outbox), or Failed when the
+// mail never got there. Cancel while the mail is on its way stops the send
+// and the mail waits in the outbox. A sent mail, or one saved in the
+// outbox, is then told to the user in one alert (with the file's path),
+// unless the caller tells it itself. The dialog covers its parent's window.
+// Main thread only.
 class MailComposeDialog : public QDialog
 {
     Q_OBJECT
@@ -31,6 +35,10 @@ public:
     explicit MailComposeDialog(const MailMessage &message, QWidget *parent = nullptr);
 
     void setResultHandler(ResultHandler handler) { m_handler = std::move(handler); }
+    // False: the result handler tells the user where the mail went.
+    void setTellsOutcome(bool tells) { m_tellsOutcome = tells; }
+    // The last attempt's outcome (also in the result handler).
+    const MailComposer::Outcome &outcome() const { return m_outcome; }
 
     // The message as edited so far.
     MailMessage message() const;
@@ -43,13 +51,14 @@ public:
     QLineEdit *subjectField() const { return m_subject; }
     QTextEdit *bodyField() const { return m_body; }
     QListWidget *attachmentList() const { return m_attachmentList; }
+    QPushButton *sendButton() const { return m_send; }
 
 protected:
     void reject() override;
 
 private:
-    void finish(MailComposer::Result result, const QString &error, const QString &path = {});
-    void tellOutcome(MailComposer::Result result, const QString &path);
+    void finish(const MailComposer::Outcome &outcome);
+    void tellOutcome();
 
     // Without a parent: a phone-sized window.
     static constexpr int kDefaultWidth = 390;
@@ -59,7 +68,8 @@ private:
     ResultHandler m_handler;
     bool m_finished = false;
     bool m_sending = false;
-    QString m_lastError;
+    bool m_tellsOutcome = true;
+    MailComposer::Outcome m_outcome { MailComposer::Result::Cancelled, {}, {}, false };
     QLineEdit *m_recipients = nullptr;
     QLineEdit *m_subject = nullptr;
     QTextEdit *m_body = nullptr;
@@ -67,6 +77,6 @@ private:
     QLabel *m_status = nullptr;
     QPushButton *m_send = nullptr;
     QPushButton *m_cancel = nullptr;
-    // Stops a send on its way when the dialog goes.
+    // Stops a send on its way when the dialog goes or Cancel is pressed.
     StopSource m_work;
 };

@@ -15,7 +15,6 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -47,6 +46,66 @@ void TableView::setRowHeight(int height)
     reloadData();
 }
 
+int TableView::rowTop(int row) const
+{
+    // The custom rows above the row add what they differ by.
+    const auto below = std::lower_bound(m_customRows.begin(), m_customRows.end(), row,
+        [](const CustomRow &custom, int value) { return custom.row < value; });
+    return row * m_rowHeight + (below == m_customRows.begin() ? 0 : std::prev(below)->extraThrough);
+}
+
+int TableView::heightOfRow(int row) const
+{
+    const auto found = std::lower_bound(m_customRows.begin(), m_customRows.end(), row,
+        [](const CustomRow &custom, int value) { return custom.row < value; });
+    return found != m_customRows.end() && found->row == row ? found->height : m_rowHeight;
+}
+
+int TableView::rowAtOffset(int y) const
+{
+    if (m_rowCount <= 0)
+        return 0;
+    const auto topOf = [this](const CustomRow &custom) {
+        return custom.row * m_rowHeight + custom.extraThrough - (custom.height - m_rowHeight);
+    };
+    // The last custom row that starts at or above y.
+    const auto after = std::upper_bound(m_customRows.begin(), m_customRows.end(), y,
+        [&topOf](int value, const CustomRow &custom) { return value < topOf(custom); });
+    int row = 0;
+    if (after == m_customRows.begin()) {
+        row = std::max(0, y) / m_rowHeight;
+    } else {
+        const CustomRow &custom = *std::prev(after);
+        const int end = topOf(custom) + custom.height;
+        row = y < end ? custom.row : custom.row + 1 + (y - end) / m_rowHeight;
+    }
+    return std::clamp(row, 0, m_rowCount - 1);
+}
+
+int TableView::contentHeight() const
+{
+    return m_rowCount > 0 ? rowTop(m_rowCount - 1) + heightOfRow(m_rowCount - 1) : 0;
+}
+
+void TableView::updateCustomRowHeights()
+{
+    m_customRowsWidth = viewport()->width();
+    placeCustomRows(m_dataSource ? m_dataSource->customRowHeights(this) : QMap<int, int>());
+}
+
+void TableView::placeCustomRows(QMap<int, int> heights)
+{
+    m_customRows.clear();
+    int extra = 0;
+    for (auto it = heights.cbegin(); it != heights.cend(); ++it) {
+        if (it.key() < 0 || it.key() >= m_rowCount)
+            continue;
+        const int height = std::max(1, it.value());
+        extra += height - m_rowHeight;
+        m_customRows.push_back({ it.key(), height, extra });
+    }
+}
+
 void TableView::setBackgroundColor(const QColor &color)
 {
     m_background = color;
@@ -74,6 +133,7 @@ void TableView::reloadData()
     if (m_currentRow >= m_rowCount)
         m_currentRow = -1;
     m_revealedRow = -1;
+    updateCustomRowHeights();
     updateScrollRange();
     layoutCells();
 }
@@ -97,7 +157,13 @@ void TableView::deleteRows(const QList<int> &rows)
             shifted.insert(now, it.value());
         }
         m_visible = shifted;
+        QMap<int, int> heights;
+        for (const CustomRow &custom : m_customRows) {
+            if (custom.row != row)
+                heights.insert(custom.row > row ? custom.row - 1 : custom.row, custom.height);
+        }
         --m_rowCount;
+        placeCustomRows(heights);
     }
     m_selectedRow = -1;
     m_revealedRow = -1;
@@ -151,7 +217,7 @@ void TableView::scrollToRow(int row)
 {
     if (row < 0 || row >= m_rowCount)
         return;
-    verticalScrollBar()->setValue(row * m_rowHeight);
+    verticalScrollBar()->setValue(rowTop(row));
 }
 
 void TableView::deselectRow(int row, bool animated)
@@ -166,21 +232,21 @@ void TableView::setCurrentRow(int row)
 {
     m_currentRow = row >= 0 && row < m_rowCount ? row : -1;
     markCurrentRow();
-    if (m_currentRow >= 0)
-    {
-        const int top = m_currentRow * m_rowHeight;
+    if (m_currentRow >= 0) {
+        const int top = rowTop(m_currentRow);
+        const int bottom = top + heightOfRow(m_currentRow);
         const int offset = verticalScrollBar()->value();
         if (top < offset)
             verticalScrollBar()->setValue(top);
-        else if (top + m_rowHeight > offset + viewport()->height())
-            verticalScrollBar()->setValue(top + m_rowHeight - viewport()->height());
+        else if (bottom > offset + viewport()->height())
+            verticalScrollBar()->setValue(bottom - viewport()->height());
     }
 }
 
 bool TableView::canDelete(int row) const
 {
-    return m_dataSource && row >= 0 && row < m_rowCount && m_dataSource->canEditRow(
-               const_cast<TableView *>(this), row);
+    return m_dataSource && row >= 0 && row < m_rowCount
+        && m_dataSource->canEditRow(const_cast<TableView *>(this), row);
 }
 
 void TableView::revealDelete(int row)
@@ -327,8 +393,11 @@ bool TableView::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     // Moving a row while editing comes first; every other press may start
     // a swipe.
-    if (cell && !(m_editing && m_dataSource && (m_dragRow >= 0 || (type == QEvent::MouseButtonPress
-                      && m_dataSource->canMoveRow(this, cell->row()) && m_revealedRow < 0)))) {
+    if (cell
+        && !(m_editing && m_dataSource
+            && (m_dragRow >= 0
+                || (type == QEvent::MouseButtonPress && m_dataSource->canMoveRow(this, cell->row())
+                    && m_revealedRow < 0)))) {
         if (filterRowEvent(cell, event))
             return true;
     }
@@ -352,23 +421,25 @@ bool TableView::eventFilter(QObject *watched, QEvent *event)
         return QAbstractScrollArea::eventFilter(watched, event);
     m_dragOffset = y - m_dragStartY;
     if (type == QEvent::MouseMove) {
-        cell->move(0, m_dragRow * m_rowHeight - verticalScrollBar()->value() + m_dragOffset);
+        cell->move(0, rowTop(m_dragRow) - verticalScrollBar()->value() + m_dragOffset);
         return true;
     }
     const int from = m_dragRow;
-    const int to = std::clamp(
-        int(std::lround(double(from * m_rowHeight + m_dragOffset) / m_rowHeight)), 0, m_rowCount - 1);
+    // The row under the dragged row's middle.
+    const int to = rowAtOffset(rowTop(from) + heightOfRow(from) / 2 + m_dragOffset);
     m_dragRow = -1;
     if (to != from)
         moveRow(from, to);
     else
-        cell->move(0, from * m_rowHeight - verticalScrollBar()->value());
+        cell->move(0, rowTop(from) - verticalScrollBar()->value());
     return true;
 }
 
 void TableView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    if (viewport()->width() != m_customRowsWidth)
+        updateCustomRowHeights();
     updateScrollRange();
     layoutCells();
 }
@@ -396,7 +467,7 @@ void TableView::paintBackground(QPainter &painter, const QRect &rect)
 
 void TableView::updateScrollRange()
 {
-    const int content = m_rowCount * m_rowHeight;
+    const int content = contentHeight();
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
 }
@@ -473,10 +544,8 @@ void TableView::layoutCells()
     const int offset = verticalScrollBar()->value();
     const int height = viewport()->height();
     const int width = viewport()->width();
-    const int first = m_rowCount > 0 ? std::clamp(offset / m_rowHeight, 0, m_rowCount - 1) : 0;
-    const int last = m_rowCount > 0
-        ? std::clamp((offset + std::max(height, 1) - 1) / m_rowHeight, 0, m_rowCount - 1)
-        : -1;
+    const int first = rowAtOffset(offset);
+    const int last = m_rowCount > 0 ? rowAtOffset(offset + std::max(height, 1) - 1) : -1;
     for (auto it = m_visible.begin(); it != m_visible.end();) {
         if (it.key() < first || it.key() > last || !it.value()) {
             recycle(it.value());
@@ -492,7 +561,7 @@ void TableView::layoutCells()
             cell = makeCell(row);
             m_visible.insert(row, cell);
         }
-        cell->setGeometry(0, row * m_rowHeight - offset, width, m_rowHeight);
+        cell->setGeometry(0, rowTop(row) - offset, width, heightOfRow(row));
         if (fresh)
             cell->setNeedsLayout();
         cell->show();

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QPointer>
 
+#include <vector>
+
 class TableView;
 class TableViewCell;
 
@@ -28,6 +30,10 @@ public:
     virtual bool canMoveRow(TableView *table, int row) { return false; }
     // The user dropped the row at `from` on the place of `to` (they differ).
     virtual void commitMove(TableView *table, int from, int to) { }
+    // The rows that are not as high as the table's row height (a section's
+    // title among the rows), by row. Asked on reloadData and when the
+    // table's width changes, as a title may then need another line.
+    virtual QMap<int, int> customRowHeights(TableView *table) { return {}; }
 };
 
 // What happens when the user taps a row.
@@ -38,7 +44,8 @@ public:
     virtual void didSelectRow(TableView *table, int row) { }
 };
 
-// A scrolling list of rows of one fixed height. Only the rows on screen have
+// A scrolling list of rows of one height, but for the few the data source
+// names (customRowHeights). Only the rows on screen have
 // cell widgets, handed out by the data source and reused. The row count is
 // read on reloadData and checked again before a cell is asked for, so a
 // store whose list shrank in the meantime never gets asked for a row that is
@@ -66,6 +73,9 @@ public:
 
     int rowHeight() const { return m_rowHeight; }
     void setRowHeight(int height);
+    // Where a row starts in the scrolled content, and how high it is.
+    int rowTop(int row) const;
+    int heightOfRow(int row) const;
     QColor backgroundColor() const { return m_background; }
     void setBackgroundColor(const QColor &color);
     void setSeparatorsVisible(bool visible);
@@ -122,7 +132,21 @@ protected:
     virtual void paintBackground(QPainter &painter, const QRect &rect);
 
 private:
+    // A row the data source gives a height of its own, with the height
+    // that it and the custom rows above it add to rows of the table's height.
+    struct CustomRow
+    {
+        int row;
+        int height;
+        int extraThrough;
+    };
+
     void layoutCells();
+    void updateCustomRowHeights();
+    void placeCustomRows(QMap<int, int> heights);
+    // The row at the content's offset y, clamped to the rows there are.
+    int rowAtOffset(int y) const;
+    int contentHeight() const;
     void recycle(TableViewCell *cell);
     TableViewCell *makeCell(int row);
     // Makes the cell the viewport's, with the table's handling of its taps.
@@ -139,6 +163,10 @@ private:
     TableViewDelegate *m_delegate = nullptr;
     int m_rowHeight = 44;
     int m_rowCount = 0;
+    // Sorted by row; empty while every row has the table's height.
+    std::vector<CustomRow> m_customRows;
+    // The width the custom heights were asked for.
+    int m_customRowsWidth = -1;
     int m_selectedRow = -1;
     int m_dragRow = -1;
     int m_dragStartY = 0;

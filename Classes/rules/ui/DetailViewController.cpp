@@ -168,6 +168,20 @@ int DetailViewController::numberOfRows(TableView *)
     return int(m_rows.size());
 }
 
+QMap<int, int> DetailViewController::customRowHeights(TableView *table)
+{
+    QMap<int, int> heights;
+    const int width = table->viewport()->width();
+    for (int row = 0; row < int(m_rows.size()); ++row) {
+        if (m_rows[size_t(row)].item < 0)
+            heights.insert(row,
+                RuleSectionHeaderCell::heightFor(
+                    subTitleForId(m_sections[size_t(m_rows[size_t(row)].section)].key),
+                    RuleSectionHeaderCell::listHeight(m_module), width));
+    }
+    return heights;
+}
+
 TableViewCell *DetailViewController::cellForRow(TableView *table, int row)
 {
     const Row &entry = m_rows[size_t(row)];
@@ -177,7 +191,7 @@ TableViewCell *DetailViewController::cellForRow(TableView *table, int row)
             table->dequeueReusableCell(RuleSectionHeaderCell::kReuseIdentifier));
         if (!cell)
             cell = new RuleSectionHeaderCell;
-        cell->setTitle(subTitleForId(section.key), m_module);
+        cell->setTitle(subTitleForId(section.key), m_module, RuleSectionHeaderCell::listHeight(m_module));
         return cell;
     }
     return DetailViewTableCell::forItem(table, section.items[size_t(entry.item)], m_module);

@@ -58,6 +58,7 @@ public:
 
     int numberOfRows(TableView *table) override;
     TableViewCell *cellForRow(TableView *table, int row) override;
+    QMap<int, int> customRowHeights(TableView *table) override;
     bool canEditRow(TableView *, int) override { return false; }
     void didSelectRow(TableView *table, int row) override;
 

@@ -123,9 +123,10 @@ void LocationViewController::prepareResultCells()
         cell->setModule(m_module);
         cells << cell;
     }
-    for (int i = m_tableView->reusableCellCount(RuleSectionHeaderCell::kReuseIdentifier); i < screenful; ++i) {
+    for (int i = m_tableView->reusableCellCount(RuleSectionHeaderCell::kReuseIdentifier); i < screenful;
+         ++i) {
         auto *cell = new RuleSectionHeaderCell;
-        cell->setTitle(QString(), m_module);
+        cell->setTitle(QString(), m_module, RuleSectionHeaderCell::kSearchHeight);
         cells << cell;
     }
     m_tableView->addReusableCells(cells);
@@ -227,6 +228,20 @@ int LocationViewController::numberOfRows(TableView *)
     return m_rowCount;
 }
 
+QMap<int, int> LocationViewController::customRowHeights(TableView *table)
+{
+    // The results' section titles; the plain list has none.
+    QMap<int, int> heights;
+    if (!m_isSearchResult)
+        return heights;
+    const int width = table->viewport()->width();
+    for (size_t group = 0; group < m_groups.size(); ++group)
+        heights.insert(m_groupRows[group],
+            RuleSectionHeaderCell::heightFor(
+                translate(m_groups[group].location.label), RuleSectionHeaderCell::kSearchHeight, width));
+    return heights;
+}
+
 TableViewCell *LocationViewController::cellForRow(TableView *table, int row)
 {
     if (row < 0 || row >= m_rowCount)
@@ -250,7 +265,8 @@ TableViewCell *LocationViewController::cellForRow(TableView *table, int row)
             table->dequeueReusableCell(RuleSectionHeaderCell::kReuseIdentifier));
         if (!cell)
             cell = new RuleSectionHeaderCell;
-        cell->setTitle(translate(m_groups[entry.index].location.label), m_module);
+        cell->setTitle(
+            translate(m_groups[entry.index].location.label), m_module, RuleSectionHeaderCell::kSearchHeight);
         return cell;
     }
     case Row::Item:

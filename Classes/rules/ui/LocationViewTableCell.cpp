@@ -10,14 +10,18 @@
 #include "RulesYearManager.h"
 #include "TableView.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int kTipsModule = 3;
+// Between a section title and the sides of its list.
+constexpr int kTitleMargin = 10;
 
 QFont rowFont()
 {
@@ -184,9 +188,23 @@ RuleSectionHeaderCell::RuleSectionHeaderCell(QWidget *parent)
     m_title->setNumberOfLines(0);
 }
 
-void RuleSectionHeaderCell::setTitle(const QString &title, int module)
+int RuleSectionHeaderCell::listHeight(int module)
+{
+    return module == kTipsModule ? 28 : 25;
+}
+
+int RuleSectionHeaderCell::heightFor(const QString &title, int oneLineHeight, int width)
+{
+    const QFontMetrics metrics(rowFont());
+    const int room = std::max(1, width - 2 * kTitleMargin);
+    const int text = metrics.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, title).height();
+    return oneLineHeight + std::max(0, text - metrics.height());
+}
+
+void RuleSectionHeaderCell::setTitle(const QString &title, int module, int oneLineHeight)
 {
     m_module = module;
+    m_oneLineHeight = oneLineHeight;
     m_title->setText(title);
     m_title->setAlignment(module == kTipsModule ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     layoutContent();
@@ -198,11 +216,19 @@ QString RuleSectionHeaderCell::title() const
     return m_title->text();
 }
 
+QRect RuleSectionHeaderCell::band() const
+{
+    if (m_module != kTipsModule)
+        return {};
+    // What the header grew by for more lines, the band grew by too.
+    return QRect(0, 0, width(), std::max(0, height() - std::max(0, m_oneLineHeight - kBandHeight)));
+}
+
 void RuleSectionHeaderCell::layoutContent()
 {
     TableViewCell::layoutContent();
-    const int margin = 10;
-    m_title->setGeometry(margin, 0, contentView()->width() - 2 * margin, contentView()->height());
+    const QRect area = m_module == kTipsModule ? band() : contentView()->rect();
+    m_title->setGeometry(kTitleMargin, area.top(), contentView()->width() - 2 * kTitleMargin, area.height());
 }
 
 void RuleSectionHeaderCell::paintEvent(QPaintEvent *event)
@@ -211,8 +237,9 @@ void RuleSectionHeaderCell::paintEvent(QPaintEvent *event)
     if (m_module != kTipsModule)
         return; // transparent over the rules background
     QPainter painter(this);
-    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    const QRect area = band();
+    QLinearGradient gradient(area.topLeft(), area.bottomRight());
     gradient.setColorAt(0, QColor(0x44, 0x94, 0xff));
     gradient.setColorAt(1, QColor(0x7f, 0xb1, 0xff));
-    painter.fillRect(rect(), gradient);
+    painter.fillRect(area, gradient);
 }

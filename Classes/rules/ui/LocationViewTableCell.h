@@ -72,16 +72,32 @@ protected:
     QString cachedIconName(const QString &name, int module) const override;
 };
 
-// A section title row of the grouped lists.
+// A section title row of the grouped lists: a white bold title over the
+// rules' background, or in the tips on a blue band 25 high. A header is as
+// high as its list has it for a title of one line, and grows by what each
+// further line of its title needs at the list's width.
 class RuleSectionHeaderCell : public TableViewCell
 {
     Q_OBJECT
 
 public:
     static inline const QString kReuseIdentifier = QStringLiteral("RuleSectionHeaderCell");
+    // The headers of the search results of the locations screen.
+    static constexpr int kSearchHeight = 30;
+    static constexpr int kBandHeight = 25;
+
     explicit RuleSectionHeaderCell(QWidget *parent = nullptr);
-    void setTitle(const QString &title, int module);
+
+    // The headers of a location's list: 25 for the rules, 27.5 for the
+    // tips, drawn 28 high on the whole pixels a point takes here.
+    static int listHeight(int module);
+    // The height of a header with the title in a list of that width.
+    static int heightFor(const QString &title, int oneLineHeight, int width);
+
+    void setTitle(const QString &title, int module, int oneLineHeight);
     QString title() const;
+    // The blue band of a tips header (empty for the rules).
+    QRect band() const;
 
 protected:
     void layoutContent() override;
@@ -90,4 +106,5 @@ protected:
 private:
     Label *m_title = nullptr;
     int m_module = 0;
+    int m_oneLineHeight = kSearchHeight;
 };

@@ -23,11 +23,14 @@
 #include "Toolbar.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,7 +40,8 @@ protected:
     void SetUp() override
     {
         AccountScreenTest::SetUp();
-        AppConfig::shared().setOverride(AccountSettings::kSupportAddress, QStringLiteral("help@pinlore.example"));
+        AppConfig::shared().setOverride(
+            AccountSettings::kSupportAddress, QStringLiteral("help@pinlore.example"));
         SupportRequestsVC::setPhotoChooser([this](QWidget *) { return m_nextPhoto; });
     }
 
@@ -86,7 +90,8 @@ protected:
 
     ViewController *presented() const
     {
-        return m_window->rootViewController() ? m_window->rootViewController()->presentedViewController() : nullptr;
+        return m_window->rootViewController() ? m_window->rootViewController()->presentedViewController()
+                                              : nullptr;
     }
 
     // Photo button, "choose photo" in the sheet, then the preview.
@@ -102,7 +107,8 @@ protected:
         EXPECT_EQ(
             sheet->buttonTitles(), QStringList({ text("3502-ButtonSelectPhoto"), text("131-ButtonCANCEL") }));
         sheet->tapButton(0);
-        EXPECT_TRUE(waitUntil([&] { return dynamic_cast<ImagePreviewViewController *>(presented()) != nullptr; }));
+        EXPECT_TRUE(
+            waitUntil([&] { return dynamic_cast<ImagePreviewViewController *>(presented()) != nullptr; }));
         return dynamic_cast<ImagePreviewViewController *>(presented());
     }
 
@@ -135,8 +141,10 @@ TEST_F(SupportRequestScreenTest, SendAsksForTheMissingFieldsInOrder)
     // The picker marks the current row and the first category asks for the club.
     form->btnCategoeyClicked();
     ASSERT_NE(form->pkrCategory(), nullptr);
-    EXPECT_EQ(form->pkrCategory()->item(0)->text(), QStringLiteral("\u2713") + text("3936-TextSupportPickerClubMissing"));
-    EXPECT_EQ(form->pkrCategory()->item(1)->text(), QStringLiteral("   ") + text("3937-TextSupportPickerDataIncorrect"));
+    EXPECT_EQ(form->pkrCategory()->item(0)->text(),
+        QStringLiteral("\u2713") + text("3936-TextSupportPickerClubMissing"));
+    EXPECT_EQ(form->pkrCategory()->item(1)->text(),
+        QStringLiteral("   ") + text("3937-TextSupportPickerDataIncorrect"));
     EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("SupportRequestsView-picker")).isEmpty());
     form->btnDoneClick();
     EXPECT_EQ(form->txtCategory()->text(), text("3936-TextSupportPickerClubMissing"));
@@ -203,13 +211,15 @@ TEST_F(SupportRequestScreenTest, ThreePhotosGoOutAsJpegAttachmentsAndTheFormEmpt
     ASSERT_NE(mail, nullptr);
     const MailMessage message = mail->message();
     EXPECT_EQ(message.subject(), text("3936-TextSupportPickerClubMissing"));
-    EXPECT_TRUE(message.body().startsWith(QStringLiteral("<br><b>%1:</b> %2<br><b>%3:</b> GC Köln, Köln<br><br><b>")
-                                              .arg(text("3516-TextCategory"), text("3936-TextSupportPickerClubMissing"),
-                                                  text("3544-TextEnterClubAndPlaceName"))))
+    EXPECT_TRUE(message.body().startsWith(
+        QStringLiteral("<br><b>%1:</b> %2<br><b>%3:</b> GC Köln, Köln<br><br><b>")
+            .arg(text("3516-TextCategory"), text("3936-TextSupportPickerClubMissing"),
+                text("3544-TextEnterClubAndPlaceName"))))
         << message.body().toStdString();
     EXPECT_FALSE(message.body().contains(text("3588-Comment")));
     // The user id, as typed, stands on the identifier line.
-    EXPECT_TRUE(message.body().contains(QStringLiteral("<b>%1:</b> Golfer@Example.com").arg(text("3550-TextUDID"))));
+    EXPECT_TRUE(
+        message.body().contains(QStringLiteral("<b>%1:</b> Golfer@Example.com").arg(text("3550-TextUDID"))));
 
     // No mail server: the message goes to the outbox, and the form empties.
     mail->send();
@@ -252,9 +262,10 @@ TEST_F(SupportRequestScreenTest, AfterSendingTheFieldsShowTheirPrompts)
     PointerEvents::mouse(form->btnSend(), QEvent::MouseButtonRelease, form->btnSend()->rect().center());
     QPointer<MailComposeDialog> mail = form->mailComposer();
     ASSERT_NE(mail, nullptr);
-    EXPECT_TRUE(mail->message().body().startsWith(QStringLiteral("<br><b>%1:</b> %2<br><b>%3:</b> <br>")
-                                                      .arg(text("3516-TextCategory"), text("3546-TextSupportPickerItem7"),
-                                                          text("3544-TextEnterClubAndPlaceName"))))
+    EXPECT_TRUE(mail->message().body().startsWith(
+        QStringLiteral("<br><b>%1:</b> %2<br><b>%3:</b> <br>")
+            .arg(text("3516-TextCategory"), text("3546-TextSupportPickerItem7"),
+                text("3544-TextEnterClubAndPlaceName"))))
         << mail->message().body().toStdString();
     mail->send();
     ASSERT_TRUE(waitUntil([&] { return !mail || !mail->isVisible(); }));
@@ -270,30 +281,51 @@ TEST_F(SupportRequestScreenTest, AfterSendingTheFieldsShowTheirPrompts)
     EXPECT_FALSE(ScreenShot::save(m_window.get(), QStringLiteral("SupportRequestsView-sent")).isEmpty());
 }
 
-TEST_F(SupportRequestScreenTest, AFailedSendKeepsTheForm)
+// Giving up a failed send: a mail the server refused waits in the outbox
+// with its photo, and the form empties as after any saved mail; a mail that
+// never got there (the sender of the settings is no address) keeps the form.
+TEST_F(SupportRequestScreenTest, AFailedSendGivenUpWaitsInTheOutboxOrKeepsTheForm)
 {
     // A mail server that is not there: the send fails.
     AppConfig::shared().setOverride(MailSettings::kServer, QStringLiteral("smtp://127.0.0.1:1"));
-    SupportRequestsVC *form = show();
-    chooseCategory(form, 2);
-    edit(form->txtRequest(), [&] { form->txtRequest()->setPlainText(QStringLiteral("Scores vanish")); });
-    attachPhoto(form, pictureFile(QStringLiteral("photo.png"), 30, 30, Qt::red));
-    form->currentAlert()->tapButton(0);
-    form->btnSend()->click();
-    QPointer<MailComposeDialog> mail = form->mailComposer();
-    ASSERT_NE(mail, nullptr);
-    mail->send();
-    // Cancel does nothing while the mail is on its way; after the failure it
-    // closes the composer and reports the failure.
-    ASSERT_TRUE(waitUntil([&] {
-        if (mail)
-            mail->cancel();
-        return !mail || !mail->isVisible();
-    }));
-    settle();
-    EXPECT_EQ(form->model().photos().size(), 1);
-    EXPECT_EQ(form->txtRequest()->toPlainText(), QStringLiteral("Scores vanish"));
-    EXPECT_EQ(form->txtCategory()->text(), text("3546-TextSupportPickerItem7"));
+    for (const bool reachesOutbox : { true, false }) {
+        SCOPED_TRACE(reachesOutbox ? "refused by the server" : "no sender");
+        if (!reachesOutbox)
+            AppConfig::shared().setOverride(MailSettings::kFrom, QStringLiteral("not an address"));
+        SupportRequestsVC *form = show();
+        chooseCategory(form, 2);
+        edit(form->txtRequest(), [&] { form->txtRequest()->setPlainText(QStringLiteral("Scores vanish")); });
+        attachPhoto(form, pictureFile(QStringLiteral("photo.png"), 30, 30, Qt::red));
+        form->currentAlert()->tapButton(0);
+        form->btnSend()->click();
+        QPointer<MailComposeDialog> mail = form->mailComposer();
+        ASSERT_NE(mail, nullptr);
+        mail->send();
+        ASSERT_TRUE(waitUntil([&] { return mail->sendButton()->isEnabled(); })) << "the failure never came";
+        mail->cancel();
+        ASSERT_TRUE(waitUntil([&] { return !mail || !mail->isVisible(); }));
+        settle();
+        const QStringList saved = QDir(MailComposer::outboxPath()).entryList({ QStringLiteral("*.eml") });
+        if (reachesOutbox) {
+            ASSERT_EQ(saved.size(), 1);
+            QFile file(QDir(MailComposer::outboxPath()).filePath(saved.first()));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const ReadMail read = ReadMail::parse(file.readAll());
+            EXPECT_TRUE(std::any_of(read.parts.begin(), read.parts.end(),
+                [](const MailPart &part) { return part.fileName == QStringLiteral("IMG_1.jpg"); }));
+            EXPECT_TRUE(form->model().photos().isEmpty());
+            EXPECT_EQ(form->txtCategory()->text(), text("3517-TextChooseCategory"));
+            ASSERT_TRUE(QFile::remove(file.fileName()));
+        } else {
+            EXPECT_TRUE(saved.isEmpty());
+            EXPECT_EQ(form->model().photos().size(), 1);
+            EXPECT_EQ(form->txtRequest()->toPlainText(), QStringLiteral("Scores vanish"));
+            EXPECT_EQ(form->txtCategory()->text(), text("3546-TextSupportPickerItem7"));
+        }
+        if (AlertController *note = qobject_cast<AlertController *>(m_window->topMostViewController()))
+            note->tapButton(0, false);
+        settle();
+    }
 }
 
 TEST_F(SupportRequestScreenTest, PreviewCancelAndBackAttachNothingAndNonPicturesAreRefused)

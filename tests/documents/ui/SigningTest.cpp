@@ -258,15 +258,26 @@ protected:
     }
 
     // Closes the mail dialog's own notice; the alert that follows it.
-    static AlertController *alertAfterMailNotice(SCSignatureVC *signing)
+    // The one alert after the signed card's mail: the signing screen tells
+    // where the card went, the mail dialog nothing of its own.
+    static AlertController *alertAfterMail(SCSignatureVC *signing)
     {
-        AlertController *notice = alertOver(signing);
-        if (!notice)
-            return nullptr;
-        notice->tapButton(0, false);
-        settle();
         waitUntil([&] { return alertOver(signing) != nullptr; });
         return alertOver(signing);
+    }
+
+    // The signed card submitted by mail: Send pressed, the dialog gone
+    // (false when it stays within `milliseconds`).
+    static bool sendSignedCard(SCSignatureVC *signing, int milliseconds = 10000)
+    {
+        signing->next();
+        settle();
+        tapAction(signing->submitMenu(), QStringLiteral("3640-TextSubmitDigital"));
+        QPointer<MailComposeDialog> mail = signing->mailDialog();
+        if (!mail)
+            return false;
+        mail->send();
+        return waitUntil([&] { return !mail; }, milliseconds);
     }
 
     // From the player choice of a round whose one player has a full name:
@@ -609,8 +620,8 @@ TEST_F(SigningTest, OnePlayerSignsTypesTheMarkerAndMailsTheCardToTheClub)
     EXPECT_EQ(PdfTools::pageSize(pdf), QSizeF(425, 650));
     EXPECT_GT(darkPixels(renderedPage(pdf), QRect(220, 512, 190, 26)), 10);
 
-    // The mail's own notice, then the thank-you, whose button starts over.
-    AlertController *thanks = alertAfterMailNotice(signing);
+    // The thank-you alone, whose button starts over.
+    AlertController *thanks = alertAfterMail(signing);
     ASSERT_TRUE(thanks);
     EXPECT_EQ(thanks->alertTitle(), text(QStringLiteral("3642-TextThankYou")));
     EXPECT_EQ(thanks->message(), text(QStringLiteral("3643-TextSCSubmitted")));
@@ -728,7 +739,7 @@ TEST_F(SigningTest, TwoPlayersCompleteAShortNameAndTheOtherIsTheMarker)
     mail->send();
     ASSERT_TRUE(waitUntil([&] { return !mail; }));
     EXPECT_EQ(QDir(MailComposer::outboxPath()).entryList({ QStringLiteral("*.eml") }, QDir::Files).size(), 1);
-    AlertController *told = alertAfterMailNotice(signing);
+    AlertController *told = alertAfterMail(signing);
     ASSERT_TRUE(told);
     EXPECT_EQ(told->alertTitle(), text(QStringLiteral("TextSCNotSentTitle")));
     EXPECT_EQ(told->message(),
@@ -924,7 +935,8 @@ TEST_F(SigningTest, TheKeysGoThroughSigning)
     ASSERT_TRUE(signing->darkScreen());
     key(Qt::Key_Return);
     EXPECT_FALSE(signing->darkScreen());
-    ASSERT_TRUE(KeyEvents::tabTo(m_window, toolbarItem(signing->toolbar(), QStringLiteral("284-ButtonNext"))));
+    ASSERT_TRUE(
+        KeyEvents::tabTo(m_window, toolbarItem(signing->toolbar(), QStringLiteral("284-ButtonNext"))));
     EXPECT_TRUE(markedNow()) << "no frame on the tool bar's Next";
     key(Qt::Key_Return);
     auto *capture = qobject_cast<SignatureView *>(signing->presentedViewController());
@@ -933,7 +945,8 @@ TEST_F(SigningTest, TheKeysGoThroughSigning)
     key(Qt::Key_Return);
     EXPECT_FALSE(capture->darkScreen());
     drag(capture->drawImage(), { QPoint(30, 40), QPoint(120, 60), QPoint(200, 40) });
-    ASSERT_TRUE(KeyEvents::tabTo(m_window, toolbarItem(capture->toolbar(), QStringLiteral("284-ButtonNext"))));
+    ASSERT_TRUE(
+        KeyEvents::tabTo(m_window, toolbarItem(capture->toolbar(), QStringLiteral("284-ButtonNext"))));
     key(Qt::Key_Return);
     EXPECT_FALSE(signing->presentedViewController());
     EXPECT_FALSE(signing->playerSignature().isNull());
@@ -973,31 +986,54 @@ TEST_F(SigningTest, RefusedMarkerAndOutboxScreenshots)
         EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_MarkerEntry_" + language).isEmpty());
         typeName(signing->dialog(), QStringLiteral("Max Muster"));
         signAsTheMarker(signing, QStringLiteral("Eva Berg"), QStringLiteral("Max Muster"));
-        signing->next();
-        settle();
-        tapAction(signing->submitMenu(), QStringLiteral("3640-TextSubmitDigital"));
-        QPointer<MailComposeDialog> mail = signing->mailDialog();
-        ASSERT_TRUE(mail);
-        mail->send();
-        ASSERT_TRUE(waitUntil([&] { return !mail; }));
-        // Both notes after the mail dialog close with Escape, wherever the
-        // closed dialog left the focus; the second stays with this card.
+        ASSERT_TRUE(sendSignedCard(signing));
+        // One note after the mail dialog, that the card waits in the
+        // outbox; it closes with Escape, wherever the closed dialog left the
+        // focus, and stays with this card.
         ASSERT_TRUE(waitUntil([&] { return alertOver(signing) != nullptr; }));
-        ASSERT_TRUE(KeyEvents::activate(m_window));
-        KeyEvents::press(m_window, Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] {
-            AlertController *shown = alertOver(signing);
-            return shown && shown->alertTitle() == text(QStringLiteral("TextSCNotSentTitle"));
-        }, 3000)) << "Escape did not close the mail's note";
         QPointer<AlertController> told = alertOver(signing);
+        EXPECT_EQ(told->alertTitle(), text(QStringLiteral("TextSCNotSentTitle")));
+        EXPECT_EQ(told->message(),
+            format(QStringLiteral("TextSCSavedInOutbox"),
+                { QDir::toNativeSeparators(MailComposer::outboxPath()) }));
+        ASSERT_TRUE(KeyEvents::activate(m_window));
         EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_SavedInOutbox_" + language).isEmpty());
         KeyEvents::press(m_window, Qt::Key_Escape);
-        EXPECT_TRUE(waitUntil([&] { return !told || !told->isVisible(); })) << "Escape did not close \"Not sent yet\"";
+        EXPECT_TRUE(waitUntil([&] { return !told || !told->isVisible(); }))
+            << "Escape did not close \"Not sent yet\"";
         settle();
         EXPECT_EQ(alertOver(signing), nullptr);
         EXPECT_TRUE(signing->selectedPlayer()) << "Escape went on to the next player";
         closeTab();
     }
+}
+
+// A mail server that takes the card's mail but never answers it: after the
+// time-out the card waits in the outbox, and one alert says that the server
+// did not take it (not that none is set up).
+TEST_F(SigningTest, ACardTheServerDoesNotTakeWaitsInTheOutbox)
+{
+    SmtpSink sink(SmtpSink::Silence::EndOfData);
+    AppConfig::shared().setOverride(MailSettings::kEnabled, QStringLiteral("yes"));
+    AppConfig::shared().setOverride(MailSettings::kServer, sink.url());
+    AppConfig::shared().setOverride(MailSettings::kTimeout, QStringLiteral("1"));
+    playRound({ { QStringLiteral("Eva Berg"), 0 } });
+    SCSignatureVC *signing = openSigning();
+    ASSERT_TRUE(signing);
+    signAsThePlayer(signing, QStringLiteral("Eva Berg"));
+    typeName(signing->dialog(), QStringLiteral("Max Muster"));
+    signAsTheMarker(signing, QStringLiteral("Eva Berg"), QStringLiteral("Max Muster"));
+    ASSERT_TRUE(sendSignedCard(signing, 60000));
+    AlertController *told = alertAfterMail(signing);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->alertTitle(), text(QStringLiteral("TextSCNotSentTitle")));
+    EXPECT_EQ(told->message(),
+        format(QStringLiteral("TextSCUnsentInOutbox"),
+            { QDir::toNativeSeparators(MailComposer::outboxPath()) }));
+    EXPECT_EQ(QDir(MailComposer::outboxPath()).entryList({ QStringLiteral("*.eml") }, QDir::Files).size(), 1);
+    EXPECT_TRUE(MailComposer::untoldMails().isEmpty());
+    tapAction(told, QStringLiteral("275-OK"));
+    EXPECT_FALSE(signing->counterSignature().isNull());
 }
 
 // The signed card submitted by print: the card's picture as the photo job

@@ -9,6 +9,7 @@
 #include "NavigationItem.h"
 #include "PackageFixture.h"
 #include "ScreenShot.h"
+#include "SearchBar.h"
 #include "TabBarItem.h"
 #include "TestSandbox.h"
 #include "Window.h"
@@ -28,6 +29,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPushButton>
 #include <QThread>
 
 #include <condition_variable>
@@ -163,6 +165,94 @@ TEST_F(KitScreensTest, ToggleEditNamesTheNextStep)
     screen.toggleEdit(&button);
     EXPECT_FALSE(screen.tableView()->isEditing());
     EXPECT_EQ(button.title(), Localization::text("306-ButtonEdit"));
+}
+
+// A list that narrows itself to the records whose title holds a text, as a
+// subclass with a search bar does: in search cells while it is narrowed.
+class NarrowingList : public ListScreen
+{
+public:
+    using ListScreen::ListScreen;
+    QString narrowedTo;
+
+    int numberOfRows(TableView *) override { return int(shownRecords().size()); }
+    TableViewCell *cellForRow(TableView *, int row) override
+    {
+        ZRDataTableViewCell *cell = narrowedTo.isEmpty() ? getCell() : getSearchCell();
+        applyData(shownRecords().at(row), cell);
+        return cell;
+    }
+
+private:
+    QList<ZRDataItem::Ptr> shownRecords() const
+    {
+        QList<ZRDataItem::Ptr> shown;
+        for (int i = 0; i < dataController()->numberOfRecords(); ++i) {
+            ZRDataItem::Ptr item = dataController()->recordAtIndex(i);
+            if (item->stringProperty("title").contains(narrowedTo))
+                shown.append(item);
+        }
+        return shown;
+    }
+};
+
+QStringList shownTitles(ZRDataTableViewController *screen, const QString &identifier)
+{
+    QStringList titles;
+    for (int row = 0; row < screen->tableView()->rowCount(); ++row) {
+        auto *cell = qobject_cast<ZRDataTableViewCell *>(screen->tableView()->cellForRow(row));
+        if (!cell || cell->reuseIdentifier() != identifier)
+            return { QStringLiteral("<row %1 not in a %2 cell>").arg(row).arg(identifier) };
+        titles << cell->titleLabel()->text();
+    }
+    return titles;
+}
+
+// The search list shows what the list holds when it is made, in search
+// cells of the plain style; the search bar's cancel shows the whole list
+// again, and the search cells wait for the next search list.
+TEST_F(KitScreensTest, SearchListShowsItsRowsInSearchCellsUntilCancel)
+{
+    Store store;
+    for (const char *title : { "Ascona", "Bern", "Basel" })
+        store.addRecord(record(title));
+    Window window;
+    auto *screen = new NarrowingList(&store);
+    window.setRootViewController(new NavigationController(screen));
+    window.show();
+    SearchBar bar;
+    bar.setShowsCancelButton(true);
+    bar.setDelegate(screen);
+    bar.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownTitles(screen, "ZRDataTableViewCell"), QStringList({ "Ascona", "Bern", "Basel" }));
+
+    screen->narrowedTo = "B";
+    EXPECT_EQ(screen->tableView()->rowCount(), 3) << "nothing changes before the list is made";
+    screen->createSearchList();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownTitles(screen, "ZRDataTableViewSearchCell"), QStringList({ "Bern", "Basel" }));
+    QList<TableViewCell *> searchCells;
+    for (int row = 0; row < 2; ++row) {
+        searchCells << screen->tableView()->cellForRow(row);
+        EXPECT_EQ(searchCells.last()->style(), TableViewCell::Style::Default);
+    }
+    ScreenShot::save(&window, "ZRDataTableViewController-search");
+
+    screen->narrowedTo.clear();
+    QPushButton *cancel = bar.findChild<QPushButton *>();
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownTitles(screen, "ZRDataTableViewCell"), QStringList({ "Ascona", "Bern", "Basel" }));
+    EXPECT_EQ(screen->tableView()->cellForRow(0)->style(), TableViewCell::Style::Subtitle);
+
+    // Both search cells are handed out again before a new one is made.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(searchCells.removeOne(screen->getSearchCell())) << i;
+    std::unique_ptr<ZRDataTableViewCell> fresh(screen->getSearchCell());
+    EXPECT_EQ(fresh->reuseIdentifier(), "ZRDataTableViewSearchCell");
+    EXPECT_EQ(fresh->style(), TableViewCell::Style::Default);
 }
 
 // A search whose work waits until the test lets it finish.

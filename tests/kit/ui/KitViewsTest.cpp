@@ -9,6 +9,7 @@
 #include "Label.h"
 #include "Localization.h"
 #include "MainQueue.h"
+#include "NavigationBar.h"
 #include "NotificationCenter.h"
 #include "Sandbox.h"
 #include "TestSandbox.h"
@@ -17,11 +18,14 @@
 #include "Window.h"
 #include "ZRAlert.h"
 #include "ZRLogging.h"
+#include "ZRNavigationController.h"
 #include "ZRNavigationTitleView.h"
 #include "ZRNextPreviousControl.h"
 #include "ZRProgressSheet.h"
+#include "ZRStatusSheet.h"
 #include "ZRViewController.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -30,7 +34,10 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QToolButton>
 #include <QVariantAnimation>
+
+#include <thread>
 
 namespace {
 
@@ -186,6 +193,118 @@ TEST_F(KitViewsTest, ClearingAViewsConstraintsKeepsThoseItsChildrenHold)
     height->setConstant(30);
     view->layout()->setGeometry(view->rect());
     EXPECT_EQ(child->height(), 30);
+}
+
+// Each helper that ties one edge or centre of a view to an anchor, with a
+// constant, puts the view where the constant says: a view of 40 x 20 in a
+// parent of 300 x 200, measured after layout. The other axis is tied to
+// the parent's top or leading edge. Those that return their constraint
+// move the view when its constant changes.
+TEST_F(KitViewsTest, AnchorHelpersPlaceTheViewByTheirConstant)
+{
+    using Tie = std::function<Constraint *(QWidget * view, QWidget * parent)>;
+    const Tie atTop = [](QWidget *view, QWidget *parent) {
+        UIHelper::topConstraintToView(view, Anchor::top(parent), 0);
+        return nullptr;
+    };
+    const Tie atLeading = [](QWidget *view, QWidget *parent) {
+        return UIHelper::leadingConstraintToView(view, Anchor::leading(parent), 0);
+    };
+    const struct
+    {
+        const char *helper;
+        Tie tie;
+        Tie other;
+        QPoint at;
+        QPoint atMinus3; // with the returned constraint's constant lowered by 3
+    } cases[] {
+        { "centerX +25",
+            [](QWidget *view, QWidget *parent) {
+                return UIHelper::centerXConstraintToView(view, parent, 25);
+            },
+            atTop, { 155, 0 }, { 152, 0 } },
+        { "centerY +15",
+            [](QWidget *view, QWidget *parent) {
+                return UIHelper::centerYConstraintToView(view, parent, 15);
+            },
+            atLeading, { 0, 105 }, { 0, 102 } },
+        { "top +12",
+            [](QWidget *view, QWidget *parent) {
+                UIHelper::topConstraintToView(view, Anchor::top(parent), 12);
+                return static_cast<Constraint *>(nullptr);
+            },
+            atLeading, { 0, 12 }, {} },
+        { "bottom -10",
+            [](QWidget *view, QWidget *parent) {
+                UIHelper::bottomConstraintToView(view, Anchor::bottom(parent), -10);
+                return static_cast<Constraint *>(nullptr);
+            },
+            atLeading, { 0, 170 }, {} },
+        { "leading +7",
+            [](QWidget *view, QWidget *parent) {
+                return UIHelper::leadingConstraintToView(view, Anchor::leading(parent), 7);
+            },
+            atTop, { 7, 0 }, { 4, 0 } },
+        { "trailing -9",
+            [](QWidget *view, QWidget *parent) {
+                return UIHelper::trailingConstraintToView(view, Anchor::trailing(parent), -9);
+            },
+            atTop, { 251, 0 }, { 248, 0 } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.helper);
+        QWidget parent;
+        parent.resize(300, 200);
+        auto *view = new QWidget(&parent);
+        UIHelper::sizeConstraintToView(view, QSizeF(40, 20));
+        Constraint *returned = c.tie(view, &parent);
+        c.other(view, &parent);
+        parent.layout()->setGeometry(parent.rect());
+        EXPECT_EQ(view->geometry(), QRect(c.at, QSize(40, 20)));
+        if (c.atMinus3.isNull()) {
+            EXPECT_EQ(returned, nullptr);
+            continue;
+        }
+        ASSERT_NE(returned, nullptr);
+        returned->setConstant(returned->constant() - 3);
+        parent.layout()->setGeometry(parent.rect());
+        EXPECT_EQ(view->pos(), c.atMinus3);
+    }
+}
+
+// Whether two colours differ by no more than rounding in each channel.
+bool nearColour(const QColor &drawn, const QColor &expected)
+{
+    return std::abs(drawn.red() - expected.red()) <= 2 && std::abs(drawn.green() - expected.green()) <= 2
+        && std::abs(drawn.blue() - expected.blue()) <= 2;
+}
+
+// The status sheet made alone is 320 x 480 and lays white at half strength
+// over what lies below it; made over a view it covers that view whole and
+// darkens it by half. Measured in the drawn pixels.
+TEST_F(KitViewsTest, StatusSheetIsHalfWhiteAloneAndHalfBlackOverAView)
+{
+    ZRStatusSheet alone;
+    EXPECT_EQ(alone.geometry(), QRect(0, 0, 320, 480));
+    QImage below(320, 480, QImage::Format_RGB32);
+    below.fill(QColor(0, 0, 255));
+    alone.render(&below, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (const QPoint &at : { QPoint(0, 0), QPoint(160, 240), QPoint(319, 479) })
+        EXPECT_TRUE(nearColour(below.pixelColor(at), QColor(128, 128, 255)))
+            << below.pixelColor(at).name().toStdString();
+
+    QWidget cover;
+    cover.resize(200, 150);
+    cover.setAutoFillBackground(true);
+    QPalette red = cover.palette();
+    red.setColor(QPalette::Window, QColor(255, 0, 0));
+    cover.setPalette(red);
+    auto *sheet = new ZRStatusSheet(&cover);
+    EXPECT_EQ(sheet->geometry(), QRect(0, 0, 200, 150));
+    const QImage drawn = cover.grab().toImage();
+    for (const QPoint &at : { QPoint(0, 0), QPoint(100, 75), QPoint(199, 149) })
+        EXPECT_TRUE(nearColour(drawn.pixelColor(at), QColor(127, 0, 0)))
+            << drawn.pixelColor(at).name().toStdString();
 }
 
 QString writePicture(const QString &name, const QColor &color)
@@ -534,6 +653,59 @@ TEST_F(KitViewsTest, ScreenAlertsRunOnlyTheTappedButtonsAction)
         EXPECT_EQ(ran, c.ran) << c.name;
         EXPECT_EQ(shown.alert(), nullptr) << c.name;
     }
+}
+
+// The document viewer's "Close" closes it, back to the screen it covered.
+TEST_F(KitViewsTest, DocumentViewerClosesByItsCloseButton)
+{
+    AnimationsOff off;
+    KeyScreen shown;
+    shown.window.show();
+    QPointer<ZRDocumentViewer> viewer = new ZRDocumentViewer;
+    ASSERT_TRUE(shown.screen->presentViewController(viewer, false));
+    QToolButton *close = nullptr;
+    for (QToolButton *button : viewer->view()->findChildren<QToolButton *>()) {
+        if (button->text() == Localization::text(QStringLiteral("Close")))
+            close = button;
+    }
+    ASSERT_NE(close, nullptr);
+    close->click();
+    EXPECT_EQ(shown.screen->presentedViewController(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viewer.isNull());
+}
+
+// The kit's navigation controller navigates as the platform's does (its
+// root shows; a pushed screen goes with the bar's back button) and keeps a
+// name for analytics that another thread may read while it is written.
+TEST_F(KitViewsTest, KitNavigationControllerNavigatesAndKeepsItsAnalyticName)
+{
+    AnimationsOff off;
+    auto *root = new ViewController;
+    ZRNavigationController navigation(root);
+    navigation.view()->resize(390, 600);
+    navigation.view()->show();
+    EXPECT_EQ(navigation.topViewController(), root);
+    EXPECT_EQ(root->navigationController(), &navigation);
+    navigation.pushViewController(new ViewController, false);
+    auto *back = qobject_cast<QAbstractButton *>(navigation.navigationBar()->backButton());
+    ASSERT_NE(back, nullptr);
+    back->click();
+    EXPECT_EQ(navigation.topViewController(), root);
+
+    EXPECT_TRUE(navigation.analyticName().isEmpty());
+    const QStringList names { QStringLiteral("Rules - Sections"), QStringLiteral("Scorecard") };
+    std::thread writer([&] {
+        for (int i = 0; i < 2000; ++i)
+            navigation.setAnalyticName(names.at(i % 2));
+    });
+    for (int i = 0; i < 2000; ++i) {
+        const QString name = navigation.analyticName();
+        if (!name.isEmpty() && !names.contains(name))
+            ADD_FAILURE() << "read " << name.toStdString();
+    }
+    writer.join();
+    EXPECT_EQ(navigation.analyticName(), names.at(1));
 }
 
 // A picture of one point in a colour: as many pixels as the screen has per

@@ -1,7 +1,7 @@
+#include "ZRTabSliderControl.h"
 #include "Animations.h"
 #include "Sandbox.h"
 #include "TestSandbox.h"
-#include "ZRTabSliderControl.h"
 
 #include <QApplication>
 #include <QImage>
@@ -47,6 +47,31 @@ protected:
 
     bool m_animationsBefore = true;
 };
+
+// A slider that keeps the buttons pressed on it.
+class PressRecorder : public ZRTabSliderControl
+{
+public:
+    using ZRTabSliderControl::ZRTabSliderControl;
+    void buttonPressed(ZRTabSliderButton *button) override { pressed << button; }
+    QList<ZRTabSliderButton *> pressed;
+};
+
+// A pressed button tells the slider that holds it which button it is; a
+// button that no slider holds tells nobody.
+TEST_F(ZRTabSliderControlTest, APressedButtonTellsItsSliderWhichItIs)
+{
+    PressRecorder slider(QRect(0, 0, 300, 50));
+    for (int i = 0; i < 3; ++i)
+        slider.addButton(QStringLiteral("Item %1").arg(i), QPixmap(), i);
+    slider.buttons().at(1)->pressButton();
+    slider.buttons().at(2)->pressButton();
+    EXPECT_EQ(
+        slider.pressed, (QList<ZRTabSliderButton *> { slider.buttons().at(1), slider.buttons().at(2) }));
+    ZRTabSliderButton loose(QRect(0, 0, 200, 50));
+    loose.pressButton();
+    EXPECT_EQ(slider.pressed.size(), 2);
+}
 
 TEST_F(ZRTabSliderControlTest, ArrowsFollowThePositionAndTheDelegateHearsEachMove)
 {

@@ -9,8 +9,10 @@
 #include "ScreenShot.h"
 #include "SmtpSink.h"
 #include "TestSandbox.h"
+#include "ViewController.h"
 #include "Window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +25,7 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -48,6 +51,31 @@ protected:
         conf.sync();
         AppConfig::shared().reload();
     }
+
+    // A compose dialog over a window of the app's size, with a mail to the
+    // club; its results are counted.
+    MailComposeDialog *openOverWindow()
+    {
+        m_window = std::make_unique<Window>();
+        m_window->resize(Window::kDefaultWidth, Window::kDefaultHeight);
+        auto *root = new ViewController;
+        m_window->setRootViewController(root);
+        m_window->makeKeyAndVisible();
+        MailMessage mail = message();
+        mail.setToRecipients({ QStringLiteral("club@example.org") });
+        auto *dialog = new MailComposeDialog(mail, root->view());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        dialog->setResultHandler([this](MailComposer::Result r, const QString &) {
+            ++m_calls;
+            m_result = r;
+        });
+        return dialog;
+    }
+
+    std::unique_ptr<Window> m_window;
+    int m_calls = 0;
+    MailComposer::Result m_result = MailComposer::Result::Failed;
 
     static MailMessage message()
     {
@@ -167,4 +195,73 @@ TEST_F(MailComposeDialogTest, FitsTheWindowAndSaysWhereTheMailWent)
         ScreenShot::save(&window, QStringLiteral("MailSavedNotice_%1").arg(language));
     }
     Localization::shared().setLanguage("en");
+}
+
+namespace {
+
+// The alerts shown over everything now.
+QList<AlertController *> shownAlerts()
+{
+    QList<AlertController *> alerts;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        for (AlertController *alert : widget->findChildren<AlertController *>())
+            if (alert->view()->isVisible())
+                alerts.append(alert);
+    return alerts;
+}
+
+} // namespace
+
+// Cancel while the server hangs stops the send; the mail waits in the
+// outbox, and one alert says so and where.
+TEST_F(MailComposeDialogTest, CancelWhileSendingLeavesTheMailInTheOutbox)
+{
+    SmtpSink sink(SmtpSink::Silence::EndOfData);
+    useServer(sink.url());
+    MailComposeDialog *dialog = openOverWindow();
+    dialog->send();
+    ASSERT_TRUE(sink.waitForSilence());
+    dialog->cancel();
+    waitFor(10000, [&] { return m_calls > 0; });
+    ASSERT_EQ(m_calls, 1);
+    EXPECT_EQ(m_result, MailComposer::Result::Saved);
+    const QStringList saved = QDir(MailComposer::outboxPath()).entryList({ QStringLiteral("*.eml") });
+    ASSERT_EQ(saved.size(), 1);
+    const QList<AlertController *> alerts = shownAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->message(),
+        Localization::text(QStringLiteral("MailComposeUnsent")) + u' '
+            + QDir(MailComposer::outboxPath()).filePath(saved.first()));
+    // Told: the next start has nothing more to say of it.
+    EXPECT_TRUE(MailComposer::untoldMails().isEmpty());
+}
+
+// A refused send keeps the dialog with the reason; the next attempt takes
+// the mail's place in the outbox, and giving up leaves it there, told once.
+TEST_F(MailComposeDialogTest, GivingUpAfterAFailureLeavesOneMailInTheOutbox)
+{
+    QString deadServer;
+    {
+        SmtpSink gone;
+        deadServer = gone.url();
+    }
+    useServer(deadServer);
+    MailComposeDialog *dialog = openOverWindow();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        dialog->send();
+        EXPECT_FALSE(dialog->sendButton()->isEnabled());
+        waitFor(20000, [&] { return dialog->sendButton()->isEnabled(); });
+        EXPECT_EQ(dialog->outcome().result, MailComposer::Result::Failed);
+        EXPECT_EQ(m_calls, 0);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(QDir(MailComposer::outboxPath()).entryList({ QStringLiteral("*.eml") }).size(), 1);
+    }
+    dialog->cancel();
+    ASSERT_EQ(m_calls, 1);
+    EXPECT_EQ(m_result, MailComposer::Result::Saved);
+    EXPECT_EQ(QDir(MailComposer::outboxPath()).entryList({ QStringLiteral("*.eml") }).size(), 1);
+    ASSERT_EQ(shownAlerts().size(), 1);
+    EXPECT_TRUE(
+        shownAlerts().first()->message().startsWith(Localization::text(QStringLiteral("MailComposeUnsent"))));
+    EXPECT_TRUE(MailComposer::untoldMails().isEmpty());
 }

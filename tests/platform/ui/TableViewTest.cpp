@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <functional>
@@ -38,11 +39,29 @@ public:
         table->deleteRows({ row });
     }
     void didSelectRow(TableView *, int row) override { selected.append(row); }
+    QMap<int, int> customRowHeights(TableView *table) override
+    {
+        widthsAsked.append(table->viewport()->width());
+        return heights;
+    }
 
     QStringList items;
+    QMap<int, int> heights;
+    QList<int> widthsAsked;
     QList<int> asked;
     QList<int> selected;
 };
+
+// A table of rows 50 high of the given size, shown, listing the rows.
+void showRows(TableView &table, Rows &rows, const QSize &size)
+{
+    table.setRowHeight(50);
+    table.resize(size);
+    table.show();
+    QApplication::processEvents();
+    table.setDataSource(&rows);
+    table.reloadData();
+}
 
 TEST(TableViewTest, OnlyRowsOnScreenGetCellsAndCellsAreReused)
 {
@@ -69,6 +88,78 @@ TEST(TableViewTest, OnlyRowsOnScreenGetCellsAndCellsAreReused)
     for (int row = 50; row < 60; ++row)
         reused += table.cellForRow(row) == first ? 1 : 0;
     EXPECT_EQ(reused, 1);
+}
+
+// Rows the data source gives heights of their own (section titles) push
+// the rows below them down: each row starts where the one above it ends,
+// the content is as high as all rows, and scrolling, the current row and a
+// deletion all go by those heights.
+TEST(TableViewTest, RowsOfTheirOwnHeightMoveTheRowsBelow)
+{
+    Rows rows;
+    for (int i = 0; i < 40; ++i)
+        rows.items << QString::number(i);
+    // 50 high but for row 0 (30), row 3 (75) and row 20 (10).
+    rows.heights = { { 0, 30 }, { 3, 75 }, { 20, 10 } };
+    TableView table;
+    showRows(table, rows, QSize(320, 400));
+    const auto placed = [&](int row) {
+        TableViewCell *cell = table.cellForRow(row);
+        return cell ? QPair<int, int>(cell->y() + table.verticalScrollBar()->value(), cell->height())
+                    : QPair<int, int>(-1, -1);
+    };
+    EXPECT_EQ(placed(0), qMakePair(0, 30));
+    EXPECT_EQ(placed(1), qMakePair(30, 50));
+    EXPECT_EQ(placed(3), qMakePair(130, 75));
+    EXPECT_EQ(placed(4), qMakePair(205, 50));
+    // 400 high: rows up to 7 (355..405) show, row 8 not.
+    EXPECT_NE(table.cellForRow(7), nullptr);
+    EXPECT_EQ(table.cellForRow(8), nullptr);
+    // 30 + 75 + 10 + 37 rows of 50.
+    EXPECT_EQ(table.verticalScrollBar()->maximum() + table.viewport()->height(), 30 + 75 + 10 + 37 * 50);
+
+    // Row 20 starts at 30 + 75 + 18 x 50 = 1005, row 21 10 below it.
+    table.scrollToRow(20);
+    EXPECT_EQ(table.verticalScrollBar()->value(), 1005);
+    EXPECT_EQ(table.cellForRow(19), nullptr);
+    EXPECT_EQ(placed(20), qMakePair(1005, 10));
+    EXPECT_EQ(placed(21), qMakePair(1015, 50));
+    EXPECT_EQ(table.cellForRow(21)->y(), 10);
+    EXPECT_EQ(table.cellForRow(21)->textLabel()->text(), "21");
+    // The current row comes on screen whole: row 3 from above.
+    table.setCurrentRow(3);
+    EXPECT_EQ(table.verticalScrollBar()->value(), 130);
+
+    // Deleting row 1 moves the rows below it up, heights and all.
+    table.scrollToRow(0);
+    rows.items.removeAt(1);
+    table.deleteRows({ 1 });
+    EXPECT_EQ(placed(2), qMakePair(80, 75));
+    EXPECT_EQ(placed(3), qMakePair(155, 50));
+}
+
+// Heights may follow the width (a title that needs another line): the data
+// source is asked again when the width changes, not when only the height
+// does.
+TEST(TableViewTest, RowHeightsAreAskedAgainWhenTheWidthChanges)
+{
+    Rows rows;
+    rows.items = { "a", "b", "c" };
+    TableView table;
+    showRows(table, rows, QSize(320, 400));
+    ASSERT_FALSE(rows.widthsAsked.isEmpty());
+    rows.widthsAsked.clear();
+    rows.heights = { { 1, 90 } };
+    table.resize(320, 300);
+    QApplication::processEvents();
+    EXPECT_TRUE(rows.widthsAsked.isEmpty());
+    EXPECT_EQ(table.cellForRow(1)->height(), 50);
+    table.resize(200, 300);
+    QApplication::processEvents();
+    EXPECT_FALSE(rows.widthsAsked.isEmpty());
+    EXPECT_EQ(rows.widthsAsked.last(), table.viewport()->width());
+    EXPECT_EQ(table.cellForRow(1)->height(), 90);
+    EXPECT_EQ(table.cellForRow(2)->y(), 140);
 }
 
 TEST(TableViewTest, ARowThatVanishedIsNeverAskedFor)
@@ -141,8 +232,8 @@ TEST(TableViewTest, TapsSelectAndDeletesRemoveTheRowTheyShow)
 void drag(QWidget *cell, QPoint from, QPoint to)
 {
     auto send = [cell](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, QPointF(at), QPointF(cell->mapToGlobal(at)), Qt::LeftButton, buttons,
-            Qt::NoModifier);
+        QMouseEvent event(
+            type, QPointF(at), QPointF(cell->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(cell, &event);
     };
     send(QEvent::MouseButtonPress, from, Qt::LeftButton);
@@ -191,7 +282,9 @@ TEST(TableViewTest, EveryWayToDeleteFirstRevealsTheRowsDeleteButton)
         std::function<void(TableView &, TableViewCell *)> ask;
     } ways[] = {
         { "swipe to the left", false,
-            [](TableView &, TableViewCell *cell) { drag(cell, { 250, 20 }, { 150, 24 }); } },
+            [](TableView &, TableViewCell *cell) {
+                drag(cell, { 250, 20 }, { 150, 24 });
+            } },
         { "round control while editing", true,
             [](TableView &, TableViewCell *cell) {
                 auto *control = cell->findChild<QAbstractButton *>(QStringLiteral("deleteControl"));
@@ -209,7 +302,8 @@ TEST(TableViewTest, EveryWayToDeleteFirstRevealsTheRowsDeleteButton)
                     action->trigger();
                     menu->close();
                 });
-                QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), cell->mapToGlobal(QPoint(20, 20)));
+                QContextMenuEvent event(
+                    QContextMenuEvent::Mouse, QPoint(20, 20), cell->mapToGlobal(QPoint(20, 20)));
                 QApplication::sendEvent(cell, &event);
             } },
         { "Delete key on the current row", false,

@@ -1,19 +1,25 @@
 #include "WebView.h"
+#include "ActivityIndicator.h"
+#include "Animations.h"
 #include "BarButtonItem.h"
 #include "JQWebBrowserViewController.h"
 #include "Localization.h"
 #include "LoopbackServer.h"
+#include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "PrivateDisplay.h"
 #include "ProcessTable.h"
 #include "RawReplyServer.h"
 #include "ScreenShot.h"
+#include "SilentServer.h"
 #include "TestPaths.h"
 #include "WebPageTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -22,6 +28,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QUrl>
 
 #include <csignal>
@@ -261,9 +268,8 @@ TEST(WebViewTest, RemotePagesNeverReachTheAppsOwnPages)
         // The app refuses the way in; the engine may also block it first
         // (leaving a blank page marked as blocked, or an empty frame).
         // Either way the app's page never loads.
-        webtest::waitUntil([&] {
-            return refused.contains(QUrl(own)) || view.url() == QUrl("about:blank#blocked");
-        }, 5000);
+        webtest::waitUntil(
+            [&] { return refused.contains(QUrl(own)) || view.url() == QUrl("about:blank#blocked"); }, 5000);
         webtest::settle();
         EXPECT_NE(view.url().scheme(), WebView::kPageScheme) << view.url().toString().toStdString();
     }
@@ -298,8 +304,10 @@ TEST(WebBrowserTest, BackAllowsOnlyTheStepItMakes)
                        "var pops = 0;"
                        "window.addEventListener('popstate', function () {"
                        "  document.getElementById('state').textContent = 'popped ' + (++pops);"
-                       "  location.href = '" + own + "';"
-                       "});</script>")
+                       "  location.href = '"
+        + own
+        + "';"
+          "});</script>")
                       .toUtf8());
     hostile.close();
     LoopbackServer services;
@@ -315,10 +323,12 @@ TEST(WebBrowserTest, BackAllowsOnlyTheStepItMakes)
     WebView *view = browser->webView();
     QList<QUrl> refused;
     QObject::connect(view, &WebView::navigationRefused, view, [&](const QUrl &url) { refused << url; });
-    ASSERT_TRUE(webtest::waitUntil([&] {
-        return view->url().path() == "/help/en/"
-            && evaluate(view, "document.readyState").toString() == "complete";
-    }, 30000));
+    ASSERT_TRUE(webtest::waitUntil(
+        [&] {
+            return view->url().path() == "/help/en/"
+                && evaluate(view, "document.readyState").toString() == "complete";
+        },
+        30000));
     ASSERT_TRUE(webtest::click(view, "#mark"));
     ASSERT_TRUE(webtest::waitUntil([&] { return view->url().fragment() == "two"; }));
     // Back over both of its entries.
@@ -327,8 +337,9 @@ TEST(WebBrowserTest, BackAllowsOnlyTheStepItMakes)
         ASSERT_TRUE(view->canGoBack());
         EXPECT_TRUE(browser->backBrowserButton()->isEnabled());
         browser->backBrowserButton()->trigger();
-        ASSERT_TRUE(webtest::waitUntil(
-            [&] { return evaluate(view, "document.getElementById('state').textContent").toString() == step; }));
+        ASSERT_TRUE(webtest::waitUntil([&] {
+            return evaluate(view, "document.getElementById('state').textContent").toString() == step;
+        }));
         webtest::waitUntil([&] { return refused.contains(QUrl(own)); }, 5000);
         webtest::settle(300);
         EXPECT_NE(view->url().scheme(), WebView::kPageScheme) << view->url().toString().toStdString();
@@ -456,6 +467,206 @@ TEST(WebBrowserTest, LoadsAllowedPagesShowsTheTitleAndRefusesOtherSchemes)
     }
     EXPECT_TRUE(opened.isEmpty());
     ScreenShot::save(navigation.view(), "WebBrowserView");
+}
+
+namespace {
+
+// A browser shown as the screens open it: the root of a plain navigation
+// controller, presented modally.
+struct ShownBrowser
+{
+    explicit ShownBrowser(const QString &url)
+    {
+        browser->setUrl(url);
+        navigation.view()->resize(390, 700);
+        navigation.view()->show();
+        navigation.beginAppearanceTransition(true, false);
+        navigation.endAppearanceTransition();
+    }
+    bool showsTitle(const QString &title)
+    {
+        return webtest::waitUntil([&] { return browser->navigationItem()->title() == title; }, 30000);
+    }
+
+    JQWebBrowserViewController *browser = new JQWebBrowserViewController;
+    NavigationController navigation { browser };
+};
+
+QByteArray pageReply(const QString &body)
+{
+    const QByteArray html = page(body).toUtf8();
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(html.size())
+        + "\r\nConnection: close\r\n\r\n" + html;
+}
+
+// How many pixels of the image inside the rectangle are near the colour.
+int pixelsNear(const QImage &image, const QRect &area, const QColor &colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor drawn = image.pixelColor(x, y);
+            if (std::abs(drawn.red() - colour.red()) + std::abs(drawn.green() - colour.green())
+                    + std::abs(drawn.blue() - colour.blue())
+                < 24)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// The browser's bar is drawn black, its title white and its close buttons
+// in the app's blue, in English and German: every screen opens it in a
+// plain navigation controller of its own.
+TEST(WebBrowserTest, TheBarIsBlackWithAWhiteTitleAndBlueCloseButtons)
+{
+    RawReplyServer server(pageReply("<p>browser</p>"));
+    ShownBrowser shown(server.url("/"));
+    ASSERT_TRUE(shown.showsTitle("Sample page"));
+    NavigationBar *bar = shown.navigation.navigationBar();
+    for (const char *language : { "en", "de" }) {
+        SCOPED_TRACE(language);
+        Localization::shared().setLanguage(language);
+        shown.browser->updateCloseButton();
+        const QString path
+            = ScreenShot::save(shown.navigation.view(), QString("WebBrowserView_bar-%1").arg(language));
+        const QImage drawn(path);
+        ASSERT_FALSE(drawn.isNull());
+        const QRect barArea(bar->mapTo(shown.navigation.view(), QPoint(0, 0)), bar->size());
+        // Above the texts, across the bar.
+        for (const int x : { 2, barArea.width() / 2, barArea.width() - 3 })
+            EXPECT_EQ(drawn.pixelColor(barArea.left() + x, barArea.top() + 2), QColor(Qt::black)) << x;
+        QLabel *title = nullptr;
+        for (QLabel *label : bar->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text() == "Sample page")
+                title = label;
+        }
+        ASSERT_NE(title, nullptr);
+        EXPECT_GT(pixelsNear(drawn, QRect(title->mapTo(shown.navigation.view(), QPoint(0, 0)), title->size()),
+                      Qt::white),
+            10);
+        QToolButton *close = nullptr;
+        for (QToolButton *button : bar->findChildren<QToolButton *>()) {
+            if (button->isVisible() && button->text() == Localization::text("3524-ButtonClose"))
+                close = button;
+        }
+        ASSERT_NE(close, nullptr);
+        EXPECT_GT(pixelsNear(drawn, QRect(close->mapTo(shown.navigation.view(), QPoint(0, 0)), close->size()),
+                      QColor(0, 122, 255)),
+            10);
+    }
+    Localization::shared().setLanguage("en");
+}
+
+// setIsModal(false) leaves the left buttons a modal browser shows; a
+// browser that is not modal closes by stepping back on its navigation: its
+// close buttons and, pushed without them, the bar's back button.
+TEST(WebBrowserTest, ABrowserThatIsNotModalClosesByItsBackStep)
+{
+    const bool animations = Animations::enabled();
+    Animations::setEnabled(false);
+    auto *below = new ViewController;
+    below->setTitle("Club");
+    NavigationController navigation(below);
+    navigation.view()->resize(390, 700);
+    navigation.view()->show();
+
+    // Modal first, then not: the same two buttons, which now step back.
+    QPointer<JQWebBrowserViewController> browser = new JQWebBrowserViewController;
+    navigation.pushViewController(browser, false);
+    const QList<BarButtonItem *> closeButtons = browser->navigationItem()->leftBarButtonItems();
+    ASSERT_EQ(closeButtons.size(), 2);
+    browser->setIsModal(false);
+    EXPECT_EQ(browser->navigationItem()->leftBarButtonItems(), closeButtons);
+    closeButtons.at(1)->trigger();
+    EXPECT_EQ(navigation.topViewController(), below);
+
+    // Not modal from the start: no close buttons, the bar's back step.
+    browser = new JQWebBrowserViewController;
+    browser->setIsModal(false);
+    navigation.pushViewController(browser, false);
+    EXPECT_TRUE(browser->navigationItem()->leftBarButtonItems().isEmpty());
+    QApplication::processEvents();
+    auto *back = qobject_cast<QAbstractButton *>(navigation.navigationBar()->backButton());
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isVisible());
+    ScreenShot::save(navigation.view(), "WebBrowserView_pushed");
+    back->click();
+    EXPECT_EQ(navigation.topViewController(), below);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(browser.isNull());
+    Animations::setEnabled(animations);
+}
+
+// The busy indicator turns at the right of the bar while a page loads and
+// goes when the load ends: stopped by the stop button, or finished.
+TEST(WebBrowserTest, TheBusyIndicatorShowsOnlyWhileAPageLoads)
+{
+    SilentServer silent;
+    ShownBrowser shown(silent.url());
+    ActivityIndicator *indicator = shown.browser->loadingIndicator();
+    ASSERT_NE(indicator, nullptr);
+    NavigationBar *bar = shown.navigation.navigationBar();
+    const auto showsInTheBar = [&] {
+        return indicator->isVisible() && indicator->isAnimating() && bar->isAncestorOf(indicator)
+            && shown.browser->navigationItem()->rightBarButtonItems().size() == 1;
+    };
+    ASSERT_TRUE(webtest::waitUntil([&] { return silent.connections() > 0 && showsInTheBar(); }, 30000));
+    // Still there while nothing comes.
+    webtest::settle(500);
+    EXPECT_TRUE(showsInTheBar());
+    EXPECT_TRUE(shown.browser->stopButton()->isEnabled());
+    ScreenShot::save(shown.navigation.view(), "WebBrowserView_loading");
+
+    shown.browser->stopButton()->trigger();
+    ASSERT_TRUE(webtest::waitUntil([&] { return !indicator->isAnimating(); }));
+    EXPECT_FALSE(indicator->isVisible());
+    EXPECT_TRUE(shown.browser->navigationItem()->rightBarButtonItems().isEmpty());
+
+    RawReplyServer server(pageReply("<p>browser</p>"));
+    shown.browser->webView()->load(QUrl(server.url("/")));
+    ASSERT_TRUE(webtest::waitFor(shown.browser, &UIBaseWebBrowserViewController::pageFinished, 30000));
+    EXPECT_FALSE(indicator->isAnimating());
+    EXPECT_FALSE(indicator->isVisible());
+    EXPECT_TRUE(shown.browser->navigationItem()->rightBarButtonItems().isEmpty());
+}
+
+// The guard that keeps the app's generated pages from loading anything
+// from elsewhere never blocks the page the view goes to next. Until that
+// page is in, the engine names the page shown as the first party of its
+// request, and that may be a generated page: the browser's blank page, still
+// coming in when its address is opened right after start, or a generated
+// page the golfer steps back from.
+TEST(WebViewTest, APageOpenedOverAGeneratedPageIsNotBlocked)
+{
+    RawReplyServer server(pageReply("<p id='remote'>remote</p>"));
+    WebView view;
+    view.setAllowedSchemes({ "http", "https", "about" });
+    view.resize(390, 300);
+    view.show();
+    const auto showsTheRemotePage = [&] {
+        return webtest::waitUntil(
+            [&] {
+                return view.url().path() == "/remote"
+                    && evaluate(&view, "document.getElementById('remote') ? 'yes' : 'no'").toString()
+                    == "yes";
+            },
+            30000);
+    };
+    // At once, while the generated page still loads.
+    view.displayHtml(page("<p>blank</p>"));
+    view.load(QUrl(server.url("/remote")));
+    ASSERT_TRUE(showsTheRemotePage());
+    // Back to it from a generated page.
+    view.displayHtml(page("<p>generated</p>"));
+    ASSERT_TRUE(waitForLoad(&view));
+    ASSERT_TRUE(view.canGoBack());
+    view.back();
+    EXPECT_TRUE(showsTheRemotePage())
+        << view.url().toString().toStdString() << " shows "
+        << evaluate(&view, "document.body ? document.body.innerText : ''").toString().toStdString();
 }
 
 // The app's pages share the page process of the engine's blank start page:
@@ -596,7 +807,8 @@ QMap<QString, qulonglong> windowLine(const QString &output, const QString &when)
         if (!line.startsWith(when + QLatin1Char(' ')))
             continue;
         for (const QString &pair : line.mid(when.size() + 1).split(QLatin1Char(' ')))
-            values.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1).toULongLong());
+            values.insert(
+                pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1).toULongLong());
     }
     return values;
 }

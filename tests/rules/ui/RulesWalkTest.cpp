@@ -847,13 +847,20 @@ TEST_F(RulesWalkTest, HomeButtonTitlesFitInGerman)
     Localization::shared().setLanguage("en");
 }
 
-// A long section title stays inside its row, on both sides.
+// A long section title stays inside its row, on both sides, and on the
+// tips' band: the title grows by the lines it needs at the list's width. A
+// title of one line keeps the list's height.
 TEST_F(RulesWalkTest, LongSectionTitleStaysInsideItsRow)
 {
+    const QString longTitle = "Verfahren für Erleichterung von ungewöhnlichen Platzverhältnissen";
+    const int width = Window::kDefaultWidth;
     for (const int module : { 0, 3 }) {
+        SCOPED_TRACE(module);
+        const int oneLine = RuleSectionHeaderCell::listHeight(module);
+        EXPECT_EQ(RuleSectionHeaderCell::heightFor("Bunker", oneLine, width), oneLine);
         RuleSectionHeaderCell cell;
-        cell.resize(Window::kDefaultWidth, 80);
-        cell.setTitle("Verfahren für Erleichterung von ungewöhnlichen Platzverhältnissen", module);
+        cell.resize(width, RuleSectionHeaderCell::heightFor(longTitle, oneLine, width));
+        cell.setTitle(longTitle, module, oneLine);
         cell.show();
         QApplication::processEvents();
         QLabel *label = nullptr;
@@ -862,10 +869,84 @@ TEST_F(RulesWalkTest, LongSectionTitleStaysInsideItsRow)
                 label = candidate;
         }
         ASSERT_NE(label, nullptr);
+        // Two lines: one line's height more than the list's.
+        EXPECT_EQ(cell.height(), oneLine + QFontMetrics(label->font()).lineSpacing());
         const QRect shown(label->mapTo(&cell, QPoint(0, 0)), label->size());
-        EXPECT_TRUE(cell.rect().contains(shown)) << module;
-        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << module;
+        EXPECT_TRUE(cell.rect().contains(shown));
+        EXPECT_LE(label->heightForWidth(label->width()), label->height());
+        if (module == 3) {
+            EXPECT_TRUE(cell.band().contains(shown));
+        }
     }
+}
+
+// Section titles are as high as their lists make them for one line: 30 in
+// the locations' search results, 25 in a location's rules, 27.5 (28 on
+// whole pixels) in a category's tips, and each row starts where the one
+// above it ends. A tips title sits on a blue band 25 high with the list's
+// white below it.
+TEST_F(RulesWalkTest, SectionTitlesAreAsHighAsTheirListsMakeThem)
+{
+    // The heights of the section titles on screen, after checking that the
+    // rows on screen follow each other without a gap.
+    const auto titleHeights = [](TableView *table) {
+        QList<int> heights;
+        TableViewCell *above = nullptr;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            TableViewCell *cell = table->cellForRow(row);
+            if (!cell)
+                continue;
+            if (above) {
+                EXPECT_EQ(cell->y(), above->y() + above->height()) << row;
+            }
+            if (qobject_cast<RuleSectionHeaderCell *>(cell)) {
+                heights << cell->height();
+            } else {
+                EXPECT_EQ(cell->height(), table->rowHeight()) << row;
+            }
+            above = cell;
+        }
+        return heights;
+    };
+    openHome()->buttonStroke()->click();
+    auto *locations = top<LocationViewController>(*m_window);
+    ASSERT_NE(locations, nullptr);
+    locations->searchBar()->setText("ball");
+    locations->searchBarTextDidChange(locations->searchBar(), "ball");
+    ASSERT_TRUE(webtest::waitUntil([&] { return !locations->isSearching(); }));
+    QApplication::processEvents();
+    const QList<int> found = titleHeights(locations->tableView());
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_EQ(found, QList<int>(found.size(), 30));
+    locations->searchBar()->setText("");
+    locations->searchBarTextDidChange(locations->searchBar(), "");
+    ASSERT_TRUE(webtest::waitUntil([&] { return !locations->isSearchResult(); }));
+
+    ASSERT_TRUE(tapTitle(locations->tableView(), en("R23_Loc_PuttingGreen")));
+    auto *rules = top<DetailViewController>(*m_window);
+    ASSERT_NE(rules, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(titleHeights(rules->tableView()), QList<int>({ 25, 25 }));
+
+    m_window = std::make_unique<Window>();
+    auto *tips = new CategoriesViewController;
+    m_window->setRootViewController(new NavigationController(tips));
+    m_window->makeKeyAndVisible();
+    tips->tableView()->tapRow(0);
+    auto *list = top<DetailViewController>(*m_window);
+    ASSERT_NE(list, nullptr);
+    QApplication::processEvents();
+    const QList<int> tipsTitles = titleHeights(list->tableView());
+    ASSERT_FALSE(tipsTitles.isEmpty());
+    EXPECT_EQ(tipsTitles, QList<int>(tipsTitles.size(), 28));
+    auto *title = qobject_cast<RuleSectionHeaderCell *>(list->tableView()->cellForRow(0));
+    ASSERT_NE(title, nullptr);
+    const QImage drawn = list->tableView()->viewport()->grab().toImage();
+    const int x = drawn.width() - 3;
+    const QColor band = drawn.pixelColor(x, title->y() + 24);
+    EXPECT_GT(band.blue(), 200);
+    EXPECT_LT(band.red(), 150);
+    EXPECT_EQ(drawn.pixelColor(x, title->y() + 26), QColor(Qt::white));
 }
 
 TEST_F(RulesWalkTest, ContinuationWaitsForTheEndOfTheLaunch)

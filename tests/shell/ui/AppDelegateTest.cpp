@@ -17,6 +17,7 @@
 #include "ModuleScreens.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
+#include "NavigationItem.h"
 #include "NotificationCenter.h"
 #include "ProgressOverlay.h"
 #include "RulesShell.h"
@@ -250,6 +251,32 @@ TEST_F(AppDelegateTest, BackArrowRunsItsActionOnATap)
     item.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
+}
+
+// The space placed before the back arrow is a fixed space of the bar's
+// default width, which adds nothing: in a bar, the arrow after it sits
+// where the bar puts its first button.
+TEST_F(AppDelegateTest, TheSpaceBeforeTheBackArrowLeavesTheArrowInPlace)
+{
+    Application application([] { return std::make_unique<AppDelegate>(); });
+    AppDelegate *delegate = AppDelegate::sharedInstance();
+    std::unique_ptr<BarButtonItem> space(delegate->spaceLeftNavitionArrow());
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(space->kind(), BarButtonItem::Kind::FixedSpace);
+    std::unique_ptr<BarButtonItem> arrow(delegate->leftNavitionArrow("Back", {}));
+    NavigationBar bar;
+    bar.resize(390, NavigationBar::kHeight);
+    NavigationItem item;
+    bar.setItems(&item, nullptr);
+    bar.show();
+    const auto arrowAt = [&](const QList<BarButtonItem *> &items) {
+        item.setLeftBarButtonItems(items);
+        QCoreApplication::processEvents();
+        return arrow->view()->mapTo(&bar, QPoint(0, 0));
+    };
+    const QPoint alone = arrowAt({ arrow.get() });
+    EXPECT_EQ(arrowAt({ space.get(), arrow.get() }), alone);
+    item.setLeftBarButtonItems({});
 }
 
 TEST_F(AppDelegateTest, FirstUnitAlertOverTheStartScreenShowsTheSettingsThere)

@@ -6,6 +6,7 @@
 #include "ArchiveSync.h"
 #include "Executor.h"
 #include "FavouritesSync.h"
+#include "KeyEvents.h"
 #include "MailComposeDialog.h"
 #include "MailComposer.h"
 #include "NotificationCenter.h"
@@ -165,7 +166,8 @@ TEST_F(QuitTest, TerminateTearsDownInOneOrder)
 // Closing the app's window ends the program whatever is open: the start
 // screen; a web page (its engine keeps processes and windows of its own);
 // a dialog still sending a mail, which refuses to close and would otherwise
-// keep the program alive as the last window.
+// keep the program alive as the last window. So does Ctrl+Q in that dialog,
+// which as a modal dialog shadows the window's shortcuts.
 TEST_F(QuitTest, ClosingTheWindowEndsTheProgram)
 {
     SilentServer smtp;
@@ -174,7 +176,7 @@ TEST_F(QuitTest, ClosingTheWindowEndsTheProgram)
         conf.setValue(QStringLiteral("mail/server"), smtp.url(QStringLiteral("smtp"), QString()));
         conf.setValue(QStringLiteral("mail/from"), QStringLiteral("scores@pinlore.example"));
     }
-    for (const QString state : { "start screen", "web page", "mail dialog" }) {
+    for (const QString state : { "start screen", "web page", "mail dialog", "Ctrl+Q in the mail dialog" }) {
         AppConfig::shared().reload();
         QElapsedTimer sinceClose;
         const auto closeWindow = [&sinceClose] {
@@ -197,12 +199,21 @@ TEST_F(QuitTest, ClosingTheWindowEndsTheProgram)
                 dialog->recipientsField()->setText(QStringLiteral("club@example.org"));
                 dialog->send();
                 auto *poll = new QTimer(dialog);
-                QObject::connect(poll, &QTimer::timeout, [&smtp, poll, closeWindow] {
-                    if (smtp.open() > 0) {
-                        poll->stop();
-                        closeWindow();
-                    }
-                });
+                const bool quitKey = state.startsWith(QStringLiteral("Ctrl+Q"));
+                QObject::connect(
+                    poll, &QTimer::timeout, [&smtp, &sinceClose, poll, closeWindow, dialog, quitKey] {
+                        if (smtp.open() > 0) {
+                            poll->stop();
+                            if (!quitKey) {
+                                closeWindow();
+                                return;
+                            }
+                            // The dialog is modal: the key reaches its control,
+                            // not the window's shortcut.
+                            sinceClose.start();
+                            KeyEvents::press(dialog, Qt::Key_Q, Qt::ControlModifier);
+                        }
+                    });
                 poll->start(10);
                 dialog->exec();
             }

@@ -1,6 +1,6 @@
 #include "AlertController.h"
-#include "AppConfig.h"
 #include "AnalyticsLog.h"
+#include "AppConfig.h"
 #include "AppTabBarController.h"
 #include "AppTableViewController.h"
 #include "AppTabs.h"
@@ -11,10 +11,10 @@
 #include "FAQViewController.h"
 #include "HelpPage.h"
 #include "ImageView.h"
-#include "LaunchViewController.h"
-#include "LoopbackServer.h"
 #include "JQWebBrowserViewController.h"
+#include "LaunchViewController.h"
 #include "Localization.h"
+#include "LoopbackServer.h"
 #include "ModuleScreens.h"
 #include "MoreListViewController.h"
 #include "NavigationBar.h"
@@ -42,6 +42,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 
 namespace {
 
@@ -164,6 +165,27 @@ TEST_F(ShellScreensTest, StartButtonsWaitForTheModulesAndTheUnitIsTakenOver)
     // A start screen made after start-up ended is enabled from the start.
     StartViewController later;
     EXPECT_TRUE(later.buttonRules()->isEnabled());
+}
+
+// The store's product sheet, shown over the start screen, goes when it
+// says it is done; a sheet that is none changes nothing.
+TEST_F(ShellScreensTest, AFinishedProductSheetIsDismissed)
+{
+    StartViewController *start = showStart();
+    ViewController *root = window->rootViewController();
+    QPointer<ViewController> sheet = new ViewController;
+    ASSERT_TRUE(start->presentViewController(sheet, false));
+    ASSERT_EQ(root->presentedViewController(), sheet);
+    start->productViewControllerDidFinish(nullptr);
+    EXPECT_EQ(root->presentedViewController(), sheet);
+    start->productViewControllerDidFinish(sheet);
+    const QDeadlineTimer deadline(20000);
+    while (!sheet.isNull() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
 TEST_F(ShellScreensTest, UnitTakeOverFollowsThePreferenceAndTheChangeFlag)
@@ -308,7 +330,8 @@ TEST_F(ShellScreensTest, HelpOpensTheServedPageInTheAppsLanguage)
 {
     LoopbackServer server;
     ASSERT_TRUE(server.start());
-    AppConfig::shared().setOverride(ShellConfig::kHelpUrl, server.baseUrl() + QStringLiteral("/help/{language}/"));
+    AppConfig::shared().setOverride(
+        ShellConfig::kHelpUrl, server.baseUrl() + QStringLiteral("/help/{language}/"));
     showStart();
     AppTabs::showModule(window.get(), tabs, 0);
     const struct
@@ -332,7 +355,8 @@ TEST_F(ShellScreensTest, HelpOpensTheServedPageInTheAppsLanguage)
         while (browser->webView()->title() != QLatin1String(run.title) && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_EQ(browser->webView()->title(), QLatin1String(run.title));
-        EXPECT_EQ(server.requestedPaths(QStringLiteral("/help/%1/").arg(QLatin1String(run.language))).size(), 1);
+        EXPECT_EQ(
+            server.requestedPaths(QStringLiteral("/help/%1/").arg(QLatin1String(run.language))).size(), 1);
         ScreenShot::save(window.get(), QStringLiteral("HelpPage-%1").arg(QLatin1String(run.language)));
         browser->closeController();
         QCoreApplication::processEvents();

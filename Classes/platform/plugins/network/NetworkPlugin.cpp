@@ -2,10 +2,17 @@
 
 #include <curl/curl.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -310,10 +317,11 @@ bool prepare(Call &call, const HttpExchange &exchange, Transfer &transfer, HttpR
     call.ca = exchange.caFile;
     if (!call.ca.isEmpty())
         curl_easy_setopt(h, CURLOPT_CAINFO, call.ca.constData());
-    const int timeout = request.timeoutSeconds > 0 ? request.timeoutSeconds : HttpClient::kDefaultTimeoutSeconds;
+    const int timeout
+        = request.timeoutSeconds > 0 ? request.timeoutSeconds : HttpClient::kDefaultTimeoutSeconds;
     curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(timeout));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT,
-                     static_cast<long>(request.connectTimeoutSeconds > 0 ? request.connectTimeoutSeconds : timeout));
+        static_cast<long>(request.connectTimeoutSeconds > 0 ? request.connectTimeoutSeconds : timeout));
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
 
     call.method = request.method.toUpper().toLatin1();
@@ -435,8 +443,84 @@ struct CurlDeleter
     void operator()(curl_slist *l) const { curl_slist_free_all(l); }
 };
 
-// Aborts the transfer once the token stops (curl asks several times a
-// second, also while it waits for the server).
+// Ends a mail's transfer within a fraction of a second once its token
+// stops, at any step: curl looks at its progress callback only about once a
+// second while it waits for the server, and not at all in some waits, so a
+// watcher shuts the connection's socket down, which wakes every wait at
+// once. curl opens and closes its sockets through this class, so the
+// watcher never touches a descriptor that was closed (and possibly reused).
+class SocketBreaker
+{
+public:
+    explicit SocketBreaker(StopToken stop)
+        : m_stop(std::move(stop))
+        , m_watcher([this] { watch(); })
+    { }
+    ~SocketBreaker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_watcher.join();
+    }
+    SocketBreaker(const SocketBreaker &) = delete;
+    SocketBreaker &operator=(const SocketBreaker &) = delete;
+
+    void install(CURL *c)
+    {
+        curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &SocketBreaker::openSocket);
+        curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &SocketBreaker::closeSocket);
+        curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, this);
+    }
+
+private:
+    static curl_socket_t openSocket(void *self, curlsocktype, curl_sockaddr *address)
+    {
+        auto *breaker = static_cast<SocketBreaker *>(self);
+        std::lock_guard lock(breaker->m_mutex);
+        if (breaker->m_broken)
+            return CURL_SOCKET_BAD;
+        const curl_socket_t fd
+            = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (fd != CURL_SOCKET_BAD)
+            breaker->m_sockets.push_back(fd);
+        return fd;
+    }
+
+    static int closeSocket(void *self, curl_socket_t fd)
+    {
+        auto *breaker = static_cast<SocketBreaker *>(self);
+        std::lock_guard lock(breaker->m_mutex);
+        std::erase(breaker->m_sockets, fd);
+        return ::close(fd);
+    }
+
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_done) {
+            if (m_stop.stopRequested()) {
+                m_broken = true;
+                for (const curl_socket_t fd : m_sockets)
+                    ::shutdown(fd, SHUT_RDWR);
+                return;
+            }
+            m_wake.wait_for(lock, std::chrono::milliseconds(kPollMilliseconds / 2));
+        }
+    }
+
+    StopToken m_stop;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<curl_socket_t> m_sockets;
+    bool m_done = false;
+    bool m_broken = false;
+    std::thread m_watcher; // last: starts once the rest is ready
+};
+
 int onStopProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     return static_cast<const StopToken *>(user)->stopRequested() ? 1 : 0;
@@ -444,18 +528,29 @@ int onStopProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 } // namespace
 
-QString NetworkPlugin::sendMail(const SmtpMail &mail)
+SmtpOutcome NetworkPlugin::sendMail(const SmtpMail &mail)
 {
     initCurlOnce();
+    // Before the handle: its clean-up still closes (and may say goodbye on)
+    // the connection through the breaker.
+    SocketBreaker breaker(mail.stop);
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
-        return QStringLiteral("cannot start the mail client");
+        return { QStringLiteral("cannot start the mail client") };
     CURL *c = curl.get();
+    breaker.install(c);
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(c, CURLOPT_URL, mail.serverUrl.constData());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 15L);
+    // A server silent for longer than the time-out at any step ends the
+    // send: the connection and TLS, each answer, and the data it stops
+    // taking. The whole send has a bound of its own besides.
+    const long timeout = std::max(1, mail.timeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, timeout);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, 120L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -496,11 +591,12 @@ QString NetworkPlugin::sendMail(const SmtpMail &mail)
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode code = curl_easy_perform(c);
-    if (code == CURLE_ABORTED_BY_CALLBACK && mail.stop.stopRequested())
-        return QStringLiteral("stopped");
-    if (code != CURLE_OK)
-        return errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code));
-    return {};
+    if (code == CURLE_OK)
+        return {};
+    if (mail.stop.stopRequested())
+        return { QStringLiteral("stopped"), false, true };
+    return { errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code)),
+        code == CURLE_OPERATION_TIMEDOUT };
 }
 
 namespace {

@@ -15,7 +15,7 @@ class NetworkPlugin : public QObject, public NetworkBackend
 public:
     HttpExchangeEnd exchange(const HttpExchange &exchange, HttpResponse &response) override;
     void closeIdleConnections() override;
-    QString sendMail(const SmtpMail &mail) override;
+    SmtpOutcome sendMail(const SmtpMail &mail) override;
     void stream(const QByteArray &url, const QByteArray &caFile, int timeoutSeconds, const StopToken &stop,
         const std::function<bool(const QString &host)> &isLoopbackHost,
         const std::function<bool(const char *data, qint64 size)> &onBytes) override;

@@ -5,13 +5,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QHostAddress>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QPointer>
-#include <QFile>
-#include <QHostAddress>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QWebChannel>
@@ -116,6 +116,12 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
+        // A new page in the view is no load of the page shown, whose
+        // address the engine gives as the first party until the new one is
+        // in (a page opened while a generated page still loads, a step back
+        // from one). The view's navigation check decides those.
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            return;
         if (!isGeneratedPage(info.firstPartyUrl()))
             return;
         const QString scheme = info.requestUrl().scheme();
@@ -375,7 +381,8 @@ protected:
             // made of the key. Only a key no screen took goes on to the page.
             if (key == Qt::Key_Escape && (press->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
                 && parentWidget()) {
-                QKeyEvent toScreens(press->type(), key, press->modifiers(), press->text(), press->isAutoRepeat());
+                QKeyEvent toScreens(
+                    press->type(), key, press->modifiers(), press->text(), press->isAutoRepeat());
                 QCoreApplication::sendEvent(parentWidget(), &toScreens);
                 if (toScreens.isAccepted())
                     return true;
@@ -458,10 +465,13 @@ void WebEnginePlugin::startEngine(std::function<void()> started)
     url.setQuery(QStringLiteral("ready"));
     pageHandler()->setPage(url, QByteArrayLiteral("<!DOCTYPE html><html><body></body></html>"), QUrl());
     auto *page = new QWebEnginePage(appProfile());
-    connect(page, &QWebEnginePage::loadFinished, page, [started = std::move(started)] {
-        if (started)
-            started();
-    }, Qt::SingleShotConnection);
+    connect(
+        page, &QWebEnginePage::loadFinished, page,
+        [started = std::move(started)] {
+            if (started)
+                started();
+        },
+        Qt::SingleShotConnection);
     // A page the engine still holds when the application goes would outlive
     // its profile's end.
     connect(qApp, &QCoreApplication::aboutToQuit, page, [page] { delete page; });
