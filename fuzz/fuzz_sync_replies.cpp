@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes, as the "results" of a find, to the readers of the
 // synchronisation's backend objects: archived rounds (and the search for
-// rounds held twice), their stored files, favourite players and clubs.
+// rounds held twice), their stored files, favourite players and clubs (and
+// the search for favourites held twice).
+#include "FavouriteCopies.h"
 #include "FuzzSupport.h"
 #include "RoundCopies.h"
 #include "SyncObjects.h"
@@ -11,6 +13,26 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+namespace {
+
+// Of every favourite one copy stays, one of its own; the others are listed
+// copies of it.
+void checkCopies(const FavouriteCopies &copies, const std::set<QString> &ids)
+{
+    if (copies.ids() != ids || copies.kept().size() + copies.extraCopies().size() != ids.size())
+        __builtin_trap();
+    for (auto kept = copies.kept().cbegin(); kept != copies.kept().cend(); ++kept) {
+        if (copies.keyOf(kept.value()) != kept.key() || copies.isExtraCopy(kept.value()))
+            __builtin_trap();
+    }
+    for (const QString &extra : copies.extraCopies()) {
+        if (!ids.count(extra) || copies.standsFor(extra, QString()) == extra)
+            __builtin_trap();
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -52,12 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!SyncObjects::isObjectId(player.id) || !std::isfinite(player.handicap))
                 __builtin_trap();
         }
+        checkCopies(FavouriteCopies::ofPlayers(*players), SyncObjects::idsOf(*players));
     }
     if (const auto clubs = SyncObjects::readClubs(results)) {
         for (const SyncObjects::ClubFavourite &club : *clubs) {
             if (!club.clubId.isEmpty() && !SyncObjects::isObjectId(club.clubId))
                 __builtin_trap();
         }
+        checkCopies(FavouriteCopies::ofClubs(*clubs), SyncObjects::idsOf(*clubs));
     }
     return 0;
 }

@@ -59,31 +59,16 @@ QJsonObject filesOf(const QString &objectId)
     return { { QStringLiteral("archive_id"), SyncObjects::pointer(kArchiveClass, objectId) } };
 }
 
-// The objects of an answer, read by `read`; none, with a warning naming
-// what failed, when it can't be read whole.
-template <typename Read>
-auto readWhole(const SyncBackend::Found &found, const QString &className, Read read)
-    -> decltype(read(found.objects, nullptr))
-{
-    if (!found.ok())
-        return std::nullopt;
-    QString problem;
-    auto objects = read(found.objects, &problem);
-    if (!objects)
-        SyncBackend::warnUnreadable(className, problem);
-    return objects;
-}
-
 std::optional<std::vector<SyncObjects::ArchiveFile>> filesIn(const SyncBackend::Found &found)
 {
-    return readWhole(found, kArchiveFilesClass, [](const QJsonArray &objects, QString *problem) {
+    return SyncBackend::readWhole(found, kArchiveFilesClass, [](const QJsonArray &objects, QString *problem) {
         return SyncObjects::readArchiveFiles(objects, problem);
     });
 }
 
 std::optional<std::vector<SyncObjects::Archive>> roundsIn(const SyncBackend::Found &found)
 {
-    return readWhole(found, kArchiveClass, [](const QJsonArray &objects, QString *problem) {
+    return SyncBackend::readWhole(found, kArchiveClass, [](const QJsonArray &objects, QString *problem) {
         return SyncObjects::readArchives(objects, problem);
     });
 }

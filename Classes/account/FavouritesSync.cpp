@@ -4,10 +4,13 @@
 #include "Console.h"
 #include "DirectoryKeys.h"
 #include "DirectoryRecords.h"
+#include "FavouriteCopies.h"
+#include "FavouritesOnBackend.h"
 #include "MainQueue.h"
 #include "ParseService.h"
 #include "SCCourseReferences.h"
 #include "SCRecordKeys.h"
+#include "SentNotes.h"
 #include "SharedInstance.h"
 #include "SyncBackend.h"
 #include "SyncLists.h"
@@ -29,6 +32,10 @@ namespace {
 const QString kPlayerName = QStringLiteral("player_name");
 const QString kWebtoolClubId = QStringLiteral("webtool_club_id");
 const QString kClubsTable = QStringLiteral("golf_clubs");
+const QString kClubField = QStringLiteral("club_id");
+// The favourites a pass set out to create (SentNotes).
+const QString kSentPlayers = QStringLiteral("syncSentPlayers");
+const QString kSentClubs = QStringLiteral("syncSentClubs");
 
 // The six numbers of a favourite player: record key, backend field, and
 // whether it is a decimal number.
@@ -90,18 +97,17 @@ void sortClubs(const ZRDataItem::Ptr &list)
     list->sortChildrenBy(DirectoryKeys::kFullOfficialName, ZRDataItem::SortByText);
 }
 
-// The players of an answer; none, with a warning naming what failed, when
-// it can't be read whole.
 std::optional<std::vector<SyncObjects::Player>> playersIn(const SyncBackend::Found &found)
 {
-    if (!found.ok())
-        return std::nullopt;
-    QString problem;
-    std::optional<std::vector<SyncObjects::Player>> players
-        = SyncObjects::readPlayers(found.objects, &problem);
-    if (!players)
-        SyncBackend::warnUnreadable(kPlayersClass, problem);
-    return players;
+    return SyncBackend::readWhole(found, kPlayersClass, [](const QJsonArray &objects, QString *problem) {
+        return SyncObjects::readPlayers(objects, problem);
+    });
+}
+
+std::optional<std::vector<SyncObjects::ClubFavourite>> clubsIn(const SyncBackend::Found &found)
+{
+    return SyncBackend::readWhole(found, kClubsClass,
+        [](const QJsonArray &objects, QString *problem) { return SyncObjects::readClubs(objects, problem); });
 }
 
 template <typename Result> void callBack(const FavouritesSync::Completion &completion, Result result)
@@ -138,48 +144,41 @@ void FavouritesSync::inBackground(std::function<void()> work)
 
 // --- players
 
-bool FavouritesSync::savePlayer(
-    SyncBackend &backend, const ZRDataItem::Ptr &player, const QString &knownId, SyncLists::Batch *marks)
+std::optional<QString> FavouritesSync::savePlayer(
+    SyncBackend &backend, const ZRDataItem::Ptr &player, const QString &objectId, SyncLists::Batch *marks)
 {
     const QString name = player->stringProperty(SCRecordKeys::kName);
-    QString objectId = knownId;
-    if (objectId.isEmpty()) {
-        // One backend favourite per name: another device may have made it.
-        const std::optional<std::vector<SyncObjects::Player>> same
-            = playersIn(backend.findMine(kPlayersClass, { { kPlayerName, name } }));
-        if (!same)
-            return false;
-        if (!same->empty())
-            objectId = same->front().id;
-    }
+    QString savedId = objectId;
     QDateTime updatedAt;
-    if (objectId.isEmpty()) {
+    if (savedId.isEmpty()) {
         QJsonObject fields = numbersOf(player);
         fields.insert(kPlayerName, name);
         const ParseReply created = backend.create(kPlayersClass, fields);
-        objectId = created.object.value(QStringLiteral("objectId")).toString();
-        if (!created.ok() || !SyncObjects::isObjectId(objectId))
-            return false;
+        savedId = created.object.value(QStringLiteral("objectId")).toString();
+        if (!created.ok() || !SyncObjects::isObjectId(savedId))
+            return std::nullopt;
         updatedAt = SyncObjects::dateOf(created.object.value(QStringLiteral("createdAt")));
         ++m_tally.playersCreated;
     } else {
-        const ParseReply saved = backend.update(kPlayersClass, objectId, numbersOf(player));
+        const ParseReply saved = backend.update(kPlayersClass, savedId, numbersOf(player));
         if (!saved.ok())
-            return false;
+            return std::nullopt;
         updatedAt = SyncObjects::dateOf(saved.object.value(QStringLiteral("updatedAt")));
         ++m_tally.playersUpdated;
     }
-    const auto mark = [name, objectId, updatedAt](const ZRDataItem::Ptr &stored) {
+    const auto mark = [name, savedId, updatedAt](const ZRDataItem::Ptr &stored) {
         const ZRDataItem::Ptr mine = SyncLists::find(stored, SCRecordKeys::kName, name);
         if (!mine)
             return false;
-        mine->addStringProperty(kObjectId, objectId);
+        mine->addStringProperty(kObjectId, savedId);
         mine->addDateProperty(kUpdateDate, updatedAt);
         mine->addBooleanProperty(kIsEdited, false);
         sortPlayers(stored);
         return true;
     };
-    return marks ? marks->add(mark) : edit(List::Players, mark);
+    if (!(marks ? marks->add(mark) : edit(List::Players, mark)))
+        return std::nullopt;
+    return savedId;
 }
 
 bool FavouritesSync::insertFavoritesPlayer(const ZRDataItem::Ptr &player)
@@ -188,7 +187,15 @@ bool FavouritesSync::insertFavoritesPlayer(const ZRDataItem::Ptr &player)
     if (!user.ok() || !player)
         return false;
     SyncBackend backend(m_client, user.id);
-    return savePlayer(backend, player, QString());
+    // One backend favourite per name: an earlier attempt or another device
+    // may have made it.
+    const QString name = player->stringProperty(SCRecordKeys::kName);
+    const std::optional<std::vector<SyncObjects::Player>> same
+        = playersIn(backend.findMine(kPlayersClass, { { kPlayerName, name } }));
+    if (!same)
+        return false;
+    const FavouriteCopies copies = FavouriteCopies::ofPlayers(*same);
+    return savePlayer(backend, player, copies.kept().value(FavouriteCopies::playerKey(name))).has_value();
 }
 
 void FavouritesSync::updatePlayerName(const ZRDataItem::Ptr &player, const QString &name)
@@ -239,23 +246,45 @@ bool FavouritesSync::playersDownloadPass(bool withLocal)
     return user.ok() && downloadPlayers(user, withLocal);
 }
 
+FavouritesOnBackend FavouritesSync::playersOnBackend(const std::vector<SyncObjects::Player> &players)
+{
+    return FavouritesOnBackend(List::Players, kPlayersClass, FavouriteCopies::ofPlayers(players),
+        kSentPlayers, [](const ZRDataItem::Ptr &record) {
+            return FavouriteCopies::playerKey(record->stringProperty(SCRecordKeys::kName));
+        });
+}
+
 bool FavouritesSync::uploadPlayers(const SyncAccount::User &user, bool withLocal)
 {
     if (!withLocal)
         return false;
     if (!markUnsynced(List::Players))
         return false;
-    const ZRDataItem::Ptr local = read(List::Players);
-    if (local->numberOfChilds() == 0 && deletedHere(List::Players).isEmpty())
+    if (read(List::Players)->numberOfChilds() == 0 && deletedHere(List::Players).isEmpty()
+        && SentNotes(kSentPlayers).isEmpty())
         return true;
     SyncBackend backend(m_client, user.id);
-    const std::optional<std::set<QString>> onBackend = backend.idsOfMine(kPlayersClass);
-    if (!onBackend)
+    // The user's players, read once: what is gone, what is doubled and what
+    // an earlier run made whose id it could not note.
+    const std::optional<std::vector<SyncObjects::Player>> listed = playersIn(backend.findMine(kPlayersClass));
+    if (!listed)
         return false;
+    FavouritesOnBackend favourites = playersOnBackend(*listed);
+    int removed = 0;
+    const ZRDataItem::Ptr local = favourites.settleRecords(&removed);
+    m_tally.recordsRemoved += removed;
+    bool allSaved = favourites.settleDeletions(backend);
 
-    bool allSaved = settleDeleted(List::Players, *onBackend, [&](const QString &objectId) {
-        return SyncBackend::isGone(backend.remove(kPlayersClass, objectId));
-    });
+    // The players to create, noted before the first goes: a player is made
+    // once, whatever moment the run ends at.
+    std::vector<SentNotes::Note> sending;
+    for (const ZRDataItem::Ptr &record : local->children()) {
+        const QString key = FavouriteCopies::playerKey(record->stringProperty(SCRecordKeys::kName));
+        if (record->stringProperty(kObjectId) == kNotOnBackend && favourites.adoptable(key).isEmpty())
+            sending.push_back({ key, QString() });
+    }
+    favourites.noteSending(sending); // without the note a player is still made once
+
     QStringList gone;
     SyncLists::Batch marks(List::Players);
     for (const ZRDataItem::Ptr &record : local->children()) {
@@ -263,18 +292,22 @@ bool FavouritesSync::uploadPlayers(const SyncAccount::User &user, bool withLocal
             return false;
         const QString objectId = record->stringProperty(kObjectId);
         if (objectId == kNotOnBackend) {
-            allSaved = savePlayer(backend, record, QString(), &marks) && allSaved;
+            // The user's player of that name, made by another device or by
+            // a run here that could not note it, is this one.
+            const QString key = FavouriteCopies::playerKey(record->stringProperty(SCRecordKeys::kName));
+            const std::optional<QString> saved
+                = savePlayer(backend, record, favourites.adoptable(key), &marks);
+            if (saved)
+                favourites.created(key, *saved);
+            allSaved = saved && allSaved;
         } else if (!SyncObjects::isObjectId(objectId)) {
             continue;
-        } else if (!onBackend->count(objectId)) {
+        } else if (!favourites.isOnBackend(objectId)) {
+            // Deleted elsewhere, or here with every copy of it.
             gone << objectId;
         } else if (record->booleanProperty(kIsDeleted)) {
-            // Only a deletion that happened (or found nothing to delete)
-            // lets the record go; otherwise it is tried again next time.
-            if (SyncBackend::isGone(backend.remove(kPlayersClass, objectId)))
-                gone << objectId;
-            else
-                allSaved = false;
+            // Its deletion failed above; it is tried again next time.
+            allSaved = false;
         } else if (record->booleanProperty(kIsEdited)) {
             allSaved = savePlayer(backend, record, objectId, &marks) && allSaved;
         }
@@ -286,14 +319,17 @@ bool FavouritesSync::uploadPlayers(const SyncAccount::User &user, bool withLocal
 
 bool FavouritesSync::downloadPlayers(const SyncAccount::User &user, bool withLocal)
 {
-    const ZRDataItem::Ptr local = withLocal ? read(List::Players) : ZRDataItem::create();
     SyncBackend backend(m_client, user.id);
     // Without the whole list nothing can be taken for deleted.
     const std::optional<std::vector<SyncObjects::Player>> listed = playersIn(backend.findMine(kPlayersClass));
     if (!listed)
         return false;
     const std::vector<SyncObjects::Player> &players = *listed;
-    removePlayers(goneFrom(local, SyncObjects::idsOf(players)));
+    FavouritesOnBackend favourites = playersOnBackend(players);
+    int removed = 0;
+    const ZRDataItem::Ptr local = withLocal ? favourites.settleRecords(&removed) : ZRDataItem::create();
+    m_tally.recordsRemoved += removed;
+    removePlayers(goneFrom(local, favourites.copies().ids()));
     if (players.empty())
         return false;
 
@@ -303,10 +339,19 @@ bool FavouritesSync::downloadPlayers(const SyncAccount::User &user, bool withLoc
     const QHash<QString, ZRDataItem::Ptr> byId = SyncLists::byObjectId(local);
     std::vector<const SyncObjects::Player *> changed;
     for (const SyncObjects::Player &player : players) {
-        if (deletedHere.contains(player.id))
+        if (deletedHere.contains(player.id) || favourites.copies().isExtraCopy(player.id))
             continue;
         const ZRDataItem::Ptr mine = byId.value(player.id);
-        if (!mine || !isSameMoment(mine->dateProperty(kUpdateDate), player.updatedAt))
+        if (mine) {
+            if (!mine->booleanProperty(kIsDeleted)
+                && !isSameMoment(mine->dateProperty(kUpdateDate), player.updatedAt))
+                changed.push_back(&player);
+            continue;
+        }
+        // A player deleted here does not come back through another copy of
+        // it, nor does one sent from here whose record has left the list.
+        const QString key = FavouriteCopies::playerKey(player.name);
+        if (!favourites.isDeletedHere(key) && !favourites.isSentAndUnlisted(key))
             changed.push_back(&player);
     }
     if (changed.empty())
@@ -317,9 +362,12 @@ bool FavouritesSync::downloadPlayers(const SyncAccount::User &user, bool withLoc
             // local favourite of the same name not yet on the backend
             // becomes it too, so no name is listed twice.
             SyncLists::removeAll(stored, kObjectId, player->id);
-            const ZRDataItem::Ptr sameName = SyncLists::find(stored, SCRecordKeys::kName, player->name);
-            if (sameName && sameName->stringProperty(kObjectId) == kNotOnBackend)
-                stored->removeChild(sameName);
+            const QString key = FavouriteCopies::playerKey(player->name);
+            for (const ZRDataItem::Ptr &record : stored->children()) {
+                if (record->stringProperty(kObjectId) == kNotOnBackend
+                    && FavouriteCopies::playerKey(record->stringProperty(SCRecordKeys::kName)) == key)
+                    stored->removeChild(record);
+            }
             stored->addChild(recordOf(*player));
             ++m_tally.playersDownloaded;
         }
@@ -376,8 +424,26 @@ std::optional<QJsonObject> FavouritesSync::backendClub(const QString &id, bool i
     return found.objects.isEmpty() ? QJsonObject() : found.objects.first().toObject();
 }
 
-bool FavouritesSync::linkClub(
-    SyncBackend &backend, const ZRDataItem::Ptr &club, SCCourseReferences::ArchivedRounds &rounds)
+std::optional<QString> FavouritesSync::createClubFavourite(SyncBackend &backend, const QString &clubId)
+{
+    const ParseReply created
+        = backend.create(kClubsClass, { { kClubField, SyncObjects::pointer(kClubsTable, clubId) } });
+    const QString favouriteId = created.object.value(QStringLiteral("objectId")).toString();
+    if (!created.ok() || !SyncObjects::isObjectId(favouriteId))
+        return std::nullopt;
+    return favouriteId;
+}
+
+FavouritesOnBackend FavouritesSync::clubsOnBackend(const std::vector<SyncObjects::ClubFavourite> &clubs)
+{
+    // A linked club's record carries the backend club's id, the key of its
+    // favourite; a club from the directory its own, which is none.
+    return FavouritesOnBackend(List::Clubs, kClubsClass, FavouriteCopies::ofClubs(clubs), kSentClubs,
+        [](const ZRDataItem::Ptr &record) { return record->stringProperty(DirectoryKeys::kId); });
+}
+
+bool FavouritesSync::linkClub(SyncBackend &backend, const ZRDataItem::Ptr &club,
+    FavouritesOnBackend &favourites, SCCourseReferences::ArchivedRounds &rounds)
 {
     // A linked club carries the backend id; a club from the directory the
     // web service's, which the backend club keeps as "webtool_club_id".
@@ -397,28 +463,18 @@ bool FavouritesSync::linkClub(
                     club->stringProperty(DirectoryKeys::kId)));
         return true;
     }
-    // Another device may have made the user's favourite of this club already:
-    // one backend favourite per club.
-    const QJsonObject clubPointer = SyncObjects::pointer(kClubsTable, clubId);
-    const SyncBackend::Found same
-        = backend.findMine(kClubsClass, { { QStringLiteral("club_id"), clubPointer } });
-    QString problem;
-    const std::optional<std::vector<SyncObjects::ClubFavourite>> favourites
-        = same.ok() ? SyncObjects::readClubs(same.objects, &problem) : std::nullopt;
-    if (!favourites) {
-        if (same.ok())
-            SyncBackend::warnUnreadable(kClubsClass, problem);
-        return false;
-    }
-    QString favouriteId = favourites->empty() ? QString() : favourites->front().id;
-    if (favouriteId.isEmpty()) {
-        const ParseReply created
-            = backend.create(kClubsClass, { { QStringLiteral("club_id"), clubPointer } });
-        favouriteId = created.object.value(QStringLiteral("objectId")).toString();
-        if (!created.ok() || !SyncObjects::isObjectId(favouriteId))
-            return false;
-    }
+    // One backend favourite per club: another device, or a run here that
+    // could not note it, may have made the user's favourite of it already.
     const QString listedId = club->stringProperty(DirectoryKeys::kId);
+    QString favouriteId = favourites.adoptable(clubId);
+    if (favouriteId.isEmpty()) {
+        favourites.noteSending({ { clubId, listedId } }); // without the note it is still made once
+        const std::optional<QString> created = createClubFavourite(backend, clubId);
+        if (!created)
+            return false;
+        favouriteId = *created;
+        favourites.created(clubId, favouriteId);
+    }
     const QString webtoolId = ContentReaders::textOf(backendClub.value(kWebtoolClubId));
     const bool saved = edit(List::Clubs, [&](const ZRDataItem::Ptr &stored) {
         const ZRDataItem::Ptr mine = SyncLists::find(stored, DirectoryKeys::kId, listedId);
@@ -543,11 +599,22 @@ void FavouritesSync::retireDirectoryFiles(const QString &webId, const QString &c
 
 void FavouritesSync::retireUnusedDirectoryFiles(SCCourseReferences::ArchivedRounds &rounds)
 {
-    for (const ZRDataItem::Ptr &club : read(List::Clubs)->children()) {
+    const ZRDataItem::Ptr clubs = read(List::Clubs);
+    const ZRDataItem::Ptr places = read(List::Places);
+    for (const ZRDataItem::Ptr &club : clubs->children()) {
         const QString webId = club->stringProperty(kWebtoolClubId);
         const QString clubId = club->stringProperty(DirectoryKeys::kId);
         if (webId == clubId || !DirectoryRecords::isValidId(webId))
             continue;
+        // A run that ended between linking the club and replacing the
+        // directory's courses left them listed under the directory's id
+        // (unless the club came from the directory again meanwhile).
+        if (SyncLists::find(places, DirectoryKeys::kClubId, webId)
+            && !SyncLists::find(clubs, DirectoryKeys::kId, webId)) {
+            replaceDirectoryCopy(
+                webId, clubId, SyncLists::find(places, DirectoryKeys::kClubId, clubId) != nullptr, rounds);
+            continue;
+        }
         // The directory's club file stays exactly as long as a round needs it.
         if (QFileInfo::exists(DirectoryRecords::recordFilePath(DirectoryRecords::clubFileName(webId))))
             retireDirectoryFiles(webId, clubId, {}, rounds);
@@ -564,7 +631,6 @@ ZRDataItem::Ptr FavouritesSync::writeClubFiles(
         return {};
     club->addStringProperty(kObjectId, favouriteId);
     club->addStringProperty(kWebtoolClubId, webtoolId);
-    DirectoryRecords::saveRecord(club, clubFile);
 
     const QString thumbnail = club->stringProperty(DirectoryKeys::kThumbnail);
     if (!thumbnail.isEmpty()) {
@@ -598,7 +664,17 @@ ZRDataItem::Ptr FavouritesSync::writeClubFiles(
         if (listed && coursesWritten)
             ++*coursesWritten;
     }
+    // The club file last: a club linked whose file is missing was left on
+    // the way (the app ended, a read failed), and the next pass writes it.
+    DirectoryRecords::saveRecord(club, clubFile);
     return club;
+}
+
+bool FavouritesSync::isLinkedWithoutFiles(const ZRDataItem::Ptr &club)
+{
+    const QString clubFile = DirectoryRecords::clubFileName(club->stringProperty(DirectoryKeys::kId));
+    return club->hasProperty(kWebtoolClubId) && !clubFile.isEmpty()
+        && !QFileInfo::exists(DirectoryRecords::recordFilePath(clubFile));
 }
 
 void FavouritesSync::removeCourses(const QString &clubId)
@@ -647,11 +723,19 @@ bool FavouritesSync::insertFavoritesClub(const ZRDataItem::Ptr &club)
         || ContentReaders::findAll(m_client, kClubsTable, { { QStringLiteral("objectId"), clubId } })
                .objects.isEmpty())
         return false;
-    const ParseReply created = backend.create(
-        kClubsClass, { { QStringLiteral("club_id"), SyncObjects::pointer(kClubsTable, clubId) } });
-    const QString favouriteId = created.object.value(QStringLiteral("objectId")).toString();
-    if (!created.ok() || !SyncObjects::isObjectId(favouriteId))
+    // One backend favourite per club: an earlier attempt or another device
+    // may have made it.
+    const std::optional<std::vector<SyncObjects::ClubFavourite>> same = clubsIn(
+        backend.findMine(kClubsClass, { { kClubField, SyncObjects::pointer(kClubsTable, clubId) } }));
+    if (!same)
         return false;
+    QString favouriteId = FavouriteCopies::ofClubs(*same).kept().value(clubId);
+    if (favouriteId.isEmpty()) {
+        const std::optional<QString> created = createClubFavourite(backend, clubId);
+        if (!created)
+            return false;
+        favouriteId = *created;
+    }
     return edit(List::Clubs, [&](const ZRDataItem::Ptr &stored) {
         const ZRDataItem::Ptr mine = SyncLists::find(stored, DirectoryKeys::kId, clubId);
         if (!mine)
@@ -697,30 +781,38 @@ bool FavouritesSync::uploadClubs(
         return true;
     if (!markUnsynced(List::Clubs))
         return false;
-    const ZRDataItem::Ptr local = read(List::Clubs);
-    if (local->numberOfChilds() == 0 && deletedHere(List::Clubs).isEmpty())
+    if (read(List::Clubs)->numberOfChilds() == 0 && deletedHere(List::Clubs).isEmpty()
+        && SentNotes(kSentClubs).isEmpty())
         return true;
     SyncBackend backend(m_client, user.id);
-    const std::optional<std::set<QString>> onBackend = backend.idsOfMine(kClubsClass);
-    if (!onBackend)
+    // The user's favourite clubs, read once: what is gone, what is doubled
+    // and what an earlier run made whose id it could not note.
+    const std::optional<std::vector<SyncObjects::ClubFavourite>> listed
+        = clubsIn(backend.findMine(kClubsClass));
+    if (!listed)
         return false;
-
-    bool allSaved = settleDeleted(List::Clubs, *onBackend,
-        [&](const QString &objectId) { return SyncBackend::isGone(backend.remove(kClubsClass, objectId)); });
+    FavouritesOnBackend favourites = clubsOnBackend(*listed);
+    int removed = 0;
+    const ZRDataItem::Ptr local = favourites.settleRecords(&removed);
+    m_tally.recordsRemoved += removed;
+    bool allSaved = favourites.settleDeletions(backend);
     for (const ZRDataItem::Ptr &record : local->children()) {
         if (stopping())
             return false;
         const QString objectId = record->stringProperty(kObjectId);
-        const bool listed = SyncObjects::isObjectId(objectId) && onBackend->count(objectId);
-        if (!listed && (objectId == kNotOnBackend || SyncObjects::isObjectId(objectId))) {
-            // A club the user removed is not linked again.
-            if (!record->booleanProperty(kIsDeleted))
-                allSaved = linkClub(backend, record, rounds) && allSaved;
-        } else if (listed && record->booleanProperty(kIsDeleted)) {
-            if (SyncBackend::isGone(backend.remove(kClubsClass, objectId)))
+        if (record->booleanProperty(kIsDeleted)) {
+            // Its favourite went with every copy of it (or its deletion
+            // failed, and is tried again next time).
+            if (favourites.wasListed(objectId) && !favourites.isOnBackend(objectId))
                 removeClubLocally(objectId);
-            else
-                allSaved = false;
+        } else if (!favourites.isOnBackend(objectId)
+            && (objectId == kNotOnBackend || SyncObjects::isObjectId(objectId))) {
+            allSaved = linkClub(backend, record, favourites, rounds) && allSaved;
+        } else if (isLinkedWithoutFiles(record)) {
+            // Linked by a run that ended before its files were written (a
+            // club gone from the directory stays as it is, as a download's).
+            writeClubFiles(
+                record->stringProperty(DirectoryKeys::kId), objectId, record->stringProperty(kWebtoolClubId));
         }
     }
     retireUnusedDirectoryFiles(rounds);
@@ -731,26 +823,28 @@ bool FavouritesSync::downloadClubs(
     const SyncAccount::User &user, bool withLocal, SCCourseReferences::ArchivedRounds &rounds)
 {
     SyncBackend backend(m_client, user.id);
-    const SyncBackend::Found found = backend.findMine(kClubsClass);
-    if (!found.ok())
-        return false;
-    QString problem;
     const std::optional<std::vector<SyncObjects::ClubFavourite>> listed
-        = SyncObjects::readClubs(found.objects, &problem);
-    if (!listed) {
-        SyncBackend::warnUnreadable(kClubsClass, problem);
+        = clubsIn(backend.findMine(kClubsClass));
+    if (!listed)
         return false;
-    }
-    const std::vector<SyncObjects::ClubFavourite> &favourites = *listed;
-    if (favourites.empty())
+    const std::vector<SyncObjects::ClubFavourite> &clubs = *listed;
+    if (clubs.empty())
         return false;
-    const ZRDataItem::Ptr local = withLocal ? read(List::Clubs) : ZRDataItem::create();
+    FavouritesOnBackend favourites = clubsOnBackend(clubs);
+    int removed = 0;
+    const ZRDataItem::Ptr local = withLocal ? favourites.settleRecords(&removed) : ZRDataItem::create();
+    m_tally.recordsRemoved += removed;
     const QStringList deletedHere = SyncLists::deletedHere(List::Clubs);
-    for (const SyncObjects::ClubFavourite &favourite : favourites) {
+    for (const SyncObjects::ClubFavourite &favourite : clubs) {
         if (stopping())
             return false;
         if (SyncLists::find(local, kObjectId, favourite.id) || deletedHere.contains(favourite.id)
-            || !SyncObjects::isObjectId(favourite.clubId))
+            || favourites.copies().isExtraCopy(favourite.id) || !SyncObjects::isObjectId(favourite.clubId))
+            continue;
+        // A club deleted here does not come back through another copy of its
+        // favourite, nor does one sent from here whose record has left the
+        // list.
+        if (favourites.isDeletedHere(favourite.clubId) || favourites.isSentAndUnlisted(favourite.clubId))
             continue;
         const std::optional<QJsonObject> found = backendClub(favourite.clubId, true);
         if (!found)

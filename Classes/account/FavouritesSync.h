@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ContentReaders.h"
+#include "FavouritesOnBackend.h"
 #include "ParseClient.h"
 #include "SCCourseReferences.h"
 #include "SyncAccount.h"
 #include "SyncLists.h"
+#include "SyncObjects.h"
 #include "TaskGroup.h"
 #include "ZRDataItem.h"
 
@@ -26,6 +28,14 @@ class SyncBackend;
 // carries the backend id and "webtool_club_id", and the backend's copy of
 // its courses replaces the directory's: every course is listed once, with
 // the same ids on every device.
+//
+// A favourite is created on the backend once, whenever the app ends: a
+// player is known by name, a club by the club it points to, and a pass
+// reads the user's favourites once and adopts the one the backend holds (made
+// by another device, or by a run here that ended, or lost its answer, before
+// the id was noted) instead of making it again. A favourite the backend holds
+// twice shows once on every device (FavouriteCopies); one deleted here goes
+// from the backend with every copy of it and does not come back.
 //
 // Threads: as ArchiveSync.
 class FavouritesSync
@@ -82,19 +92,28 @@ private:
         const SyncAccount::User &user, bool withLocal, SCCourseReferences::ArchivedRounds &rounds);
     bool downloadClubs(
         const SyncAccount::User &user, bool withLocal, SCCourseReferences::ArchivedRounds &rounds);
-    // Creates the player or, when the user has one of that name, takes it.
-    // Its record's marks change in `marks` when given (saved with the batch:
-    // a player is found by name, so a change lost on the way makes nothing
-    // twice), else at once.
-    bool savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &player, const QString &knownId,
-        SyncLists::Batch *marks = nullptr);
+    // The pass's view of the user's players on the backend.
+    static FavouritesOnBackend playersOnBackend(const std::vector<SyncObjects::Player> &players);
+    // Creates the player, or brings `objectId` (the user's player of that
+    // name) up to date. Its record's marks change in `marks` when given
+    // (saved with the batch: a player is found by name, so a change lost on
+    // the way makes nothing twice), else at once. The backend id; none when
+    // a save failed.
+    std::optional<QString> savePlayer(SyncBackend &backend, const ZRDataItem::Ptr &player,
+        const QString &objectId, SyncLists::Batch *marks = nullptr);
     void removePlayers(const QStringList &objectIds);
     // The "golf_clubs" object with that backend id, or with that web
     // service id; an empty object when there is none, none when the
     // directory could not be asked.
     std::optional<QJsonObject> backendClub(const QString &id, bool isBackendId);
-    bool linkClub(
-        SyncBackend &backend, const ZRDataItem::Ptr &club, SCCourseReferences::ArchivedRounds &rounds);
+    // The pass's view of the user's favourite clubs on the backend.
+    static FavouritesOnBackend clubsOnBackend(const std::vector<SyncObjects::ClubFavourite> &clubs);
+    // The new favourite's id; none when it was not made (logged).
+    std::optional<QString> createClubFavourite(SyncBackend &backend, const QString &clubId);
+    // Links the club to its backend club and to the user's favourite of it
+    // (`favourites` has it when there is one), made when there is none.
+    bool linkClub(SyncBackend &backend, const ZRDataItem::Ptr &club, FavouritesOnBackend &favourites,
+        SCCourseReferences::ArchivedRounds &rounds);
     // Writes the club's files and courses; its record, or none when the
     // club could not be read. `coursesWritten` counts the courses listed.
     ZRDataItem::Ptr writeClubFiles(const QString &clubId, const QString &favouriteId,
@@ -117,6 +136,9 @@ private:
     // The directory files kept for a round by a link before, for every
     // linked club.
     void retireUnusedDirectoryFiles(SCCourseReferences::ArchivedRounds &rounds);
+    // A club linked to its backend club whose files were not written whole
+    // (the club file comes last).
+    static bool isLinkedWithoutFiles(const ZRDataItem::Ptr &club);
     // The club's courses in "favoredPlaces", with their files.
     void removeCourses(const QString &clubId);
     void removeClubLocally(const QString &favouriteId);

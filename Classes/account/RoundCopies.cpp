@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <limits>
 
 namespace RoundCopies {
 
@@ -21,13 +20,10 @@ QString contentOf(const SyncObjects::Archive &round)
         .join(QChar(0x1f));
 }
 
-// Created later first; a round without a creation time counts as the oldest.
+// Created later first.
 bool createdLater(const SyncObjects::Archive *a, const SyncObjects::Archive *b)
 {
-    constexpr qint64 kNever = std::numeric_limits<qint64>::min();
-    const qint64 aMs = a->createdAt.isValid() ? a->createdAt.toMSecsSinceEpoch() : kNever;
-    const qint64 bMs = b->createdAt.isValid() ? b->createdAt.toMSecsSinceEpoch() : kNever;
-    return aMs != bMs ? aMs > bMs : a->id > b->id;
+    return SyncObjects::createdLater(a->createdAt, a->id, b->createdAt, b->id);
 }
 
 } // namespace

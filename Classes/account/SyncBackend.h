@@ -38,6 +38,20 @@ public:
     // Logs that an answer about `className` could not be read whole, and
     // why (the reader's problem).
     static void warnUnreadable(const QString &className, const QString &problem);
+    // The objects of an answer, read by `read` (a SyncObjects reader); none,
+    // with a warning naming what failed, when it can't be read whole.
+    template <typename Read>
+    static auto readWhole(const Found &found, const QString &className, Read read)
+        -> decltype(read(found.objects, nullptr))
+    {
+        if (!found.ok())
+            return std::nullopt;
+        QString problem;
+        auto objects = read(found.objects, &problem);
+        if (!objects)
+            warnUnreadable(className, problem);
+        return objects;
+    }
 
     // "objectId" and "createdAt" in the answer.
     ParseReply create(const QString &className, QJsonObject fields);

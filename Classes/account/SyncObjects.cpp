@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 namespace SyncObjects {
@@ -249,7 +250,8 @@ std::optional<std::vector<Player>> readPlayers(const QJsonArray &objects, QStrin
             fields.integer(QStringLiteral("handicapIndex1")),
             fields.integer(QStringLiteral("handicapIndex2")),
             fields.integer(QStringLiteral("deductionIndex")), fields.decimal(QStringLiteral("handicap")),
-            fields.decimal(QStringLiteral("playingHCP_Calculated")) };
+            fields.decimal(QStringLiteral("playingHCP_Calculated")),
+            fields.date(QStringLiteral("createdAt")) };
     });
 }
 
@@ -257,8 +259,18 @@ std::optional<std::vector<ClubFavourite>> readClubs(const QJsonArray &objects, Q
 {
     return readEach(objects, problem, [](Fields &fields, const QString &id, const QDateTime &updatedAt) {
         fields.require({ "club_id" });
-        return ClubFavourite { id, updatedAt, fields.pointerId(QStringLiteral("club_id")) };
+        return ClubFavourite { id, updatedAt, fields.pointerId(QStringLiteral("club_id")),
+            fields.date(QStringLiteral("createdAt")) };
     });
+}
+
+bool createdLater(
+    const QDateTime &aCreatedAt, const QString &aId, const QDateTime &bCreatedAt, const QString &bId)
+{
+    constexpr qint64 kNever = std::numeric_limits<qint64>::min();
+    const qint64 aMs = aCreatedAt.isValid() ? aCreatedAt.toMSecsSinceEpoch() : kNever;
+    const qint64 bMs = bCreatedAt.isValid() ? bCreatedAt.toMSecsSinceEpoch() : kNever;
+    return aMs != bMs ? aMs > bMs : aId > bId;
 }
 
 namespace {

@@ -81,6 +81,8 @@ struct Player
     qint64 deductionIndex = 0;
     double handicap = 0;
     double playingHcpCalculated = 0;
+    // Invalid when the answer has none.
+    QDateTime createdAt;
 };
 
 struct ClubFavourite
@@ -88,6 +90,8 @@ struct ClubFavourite
     QString id;
     QDateTime updatedAt;
     QString clubId;
+    // Invalid when the answer has none.
+    QDateTime createdAt;
 };
 
 // None when the answer cannot be read whole; then `problem` (when given)
@@ -97,6 +101,12 @@ std::optional<std::vector<ArchiveFile>> readArchiveFiles(
     const QJsonArray &objects, QString *problem = nullptr);
 std::optional<std::vector<Player>> readPlayers(const QJsonArray &objects, QString *problem = nullptr);
 std::optional<std::vector<ClubFavourite>> readClubs(const QJsonArray &objects, QString *problem = nullptr);
+
+// Whether the backend created object a after object b: the later creation
+// time, one without a creation time counting as the oldest, and the larger
+// id on a tie, so that every device orders the same objects alike.
+bool createdLater(
+    const QDateTime &aCreatedAt, const QString &aId, const QDateTime &bCreatedAt, const QString &bId);
 
 // The ids of objects read above.
 template <typename Objects> std::set<QString> idsOf(const Objects &objects)

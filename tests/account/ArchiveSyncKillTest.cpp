@@ -12,17 +12,12 @@
 #include "SCArchiveFiles.h"
 #include "SyncBackend.h"
 #include "SyncObjects.h"
-#include "TestPaths.h"
 #include "ZRDataItem.h"
 
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QSet>
 #include <QUuid>
-
-#include <atomic>
-#include <csignal>
 
 namespace {
 
@@ -66,50 +61,6 @@ protected:
         }
         EXPECT_TRUE(archive->save("gameArchive"));
         return ids;
-    }
-
-    struct Run
-    {
-        bool killed = false;
-        QByteArray said;
-    };
-
-    // One launch's synchronisation in the helper, through the proxy; with
-    // `killAt`, killed as the first request it holds true for arrives.
-    Run runHelper(DelayingProxy &proxy, const ParseUser &user,
-        const std::function<bool(const QByteArray &line, int number)> &killAt = {})
-    {
-        QProcess helper;
-        helper.setProgram(TestPaths::syncHelperProgram());
-        helper.setArguments({ root() });
-        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const ParseBackend &backend = ParseBackend::shared();
-        environment.insert("PINLORE_BACKEND_APPLICATION_ID", backend.applicationId());
-        environment.insert("PINLORE_BACKEND_CLIENT_KEY", backend.clientKey());
-        environment.insert("PINLORE_BACKEND_SERVER_URL",
-            QStringLiteral("http://127.0.0.1:%1%2").arg(proxy.port()).arg(QUrl(backend.serverUrl()).path()));
-        environment.insert("PINLORE_SYNC_USER_ID", user.objectId);
-        environment.insert("PINLORE_SYNC_SESSION_TOKEN", user.sessionToken);
-        environment.insert("XDG_RUNTIME_DIR", root());
-        helper.setProcessEnvironment(environment);
-
-        std::atomic<qint64> pid { 0 };
-        std::atomic<bool> killed { false };
-        const int before = proxy.arrived();
-        proxy.setOnArrival([&](const QByteArray &line, int number) {
-            if (killAt && pid > 0 && !killed && killAt(line, number - before)
-                && ::kill(pid_t(pid), SIGKILL) == 0)
-                killed = true;
-        });
-        helper.start();
-        EXPECT_TRUE(helper.waitForStarted(10000));
-        pid = helper.processId();
-        EXPECT_TRUE(helper.waitForFinished(240000)) << "the synchronisation did not end";
-        proxy.setOnArrival({});
-        // The next launch comes after the server acted on all the child sent.
-        EXPECT_TRUE(proxy.waitUntilServed(std::chrono::seconds(60)));
-        return { killed, helper.readAllStandardOutput() };
     }
 };
 

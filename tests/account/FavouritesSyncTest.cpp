@@ -18,9 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -65,63 +65,90 @@ protected:
         SCPlayerFavoritesDC::sharedInstanceOf().load();
     }
 
-    // A club of the backend's directory, as an administrator seeds it: a
-    // picture, one course with one active tee of two holes (stored out of
-    // order) and the GPS points of one hole.
-    struct Club
-    {
-        QString webtoolId;
-        QString id;
-        QString courseId;
-        QByteArray picture;
-    };
-    static Club seedClub(const QString &name)
-    {
-        ParseClient &admin = administrator();
-        const auto create = [&](const QString &className, const QJsonObject &fields) {
-            const ParseReply reply = admin.request("POST", "classes/" + className, {}, fields, false);
-            EXPECT_TRUE(reply.ok()) << className.toStdString() << ": " << reply.error.message.toStdString();
-            return reply.object.value("objectId").toString();
-        };
-        Club club;
-        club.webtoolId = QString::number(QRandomGenerator::global()->bounded(100000, 999999));
-        club.picture = QByteArray("\xff\xd8\xff\xe0 picture of ") + name.toUtf8();
-        const ParseReply picture = admin.uploadFile("logo.jpg", club.picture, "image/jpeg");
-        EXPECT_TRUE(picture.ok()) << picture.error.message.toStdString();
-        club.id = create("golf_clubs",
-            { { "full_official_name", name }, { "webtool_club_id", club.webtoolId },
-                { "city_town", "Brighton" },
-                { "club_location", QJsonObject { { "latitude", 50.8 }, { "longitude", -0.1 } } },
-                { "thumbnail",
-                    QJsonObject {
-                        { "__type", "File" }, { "name", picture.object.value("name").toString() } } } });
-        club.courseId = create("golf_courses",
-            { { "golf_clubs_id", SyncObjects::pointer("golf_clubs", club.id) }, { "name", name + " Links" },
-                { "long_name", name + " Links Course" }, { "scorecard_active", true }, { "gps_active", true },
-                { "measured_in", "meter" } });
-        const QString colour = create("golf_courses_properties_colours", { { "colour", "yellow" } });
-        const QString property = create("golf_courses_properties",
-            { { "property", "Men" },
-                { "golf_courses_properties_colour_id",
-                    SyncObjects::pointer("golf_courses_properties_colours", colour) } });
-        const QString tee = create("golf_courses_data",
-            { { "golf_courses_id", SyncObjects::pointer("golf_courses", club.courseId) }, { "active", 1 },
-                { "slope_rating", 125 }, { "course_rating", 71.2 },
-                { "golf_courses_properties_id",
-                    SyncObjects::pointer("golf_courses_properties", property) } });
-        for (int number : { 2, 1 })
-            create("golf_courses_holes",
-                { { "golf_courses_data_id", SyncObjects::pointer("golf_courses_data", tee) },
-                    { "number", number }, { "meter", 300 + number }, { "par", 4 }, { "hcp", number } });
-        create("golf_courses_holes_gps",
-            { { "golf_courses_id", SyncObjects::pointer("golf_courses", club.courseId) }, { "number", 1 },
-                { "gps_front", QJsonObject { { "latitude", 50.81 }, { "longitude", -0.11 } } },
-                { "gps_center", QJsonObject { { "latitude", 50.82 }, { "longitude", -0.12 } } },
-                { "gps_back", QJsonObject { { "latitude", 50.83 }, { "longitude", -0.13 } } } });
-        return club;
-    }
-
     static QString dataPath(const QString &name) { return Sandbox::documents() + "/data/" + name; }
+
+    // A favourite as an earlier version (or another device) stored it for
+    // the user: its id and creation time.
+    struct Stored
+    {
+        QString id;
+        QDateTime createdAt;
+    };
+    static Stored storedFavourite(const QString &userId, const QString &className, QJsonObject fields)
+    {
+        fields.insert("user_id", SyncObjects::userPointer(userId));
+        fields.insert("ACL", SyncObjects::ownerOnly(userId));
+        const ParseReply made = administrator().request("POST", "classes/" + className, {}, fields, false);
+        EXPECT_TRUE(made.ok()) << made.error.message.toStdString();
+        return { made.object.value("objectId").toString(),
+            SyncObjects::dateOf(made.object.value("createdAt")) };
+    }
+    static QJsonObject playerFields(const QString &name, double handicap)
+    {
+        return { { "player_name", name }, { "playingHCP_UserPref", 999 }, { "handicapIndex1", 3 },
+            { "handicapIndex2", 4 }, { "deductionIndex", 2 }, { "handicap", handicap },
+            { "playingHCP_Calculated", handicap + 1.5 } };
+    }
+    static QJsonObject clubFields(const Club &club)
+    {
+        return { { "club_id", SyncObjects::pointer("golf_clubs", club.id) } };
+    }
+    // Of two copies of one favourite, the one that stays: the one created
+    // last, the larger id when both were created at the same moment.
+    static QString createdLast(const Stored &a, const Stored &b)
+    {
+        if (a.createdAt != b.createdAt)
+            return a.createdAt > b.createdAt ? a.id : b.id;
+        return std::max(a.id, b.id);
+    }
+    // A record here that holds the backend copy `id`.
+    static ZRDataItem::Ptr holding(const ZRDataItem::Ptr &record, const QString &id)
+    {
+        record->addStringProperty("ObjectId", id);
+        record->addDateProperty("UpdateDate", QDateTime::fromString("2024-01-01T00:00:00Z", Qt::ISODate));
+        return record;
+    }
+    // The record of a club linked to its backend club.
+    static ZRDataItem::Ptr linkedClub(const Club &club, const QString &favouriteId)
+    {
+        auto record = ZRDataItem::create();
+        record->addStringProperty("id", club.id);
+        record->addStringProperty("webtool_club_id", club.webtoolId);
+        record->addStringProperty("full_official_name", "Club " + club.webtoolId);
+        return holding(record, favouriteId);
+    }
+    static void saveList(const QString &name, const std::vector<ZRDataItem::Ptr> &records)
+    {
+        auto list = ZRDataItem::create();
+        for (const ZRDataItem::Ptr &record : records)
+            list->addChild(record);
+        ASSERT_TRUE(list->save(name));
+    }
+    // The objects of the user's favourites on the backend, by a field.
+    static QStringList onBackend(ParseClient &client, const QString &className, const QString &field)
+    {
+        QStringList values;
+        for (const QJsonValue &value : visible(client, className)) {
+            const QJsonValue fieldValue = value.toObject().value(field);
+            values
+                << (fieldValue.isObject() ? fieldValue.toObject().value("objectId") : fieldValue).toString();
+        }
+        values.sort();
+        return values;
+    }
+    static QStringList sorted(QStringList values)
+    {
+        values.sort();
+        return values;
+    }
+    static QStringList listed(const QString &list, const QString &key)
+    {
+        QStringList values;
+        for (const ZRDataItem::Ptr &record : stored(list)->children())
+            values << record->stringProperty(key);
+        values.sort();
+        return values;
+    }
 
     // A course as the club screen shows it.
     struct Shown
@@ -566,6 +593,234 @@ TEST_F(FavouritesSyncTest, AClubFromTheDirectoryIsLinkedToItsTwinAndEachHomeList
         expectEachCourseOnce();
     }
     EXPECT_EQ(visible(*clientC, SyncObjects::kClubsClass).size(), 1);
+}
+
+// A favourite's creation the server acted on whose answer was lost (the
+// connection broke after the server made it): the download in between lists
+// nothing twice, and the next pass adopts what the server made, so each
+// favourite is on the backend once. One the user deleted here before its id
+// was noted loses the copy the server made, and comes back nowhere.
+TEST_F(FavouritesSyncTest, AnAnswerLostAfterTheServerActedMakesNoFavouriteTwice)
+{
+    const Club kept = seedClub("Answer Lost Club");
+    const Club dropped = seedClub("Dropped Answer Club");
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    const auto client = clientFor(alice);
+    DelayingProxy proxy(backendPort(), std::chrono::milliseconds(0));
+    const auto proxied = sameSessionVia(*client, proxy.port());
+    const auto loseCreationsOf = [&](const QString &className) {
+        proxy.setLoseAnswerWhen([path = ("classes/" + className).toUtf8()](const QByteArray &line, int) {
+            return line.startsWith("POST") && line.contains(path);
+        });
+    };
+
+    SCPlayerFavoritesDC &players = SCPlayerFavoritesDC::sharedInstanceOf();
+    const auto loseAPass = [&](const QStringList &newNames) {
+        for (const QString &name : newNames)
+            ASSERT_TRUE(players.addRecord(player(name, 12.4, 3)));
+        loseCreationsOf(SyncObjects::kPlayersClass);
+        FavouritesSync lost(*proxied);
+        EXPECT_FALSE(lost.playersUploadPass());
+        proxy.setLoseAnswerWhen({});
+    };
+    const auto expectOnce = [&](const QStringList &expected) {
+        QHash<QString, QString> ids; // name -> backend id
+        for (const QJsonValue &value : visible(*client, SyncObjects::kPlayersClass))
+            ids.insert(value["player_name"].toString(), value["objectId"].toString());
+        EXPECT_EQ(sorted(ids.keys()), expected);
+        EXPECT_EQ(visible(*client, SyncObjects::kPlayersClass).size(), expected.size());
+        EXPECT_EQ(names(), expected);
+        for (const QString &name : expected)
+            EXPECT_EQ(storedPlayer(name)->stringProperty("ObjectId"), ids.value(name)) << name.toStdString();
+    };
+    {
+        SCOPED_TRACE("the next upload comes first");
+        ASSERT_NO_FATAL_FAILURE(loseAPass({ "Anna" }));
+        FavouritesSync next(*proxied);
+        ASSERT_TRUE(next.playersUploadPass());
+        ASSERT_TRUE(next.playersDownloadPass());
+        EXPECT_EQ(next.tally().playersCreated, 0);
+        expectOnce({ "Anna" });
+    }
+    {
+        SCOPED_TRACE("a download comes first; one player is deleted before");
+        ASSERT_NO_FATAL_FAILURE(loseAPass({ "Bea", "Dora" }));
+        ASSERT_TRUE(players.deleteRecord(players.allRecords()->childrenWithProperty("name", "Dora")));
+        // The launch's synchronisation runs the download after a failed upload.
+        FavouritesSync next(*proxied);
+        ASSERT_TRUE(next.playersDownloadPass());
+        EXPECT_EQ(names(), (QStringList { "Anna", "Bea" }));
+        ASSERT_TRUE(next.playersUploadPass());
+        ASSERT_TRUE(next.playersDownloadPass());
+        EXPECT_EQ(next.tally().playersCreated, 0);
+        expectOnce({ "Anna", "Bea" });
+    }
+    {
+        SCOPED_TRACE("the next pass loses its answer too; the player is deleted after");
+        ASSERT_NO_FATAL_FAILURE(loseAPass({ "Eve" }));
+        proxy.setLoseAnswerWhen([](const QByteArray &line, int) {
+            return line.startsWith("PUT") && line.contains("classes/User_Favorites_Players");
+        });
+        FavouritesSync adopting(*proxied);
+        EXPECT_FALSE(adopting.playersUploadPass());
+        proxy.setLoseAnswerWhen({});
+        ASSERT_TRUE(players.deleteRecord(players.allRecords()->childrenWithProperty("name", "Eve")));
+        FavouritesSync next(*proxied);
+        ASSERT_TRUE(next.playersUploadPass());
+        ASSERT_TRUE(next.playersDownloadPass());
+        expectOnce({ "Anna", "Bea" });
+    }
+
+    // The same for clubs; the download of that pass fails too (after the
+    // upload's look), so that the records are not linked by it.
+    for (const Club &club : { kept, dropped }) {
+        auto record = ZRDataItem::create();
+        record->addStringProperty("id", club.webtoolId);
+        record->addStringProperty("full_official_name", "Club " + club.webtoolId);
+        ASSERT_TRUE(SCClubFavoritesDC::sharedInstanceOf().addRecord(record));
+    }
+    loseCreationsOf(SyncObjects::kClubsClass);
+    std::atomic<int> clubLooks = 0;
+    proxy.setFailWhen([&](const QByteArray &line, int) {
+        return line.startsWith("GET") && line.contains("classes/User_Favorites_Club") && ++clubLooks > 1;
+    });
+    FavouritesSync lost(*proxied);
+    EXPECT_FALSE(lost.clubsUploadPass());
+    ASSERT_EQ(onBackend(*client, SyncObjects::kClubsClass, "club_id"), sorted({ kept.id, dropped.id }));
+    EXPECT_EQ(listed("favoredClubs", "id"), sorted({ kept.webtoolId, dropped.webtoolId }));
+    SCClubFavoritesDC &clubs = SCClubFavoritesDC::sharedInstanceOf();
+    ASSERT_TRUE(clubs.deleteRecord(clubs.allRecords()->childrenWithProperty("id", dropped.webtoolId)));
+    proxy.setLoseAnswerWhen({});
+    proxy.setFailWhen({});
+    FavouritesSync next(*proxied);
+    ASSERT_TRUE(next.clubsUploadPass());
+    const QJsonArray favourites = visible(*client, SyncObjects::kClubsClass);
+    ASSERT_EQ(favourites.size(), 1);
+    EXPECT_EQ(favourites.first()["club_id"]["objectId"].toString(), kept.id);
+    EXPECT_EQ(listed("favoredClubs", "id"), QStringList { kept.id });
+    EXPECT_EQ(listed("favoredClubs", "ObjectId"), QStringList { favourites.first()["objectId"].toString() });
+    EXPECT_TRUE(stored("favoredPlaces")->childrenWithProperty("id", kept.courseId));
+
+    // Another device takes each once.
+    useDevice(m_deviceB);
+    FavouritesSync syncB(*client);
+    ASSERT_TRUE(syncB.playersDownloadPass());
+    ASSERT_TRUE(syncB.clubsDownloadPass());
+    EXPECT_EQ(names(), (QStringList { "Anna", "Bea" }));
+    EXPECT_EQ(listed("favoredClubs", "id"), QStringList { kept.id });
+}
+
+// Favourites the backend holds twice: an earlier version made a favourite
+// again when a run ended between its creation and the noting of its id (the
+// copy made last is the one its device noted), and another device took both
+// copies. Each shows once on every device and is kept once on the backend;
+// one deleted on a device goes with every copy and comes back nowhere, and
+// deleting one of the two records a device shows keeps the favourite.
+TEST_F(FavouritesSyncTest, AFavouriteTheBackendHoldsTwiceShowsOnce)
+{
+    const Club links = seedClub("Twice Links Club");
+    const Club heath = seedClub("Twice Heath Club");
+    const Account alice = newAccount("alice");
+    const auto client = clientFor(alice);
+    const QString aliceId = client->currentUser()->objectId;
+    const auto twice = [&](const QString &className, const QJsonObject &fields) {
+        const Stored first = storedFavourite(aliceId, className, fields);
+        return std::pair(first, storedFavourite(aliceId, className, fields));
+    };
+    const auto ben = twice(SyncObjects::kPlayersClass, playerFields("Ben", 20.0));
+    const auto cleo = twice(SyncObjects::kPlayersClass, playerFields("Cleo", 30.0));
+    const auto dan = twice(SyncObjects::kPlayersClass, playerFields("Dan", 5.0));
+    const auto linksTwice = twice(SyncObjects::kClubsClass, clubFields(links));
+    const auto heathTwice = twice(SyncObjects::kClubsClass, clubFields(heath));
+    const auto kept
+        = [](const std::pair<Stored, Stored> &copies) { return createdLast(copies.first, copies.second); };
+    const auto other = [](const std::pair<Stored, Stored> &copies) {
+        const QString last = createdLast(copies.first, copies.second);
+        return last == copies.first.id ? copies.second.id : copies.first.id;
+    };
+
+    // The device that made them noted the copies made last; it deletes Cleo
+    // and the heath club.
+    useDevice(m_deviceA);
+    ASSERT_NO_FATAL_FAILURE(saveList("favoredPeoples",
+        { holding(player("Ben", 20.0, 3), kept(ben)), holding(player("Cleo", 30.0, 3), kept(cleo)),
+            holding(player("Dan", 5.0, 3), kept(dan)) }));
+    ASSERT_NO_FATAL_FAILURE(saveList(
+        "favoredClubs", { linkedClub(links, kept(linksTwice)), linkedClub(heath, kept(heathTwice)) }));
+    SCPlayerFavoritesDC &playersA = SCPlayerFavoritesDC::sharedInstanceOf();
+    ASSERT_TRUE(playersA.deleteRecord(playersA.allRecords()->childrenWithProperty("name", "Cleo")));
+    SCClubFavoritesDC &clubsA = SCClubFavoritesDC::sharedInstanceOf();
+    ASSERT_TRUE(clubsA.deleteRecord(clubsA.allRecords()->childrenWithProperty("id", heath.id)));
+
+    // A device that took both copies of each player (and the other copy of
+    // each club): the user deletes one of the two Dans it shows, the copy
+    // that stays.
+    useDevice(m_deviceB);
+    ASSERT_NO_FATAL_FAILURE(saveList("favoredPeoples",
+        { holding(player("Ben", 20.0, 3), ben.first.id), holding(player("Ben", 20.0, 3), ben.second.id),
+            holding(player("Cleo", 30.0, 3), cleo.first.id), holding(player("Cleo", 30.0, 3), cleo.second.id),
+            holding(player("Dan", 5.0, 3), dan.first.id), holding(player("Dan", 5.0, 3), dan.second.id) }));
+    ASSERT_NO_FATAL_FAILURE(saveList(
+        "favoredClubs", { linkedClub(links, other(linksTwice)), linkedClub(heath, other(heathTwice)) }));
+    SCPlayerFavoritesDC &playersB = SCPlayerFavoritesDC::sharedInstanceOf();
+    for (const ZRDataItem::Ptr &record : playersB.allRecords()->children()) {
+        if (record->stringProperty("ObjectId") == kept(dan)) {
+            ASSERT_TRUE(playersB.deleteRecord(record));
+        }
+    }
+    FavouritesSync syncB(*client);
+    ASSERT_TRUE(syncB.playersDownloadPass());
+    ASSERT_TRUE(syncB.clubsDownloadPass());
+    EXPECT_EQ(names(), (QStringList { "Ben", "Cleo", "Dan" }));
+    for (const auto &[name, copies] :
+        { std::pair("Ben", ben), std::pair("Cleo", cleo), std::pair("Dan", dan) })
+        EXPECT_EQ(storedPlayer(name)->stringProperty("ObjectId"), kept(copies)) << name;
+    EXPECT_EQ(listed("favoredClubs", "ObjectId"), sorted({ kept(linksTwice), kept(heathTwice) }));
+    EXPECT_EQ(syncB.tally().clubsDownloaded, 0);
+
+    // A device that never synchronised takes each once.
+    QTemporaryDir deviceC;
+    useDevice(deviceC);
+    FavouritesSync syncC(*client);
+    ASSERT_TRUE(syncC.playersDownloadPass());
+    ASSERT_TRUE(syncC.clubsDownloadPass());
+    EXPECT_EQ(names(), (QStringList { "Ben", "Cleo", "Dan" }));
+    EXPECT_EQ(listed("favoredClubs", "id"), sorted({ links.id, heath.id }));
+
+    // The device that made them synchronises: what it deleted goes with both
+    // copies, and of the rest one copy stays.
+    useDevice(m_deviceA);
+    FavouritesSync syncA(*client);
+    ASSERT_TRUE(syncA.playersUploadPass());
+    ASSERT_TRUE(syncA.playersDownloadPass());
+    ASSERT_TRUE(syncA.clubsUploadPass());
+    EXPECT_EQ(names(), (QStringList { "Ben", "Dan" }));
+    EXPECT_EQ(onBackend(*client, SyncObjects::kPlayersClass, "objectId"), sorted({ kept(ben), kept(dan) }));
+    EXPECT_EQ(onBackend(*client, SyncObjects::kClubsClass, "objectId"), QStringList { kept(linksTwice) });
+    EXPECT_EQ(listed("favoredClubs", "id"), QStringList { links.id });
+
+    // The others lose Cleo and keep the favourite club's copy that stays
+    // (a club is not removed by a download: its favourite is made again by
+    // a device that still lists it, as the favourites screen shows it).
+    for (QTemporaryDir *device : { &m_deviceB, &deviceC }) {
+        SCOPED_TRACE(device == &deviceC ? "device C" : "device B");
+        useDevice(*device);
+        FavouritesSync again(*client);
+        ASSERT_TRUE(again.playersUploadPass());
+        ASSERT_TRUE(again.playersDownloadPass());
+        ASSERT_TRUE(again.clubsDownloadPass());
+        EXPECT_EQ(names(), (QStringList { "Ben", "Dan" }));
+        EXPECT_EQ(storedPlayer("Dan")->stringProperty("ObjectId"), kept(dan));
+        QStringList linksHere;
+        for (const ZRDataItem::Ptr &club : stored("favoredClubs")->children()) {
+            if (club->stringProperty("id") == links.id)
+                linksHere << club->stringProperty("ObjectId");
+        }
+        EXPECT_EQ(linksHere, QStringList { kept(linksTwice) });
+    }
+    EXPECT_EQ(visible(*client, SyncObjects::kPlayersClass).size(), 2);
+    EXPECT_EQ(visible(*client, SyncObjects::kClubsClass).size(), 1);
 }
 
 } // namespace

@@ -26,10 +26,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -277,6 +279,112 @@ protected:
             EXPECT_TRUE(CourseFilesService::downloadPlaces(courses, StopToken()).complete);
         });
         return courses;
+    }
+
+    // A run of the helper program (pinlore_sync_helper): the launch's
+    // synchronisation in a process of its own, which a test can kill.
+    struct Run
+    {
+        bool killed = false;
+        QByteArray said;
+    };
+
+    // One launch's synchronisation in the helper, through the proxy; with
+    // `killAt`, killed as the first request it holds true for arrives.
+    // `killAt` sees every request the helper sends, in turn.
+    Run runHelper(DelayingProxy &proxy, const ParseUser &user,
+        const std::function<bool(const QByteArray &line, int number)> &killAt = {})
+    {
+        QProcess helper;
+        helper.setProgram(TestPaths::syncHelperProgram());
+        helper.setArguments({ root() });
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const ParseBackend &backend = ParseBackend::shared();
+        environment.insert("PINLORE_BACKEND_APPLICATION_ID", backend.applicationId());
+        environment.insert("PINLORE_BACKEND_CLIENT_KEY", backend.clientKey());
+        environment.insert("PINLORE_BACKEND_SERVER_URL",
+            QStringLiteral("http://127.0.0.1:%1%2").arg(proxy.port()).arg(QUrl(backend.serverUrl()).path()));
+        environment.insert("PINLORE_SYNC_USER_ID", user.objectId);
+        environment.insert("PINLORE_SYNC_SESSION_TOKEN", user.sessionToken);
+        environment.insert("XDG_RUNTIME_DIR", root());
+        helper.setProcessEnvironment(environment);
+
+        std::atomic<qint64> pid { 0 };
+        std::atomic<bool> killed { false };
+        const int before = proxy.arrived();
+        proxy.setOnArrival([&](const QByteArray &line, int number) {
+            const bool killNow = killAt && killAt(line, number - before);
+            if (killNow && pid > 0 && !killed && ::kill(pid_t(pid), SIGKILL) == 0)
+                killed = true;
+        });
+        helper.start();
+        EXPECT_TRUE(helper.waitForStarted(10000));
+        pid = helper.processId();
+        EXPECT_TRUE(helper.waitForFinished(240000)) << "the synchronisation did not end";
+        // The next launch comes after the server acted on all the child sent.
+        EXPECT_TRUE(proxy.waitUntilServed(std::chrono::seconds(60)));
+        proxy.setOnArrival({});
+        return { killed, helper.readAllStandardOutput() };
+    }
+
+    // A club of the backend's directory, as an administrator seeds it: a
+    // web-service id (random unless given), a picture, one course with one
+    // active tee of two holes (stored out of order) and the GPS points of
+    // one hole.
+    struct Club
+    {
+        QString webtoolId;
+        QString id;
+        QString courseId;
+        QByteArray picture;
+    };
+    static Club seedClub(const QString &name, const QString &webtoolId = QString())
+    {
+        ParseClient &admin = administrator();
+        const auto create = [&](const QString &className, const QJsonObject &fields) {
+            const ParseReply reply = admin.request("POST", "classes/" + className, {}, fields, false);
+            EXPECT_TRUE(reply.ok()) << className.toStdString() << ": " << reply.error.message.toStdString();
+            return reply.object.value("objectId").toString();
+        };
+        Club club;
+        club.webtoolId = webtoolId.isEmpty()
+            ? QString::number(QRandomGenerator::global()->bounded(100000, 999999))
+            : webtoolId;
+        club.picture = QByteArray("\xff\xd8\xff\xe0 picture of ") + name.toUtf8();
+        const ParseReply picture = admin.uploadFile("logo.jpg", club.picture, "image/jpeg");
+        EXPECT_TRUE(picture.ok()) << picture.error.message.toStdString();
+        club.id = create("golf_clubs",
+            { { "full_official_name", name }, { "webtool_club_id", club.webtoolId },
+                { "city_town", "Brighton" },
+                { "club_location", QJsonObject { { "latitude", 50.8 }, { "longitude", -0.1 } } },
+                { "thumbnail",
+                    QJsonObject {
+                        { "__type", "File" }, { "name", picture.object.value("name").toString() } } } });
+        club.courseId = create("golf_courses",
+            { { "golf_clubs_id", SyncObjects::pointer("golf_clubs", club.id) }, { "name", name + " Links" },
+                { "long_name", name + " Links Course" }, { "scorecard_active", true }, { "gps_active", true },
+                { "measured_in", "meter" } });
+        const QString colour = create("golf_courses_properties_colours", { { "colour", "yellow" } });
+        const QString property = create("golf_courses_properties",
+            { { "property", "Men" },
+                { "golf_courses_properties_colour_id",
+                    SyncObjects::pointer("golf_courses_properties_colours", colour) } });
+        const QString tee = create("golf_courses_data",
+            { { "golf_courses_id", SyncObjects::pointer("golf_courses", club.courseId) }, { "active", 1 },
+                { "slope_rating", 125 }, { "course_rating", 71.2 },
+                { "golf_courses_properties_id",
+                    SyncObjects::pointer("golf_courses_properties", property) } });
+        for (int number : { 2, 1 })
+            create("golf_courses_holes",
+                { { "golf_courses_data_id", SyncObjects::pointer("golf_courses_data", tee) },
+                    { "number", number }, { "meter", 300 + number }, { "par", 4 }, { "hcp", number } });
+        create("golf_courses_holes_gps",
+            { { "golf_courses_id", SyncObjects::pointer("golf_courses", club.courseId) }, { "number", 1 },
+                { "gps_front", QJsonObject { { "latitude", 50.81 }, { "longitude", -0.11 } } },
+                { "gps_center", QJsonObject { { "latitude", 50.82 }, { "longitude", -0.12 } } },
+                { "gps_back", QJsonObject { { "latitude", 50.83 }, { "longitude", -0.13 } } } });
+        return club;
     }
 
     // The archive record of a round archived at `added` and not synchronised

@@ -1,4 +1,4 @@
-// The process the archive synchronisation's kill test kills: the
+// The process the synchronisation's kill tests kill: the
 // synchronisation of a launch (BackendSync) over the device folder given as
 // its argument, with the backend settings and the session from its
 // environment (PINLORE_BACKEND_* as the app reads them; PINLORE_SYNC_USER_ID
