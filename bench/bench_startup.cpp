@@ -408,7 +408,10 @@ BENCHMARK(BM_ExecToFirstPaint)
     ->Args({ 2, 1 })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+    // Fifteen pairs make the figures; a repetitions flag given to every
+    // program (scripts/bench.sh) must not multiply them.
+    ->Iterations(15)
+    ->Repetitions(1);
 
 } // namespace
 
