@@ -9,6 +9,8 @@
 //   baseline ms <tab> ratio <tab> goal <tab> met
 //
 // "-" stands for an empty field; met is "yes" or "no" ("-" without a goal).
+// A figure judged from several runs is its median, followed by the range of
+// the runs: "262.104 [240.310-290.002, 11 runs]".
 // A program that measures otherwise (whole processes, say) prints the same
 // line itself, with printSummaryLine.
 
@@ -55,15 +57,44 @@ inline std::string number(double value)
     return text;
 }
 
+// The runs behind a figure: their median and, of more than one, their range.
+struct Runs
+{
+    std::vector<double> values;
+
+    double median() const { return benchsummary::median(values); }
+    // "median [min-max, n runs]", or the median alone of one run.
+    std::string text(const std::string &suffix = {}) const
+    {
+        const std::string middle = number(median()) + suffix;
+        if (values.size() < 2)
+            return middle;
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        return middle + " [" + number(*low) + suffix + "-" + number(*high) + suffix + ", "
+            + std::to_string(values.size()) + " runs]";
+    }
+};
+
+// One goal's line. The figures are texts, so that a median can carry its
+// range (Runs::text).
+inline void printSummaryLine(const std::string &what, const std::string &project, const std::string &baseline,
+    const std::string &baselineFigure, const std::string &ratio, const std::string &goal, int met)
+{
+    const bool hasBaseline = !baseline.empty() && !baselineFigure.empty();
+    std::printf("BENCH_SUMMARY\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", what.c_str(), project.c_str(),
+        hasBaseline ? baseline.c_str() : "-", hasBaseline ? baselineFigure.c_str() : "-",
+        hasBaseline && !ratio.empty() ? ratio.c_str() : "-", goal.empty() ? "-" : goal.c_str(),
+        met < 0 ? "-" : (met ? "yes" : "no"));
+    std::fflush(stdout);
+}
+
 inline void printSummaryLine(const std::string &what, double projectMs, const std::string &baseline,
     double baselineMs, const std::string &goal, int met)
 {
     const bool hasBaseline = !baseline.empty() && baselineMs > 0;
-    std::printf("BENCH_SUMMARY\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", what.c_str(), number(projectMs).c_str(),
-        hasBaseline ? baseline.c_str() : "-", hasBaseline ? number(baselineMs).c_str() : "-",
-        hasBaseline ? (number(projectMs / baselineMs) + "x").c_str() : "-", goal.empty() ? "-" : goal.c_str(),
-        met < 0 ? "-" : (met ? "yes" : "no"));
-    std::fflush(stdout);
+    printSummaryLine(what, number(projectMs), hasBaseline ? baseline : std::string(),
+        hasBaseline ? number(baselineMs) : std::string(),
+        hasBaseline ? number(projectMs / baselineMs) + "x" : std::string(), goal, met);
 }
 
 // The console table as usual; every repetition's wall time kept by name.
@@ -110,6 +141,16 @@ public:
         if (found == m_times.end() || found->second.empty())
             return -1;
         return benchsummary::median(found->second);
+    }
+
+    // The figure of benchmarks summed: the median with the range of the
+    // repetitions where it is one benchmark's, the sum of medians otherwise.
+    std::string figure(const std::vector<std::string> &names, double sum) const
+    {
+        const auto found = names.size() == 1 ? m_times.find(names.front()) : m_times.end();
+        if (found == m_times.end())
+            return number(sum);
+        return Runs { found->second }.text();
     }
 
 private:
@@ -159,8 +200,11 @@ private:
             text += (text.empty() ? "" : ", ") + std::string("ratio <= ") + number(goal.maxRatio);
             met = (met != 0) && project / baseline <= goal.maxRatio;
         }
-        printSummaryLine(
-            goal.what, project, baseline > 0 ? goal.baselineText : std::string(), baseline, text, met);
+        const bool hasBaseline = baseline > 0;
+        printSummaryLine(goal.what, figure(goal.project, project),
+            hasBaseline ? goal.baselineText : std::string(),
+            hasBaseline ? figure(goal.baseline, baseline) : std::string(),
+            hasBaseline ? number(project / baseline) + "x" : std::string(), text, met);
     }
 
     std::vector<Goal> m_goals;

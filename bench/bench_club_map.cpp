@@ -1,17 +1,20 @@
-// Club map with 5,000 markers: first open in a fresh process with every processor busy from the start, first open with the engine started by another page, second open; and the nearby list of 5,000; goals < 1 s, < 1 s, < 200 ms, < 10 ms.
+// Club map with 5,000 markers: first open in a fresh process pushed 2 s after its first screen, every
+// processor busy from the start (and at once, no goal), first open with the engine started by another page,
+// second open; and the nearby list of 5,000; goals < 1 s, < 1 s, < 200 ms, < 10 ms.
 //
 // The club map and the clubs-nearby list with 5,000 clubs.
 //
 // Fresh process: with every processor of the machine made busy (one busy
 // loop each) before it starts, this program runs itself again as the app
-// starts, a window painted and the web engine warmed up as the program does
-// it (WebEngineWarmUp: a set time after the first screen painted, however
-// busy the machine), then, once the engine has started, opens the map of
-// 5,000 results; from the push to the drawn pins, the median of nine
-// processes. Goal: under 1 s. The same with the map opened at once, before
-// the engine started, is reported without a goal (what a user pays who
-// opens the map within the first moments), and so is how long after the
-// first paint the engine had started.
+// starts: its first real screen painted, which starts the web engine's
+// warm-up as the app does (WebEngineWarmUp), and the map of 5,000 results
+// pushed 2 s after that paint, whether the warm-up has ended or not, as a
+// golfer who knows where to go opens it. Timed from that moment (the push
+// waits for a busy main thread as the golfer's tap does) to the drawn pins,
+// the median of 11 processes. Goal: under 1 s. The same with the map pushed
+// at once after the first paint is reported without a goal (what a user
+// pays who opens the map within the first moments); each run also says
+// whether the warm-up had ended by the push.
 //
 // Map: a result list of 5,000 clubs spread over Europe, from pushing the
 // map screen to the page saying its pins are drawn. The first open of a
@@ -32,20 +35,20 @@
 #include "BenchClubReply.h"
 #include "BenchSummary.h"
 #include "BusyMachine.h"
-#include "TurnUntil.h"
 #include "ClubMapPage.h"
 #include "DirectoryKeys.h"
 #include "Executor.h"
-#include "FirstPaint.h"
 #include "MapSettings.h"
 #include "NavigationController.h"
+#include "NextPaint.h"
 #include "SCNearestPlaceVC.h"
 #include "SCPlaceMapController.h"
 #include "Sandbox.h"
 #include "SingletonRegistry.h"
 #include "TableView.h"
-#include "WebView.h"
+#include "TurnUntil.h"
 #include "WebEngineWarmUp.h"
+#include "WebView.h"
 #include "Window.h"
 #include "ZRDataItemDownloader.h"
 
@@ -209,15 +212,15 @@ BENCHMARK(BM_NearbyListOf5000)->Unit(benchmark::kMillisecond);
 
 // ---- a fresh process's first open ----
 
-// How long a child waits for the engine's warm-up on a busy machine.
-constexpr int kWarmUpWaitMs = 120000;
+// When the golfer pushes the map, after the first real screen painted.
+constexpr int kOpenAfterMs = 2000;
 
 using benchwait::turnUntil;
 
-// The child: a window painted as the app's first, the engine started as the
-// program starts it (unless `atOnce`), then the map of the results. Prints
-// the milliseconds of the open and how long after the first paint the
-// engine had started (-1: not waited for).
+// The child: a window painted as the app's first real screen, which starts
+// the engine's warm-up as the app does, then the map of the results pushed
+// 2 s later (or at once). Prints the milliseconds from the planned push to
+// the drawn pins and whether the warm-up had ended by then (1 or 0).
 int runFreshChild(bool atOnce)
 {
     int argc = 1;
@@ -230,22 +233,25 @@ int runFreshChild(bool atOnce)
     AppConfig::shared().setOverride(MapSettings::kTileUrl, "http://127.0.0.1:9/{z}/{x}/{y}.png");
     const ZRDataItem::Ptr list = spreadClubs(kClubs);
     auto window = std::make_unique<Window>();
-    window->setRootViewController(new NavigationController(new ViewController));
-    FirstPaint::watch(window.get());
-    QElapsedTimer sincePaint;
-    FirstPaint::whenDone(window.get(), [&sincePaint] { sincePaint.start(); });
-    window->makeKeyAndVisible();
-    if (!turnUntil([&] { return sincePaint.isValid(); }, 30000))
-        return 1;
-    double engineMs = -1;
-    if (!atOnce) {
+    auto *first = new ViewController;
+    window->setRootViewController(new NavigationController(first));
+    QElapsedTimer sinceScreen;
+    NextPaint::watch(first->view(), window.get(), [&sinceScreen] {
+        sinceScreen.start();
         WebEngineWarmUp::start();
-        if (!turnUntil([] { return WebEngineWarmUp::instance()->isDone(); }, kWarmUpWaitMs)) {
-            std::fprintf(stderr, "the engine's warm-up did not end\n");
-            return 1;
-        }
-        engineMs = double(sincePaint.elapsed());
-    }
+    });
+    window->makeKeyAndVisible();
+    if (!turnUntil([&] { return sinceScreen.isValid(); }, 60000))
+        return 1;
+    const int openAfterMs = atOnce ? 0 : kOpenAfterMs;
+    bool due = false;
+    QTimer::singleShot(std::max<qint64>(0, openAfterMs - sinceScreen.elapsed()), Qt::PreciseTimer,
+        window.get(), [&due] { due = true; });
+    if (!turnUntil([&] { return due; }, 60000, 5))
+        return 1;
+    const bool warmedUp = WebEngineWarmUp::instance() && WebEngineWarmUp::instance()->isDone();
+    // From the planned moment: the push may come late on a busy main thread.
+    const double lateMs = std::max(0.0, sinceScreen.nsecsElapsed() / 1e6 - openAfterMs);
     const double openMs = showMap(*window, list);
     window.reset();
     SingletonRegistry::destroy<ClubMapPage>();
@@ -253,14 +259,14 @@ int runFreshChild(bool atOnce)
     Executor::shared().stop(std::chrono::seconds(2));
     if (openMs < 0)
         return 1;
-    std::printf("%.3f %.0f\n", openMs, engineMs);
+    std::printf("%.3f %d\n", lateMs + openMs, warmedUp ? 1 : 0);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 struct FreshOpen
 {
     double openMs = 0;
-    double engineStartedMs = -1;
+    bool warmedUp = false;
 };
 
 std::optional<FreshOpen> freshOpen(bool atOnce)
@@ -270,24 +276,25 @@ std::optional<FreshOpen> freshOpen(bool atOnce)
     QProcess child;
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QStringLiteral("/proc/self/exe"),
-        { QStringLiteral("--child=fresh-map"), atOnce ? QStringLiteral("at-once") : QStringLiteral("when-idle") });
+        { QStringLiteral("--child=fresh-map"),
+            atOnce ? QStringLiteral("at-once") : QStringLiteral("after-2s") });
     if (!child.waitForFinished(400000)) {
         child.kill();
         child.waitForFinished();
         return std::nullopt;
     }
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (child.exitCode() != 0 || fields.size() != 2)
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || fields.size() != 2)
         return std::nullopt;
-    return FreshOpen { fields[0].toDouble(), fields[1].toDouble() };
+    return FreshOpen { fields[0].toDouble(), fields[1] == "1" };
 }
 
-// range(0): the engine warmed up as the program does, before the
-// map opens (0); the map opened at once after the first paint (1).
+// range(0): the map pushed 2 s after the first screen painted (0), or at
+// once after it (1).
 void BM_MapFirstOpenFreshProcess(benchmark::State &state)
 {
     const bool atOnce = state.range(0) == 1;
-    double engineMs = -1;
+    int warmedUp = 0;
     for (auto _ : state) {
         const std::optional<FreshOpen> run = freshOpen(atOnce);
         if (!run) {
@@ -295,14 +302,20 @@ void BM_MapFirstOpenFreshProcess(benchmark::State &state)
             return;
         }
         state.SetIterationTime(run->openMs / 1e3);
-        engineMs = run->engineStartedMs;
+        warmedUp += run->warmedUp ? 1 : 0;
     }
-    if (!atOnce)
-        state.counters["engine_started_after_first_paint_ms"] = engineMs;
-    state.SetLabel(atOnce ? "every processor busy, opened at once, engine not started"
-                          : "every processor busy, engine warmed up as the program does");
+    state.counters["warmed_up_by_the_push"] = warmedUp;
+    state.SetLabel(atOnce ? "every processor busy, pushed at once after the first screen"
+                          : "every processor busy, pushed 2 s after the first screen");
 }
-BENCHMARK(BM_MapFirstOpenFreshProcess)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// Eleven processes each, interleaved with the other benchmarks' repetitions.
+BENCHMARK(BM_MapFirstOpenFreshProcess)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(11);
 
 } // namespace
 
@@ -319,12 +332,15 @@ int main(int argc, char **argv)
     Sandbox::createStandardFolders();
     // Tiles from a port where nothing listens: refused at once.
     AppConfig::shared().setOverride(MapSettings::kTileUrl, "http://127.0.0.1:9/{z}/{x}/{y}.png");
-    // Nine repetitions of one open each, in a random order: the medians of
-    // nine opens.
+    // Nine repetitions of one open each (eleven processes for the fresh
+    // ones), in a random order.
     const int result = benchsummary::run(argc, argv,
-        { { "club map: 5,000 markers, first open in a fresh process, every processor busy, engine warmed up",
+        { { "club map: 5,000 markers, first open in a fresh process pushed 2 s after the first screen, every "
+            "processor busy",
               { "BM_MapFirstOpenFreshProcess/0" }, {}, {}, 1000, 0 },
-            { "club map: 5,000 markers, first open in a fresh process, every processor busy, opened at once (no goal)",
+            { "club map: 5,000 markers, first open in a fresh process pushed at once after the first screen, "
+              "every "
+              "processor busy (no goal)",
                 { "BM_MapFirstOpenFreshProcess/1" } },
             { "club map: 5,000 markers, first open, engine started by another page",
                 { "BM_MapFirstOpen5000Markers" }, { "BM_MapFirstOpenWithoutMarkers" },

@@ -1,4 +1,6 @@
-// Rule page build and build + show beside a plain page of its pictures, warm engine; "Show rule" in a fresh process with every processor busy from the start; goals: build < 16 ms, "Show rule" to a drawn page < 300 ms.
+// Rule page build and build + show beside a plain page of its pictures, warm engine; "Show rule" pressed in a
+// fresh process 2 s after its first screen, every processor busy from the start; goals: build < 16 ms, "Show
+// rule" to a drawn page < 300 ms (median and range of 11 processes).
 //
 // The page: rule 3 of the 2023 sample (two small and three big pictures, the
 // first big one shown) at a phone's width, portrait and landscape.
@@ -24,28 +26,30 @@
 //
 // "Show rule": with every processor of the machine made busy (one busy
 // loop each) before it starts, this program runs itself again as the app
-// starts (a window painted, the web engine warmed up as the program does it,
-// a set time after the first screen painted, however busy the machine),
-// opens the relief finder of the 2023 sample on a combination with a rule
-// once the engine has started, and clicks "Show rule": from the click until
-// the rule page has loaded and drawn two frames. Goal: under 300 ms, the
-// median of the repetitions.
+// starts: the rules home painted as the first real screen, which starts the
+// web engine's warm-up as the app does (WebEngineWarmUp), the relief finder
+// of the 2023 sample opened a second later on a combination with a rule,
+// and "Show rule" clicked 2 s after the first screen painted, whether the
+// warm-up has ended or not, as a golfer who knows where to go presses it.
+// Timed from that moment (a click waits for a busy main thread as the
+// golfer's does) until the rule page has loaded and drawn two frames. Goal:
+// under 300 ms, the median of 11 processes; each run also says whether the
+// warm-up had ended by the click.
 #include "Animations.h"
 #include "BenchSummary.h"
-#include "BusyMachine.h"
-#include "TurnUntil.h"
 #include "BookItemView.h"
 #include "BookItemViewController.h"
+#include "BusyMachine.h"
 #include "ButtonView.h"
 #include "Console.h"
 #include "DatabaseDAO.h"
 #include "DatabaseFactory.h"
 #include "Executor.h"
-#include "FirstPaint.h"
 #include "GameTypeViewController.h"
 #include "HtmlView.h"
 #include "Localization.h"
 #include "NavigationController.h"
+#include "NextPaint.h"
 #include "PngWriter.h"
 #include "ReliefViewController.h"
 #include "RulePageBuilder.h"
@@ -53,6 +57,7 @@
 #include "RulesYearManager.h"
 #include "Sandbox.h"
 #include "TimedLoad.h"
+#include "TurnUntil.h"
 #include "WebEngineWarmUp.h"
 #include "WebView.h"
 #include "Window.h"
@@ -62,15 +67,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -353,8 +357,10 @@ BENCHMARK(BM_ShowPlainPage)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Un
 
 // ---- "Show rule" in a fresh process on a busy machine ----
 
-// How long a child waits for the engine's warm-up on a busy machine.
-constexpr int kWarmUpWaitMs = 120000;
+// When the golfer acts, after the first real screen painted: the relief
+// finder opened, then "Show rule" pressed.
+constexpr int kOpenReliefAfterMs = 1000;
+constexpr int kPressAfterMs = 2000;
 
 using benchwait::turnUntil;
 
@@ -368,9 +374,10 @@ void click(QWidget *widget)
     }
 }
 
-// The child: starts as the app does, shows the relief finder, says "ready",
-// waits for "go" on its input, clicks "Show rule" and prints the
-// milliseconds until the rule page has loaded and drawn two frames.
+// The child: starts as the app does, opens the relief finder, clicks "Show
+// rule" 2 s after the first screen painted and prints the milliseconds
+// from then until the rule page has loaded and drawn two frames, and
+// whether the engine's warm-up had ended by the click (1 or 0).
 int runShowRuleChild()
 {
     int argc = 1;
@@ -405,34 +412,34 @@ int runShowRuleChild()
     rulesHome->setModule(0);
     auto *navigation = new NavigationController(rulesHome);
     window->setRootViewController(navigation);
-    FirstPaint::watch(window.get());
-    bool painted = false;
-    FirstPaint::whenDone(window.get(), [&painted] { painted = true; });
+    QElapsedTimer sinceScreen;
+    // The app starts the warm-up once its first real screen has painted.
+    NextPaint::watch(rulesHome->view(), window.get(), [&sinceScreen] {
+        sinceScreen.start();
+        WebEngineWarmUp::start();
+    });
     window->makeKeyAndVisible();
-    if (!turnUntil([&] { return painted; }, 30000))
+    if (!turnUntil([&] { return sinceScreen.isValid(); }, 60000))
         return 1;
-    WebEngineWarmUp::start();
-    if (!turnUntil([] { return WebEngineWarmUp::instance()->isDone(); }, kWarmUpWaitMs)) {
-        std::fprintf(stderr, "the engine's warm-up did not end\n");
+
+    if (!turnUntil([&] { return sinceScreen.elapsed() >= kOpenReliefAfterMs; }, 60000, 5))
         return 1;
-    }
     rulesHome->showRelief();
     auto *finder = qobject_cast<ReliefViewController *>(navigation->topViewController());
     // The first combination of the sample has a rule (12).
     if (!finder || !finder->showRuleButton()->isVisible())
         return 1;
-    turnUntil([] { return false; }, 300);
 
-    std::printf("ready\n");
-    std::fflush(stdout);
-    bool go = false;
-    QSocketNotifier input(0, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &input, [&go] { go = true; });
-    if (!turnUntil([&] { return go; }, 60000))
+    // The moment of the press; a busy main thread makes the click wait, as
+    // it makes the golfer's.
+    bool due = false;
+    QTimer::singleShot(std::max<qint64>(0, kPressAfterMs - sinceScreen.elapsed()), Qt::PreciseTimer,
+        window.get(), [&due] { due = true; });
+    if (!turnUntil([&] { return due; }, 60000, 5))
         return 1;
-
-    QElapsedTimer clock;
-    clock.start();
+    const bool warmedUp = WebEngineWarmUp::instance() && WebEngineWarmUp::instance()->isDone();
+    const qint64 pressedAtNs = sinceScreen.nsecsElapsed();
+    const qint64 dueNs = qint64(kPressAfterMs) * 1000000;
     click(finder->showRuleButton());
     auto *presented = qobject_cast<NavigationController *>(window->topMostViewController());
     auto *page = presented ? qobject_cast<BookItemViewController *>(presented->topViewController()) : nullptr;
@@ -445,72 +452,76 @@ int runShowRuleChild()
         return 1;
     // Two frames after the load: the page is on the screen.
     bool drawn = false;
-    view->webView()->runJavaScript(
-        QStringLiteral("requestAnimationFrame(() => requestAnimationFrame(() => { window.benchDrawn = true; }))"));
-    while (!drawn && clock.elapsed() < 60000) {
+    view->webView()->runJavaScript(QStringLiteral(
+        "requestAnimationFrame(() => requestAnimationFrame(() => { window.benchDrawn = true; }))"));
+    while (!drawn && sinceScreen.elapsed() < 120000) {
         bool answered = false;
-        view->webView()->runJavaScript(QStringLiteral("window.benchDrawn === true"), [&](const QVariant &value) {
-            drawn = value.toBool();
-            answered = true;
-        });
+        view->webView()->runJavaScript(
+            QStringLiteral("window.benchDrawn === true"), [&](const QVariant &value) {
+                drawn = value.toBool();
+                answered = true;
+            });
         turnUntil([&] { return answered; }, 5000);
     }
-    const double ms = clock.nsecsElapsed() / 1e6;
+    const double ms = (sinceScreen.nsecsElapsed() - std::min(pressedAtNs, dueNs)) / 1e6;
     window.reset();
     QApplication::processEvents();
     Executor::shared().stop(std::chrono::seconds(2));
     if (!drawn)
         return 1;
-    std::printf("%.3f\n", ms);
+    std::printf("%.3f %d\n", ms, warmedUp ? 1 : 0);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-std::optional<double> showRuleOnBusyMachine()
+struct ShowRuleRun
+{
+    double ms = 0;
+    bool warmedUp = false;
+};
+
+std::optional<ShowRuleRun> showRuleOnBusyMachine()
 {
     // Busy from before the program starts until the page is drawn.
     BusyMachine busy;
     QProcess child;
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QStringLiteral("/proc/self/exe"), { QStringLiteral("--child=show-rule") });
-    QByteArray said;
-    QElapsedTimer waited;
-    waited.start();
-    while (!said.contains("ready\n") && waited.elapsed() < 400000 && child.state() != QProcess::NotRunning) {
-        child.waitForReadyRead(1000);
-        said += child.readAllStandardOutput();
-    }
-    std::optional<double> ms;
-    if (said.contains("ready\n")) {
-        child.write("go\n");
-        if (child.waitForFinished(120000) && child.exitCode() == 0) {
-            said += child.readAllStandardOutput();
-            const QList<QByteArray> lines = said.trimmed().split('\n');
-            bool ok = false;
-            const double value = lines.last().toDouble(&ok);
-            if (ok)
-                ms = value;
-        }
-    }
-    if (child.state() != QProcess::NotRunning) {
+    if (!child.waitForFinished(400000)) {
         child.kill();
         child.waitForFinished();
+        return std::nullopt;
     }
-    return ms;
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || fields.size() != 2)
+        return std::nullopt;
+    bool ok = false;
+    const double ms = fields[0].toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return ShowRuleRun { ms, fields[1] == "1" };
 }
 
 void BM_ShowRuleOnBusyMachine(benchmark::State &state)
 {
+    int warmedUp = 0;
     for (auto _ : state) {
-        const std::optional<double> ms = showRuleOnBusyMachine();
-        if (!ms) {
+        const std::optional<ShowRuleRun> run = showRuleOnBusyMachine();
+        if (!run) {
             state.SkipWithError("the child process failed");
             return;
         }
-        state.SetIterationTime(*ms / 1e3);
+        state.SetIterationTime(run->ms / 1e3);
+        warmedUp += run->warmedUp ? 1 : 0;
     }
-    state.SetLabel("fresh process, every processor busy from the start, engine warmed up as the program does");
+    state.counters["warmed_up_by_the_press"] = warmedUp;
+    state.SetLabel("fresh process, every processor busy from the start, pressed 2 s after the first screen");
 }
-BENCHMARK(BM_ShowRuleOnBusyMachine)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Eleven processes, interleaved with the other benchmarks' repetitions.
+BENCHMARK(BM_ShowRuleOnBusyMachine)
+    ->Iterations(1)
+    ->Repetitions(11)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -536,7 +547,8 @@ int main(int argc, char **argv)
                 { "BM_ShowPlainPage/0" }, plain },
             { "rule page build + show, landscape, first", { "BM_BuildAndShowRulePage/1" },
                 { "BM_ShowPlainPage/1" }, plain },
-            { "\"Show rule\" to a drawn rule page, fresh process, every processor busy",
+            { "\"Show rule\" pressed 2 s after the first screen to a drawn rule page, fresh process, every "
+              "processor busy",
                 { "BM_ShowRuleOnBusyMachine" }, {}, {}, 300.0 } },
         5, true);
     g_shown[0].reset();

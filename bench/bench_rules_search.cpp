@@ -1,4 +1,7 @@
-// Rule search key presses, warm and cold (store just opened, first search ever, a fresh process's first key press on the search screen), and every prefix of words of 3 to 8 letters typed; goal < 10 ms each at 1,500 and 15,000 rules, rows of a first search ever < 100 ms / < 1 s; at 150,000 rules < 100 ms a key press, rows < 5 s.
+// Rule search key presses, warm and cold (store just opened, first search ever, a fresh process typing "ball"
+// and "relief" on the search screen), and every prefix of words of 3 to 8 letters typed; goal < 10 ms each at
+// 1,500 and 15,000 rules, rows of a first search ever < 100 ms / < 1 s; at 150,000 rules < 100 ms a key
+// press, rows < 5 s.
 //
 // The rule search as the locations screen runs it, on every key press, in
 // both editions: 2019 ("contains" over the stored titles and texts) and 2023
@@ -24,12 +27,14 @@
 // answered on the main thread before the index, on a warm store.
 //
 // "Fresh process": this program runs itself again, shows the locations
-// screen of a 2023 store of 1,500 or 15,000 rules, and types one letter
-// into its search field with a key event: "b" (in nearly every rule) or
-// "P" (in one rule of fifty). Timed from the key event until the rows are
-// painted (index ready: built by an earlier run and prepared at the end of
-// start-up) and, with no index yet, until the key event has been handled
-// and until the rows are painted. Medians over five processes each.
+// screen of a 2023 store of 1,500 or 15,000 rules, and types a whole word
+// into its search field, a key event a letter, each after the rows of the
+// one before were painted: "ball" (in nearly every rule) or "relief". Each
+// key press is timed from its key event until its rows are painted (index
+// ready: built by an earlier run and prepared at the end of start-up) and,
+// with no index yet (the first search ever, typed at once), until the key
+// event has been handled and until its rows are painted; the slowest key
+// press of the word counts. Medians and ranges over ten processes each.
 //
 // PINLORE_BENCH_RULES_150K=1 (scripts/bench.sh sets it) adds every case on
 // a store of 150,000 rules (goals: usable, every key press under 100 ms,
@@ -46,10 +51,10 @@
 #include "Localization.h"
 #include "LocationViewController.h"
 #include "NavigationController.h"
+#include "RuleHits.h"
 #include "RuleSearch.h"
 #include "RuleSearchAhead.h"
 #include "RuleSearchIndex.h"
-#include "RuleHits.h"
 #include "RuleSearchIndexBuilder.h"
 #include "RuleSearchRunner.h"
 #include "RulesShell.h"
@@ -171,7 +176,8 @@ struct Fixture
         Sandbox::createStandardFolders();
         for (int edition = 0; edition < 2; ++edition) {
             for (int scale = 0; scale < (withHugeStore() ? 3 : 2); ++scale)
-                stores[edition][scale] = makeStore(dir.path(), edition, kSampleLocations * (scale ? 10 : 1) * (scale == 2 ? 10 : 1));
+                stores[edition][scale] = makeStore(
+                    dir.path(), edition, kSampleLocations * (scale ? 10 : 1) * (scale == 2 ? 10 : 1));
         }
     }
 };
@@ -243,7 +249,8 @@ struct Case
 
     std::string label() const
     {
-        return std::string(edition2023 ? "2023" : "2019") + " " + rulesText(scale) + " \"" + query.toStdString() + "\"";
+        return std::string(edition2023 ? "2023" : "2019") + " " + rulesText(scale) + " \""
+            + query.toStdString() + "\"";
     }
 };
 
@@ -284,8 +291,8 @@ void BM_TypeWord(benchmark::State &state)
         }
         state.SetIterationTime(double(slowest) / 1e9);
     }
-    state.SetLabel(std::string(edition2023 ? "2023 " : "2019 ") + rulesText(scale) + " \"" + word.toStdString()
-        + "\" typed, the slowest key press");
+    state.SetLabel(std::string(edition2023 ? "2023 " : "2019 ") + rulesText(scale) + " \""
+        + word.toStdString() + "\" typed, the slowest key press");
 }
 
 // A key press on a store just opened; `before` and `after` run untimed
@@ -493,14 +500,20 @@ private:
 
 using benchwait::turnUntil;
 
-// The keys a fresh process types: one in nearly every rule, one in one
-// rule of fifty.
-const char kFreshKeys[] = { 'b', 'P' };
+// The words a fresh process types: one in nearly every rule, one rarer.
+const char *const kFreshWords[] = { "ball", "relief" };
 
-// The child: shows the screen, lets start-up end, types the key. Prints the
-// microseconds until the key event was handled and until the rows were
-// painted, and the number of hits.
-int runScreenChild(const QString &root, bool indexReady, const QString &source, char key)
+// A key event of a lower-case letter.
+QKeyEvent keyPress(char letter)
+{
+    return QKeyEvent(
+        QEvent::KeyPress, Qt::Key_A + (letter - 'a'), Qt::NoModifier, QString(QChar::fromLatin1(letter)));
+}
+
+// The child: shows the screen, lets start-up end, types the word. Prints
+// the microseconds of its slowest key press until the key event was
+// handled and until the rows were painted, and the number of hits.
+int runScreenChild(const QString &root, bool indexReady, const QString &source, const QByteArray &word)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
@@ -545,26 +558,36 @@ int runScreenChild(const QString &root, bool indexReady, const QString &source, 
     }
     QLineEdit *field = screen->searchBar()->textField();
     field->setFocus();
-    const QString text(QChar::fromLatin1(key));
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (QChar::fromLatin1(key).toUpper().unicode() - 'A'),
-        QChar::fromLatin1(key).isUpper() ? Qt::ShiftModifier : Qt::NoModifier, text);
-    watcher.armed = true;
-    clock.start();
-    QApplication::sendEvent(field, &press);
-    const qint64 handledNs = clock.nsecsElapsed();
-    const bool painted = turnUntil([&] { return watcher.paintedNs >= 0; });
+    qint64 slowestHandledNs = 0;
+    qint64 slowestPaintedNs = 0;
+    for (const char letter : word) {
+        QKeyEvent press = keyPress(letter);
+        watcher.paintedNs = -1;
+        watcher.armed = true;
+        clock.start();
+        QApplication::sendEvent(field, &press);
+        slowestHandledNs = std::max(slowestHandledNs, clock.nsecsElapsed());
+        const bool painted = turnUntil([&] { return watcher.paintedNs >= 0; });
+        watcher.armed = false;
+        if (!painted) {
+            Executor::shared().stop(std::chrono::seconds(2));
+            return 1;
+        }
+        slowestPaintedNs = std::max(slowestPaintedNs, watcher.paintedNs);
+    }
     const size_t rows = screen->hitCount();
     Executor::shared().stop(std::chrono::seconds(2));
-    if (!painted)
+    if (field->text() != QString::fromLatin1(word))
         return 1;
-    const std::string line = std::to_string(handledNs / 1000) + ' ' + std::to_string(watcher.paintedNs / 1000)
-        + ' ' + std::to_string(rows) + '\n';
+    const std::string line = std::to_string(slowestHandledNs / 1000) + ' '
+        + std::to_string(slowestPaintedNs / 1000) + ' ' + std::to_string(rows) + '\n';
     return std::fwrite(line.data(), 1, line.size(), stdout) == line.size() ? 0 : 1;
 }
 
-// One fresh process: the milliseconds until the key event was handled and
-// until the rows were painted, and the hits; nothing when it failed.
-std::optional<std::array<double, 3>> freshProcessKeyPress(int scale, char key, bool indexReady)
+// One fresh process typing the word: the milliseconds of its slowest key
+// press until the key event was handled and until the rows were painted,
+// and the hits; nothing when it failed.
+std::optional<std::array<double, 3>> freshProcessTyping(int scale, const char *word, bool indexReady)
 {
     const ScreenStore store = screenStore(scale);
     QProcess child;
@@ -572,7 +595,7 @@ std::optional<std::array<double, 3>> freshProcessKeyPress(int scale, char key, b
     child.start(QStringLiteral("/proc/self/exe"),
         { QStringLiteral("--child=screen"), store.root,
             indexReady ? QStringLiteral("ready") : QStringLiteral("first"), store.source,
-            QString(QChar::fromLatin1(key)) });
+            QString::fromLatin1(word) });
     if (!child.waitForFinished(900000)) {
         child.kill();
         child.waitForFinished();
@@ -585,18 +608,18 @@ std::optional<std::array<double, 3>> freshProcessKeyPress(int scale, char key, b
         fields[2].toDouble() };
 }
 
-// range(0): 1,500 (0), 15,000 (1) or 150,000 rules (2); range(1): the key, "b" (0) or
-// "P" (1); range(2): index ready, until the rows are painted (0); first
-// search ever, until the key event was handled (1) or until the rows are
-// painted (2).
-void BM_FreshProcessKeyPress(benchmark::State &state)
+// range(0): 1,500 (0), 15,000 (1) or 150,000 rules (2); range(1): the word,
+// "ball" (0) or "relief" (1); range(2): index ready, until the rows are
+// painted (0); first search ever, until the key event was handled (1) or
+// until the rows are painted (2). Each the slowest key press of the word.
+void BM_FreshProcessTyping(benchmark::State &state)
 {
     const int scale = int(state.range(0));
-    const char key = kFreshKeys[state.range(1)];
+    const char *word = kFreshWords[state.range(1)];
     const int mode = int(state.range(2));
     double rows = 0;
     for (auto _ : state) {
-        const auto sample = freshProcessKeyPress(scale, key, mode == 0);
+        const auto sample = freshProcessTyping(scale, word, mode == 0);
         if (!sample) {
             state.SkipWithError("the child process failed");
             break;
@@ -604,10 +627,10 @@ void BM_FreshProcessKeyPress(benchmark::State &state)
         state.SetIterationTime((mode == 1 ? (*sample)[0] : (*sample)[1]) / 1000.0);
         rows = (*sample)[2];
     }
-    state.SetLabel("2023 " + rulesText(scale) + " \"" + std::string(1, key) + "\", "
-        + (mode == 0 ? "index ready, until the rows are painted"
-                     : mode == 1 ? "no index yet, until the key event was handled"
-                                 : "no index yet, until the rows are painted"));
+    state.SetLabel("2023 " + rulesText(scale) + " \"" + word + "\" typed, the slowest key press, "
+        + (mode == 0        ? "index ready, until the rows are painted"
+                : mode == 1 ? "no index yet, until the key event was handled"
+                            : "no index yet, until the rows are painted"));
     state.counters["matches"] = rows;
 }
 
@@ -645,18 +668,19 @@ BENCHMARK(BM_TypeWord)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanEveryRule)->Apply(arguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstKeyPressScan)->Apply(arguments)->Unit(benchmark::kMillisecond);
-// Every run with the index ready first: a first search ever removes it.
-BENCHMARK(BM_FreshProcessKeyPress)
+// A first search ever removes the index; the next run with the index ready
+// builds it again. Ten processes each.
+BENCHMARK(BM_FreshProcessTyping)
     ->Apply([](benchmark::internal::Benchmark *b) {
         for (int mode = 0; mode < 3; ++mode)
             for (int scale = 0; scale < (withHugeStore() ? 3 : 2); ++scale)
-                for (int key = 0; key < 2; ++key)
-                    b->Args({ scale, key, mode });
+                for (int word = 0; word < int(std::size(kFreshWords)); ++word)
+                    b->Args({ scale, word, mode });
     })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(5);
+    ->Repetitions(10);
 BENCHMARK(BM_BuildIndex)->Args({ 0, 0, 0 })->Args({ 0, 1, 0 })->Unit(benchmark::kMillisecond)->Iterations(2);
 
 std::vector<benchsummary::Goal> goals()
@@ -699,24 +723,28 @@ std::vector<benchsummary::Goal> goals()
             for (int word = 0; word < int(std::size(kTypedWords)); ++word) {
                 const std::string args
                     = std::to_string(edition) + "/" + std::to_string(scale) + "/" + std::to_string(word);
-                list.push_back({ std::string("rules search ") + (edition ? "2023 " : "2019 ") + rulesText(scale)
-                        + ", \"" + kTypedWords[word] + "\" typed, every prefix's key press",
-                    { "BM_TypeWord/" + args }, {}, {}, scale == 2 ? 100.0 : 10.0 });
+                list.push_back(
+                    { std::string("rules search ") + (edition ? "2023 " : "2019 ") + rulesText(scale) + ", \""
+                            + kTypedWords[word] + "\" typed, every prefix's key press",
+                        { "BM_TypeWord/" + args }, {}, {}, scale == 2 ? 100.0 : 10.0 });
             }
         }
     }
     for (int scale = 0; scale < (withHugeStore() ? 3 : 2); ++scale) {
-        for (int key = 0; key < 2; ++key) {
-            const std::string fresh = "rules search 2023 " + rulesText(scale) + " \"" + std::string(1, kFreshKeys[key])
-                + "\", a fresh process's first key press";
-            const std::string args = std::to_string(scale) + "/" + std::to_string(key) + "/";
+        for (int word = 0; word < int(std::size(kFreshWords)); ++word) {
+            const std::string fresh = "rules search 2023 " + rulesText(scale) + " \"" + kFreshWords[word]
+                + "\" typed in a fresh process, its slowest key press";
+            const std::string args = std::to_string(scale) + "/" + std::to_string(word) + "/";
             const double pressMs = scale == 2 ? 100.0 : 10.0;
             list.push_back({ fresh + ", index ready, until the rows are painted",
-                { "BM_FreshProcessKeyPress/" + args + "0" }, {}, {}, pressMs });
+                { "BM_FreshProcessTyping/" + args + "0" }, {}, {}, pressMs });
             list.push_back({ fresh + ", first search ever, until the key event was handled",
-                { "BM_FreshProcessKeyPress/" + args + "1" }, {}, {}, pressMs });
+                { "BM_FreshProcessTyping/" + args + "1" }, {}, {}, pressMs });
             list.push_back({ fresh + ", first search ever, until the rows are painted",
-                { "BM_FreshProcessKeyPress/" + args + "2" }, {}, {}, scale == 2 ? 5000.0 : scale ? 1000.0 : 100.0 });
+                { "BM_FreshProcessTyping/" + args + "2" }, {}, {},
+                scale == 2  ? 5000.0
+                    : scale ? 1000.0
+                            : 100.0 });
         }
     }
     return list;
@@ -728,7 +756,7 @@ int main(int argc, char **argv)
 {
     if (argc == 6 && std::string(argv[1]) == "--child=screen")
         return runScreenChild(QString::fromLocal8Bit(argv[2]), std::string(argv[3]) == "ready",
-            QString::fromLocal8Bit(argv[4]), argv[5][0]);
+            QString::fromLocal8Bit(argv[4]), QByteArray(argv[5]));
     QCoreApplication app(argc, argv);
     // Interleaved: each side of a comparison meets the same load.
     return benchsummary::run(argc, argv, goals(), 3, true);

@@ -1,39 +1,61 @@
-// Whole processes from exec to first paint and to the first real screen, app versus a separate bare Qt window binary, cold, medians, a fresh home, a returning golfer and a first start after the user was written, in a region of the full app and a rules-only one; goals: <= bare + 50 ms, peak memory <= 1.4x, no optional library and no web engine process at first paint and at the first real screen.
+// Whole processes from exec to first paint and to the first real screen, app versus a separate bare Qt window
+// binary, cold, medians with the range of the runs, a fresh home, a returning golfer and a first start after
+// a log-in, in a region of the full app and a rules-only one; goals: <= bare + 50 ms, peak memory <= 1.37x,
+// no optional library and no web engine process at first paint and at the first real screen.
 //
 // Start-up of whole processes: the app from exec to its first painted window
 // and to its first real screen (it prints both moments with
 // --quit-after-first-paint, naming the screen, and quits), beside the
 // baseline, a bare Qt Widgets window built by the project with the same
 // flags (pinlore_bare_window), started the same way, alternating one for one
-// in the same run. Three homes: a fresh one (first start: the welcome
-// screen), a returning golfer's (a home a first start made, with a user
-// written into its defaults file, started before: the start screen, or the
-// rules home in a rules-only region), and a first start after the user was
-// written (a new such home for every run, whose launch has its one-time
-// work to do). Each in a country of the full app (Germany, from a German
-// locale) and in a rules-only one (the United States, from an American
-// locale). A run whose first real screen is not the one its home should
-// give stops the benchmark with an error: the home is not what it says.
-// Reported from the medians of all runs: first paint and first real screen
-// of both and what the app adds (goal: at most 50 ms), the peak resident
-// memory at both of both and their ratio (goal: at most 1.4), how many
-// shared objects each had mapped, which optional libraries (WebEngine,
-// Multimedia, Positioning, Quick, QML, Qt Network, Qt Print Support, Qt PDF,
-// Qt OpenGL, SQLite, and the network stack: libcurl, its TLS libraries) the
-// app had mapped at either moment (goal: none), and how many web engine
+// in the same run: each run is a pair that meets the same load. Three
+// homes, each made the way a golfer's is:
+// - a fresh one (first start: the welcome screen);
+// - a returning golfer's: made by a first start, then a log-in (the user
+//   written into the home's defaults and the backend session stored in the
+//   keychain's file, as a log-in stores them), then one full launch (the
+//   app run until the end of its start-up has unpacked the rule pictures and
+//   indexed every rule store, then quit as a signal quits it); its first
+//   real screen is the start screen, or the rules home in a rules-only
+//   region;
+// - a first start after a log-in: a first start and the log-in as above, a
+//   new such home for every run, whose launch has its one-time work to do.
+// Each in a country of the full app (Germany, from a German locale) and in a
+// rules-only one (the United States, from an American locale). A run whose
+// first real screen is not the one its home should give stops the benchmark
+// with an error: the home is not what it says.
+// Reported from all runs as the median with the range (min-max): first
+// paint and first real screen of both and what the app adds (goal: at most
+// 50 ms), the peak resident memory at both moments and the ratio app / bare
+// window of each pair (goal: the median ratio at most 1.37, which keeps the
+// 1.4x the app is held to with room for a build's spread), how many shared
+// objects each had mapped, which optional libraries (WebEngine, Multimedia,
+// Positioning, Quick, QML, Qt Network, Qt Print Support, Qt PDF, Qt OpenGL,
+// SQLite, and the network stack: libcurl, its TLS libraries) the app had
+// mapped at either moment in any run (goal: none), and how many web engine
 // processes it had started by then (goal: 0). Each goal is judged in a
 // BENCH_SUMMARY line (scripts/bench.sh).
 // Children run on the offscreen platform, under the region's locale, with
 // no settings file: the services' addresses are the placeholders, which no
 // request reaches, and the network state is the machine's own, as a user
-// would start the app.
+// would start the app. Without a session bus (the keyring's), so that the
+// session is the one in the keychain's file.
+#include "AppConfig.h"
 #include "AppState.h"
 #include "BenchSummary.h"
+#include "ParseConfiguration.h"
+#include "ParseSessionStore.h"
 #include "PropertyList.h"
+#include "ResourceManager.h"
+#include "RuleSearchIndex.h"
+#include "Sandbox.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -44,12 +66,14 @@
 
 namespace {
 
-using benchsummary::median;
-
 const QString kApp = QStringLiteral(PINLORE_BUILD_DIR "/Classes/pinlore");
 const QString kBare = QStringLiteral(PINLORE_BUILD_DIR "/bench/pinlore_bare_window");
 // What the app may add to a bare window's first paint.
 constexpr double kMostAddedMs = 50;
+// The most peak memory the app may take beside a bare window.
+constexpr double kMostMemoryRatio = 1.37;
+// How long a full launch may take to end its start-up on a busy machine.
+constexpr int kFullLaunchMs = 180000;
 
 // What one line of the report says.
 struct Moment
@@ -104,8 +128,9 @@ Moment moment(const QByteArray &fields, qint64 started)
     return m;
 }
 
-// Starts program (exec), waits for its two lines and its end.
-Run measure(const QString &program, const QString &home, Region region)
+// The children's environment: the region's locale, no settings of the
+// environment's, and the home's own watch socket.
+QProcessEnvironment childEnvironment(const QString &home, Region region)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -120,8 +145,15 @@ Run measure(const QString &program, const QString &home, Region region)
         // a running app's nor another run's.
         environment.insert("PINLORE_WATCH_SOCKET", home + QStringLiteral("/watch.sock"));
     }
+    environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    return environment;
+}
+
+// Starts program (exec), waits for its two lines and its end.
+Run measure(const QString &program, const QString &home, Region region)
+{
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(childEnvironment(home, region));
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
     const qint64 started = monotonicNs();
@@ -142,16 +174,88 @@ Run measure(const QString &program, const QString &home, Region region)
     return run;
 }
 
-// A home a first start made (the welcome screen), with the user written
-// into its own defaults file since, as a login does.
-bool makeUserHome(const QString &home, Region region)
+// A log-in in the home: the user written into its defaults and the
+// backend's session stored in the keychain's file, as the log-in does.
+bool logIn(const QString &home)
 {
-    if (!measure(kApp, home, region).ok)
-        return false;
     const QString defaults = home + QStringLiteral("/Library/Preferences/defaults.plist");
     QVariantMap values = PropertyList::read(defaults).toMap();
     values.insert(AppState::kUserEmailId, QStringLiteral("bench@example.org"));
-    return PropertyList::writeBinary(defaults, values);
+    if (!PropertyList::writeBinary(defaults, values))
+        return false;
+    Sandbox::setRoot(home);
+    AppConfig::shared().reload();
+    // Under the application id the app configures its backend with.
+    const QString applicationId = ParseConfiguration::liveAccount().applicationId;
+    const ParseUser user { QStringLiteral("bEnchUs3r1"), QStringLiteral("bench@example.org"),
+        QStringLiteral("r:0123456789abcdef0123456789abcdef") };
+    return ParseSessionStore::save(applicationId, user) && ParseSessionStore::load(applicationId).has_value();
+}
+
+// Whether the home's start-up has ended: the rule pictures unpacked and
+// every rule store indexed for the search.
+bool launchEnded(const QString &home)
+{
+    Sandbox::setRoot(home);
+    for (const QString &archive : { ResourceManager::kRetinaArchive, ResourceManager::kNormalArchive }) {
+        if (!QFileInfo::exists(ResourceManager::completionMarker(archive)))
+            return false;
+    }
+    const QFileInfoList stores
+        = QDir(Sandbox::documents()).entryInfoList({ QStringLiteral("*.sqlite") }, QDir::Files);
+    if (stores.isEmpty())
+        return false;
+    for (const QFileInfo &store : stores) {
+        if (!QFileInfo::exists(RuleSearchIndex::pathForStore(store.absoluteFilePath())))
+            return false;
+    }
+    return true;
+}
+
+// Runs the app in the home until its start-up has ended, then quits it as
+// a signal does; the error, or empty.
+std::string fullLaunch(const QString &home, Region region)
+{
+    QProcess process;
+    process.setProcessEnvironment(childEnvironment(home, region));
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(kApp, {});
+    if (!process.waitForStarted(30000))
+        return "the app did not start";
+    QElapsedTimer waited;
+    waited.start();
+    while (!launchEnded(home)) {
+        if (process.waitForFinished(50))
+            return "the app ended before its start-up did";
+        if (waited.elapsed() > kFullLaunchMs) {
+            process.kill();
+            process.waitForFinished();
+            return "the start-up did not end (rule pictures and search indexes) within "
+                + std::to_string(kFullLaunchMs / 1000) + " s";
+        }
+    }
+    process.terminate();
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return "the app did not quit on a signal";
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return "the app quit with status " + std::to_string(process.exitCode());
+    return {};
+}
+
+// A home as its kind says (see the top); the error, or empty.
+std::string makeHome(const QString &home, Home kind, Region region)
+{
+    if (kind == Home::Fresh)
+        return {};
+    if (!measure(kApp, home, region).ok)
+        return "the home's first start did not paint";
+    if (!logIn(home))
+        return "the log-in could not be stored in the home";
+    return kind == Home::ReturningGolfer ? fullLaunch(home, region) : std::string();
 }
 
 // The screen each home starts on.
@@ -163,17 +267,18 @@ QString expectedScreen(Home home, Region region)
                                      : QStringLiteral("GameTypeViewController");
 }
 
-struct Medians
+// What the runs of one moment gave.
+struct Moments
 {
-    std::vector<double> ms, rss;
+    benchsummary::Runs ms, rss;
     int libraries = 0;
     int webEngineProcesses = 0;
     QString mapped;
 
     void add(const Moment &m)
     {
-        ms.push_back(m.ms);
-        rss.push_back(m.peakRssMiB);
+        ms.values.push_back(m.ms);
+        rss.values.push_back(m.peakRssMiB);
         libraries = m.libraries;
         webEngineProcesses = std::max(webEngineProcesses, m.webEngineProcesses);
         // Any library mapped in any run counts.
@@ -185,18 +290,34 @@ struct Medians
     QString mappedText() const { return mapped.isEmpty() ? QStringLiteral("none") : mapped; }
 };
 
-void judge(const std::string &moment, const std::string &home, const Medians &app, const Medians &bare)
+// Each pair's figure app / bare (or app - bare), which shared its load.
+benchsummary::Runs pairwise(const benchsummary::Runs &app, const benchsummary::Runs &bare, bool ratio)
 {
+    benchsummary::Runs result;
+    for (size_t n = 0; n < app.values.size() && n < bare.values.size(); ++n) {
+        if (!ratio)
+            result.values.push_back(app.values[n] - bare.values[n]);
+        else if (bare.values[n] > 0)
+            result.values.push_back(app.values[n] / bare.values[n]);
+    }
+    return result;
+}
+
+void judge(const std::string &moment, const std::string &home, const Moments &app, const Moments &bare)
+{
+    using benchsummary::number;
     using benchsummary::printSummaryLine;
-    const double appMs = median(app.ms);
-    const double bareMs = median(bare.ms);
-    printSummaryLine("exec to " + moment + ", " + home + " (ms)", appMs, "bare window", bareMs,
-        "<= bare + " + benchsummary::number(kMostAddedMs) + " ms", appMs - bareMs <= kMostAddedMs);
-    const double rssRatio = median(bare.rss) > 0 ? median(app.rss) / median(bare.rss) : 0;
-    printSummaryLine("peak RSS at " + moment + ", " + home + " (MiB)", median(app.rss), "bare window",
-        median(bare.rss), "ratio <= 1.400", rssRatio > 0 && rssRatio <= 1.4);
-    printSummaryLine("optional libraries mapped at " + moment + ", " + home + " ("
-            + app.mappedText().toStdString() + ")",
+    // Judged by the pairs: each app run beside the bare window run next to it.
+    const benchsummary::Runs added = pairwise(app.ms, bare.ms, false);
+    printSummaryLine("exec to " + moment + ", " + home + " (ms; ratio: what the app adds)", app.ms.text(),
+        "bare window", bare.ms.text(), added.text(" ms"), "<= bare + " + number(kMostAddedMs) + " ms",
+        !added.values.empty() && added.median() <= kMostAddedMs);
+    const benchsummary::Runs ratio = pairwise(app.rss, bare.rss, true);
+    printSummaryLine("peak RSS at " + moment + ", " + home + " (MiB)", app.rss.text(), "bare window",
+        bare.rss.text(), ratio.text("x"), "ratio <= " + number(kMostMemoryRatio),
+        !ratio.values.empty() && ratio.median() <= kMostMemoryRatio);
+    printSummaryLine(
+        "optional libraries mapped at " + moment + ", " + home + " (" + app.mappedText().toStdString() + ")",
         app.mapped.isEmpty() ? 0 : double(app.mapped.count(',') + 1), {}, 0, "none", app.mapped.isEmpty());
     printSummaryLine("web engine processes at " + moment + ", " + home, app.webEngineProcesses, {}, 0, "none",
         app.webEngineProcesses == 0);
@@ -207,21 +328,24 @@ void BM_ExecToFirstPaint(benchmark::State &state)
     const Home kind = Home(state.range(0));
     const Region region = state.range(1) == 0 ? Region::FullApp : Region::RulesOnly;
     QTemporaryDir returning;
-    if (kind == Home::ReturningGolfer && !makeUserHome(returning.path(), region)) {
-        state.SkipWithError("the home could not be made");
-        return;
+    if (kind == Home::ReturningGolfer) {
+        const std::string error = makeHome(returning.path(), kind, region);
+        if (!error.empty()) {
+            state.SkipWithError(("the returning golfer's home could not be made: " + error).c_str());
+            return;
+        }
     }
     const QString expected = expectedScreen(kind, region);
-    Medians appPaint, barePaint, appScreen, bareScreen;
+    Moments appPaint, barePaint, appScreen, bareScreen;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir fresh;
         QString home = fresh.path();
-        if (kind == Home::ReturningGolfer)
+        if (kind == Home::ReturningGolfer) {
             home = returning.path();
-        else if (kind == Home::FirstStartWithUser && !makeUserHome(home, region)) {
-            state.SkipWithError("the home could not be made");
+        } else if (const std::string error = makeHome(home, kind, region); !error.empty()) {
+            state.SkipWithError(("the home could not be made: " + error).c_str());
             break;
         }
         state.ResumeTiming();
@@ -241,8 +365,8 @@ void BM_ExecToFirstPaint(benchmark::State &state)
             break;
         }
         if (a.firstScreen.screen != expected) {
-            state.SkipWithError(("the home is not what it says: its first screen was "
-                + a.firstScreen.screen + ", not " + expected)
+            state.SkipWithError(("the home is not what it says: its first screen was " + a.firstScreen.screen
+                + ", not " + expected)
                                     .toStdString()
                                     .c_str());
             break;
@@ -253,23 +377,23 @@ void BM_ExecToFirstPaint(benchmark::State &state)
         appScreen.add(a.firstScreen);
         bareScreen.add(b.firstScreen);
     }
-    if (appPaint.ms.empty() || state.error_occurred())
+    if (appPaint.ms.values.empty() || state.error_occurred())
         return;
-    state.counters["app_first_paint_ms"] = median(appPaint.ms);
-    state.counters["app_first_screen_ms"] = median(appScreen.ms);
-    state.counters["bare_first_paint_ms"] = median(barePaint.ms);
-    state.counters["app_peak_rss_MiB"] = median(appPaint.rss);
-    state.counters["app_screen_peak_rss_MiB"] = median(appScreen.rss);
-    state.counters["bare_peak_rss_MiB"] = median(barePaint.rss);
+    state.counters["app_first_paint_ms"] = appPaint.ms.median();
+    state.counters["app_first_screen_ms"] = appScreen.ms.median();
+    state.counters["bare_first_paint_ms"] = barePaint.ms.median();
+    state.counters["app_peak_rss_MiB"] = appPaint.rss.median();
+    state.counters["app_screen_peak_rss_MiB"] = appScreen.rss.median();
+    state.counters["bare_peak_rss_MiB"] = barePaint.rss.median();
     state.counters["app_libraries"] = appPaint.libraries;
     state.counters["bare_libraries"] = barePaint.libraries;
     state.SetLabel(QStringLiteral("first screen %1; mapped at first paint: %2, at the first screen: %3")
                        .arg(expected, appPaint.mappedText(), appScreen.mappedText())
                        .toStdString());
 
-    const std::string home = std::string(kind == Home::Fresh ? "fresh home"
-            : kind == Home::ReturningGolfer              ? "returning golfer"
-                                                         : "first start after the user was written")
+    const std::string home = std::string(kind == Home::Fresh         ? "fresh home"
+                                     : kind == Home::ReturningGolfer ? "returning golfer"
+                                                                     : "first start after a log-in")
         + (region == Region::FullApp ? ", full app (DE)" : ", rules only (US)");
     judge("first paint", home, appPaint, barePaint);
     judge("first real screen (" + expected.toStdString() + ")", home, appScreen, bareScreen);
@@ -284,12 +408,18 @@ BENCHMARK(BM_ExecToFirstPaint)
     ->Args({ 2, 1 })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+    // Fifteen pairs make the figures; a repetitions flag given to every
+    // program (scripts/bench.sh) must not multiply them.
+    ->Iterations(15)
+    ->Repetitions(1);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The session a log-in stores goes to the keychain's file, here as in
+    // the children.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QCoreApplication app(argc, argv);
     std::printf(
         "Baseline: a bare Qt Widgets window (pinlore_bare_window, same build flags), started as a whole "

@@ -11,11 +11,15 @@
 # Each program ends its output with one line per goal:
 #   BENCH_SUMMARY<TAB>what<TAB>project ms<TAB>baseline<TAB>baseline ms<TAB>ratio<TAB>goal<TAB>met
 # (bench/BenchSummary.h prints them; a program that measures otherwise prints
-# the same line itself). A program without such lines shows its benchmarks'
-# medians instead; a program that fails shows its exit status and the last
-# lines it printed. Exits 1 when a program failed or a goal was missed.
+# the same line itself). A figure judged from several runs is their median
+# followed by their range: "262.104 [240.310-290.002, 11 runs]". A program
+# without such lines shows its benchmarks' medians instead; a program that
+# fails shows its exit status and the last lines it printed. Exits 1 when a
+# program failed or a goal was missed.
 # Extra arguments go to every program, e.g.
 #   scripts/bench.sh build --benchmark_repetitions=3
+# PINLORE_BENCH_ONLY="bench_startup bench_rule_page" runs only the programs
+# named (by file name).
 # Not part of the test command: the numbers depend on the machine's load.
 set -u
 build="${1:-build}"
@@ -38,6 +42,9 @@ backend_stalls_bench="$(cd "$(dirname "$0")/.." && pwd)/bench/backend_stalls.sh"
 for program in "$folder"/bench_* "$run_command_bench" "$backend_stalls_bench"; do
   [ -x "$program" ] && [ -f "$program" ] || continue
   name=$(basename "$program")
+  if [ -n "${PINLORE_BENCH_ONLY:-}" ] && [[ " $PINLORE_BENCH_ONLY " != *" $name "* ]]; then
+    continue
+  fi
   echo "== $name" >&2
   if [ "$program" = "$run_command_bench" ] || [ "$program" = "$backend_stalls_bench" ]; then
     # A script, run with its own defaults (runs, seconds, attackers).
@@ -72,7 +79,7 @@ for program in "$folder"/bench_* "$run_command_bench" "$backend_stalls_bench"; d
 done
 
 {
-  printf 'program\twhat\tproject ms\tbaseline\tbaseline ms\tratio\tgoal\tmet\n'
+  printf 'program\twhat\tproject ms (median [range])\tbaseline\tbaseline ms\tratio\tgoal\tmet\n'
   cat "$rows"
 } | column -t -s $'\t'
 missed=$(awk -F'\t' '$NF == "no"' "$rows" | wc -l)

@@ -29,7 +29,7 @@ trap 'rm -rf "$work"' EXIT
 # start-up's deferred work begins) goes into one part, the rest into another:
 # which start-up work lands before the first paint depends on timing.
 profile() { # home name [locale]
-  QT_QPA_PLATFORM=offscreen LANG="${3:-de_DE.UTF-8}" LC_ALL="${3:-de_DE.UTF-8}" \
+  env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen LANG="${3:-de_DE.UTF-8}" LC_ALL="${3:-de_DE.UTF-8}" \
     PINLORE_HOME="$1" PINLORE_WATCH_SOCKET="$1/watch.sock" \
     timeout -s TERM "${PINLORE_ORDER_SECONDS:-20}" \
     valgrind --tool=callgrind --dump-instr=yes --compress-strings=no --compress-pos=no \
@@ -41,21 +41,51 @@ profile() { # home name [locale]
 
 mkdir -p "$work/fresh" "$work/user" "$work/rules"
 profile "$work/fresh" fresh
-# A stored user: a first start makes the home, then the user's address is
-# written into the defaults, as a login leaves it. In Germany (the start
-# screen) and in a rules-only region (the rules home).
+# A returning golfer's home, as bench/bench_startup.cpp makes it: a first
+# start makes the home; a login leaves the user's address in the defaults
+# and the backend's session in the keychain's file; one full launch (until
+# the rule pictures are unpacked and the rule stores indexed) follows. In
+# Germany (the start screen) and in a rules-only region (the rules home).
 user_home() { # home locale
   QT_QPA_PLATFORM=offscreen LANG="$2" LC_ALL="$2" PINLORE_HOME="$1" PINLORE_WATCH_SOCKET="$1/watch.sock" \
     "$program" --quit-after-first-paint >/dev/null 2>&1
-python3 - "$1/Library/Preferences/defaults.plist" <<'EOF'
-import plistlib, sys
-path = sys.argv[1]
+python3 - "$1" <<'EOF'
+import json, os, plistlib, sys
+home = sys.argv[1]
+path = home + '/Library/Preferences/defaults.plist'
 with open(path, 'rb') as f:
     defaults = plistlib.load(f)
 defaults['UserEmailId'] = 'order@example.org'
 with open(path, 'wb') as f:
     plistlib.dump(defaults, f, fmt=plistlib.FMT_BINARY)
+session = json.dumps({'objectId': 'oRdErUs3r1', 'username': 'order@example.org',
+                      'sessionToken': 'r:0123456789abcdef0123456789abcdef'}, separators=(',', ':'))
+application = os.environ.get('PINLORE_BACKEND_APPLICATION_ID', 'PLACEHOLDER_APPLICATION_ID')
+keychain = home + '/Library/keychain.json'
+with open(os.open(keychain, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), 'w') as f:
+    json.dump({'ParseSession': {application: session}}, f, separators=(',', ':'))
 EOF
+  env -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen LANG="$2" LC_ALL="$2" PINLORE_HOME="$1" \
+    PINLORE_WATCH_SOCKET="$1/watch.sock" "$program" >/dev/null 2>&1 &
+  local app=$! waited=0
+  until launch_ended "$1"; do
+    waited=$((waited + 1))
+    [ "$waited" -lt 900 ] || { echo "the full launch in $1 did not end" >&2; kill "$app"; exit 1; }
+    sleep 0.2
+  done
+  kill -TERM "$app"
+  wait "$app" || true
+}
+# The rule pictures unpacked and every rule store indexed.
+launch_ended() { # home
+  local store index
+  [ -e "$1/Library/Caches/Pictures/.retina_images.complete" ] || return 1
+  [ -e "$1/Library/Caches/Pictures/.normal_images.complete" ] || return 1
+  ls "$1"/Documents/*.sqlite >/dev/null 2>&1 || return 1
+  for store in "$1"/Documents/*.sqlite; do
+    index=$(ls "$1/Library/Caches/RuleSearch/$(basename "$store")"-*.sqlite 2>/dev/null | head -n1)
+    [ -n "$index" ] || return 1
+  done
 }
 user_home "$work/user" de_DE.UTF-8
 profile "$work/user" user
@@ -63,9 +93,13 @@ user_home "$work/rules" en_US.UTF-8
 profile "$work/rules" rules en_US.UTF-8
 
 nm --defined-only --print-size "$program" >"$work/symbols"
+# Later parts, where start-up released its work more than once; often none.
+shopt -s nullglob
+later=("$work"/*.profile.[2-9]*)
+shopt -u nullglob
 # callgrind numbers its parts: .1 is the first (up to the first paint).
 python3 - "$work/symbols" "$work"/fresh.profile.1 "$work"/user.profile.1 "$work"/rules.profile.1 \
-  -- "$work"/fresh.profile "$work"/user.profile "$work"/rules.profile "$work"/*.profile.[2-9]* >cmake/startup.order <<'EOF'
+  -- "$work"/fresh.profile "$work"/user.profile "$work"/rules.profile "${later[@]}" >cmake/startup.order <<'EOF'
 import bisect, sys
 symbols = sys.argv[1]
 separator = sys.argv.index('--')
@@ -110,14 +144,27 @@ def functions_run(seen):
             ran.add(functions[i][0])
     return [name for start in sorted(ran) for name in names_at[start]]
 
-# Before the first paint first, then the rest of start-up.
+# Before the first paint first, then the rest of start-up. Before the
+# paint, the code every start profiled runs comes first, then the code of
+# fewer and fewer of them, each start's own last: a start touches one block
+# of pages, not pages it shares with code only the other starts run.
+first_paint = [functions_run(addresses([profile])) for profile in phases[0]]
+ran_in = [set(ran) for ran in first_paint]
+def starts_running(name):
+    return tuple(i for i, ran in enumerate(ran_in) if name in ran)
 order = []
 listed = set()
-for phase in phases:
-    for name in functions_run(addresses(phase)):
+for ran in first_paint:
+    for name in ran:
         if name not in listed:
             listed.add(name)
             order.append(name)
+# Stable: within a group the functions keep their place in the program.
+order.sort(key=lambda name: (-len(starts_running(name)), starts_running(name)))
+for name in functions_run(addresses(phases[1])):
+    if name not in listed:
+        listed.add(name)
+        order.append(name)
 
 print('# Generated by scripts/startup-order.sh: input sections of the code that')
 print('# runs at start (before the first paint first), laid out together by the linker.')

@@ -51,11 +51,22 @@ std::vector<Tap> taps(int outCount, int offset, double scale, int sourceCount)
     return result;
 }
 
+// Where the scaled rows go: `row(y)` is the memory of output row y, and
+// `done(y)` follows once it is written.
+class RowSink
+{
+public:
+    virtual ~RowSink() = default;
+    virtual uchar *row(int y) = 0;
+    virtual void done(int y) = 0;
+};
+
 // The libpng part: no C++ object with a destructor lives across setjmp, so
 // a longjmp out of libpng leaves nothing behind; the buffers belong to the
-// caller.
-bool decode(QIODevice &device, const QSize &area, QImage *out, std::vector<png_byte> *rowA,
-    std::vector<png_byte> *rowB, std::vector<Tap> *columns, std::vector<Tap> *lines)
+// caller. Output rows [firstRow, endRow) go to the sink.
+bool decode(QIODevice &device, const QSize &area, int firstRow, int endRow, RowSink *sink,
+    std::vector<png_byte> *rowA, std::vector<png_byte> *rowB, std::vector<Tap> *columns,
+    std::vector<Tap> *lines)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -96,22 +107,17 @@ bool decode(QIODevice &device, const QSize &area, QImage *out, std::vector<png_b
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    *columns = taps(area.width(), (fill.width() - area.width()) / 2, double(full.width()) / fill.width(),
-        full.width());
+    *columns = taps(
+        area.width(), (fill.width() - area.width()) / 2, double(full.width()) / fill.width(), full.width());
     *lines = taps(area.height(), (fill.height() - area.height()) / 2, double(full.height()) / fill.height(),
         full.height());
     rowA->resize(size_t(width) * 3);
     rowB->resize(size_t(width) * 3);
-    *out = QImage(area, QImage::Format_RGB888);
-    if (out->isNull()) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
     // rowA holds source row `haveA`, rowB the one after it.
     int haveA = -1;
     int haveB = -1;
     int next = 0; // the next source row libpng gives
-    for (int y = 0; y < area.height(); ++y) {
+    for (int y = 0; y < endRow; ++y) {
         const Tap &line = (*lines)[size_t(y)];
         while (haveB < line.second) {
             std::swap(*rowA, *rowB);
@@ -119,10 +125,12 @@ bool decode(QIODevice &device, const QSize &area, QImage *out, std::vector<png_b
             png_read_row(png, rowB->data(), nullptr);
             haveB = next++;
         }
+        if (y < firstRow)
+            continue;
         const png_byte *top = haveA == line.first ? rowA->data() : rowB->data();
         const png_byte *bottom = rowB->data();
         const float wy = haveA == line.first ? line.weight : 0.0f;
-        uchar *target = out->scanLine(y);
+        uchar *target = sink->row(y);
         for (int x = 0; x < area.width(); ++x) {
             const Tap &column = (*columns)[size_t(x)];
             const png_byte *a = top + column.first * 3;
@@ -135,10 +143,69 @@ bool decode(QIODevice &device, const QSize &area, QImage *out, std::vector<png_b
                 target[x * 3 + k] = uchar(int(upper + (lower - upper) * wy + 0.5f));
             }
         }
+        sink->done(y);
     }
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
+
+// Buffers of one decode, outside the frame that calls setjmp.
+struct Buffers
+{
+    std::vector<png_byte> rowA;
+    std::vector<png_byte> rowB;
+    std::vector<Tap> columns;
+    std::vector<Tap> lines;
+};
+
+// Rows straight into one image of the whole area.
+class ImageSink : public RowSink
+{
+public:
+    explicit ImageSink(QImage &image)
+        : m_image(image)
+    { }
+    uchar *row(int y) override { return m_image.scanLine(y); }
+    void done(int) override { }
+
+private:
+    QImage &m_image;
+};
+
+// Rows gathered into strips, each handed out once full or at the end.
+class StripSink : public RowSink
+{
+public:
+    StripSink(int width, int stripRows, int endRow, const PngFillReader::Strip &strip)
+        : m_strip(width, stripRows, QImage::Format_RGB888)
+        , m_endRow(endRow)
+        , m_handOut(strip)
+    { }
+    bool isNull() const { return m_strip.isNull(); }
+    uchar *row(int y) override
+    {
+        if (m_first < 0)
+            m_first = y;
+        return m_strip.scanLine(y - m_first);
+    }
+    void done(int y) override
+    {
+        if (y - m_first + 1 < m_strip.height() && y + 1 < m_endRow)
+            return;
+        // The last strip may be shorter: a view of its rows, not a copy.
+        const int rows = y - m_first + 1;
+        const QImage part(
+            m_strip.constBits(), m_strip.width(), rows, m_strip.bytesPerLine(), m_strip.format());
+        m_handOut(m_first, part);
+        m_first = -1;
+    }
+
+private:
+    QImage m_strip;
+    int m_first = -1;
+    int m_endRow;
+    const PngFillReader::Strip &m_handOut;
+};
 
 } // namespace
 
@@ -146,12 +213,28 @@ QImage PngFillReader::read(QIODevice &png, const QSize &area)
 {
     if (area.isEmpty() || !png.isReadable())
         return {};
-    QImage image;
-    std::vector<png_byte> rowA;
-    std::vector<png_byte> rowB;
-    std::vector<Tap> columns;
-    std::vector<Tap> lines;
-    if (!decode(png, area, &image, &rowA, &rowB, &columns, &lines))
+    QImage image(area, QImage::Format_RGB888);
+    if (image.isNull())
+        return {};
+    ImageSink sink(image);
+    Buffers buffers;
+    if (!decode(png, area, 0, area.height(), &sink, &buffers.rowA, &buffers.rowB, &buffers.columns,
+            &buffers.lines))
         return {};
     return image;
+}
+
+bool PngFillReader::readRows(
+    QIODevice &png, const QSize &area, int firstRow, int endRow, const Strip &strip, int stripRows)
+{
+    firstRow = std::max(firstRow, 0);
+    endRow = std::min(endRow, area.height());
+    if (area.isEmpty() || !png.isReadable() || firstRow >= endRow || stripRows < 1 || !strip)
+        return false;
+    StripSink sink(area.width(), std::min(stripRows, endRow - firstRow), endRow, strip);
+    if (sink.isNull())
+        return false;
+    Buffers buffers;
+    return decode(
+        png, area, firstRow, endRow, &sink, &buffers.rowA, &buffers.rowB, &buffers.columns, &buffers.lines);
 }

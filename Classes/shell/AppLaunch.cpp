@@ -167,8 +167,9 @@ void AppLaunch::performApplicationLaunch()
             addSkipBackupAttributeToItemAtURL(path);
     }
 
-    m_screens.buildStartNavigation();
+    // A rules-only start never shows the start navigation: it is not built.
     if (fullSuite) {
+        m_screens.buildStartNavigation();
         m_screens.buildTabs();
         m_screens.showStartNavigation();
         ShellServices::shared().ratingPrompt()->appLaunched(true);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -51,8 +52,8 @@ QImage readToFill(const QByteArray &png, const QSize &area)
 QImage expectedFill(const QImage &picture, const QSize &area)
 {
     const QImage scaled = picture.scaled(area, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return scaled.copy((scaled.width() - area.width()) / 2, (scaled.height() - area.height()) / 2, area.width(),
-        area.height());
+    return scaled.copy((scaled.width() - area.width()) / 2, (scaled.height() - area.height()) / 2,
+        area.width(), area.height());
 }
 
 } // namespace
@@ -131,6 +132,66 @@ TEST(PngFillReaderTest, LeavesToTheUsualReaderWhatItDoesNotTake)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(readToFill(c.bytes, c.area).isNull());
+        QByteArray copy = c.bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        int rows = 0;
+        const bool read = PngFillReader::readRows(buffer, c.area, 0, c.area.height(),
+            [&rows](int, const QImage &strip) { rows += strip.height(); });
+        // A file cut short may have given its first strips before it ended.
+        EXPECT_FALSE(read);
+        if (QByteArray(c.what) != "cut short") {
+            EXPECT_EQ(rows, 0);
+        }
     }
     EXPECT_FALSE(readToFill(opaque, { 390, 844 }).isNull());
+}
+
+// Rows handed out strip by strip are the rows of the whole fill, each once,
+// top to bottom, whatever the range and the strip's height.
+TEST(PngFillReaderTest, HandsOutTheRowsOfTheFillInStrips)
+{
+    const QSize area(390, 844);
+    const QByteArray png = pngOf(landscape({ 640, 960 }));
+    const QImage whole = readToFill(png, area);
+    ASSERT_FALSE(whole.isNull());
+    struct Case
+    {
+        int first;
+        int end;
+        int stripRows;
+    };
+    const Case cases[] = {
+        { 0, 844, 32 }, // the whole area; the last strip is shorter
+        { 300, 358, 32 }, // a button's rows
+        { 843, 844, 32 }, // the last row alone
+        { 100, 2000, 7 }, // past the bottom: up to the last row
+        { -5, 10, 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("rows %1 to %2 by %3").arg(c.first).arg(c.end).arg(c.stripRows).toStdString());
+        QByteArray copy = png;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        const int first = std::max(c.first, 0);
+        const int end = std::min(c.end, area.height());
+        int next = first;
+        bool same = true;
+        const bool read = PngFillReader::readRows(
+            buffer, area, c.first, c.end,
+            [&](int firstRow, const QImage &strip) {
+                same = same && firstRow == next && strip.width() == area.width()
+                    && strip.height() <= c.stripRows && strip.format() == QImage::Format_RGB888;
+                for (int y = 0; same && y < strip.height(); ++y)
+                    same = std::memcmp(strip.constScanLine(y), whole.constScanLine(firstRow + y),
+                               size_t(area.width()) * 3)
+                        == 0;
+                next = firstRow + strip.height();
+            },
+            c.stripRows);
+        EXPECT_TRUE(read);
+        EXPECT_TRUE(same);
+        EXPECT_EQ(next, end);
+    }
 }

@@ -193,9 +193,11 @@ TEST_F(AppLaunchTest, UnlistedCountryGivesTheRulesOnlyRoot)
     EXPECT_EQ(screens.calls.count("rulesRoot"), 2);
     EXPECT_FALSE(screens.calls.contains("tabs"));
     EXPECT_FALSE(screens.calls.contains("showStart"));
+    // Never shown here, so never built.
+    EXPECT_FALSE(screens.calls.contains("startNavigation"));
     // No overlay at the launch itself: the first one belongs to the content fetch at the end.
-    EXPECT_LT(screens.calls.indexOf("rulesRoot"), screens.calls.indexOf("startNavigation"));
-    EXPECT_GT(screens.calls.indexOf("showLoading"), screens.calls.indexOf("startNavigation"));
+    EXPECT_GT(screens.calls.indexOf("showLoading"), screens.calls.indexOf("rulesRoot"));
+    EXPECT_EQ(screens.calls.count("showLoading"), 1);
     EXPECT_TRUE(AppState::shared().isFirstLaunch);
     EXPECT_EQ(ServiceLog::shared().count("ratingPrompt", "appLaunched"), 0);
     EXPECT_EQ(m_modulesReady, 1);

@@ -2,7 +2,6 @@
 
 #include "ImageView.h"
 #include "ViewController.h"
-#include "Window.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -10,12 +9,8 @@
 BackgroundView::BackgroundView(const QString &imageName, QWidget *parent)
     : QWidget(parent)
 {
-    // Read at the size that fills the window (a worker reads it while the
-    // screen is made) and drawn from there.
     m_background = new ImageView(this);
-    const Window *window = Window::keyWindow();
-    m_background->setPictureToFill(
-        imageName, window ? window->size() : QSize(Window::kDefaultWidth, Window::kDefaultHeight));
+    m_background->setPictureToFill(imageName);
     m_background->setContentMode(ImageView::ContentMode::AspectFill);
     m_background->lower();
     m_column = new QVBoxLayout(this);

@@ -5,7 +5,76 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QStyle>
 #include <QToolButton>
+
+namespace {
+
+// A bar's button: its title (and picture) in the bar's tint on nothing, a
+// faded grey when disabled, 6 points of room at either side. Drawn here
+// rather than by a style sheet, which would load Qt's style sheet engine
+// for the first screen's bar.
+class BarButton : public QToolButton
+{
+public:
+    BarButton(const QColor &tint, QWidget *parent)
+        : QToolButton(parent)
+        , m_tint(tint)
+    { }
+
+    QSize sizeHint() const override
+    {
+        // As a tool button measures its content: the picture, 4 points, and
+        // the title with a space's room at either end.
+        int width = 0;
+        int height = 0;
+        if (toolButtonStyle() != Qt::ToolButtonTextOnly) {
+            width = iconSize().width();
+            height = iconSize().height();
+        }
+        if (toolButtonStyle() != Qt::ToolButtonIconOnly) {
+            const QFontMetrics metrics = fontMetrics();
+            const QSize title = metrics.size(Qt::TextShowMnemonic, text())
+                + QSize(2 * metrics.horizontalAdvance(QLatin1Char(' ')), 0);
+            width = toolButtonStyle() == Qt::ToolButtonTextBesideIcon ? width + 4 + title.width()
+                                                                      : title.width();
+            height = std::max(height, title.height());
+        }
+        // The 3 points a style sheet adds to a tool button, which the bars
+        // were laid out with.
+        return { width + 2 * kRoom + 3, height + 3 };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QRect titleArea = rect().adjusted(kRoom, 0, -kRoom, 0);
+        int alignment = Qt::AlignCenter;
+        if (toolButtonStyle() != Qt::ToolButtonTextOnly && !icon().isNull()) {
+            QRect pictureArea = titleArea;
+            if (toolButtonStyle() == Qt::ToolButtonTextBesideIcon) {
+                pictureArea.setWidth(iconSize().width() + 4);
+                titleArea.setLeft(pictureArea.right() + 1);
+                alignment = Qt::AlignLeft | Qt::AlignVCenter;
+            }
+            const QPixmap picture = icon().pixmap(
+                iconSize(), devicePixelRatioF(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
+            style()->drawItemPixmap(&painter, pictureArea, Qt::AlignCenter, picture);
+        }
+        if (toolButtonStyle() == Qt::ToolButtonIconOnly)
+            return;
+        painter.setPen(isEnabled() ? m_tint : QColor(128, 128, 128, 160));
+        painter.drawText(titleArea, alignment | Qt::TextShowMnemonic | Qt::TextHideMnemonic, text());
+    }
+
+private:
+    static constexpr int kRoom = 6;
+    QColor m_tint;
+};
+
+} // namespace
 
 BarButtonItem::BarButtonItem(Kind kind, QObject *parent)
     : QObject(parent)
@@ -88,15 +157,11 @@ QWidget *BarButtonItem::makeWidget(const QColor &barTint, QWidget *parent) const
         return m_view;
     if (m_kind != Kind::Button)
         return nullptr;
-    auto *button = new FocusMarkedButton<QToolButton>(parent);
+    auto *button = new FocusMarkedButton<BarButton>(m_tint.isValid() ? m_tint : barTint, parent);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setEnabled(m_enabled);
     button->setFont(m_style == Style::Done ? Fonts::boldSystem(17) : Fonts::system(17));
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { color: %1; border: none; background: transparent; padding: 0 6px; }"
-                       "QToolButton:disabled { color: rgba(128,128,128,160); }")
-            .arg((m_tint.isValid() ? m_tint : barTint).name()));
     if (!m_image.isNull()) {
         // The style's own greying keeps a white picture white, so on a dark
         // bar a disabled button would look usable: it fades instead.

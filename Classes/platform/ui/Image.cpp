@@ -1,7 +1,6 @@
 #include "Image.h"
 
 #include "Bundle.h"
-#include "Executor.h"
 #include "PlainFile.h"
 #include "PngFillReader.h"
 #include "Sandbox.h"
@@ -15,10 +14,8 @@
 #include <QPixmapCache>
 #include <QScreen>
 
-#include <condition_variable>
+#include <cmath>
 #include <memory>
-#include <mutex>
-#include <optional>
 
 namespace {
 
@@ -83,60 +80,6 @@ QImage readToFill(const QString &path, const QSize &area)
     return shown;
 }
 
-// A read ahead: queued, being read (by its worker, or by the main thread
-// that needed it before the worker began), or read.
-struct AheadRead
-{
-    QString path;
-    QSize area;
-    std::mutex mutex;
-    std::condition_variable readDone;
-    enum class State { Queued, Reading, Read } state = State::Queued;
-    QImage image;
-
-    // Claims the read for the calling thread; false when another has it.
-    bool claim()
-    {
-        std::lock_guard lock(mutex);
-        if (state != State::Queued)
-            return false;
-        state = State::Reading;
-        return true;
-    }
-    void finish(QImage read)
-    {
-        {
-            std::lock_guard lock(mutex);
-            image = std::move(read);
-            state = State::Read;
-        }
-        readDone.notify_all();
-    }
-};
-
-// The main thread's one read ahead.
-std::shared_ptr<AheadRead> &aheadRead()
-{
-    static std::shared_ptr<AheadRead> read;
-    return read;
-}
-
-// What was read ahead for the picture and area, waiting for a read under
-// way; nothing when none was asked for or the read has not begun (the
-// caller then reads it itself).
-std::optional<QImage> takeAheadRead(const QString &path, const QSize &area)
-{
-    std::shared_ptr<AheadRead> read = aheadRead();
-    if (!read || read->path != path || read->area != area)
-        return std::nullopt;
-    aheadRead().reset();
-    if (read->claim())
-        return std::nullopt;
-    std::unique_lock lock(read->mutex);
-    read->readDone.wait(lock, [&] { return read->state == AheadRead::State::Read; });
-    return std::move(read->image);
-}
-
 } // namespace
 
 QPixmap Image::named(const QString &name)
@@ -174,12 +117,9 @@ QPixmap Image::namedToFill(const QString &name, const QSize &area)
     QPixmap picture;
     if (QPixmapCache::find(key, &picture))
         return picture;
-    std::optional<QImage> shown = takeAheadRead(path, area);
-    if (!shown)
-        shown = readToFill(path, area);
     // Kept in the format read: an opaque background read at three bytes a
     // pixel would otherwise be widened to four.
-    picture = QPixmap::fromImage(std::move(*shown), Qt::NoFormatConversion);
+    picture = QPixmap::fromImage(readToFill(path, area), Qt::NoFormatConversion);
     if (!picture.isNull())
         QPixmapCache::insert(key, picture);
     return picture;
@@ -206,20 +146,23 @@ QPixmap Image::namedScaled(const QString &name, const QSize &size)
     return QPixmap::fromImage(std::move(image));
 }
 
-void Image::readToFillAhead(const QString &name, const QSize &area)
+bool Image::drawToFill(QPainter &painter, const QString &name, const QSize &size, const QRect &exposed)
 {
-    if (!isPlainName(name) || area.isEmpty())
-        return;
+    if (!isPlainName(name) || size.isEmpty() || exposed.isEmpty())
+        return false;
     const QString path = Bundle::pathForPicture(name);
-    if (path.isEmpty())
-        return;
-    auto read = std::make_shared<AheadRead>();
-    read->path = path;
-    read->area = area;
-    aheadRead() = read;
-    Executor::shared().run([read](const StopToken &) {
-        if (read->claim())
-            read->finish(readToFill(read->path, read->area));
+    if (QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize area = (QSizeF(size) * ratio).toSize();
+    const QRect shown = exposed.intersected(QRect(QPoint(), size));
+    const int top = int(std::floor(shown.top() * ratio));
+    const int bottom = int(std::ceil((shown.bottom() + 1) * ratio));
+    return PngFillReader::readRows(file, area, top, bottom, [&](int firstRow, const QImage &rows) {
+        painter.drawImage(QRectF(0, firstRow / ratio, area.width() / ratio, rows.height() / ratio), rows);
     });
 }
 

@@ -26,11 +26,13 @@ public:
     // painter stretches the rest). Read anew each call, not kept in the
     // cache; null when it can't be read.
     static QPixmap namedScaled(const QString &name, const QSize &size);
-    // Starts namedToFill(name, area) on a worker, for a picture that a
-    // screen about to show will ask for: that call then takes what the
-    // worker read (or waits for the rest of it) instead of reading it on
-    // the main thread. One read ahead at a time; a newer one replaces it.
-    static void readToFillAhead(const QString &name, const QSize &area);
+    // Draws the packaged picture as namedToFill shows it filling `size`
+    // (points, from the painter's origin), only the part within `exposed`:
+    // its rows are decoded and drawn a strip at a time, for this paint only,
+    // so a full-window background is never whole in memory. False, with
+    // nothing or only a part drawn, when the picture is not one read this
+    // way (not an opaque PNG, say): the caller then draws namedToFill.
+    static bool drawToFill(QPainter &painter, const QString &name, const QSize &size, const QRect &exposed);
     // The picture decoded from Caches/Pictures/<name>; null when missing or not a
     // picture. Names that would leave the folder are refused.
     static QPixmap cached(const QString &name);

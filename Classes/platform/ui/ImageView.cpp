@@ -3,6 +3,7 @@
 #include "Image.h"
 #include "NotificationCenter.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -23,13 +24,12 @@ ImageView::~ImageView()
     NotificationCenter::defaultCenter().removeObserver(static_cast<QObject *>(this));
 }
 
-void ImageView::setPictureToFill(const QString &name, const QSize &shownSize)
+void ImageView::setPictureToFill(const QString &name)
 {
     m_fillName = name;
+    m_fillKept = false;
     m_fillArea = QSize();
     m_image = QPixmap();
-    if (shownSize.isValid())
-        Image::readToFillAhead(name, (QSizeF(shownSize) * devicePixelRatioF()).toSize());
     update();
 }
 
@@ -124,18 +124,21 @@ QSize ImageView::sizeHint() const
     return m_image.isNull() ? QSize(0, 0) : m_image.deviceIndependentSize().toSize();
 }
 
-void ImageView::paintEvent(QPaintEvent *)
+void ImageView::paintEvent(QPaintEvent *event)
 {
+    QPainter painter(this);
+    if (m_background.isValid())
+        painter.fillRect(rect(), m_background);
     if (!m_fillName.isEmpty()) {
+        if (!m_fillKept && m_angle == 0 && Image::drawToFill(painter, m_fillName, size(), event->rect()))
+            return;
+        m_fillKept = true;
         const QSize area = (QSizeF(size()) * devicePixelRatioF()).toSize();
         if (m_image.isNull() || area.width() > m_fillArea.width() || area.height() > m_fillArea.height()) {
             m_fillArea = area;
             m_image = Image::namedToFill(m_fillName, area);
         }
     }
-    QPainter painter(this);
-    if (m_background.isValid())
-        painter.fillRect(rect(), m_background);
     if (m_image.isNull())
         return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -27,13 +27,12 @@ public:
 
     QPixmap image() const { return m_image; }
     void setImage(const QPixmap &image);
-    // A packaged picture (Image::named) decoded when the view first paints,
-    // at the size that fills the view, and again should the view grow: a
-    // big background never is in memory whole, nor before it is shown.
-    // With the size the view will have when it first paints, a worker reads
-    // the picture meanwhile (a screen's background, read while start-up
-    // goes on).
-    void setPictureToFill(const QString &name, const QSize &shownSize = {});
+    // A packaged picture (Image::named) filling the view, decoded as it is
+    // drawn, on every paint, at the size that fills the view and only as
+    // far as the paint reaches (Image::drawToFill): a big background is
+    // never in memory whole, nor before it is shown, nor after. A picture
+    // that can't be drawn so is decoded at that size once and kept.
+    void setPictureToFill(const QString &name);
     ContentMode contentMode() const { return m_mode; }
     void setContentMode(ContentMode mode);
     void setBackgroundColor(const QColor &color);
@@ -71,7 +70,9 @@ private:
     double m_angle = 0;
     QPointer<QVariantAnimation> m_spin;
     QString m_fillName;
-    // The area (pixels) the picture to fill was last decoded for.
+    // The picture to fill is decoded and kept (it could not be drawn as
+    // decoded), for the area (pixels) it was last decoded for.
+    bool m_fillKept = false;
     QSize m_fillArea;
     std::any m_associatedObject;
 };

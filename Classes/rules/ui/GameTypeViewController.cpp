@@ -13,10 +13,10 @@
 #include "Localization.h"
 #include "LocationViewController.h"
 #include "MainQueue.h"
-#include "NextPaint.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "NextPaint.h"
 #include "NotificationCenter.h"
 #include "PageAddress.h"
 #include "ProgressOverlay.h"
@@ -290,7 +290,11 @@ void GameTypeViewController::setRulesTitle()
         QStringLiteral("%1 %2").arg(Localization::text(QStringLiteral("2436-LabelVersion")),
             is2023() ? QStringLiteral("2023") : QStringLiteral("2019")));
     m_versionLabel->setFont(Fonts::named(QStringLiteral("HelveticaNeue-Medium"), 24));
-    m_versionLabel->setStyleSheet(QStringLiteral("color: white;"));
+    // A palette, not a style sheet: the first screen of a rules-only start
+    // loads no style sheet engine.
+    QPalette palette = m_versionLabel->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    m_versionLabel->setPalette(palette);
 }
 
 QUrl GameTypeViewController::ruleChangesAddress()

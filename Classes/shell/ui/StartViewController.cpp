@@ -134,11 +134,7 @@ void StartViewController::loadView()
 void StartViewController::viewDidLoad()
 {
     AppViewController::viewDidLoad();
-    // The background fills the window: read while the launch goes on, it is
-    // there when the window paints.
-    const Window *window = Window::keyWindow();
-    m_bgImage->setPictureToFill(imageNameForScreenType(UIDevice::getCurrentScreenType()),
-        window ? window->size() : QSize(Window::kDefaultWidth, Window::kDefaultHeight));
+    m_bgImage->setPictureToFill(imageNameForScreenType(UIDevice::getCurrentScreenType()));
     NotificationCenter::defaultCenter().addObserver(
         this, RulesShell::kShowSettingViewNotification, [this](const Notification &) { showSettings(); });
     hideStatusBar(true);

@@ -109,6 +109,56 @@ TEST(NavigationBarTest, BarButtonsHaveTheirRoomAsSoonAsTheScreenIsPushed)
     EXPECT_FALSE(ScreenShot::save(&window, QStringLiteral("NavigationBar-RightButton")).isEmpty());
 }
 
+// A bar's button draws its title in the bar's tint, and a disabled one in a
+// faded grey that does not pass for usable; neither draws a face of its own.
+TEST(NavigationBarTest, BarButtonsDrawTheirTitleInTheTintAndGreyWhenDisabled)
+{
+    Window window;
+    window.show();
+    ViewController *top = screen(QStringLiteral("Clubs"));
+    auto *edit = new BarButtonItem(QStringLiteral("Edit"), {}, top);
+    auto *done = new BarButtonItem(QStringLiteral("Done"), {}, top);
+    done->setEnabled(false);
+    top->navigationItem()->setRightBarButtonItems({ done, edit });
+    auto *navigation = new NavigationController(top);
+    window.setRootViewController(navigation);
+    NavigationBar *bar = navigation->navigationBar();
+    const QColor tint(0, 122, 255);
+    bar->setTintColor(tint);
+    EXPECT_FALSE(ScreenShot::save(&window, QStringLiteral("NavigationBar-ButtonStates")).isEmpty());
+
+    const QImage drawn = bar->grab().toImage();
+    const QColor face = drawn.pixelColor(2, drawn.height() / 2);
+    for (const QString &title : { QStringLiteral("Edit"), QStringLiteral("Done") }) {
+        SCOPED_TRACE(title.toStdString());
+        QAbstractButton *button = nullptr;
+        for (QAbstractButton *candidate : bar->findChildren<QAbstractButton *>()) {
+            if (candidate->text() == title)
+                button = candidate;
+        }
+        ASSERT_NE(button, nullptr);
+        EXPECT_GE(button->width(), QFontMetrics(button->font()).horizontalAdvance(title) + 12);
+        int tinted = 0;
+        int grey = 0;
+        const QRect area(button->mapTo(bar, QPoint()), button->size());
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                // The faintest antialiased edges take little of the text's colour.
+                if (std::abs(pixel.red() - face.red()) + std::abs(pixel.blue() - face.blue()) < 48)
+                    continue;
+                if (pixel.blue() > pixel.red() + 8)
+                    ++tinted;
+                else if (std::abs(pixel.red() - pixel.blue()) <= 8)
+                    ++grey;
+            }
+        }
+        const bool enabled = title == QStringLiteral("Edit");
+        EXPECT_GT(enabled ? tinted : grey, 30);
+        EXPECT_EQ(enabled ? grey : tinted, 0);
+    }
+}
+
 // A title too long for the room between the button rows is shortened with an
 // ellipsis to fit that room: it never runs under the back button or the
 // buttons at the right, and the bar still reports the whole title. A short

@@ -29,6 +29,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QStyle>
 #include <QToolButton>
 
 // The real delegate and window, driven through the application object,
@@ -181,6 +182,12 @@ void AppDelegateTest::expectRulesRootWithWhiteTitles(const QString &language, co
     }
     ASSERT_NE(settings, nullptr);
     EXPECT_GT(lightPixels(settings, settings->rect()), 20);
+    // The first screen draws without Qt's style sheet engine, which would
+    // load much of Qt Widgets before the first paint.
+    for (QWidget *widget : delegate->window()->findChildren<QWidget *>()) {
+        EXPECT_FALSE(widget->style()->inherits("QStyleSheetStyle"))
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+    }
     EXPECT_FALSE(
         ScreenShot::save(delegate->window(), QStringLiteral("AppDelegate-RulesRoot-%1").arg(language))
             .isEmpty());

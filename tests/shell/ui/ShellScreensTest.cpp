@@ -7,7 +7,9 @@
 #include "AppTabsDelegate.h"
 #include "AppViewController.h"
 #include "BarButtonItem.h"
+#include "Bundle.h"
 #include "Button.h"
+#include "DeviceInfo.h"
 #include "FAQViewController.h"
 #include "HelpPage.h"
 #include "ImageView.h"
@@ -22,6 +24,7 @@
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
 #include "PlaceholderViewController.h"
+#include "PngFillReader.h"
 #include "ProgramEntry.h"
 #include "RulesYearManager.h"
 #include "ScreenShot.h"
@@ -131,6 +134,44 @@ TEST_F(ShellScreensTest, StartBackgroundIsDecodedAtTheSizeThatFillsItsView)
     ASSERT_LT(shown.width(), file.width());
     // Only the shown part is kept: the cover-scaled picture, cut to the view.
     EXPECT_EQ(picture, shown);
+}
+
+// On a desktop's screen the start screen's background (an opaque PNG of
+// 640x960) is drawn as it is decoded: the screen shows the picture filling
+// its view, and the view keeps none of it once painted.
+TEST_F(ShellScreensTest, StartBackgroundOfADesktopIsDrawnAsDecodedAndNotKept)
+{
+    DeviceFacts desktop = DeviceInfo::current();
+    desktop.nativeScreenHeight = 1080;
+    DeviceInfo::setCurrent(desktop);
+    for (const char *language : { "en", "de" }) {
+        SCOPED_TRACE(language);
+        Localization::shared().setLanguage(QLatin1String(language));
+        window = std::make_unique<Window>();
+        window->makeKey();
+        StartViewController *start = showStart();
+        ImageView *background = start->bgImage();
+        const QString path
+            = ScreenShot::save(window.get(), QStringLiteral("StartViewBackground-Desktop-%1").arg(language));
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_TRUE(background->image().isNull());
+
+        const QSize area = (QSizeF(background->size()) * background->devicePixelRatioF()).toSize();
+        QFile file(Bundle::pathForPicture(StartViewController::imageNameForScreenType(0)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QImage fill = PngFillReader::read(file, area).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(fill.size(), area);
+        const QImage shown = QImage(path).convertToFormat(QImage::Format_RGB32);
+        // The picture's upper part, below the status-bar backdrop and left of
+        // the active sign: nothing but the background is drawn there.
+        const QPoint origin = background->mapTo(window.get(), QPoint());
+        int wrong = 0;
+        for (int y = 30; y < area.height() / 3; ++y) {
+            for (int x = 0; x < area.width() - 60; ++x)
+                wrong += shown.pixel(origin + QPoint(x, y)) != fill.pixel(x, y) ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(ShellScreensTest, StartButtonsWaitForTheModulesAndTheUnitIsTakenOver)
