@@ -5,17 +5,26 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+// What every button with the focus mark answers, whichever Qt button it is
+// built on.
+class FocusMarkedControl
+{
+public:
+    virtual ~FocusMarkedControl() = default;
+    virtual bool showsFocusMark() const = 0;
+};
+
 // One of Qt's buttons (a QToolButton, a QPushButton) with the keyboard
 // behaviour of the app's own touch controls: Tab gives it the focus, Space
 // and Return press it, and the focus mark shows over its face while the
 // focus came from the keyboard. Main thread only.
 template <typename Base>
-class FocusMarkedButton : public Base
+class FocusMarkedButton : public Base, public FocusMarkedControl
 {
 public:
     using Base::Base;
 
-    bool showsFocusMark() const { return m_focusMark.isShown(this); }
+    bool showsFocusMark() const override { return m_focusMark.isShown(this); }
 
 protected:
     void paintEvent(QPaintEvent *event) override

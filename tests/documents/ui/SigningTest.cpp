@@ -954,7 +954,7 @@ TEST_F(SigningTest, TheKeysGoThroughSigning)
         if (auto *button = qobject_cast<Button *>(focus))
             return button->showsFocusMark();
         // A tool bar's item.
-        auto *item = dynamic_cast<FocusMarkedButton<QToolButton> *>(focus);
+        auto *item = dynamic_cast<FocusMarkedControl *>(focus);
         return item && item->showsFocusMark();
     };
     const auto toolbarItem = [](Toolbar *toolbar, const QString &key) {
