@@ -112,6 +112,17 @@ inline bool clickAt(WebView *view, const QPointF &pagePoint)
     return true;
 }
 
+// Waits until the page has drawn two frames since now (false on time-out):
+// the engine routes a mouse event by what its last frame shows, so a click
+// sent before the page's first frame, or before a scroll was drawn, is lost.
+inline bool waitForFrames(WebView *view)
+{
+    evaluate(view,
+        "window.__webtestFramed = false; requestAnimationFrame(function () {"
+        " requestAnimationFrame(function () { window.__webtestFramed = true; }); }); true");
+    return waitUntil([&] { return evaluate(view, "window.__webtestFramed === true").toBool(); }, 10000);
+}
+
 // Clicks the middle of the first element that matches selector with the
 // mouse. False when there is no such element or no engine.
 inline bool click(WebView *view, const QString &selector)
@@ -121,7 +132,8 @@ inline bool click(WebView *view, const QString &selector)
             + "); if (!e) return null; e.scrollIntoView({block: 'center'});"
               " var r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
                                     .toList();
-    return centre.size() == 2 && clickAt(view, QPointF(centre[0].toDouble(), centre[1].toDouble()));
+    return centre.size() == 2 && waitForFrames(view)
+        && clickAt(view, QPointF(centre[0].toDouble(), centre[1].toDouble()));
 }
 
 } // namespace webtest
