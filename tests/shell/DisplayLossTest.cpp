@@ -124,11 +124,17 @@ TEST_F(DisplayLossTest, TheAppEndsAtOnceWithWhatItSavedWhenItsDisplayGoes)
 
     // The window, then the scorecard tab from the start screen, the round
     // from the scorecard tab, and "+" on the first player's card: par.
-    const QString window = xdotool(display.name(),
-        { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-            QStringLiteral("--name"), QStringLiteral("^Pinlore$") })
-                               .section(QLatin1Char('\n'), 0, 0);
-    ASSERT_FALSE(window.isEmpty()) << app.readAllStandardError().toStdString();
+    // xdotool's own waiting search (--sync) dies of an X error when a window
+    // goes away while it looks, as windows do while the app starts, so the
+    // search is asked again until it names the window.
+    QString window;
+    ASSERT_TRUE(waitFor([&] {
+        window = xdotool(display.name(),
+            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QStringLiteral("^Pinlore$") })
+                     .section(QLatin1Char('\n'), 0, 0);
+        return !window.isEmpty();
+    })) << app.readAllStandardError().toStdString();
     const auto click = [&](int x, int y) {
         xdotool(display.name(),
             { QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
