@@ -632,7 +632,10 @@ std::optional<RuleHits> DatabaseDAO::searchTranslatedHitsInIndex(const QString &
 bool DatabaseDAO::openSearchIndex(
     const std::function<QString(const QString &)> &translate, const QByteArray &translationStamp)
 {
-    return searchIndex(translate, translationStamp) != nullptr;
+    const auto index = searchIndex(translate, translationStamp);
+    if (index)
+        index->openParts();
+    return index != nullptr;
 }
 
 std::vector<rules::BookItemSummary> DatabaseDAO::searchBookItems(const QString &text, SearchFields fields)

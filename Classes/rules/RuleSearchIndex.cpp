@@ -497,12 +497,18 @@ std::optional<qint64> columnInteger(sqlite3_stmt *st, int column)
 // taken literally.
 QByteArray phraseQuery(const QString &needle, unsigned fields)
 {
-    QByteArray query = "{";
-    for (int field = 0; field < kFields; ++field) {
-        if (fields & (1u << field))
-            query += " f" + QByteArray::number(field);
+    QByteArray query;
+    // A filter of every column would only cost a pass over each position
+    // list.
+    if (fields != (1u << kFields) - 1) {
+        query += "{";
+        for (int field = 0; field < kFields; ++field) {
+            if (fields & (1u << field))
+                query += " f" + QByteArray::number(field);
+        }
+        query += " } : ";
     }
-    query += " } : \"";
+    query += "\"";
     query += needle.toUtf8().replace('"', "\"\"");
     query += '"';
     return query;
@@ -951,39 +957,41 @@ std::optional<std::vector<qint64>> RuleSearchIndex::query(
         }
         return hits;
     }
-    // A large index is searched in parts of its rules at once, each over a
-    // connection of its own: a long text's phrase is read position by
-    // position in every rule holding its trigrams, which in a common word
-    // is nearly every rule.
+    // A large index is searched in parts of its rules at once, over a
+    // connection of its own for each thread: a long text's phrase is read
+    // position by position in every rule holding its trigrams, which in a
+    // common word is nearly every rule. The rules go out in small runs to
+    // whichever thread is free, so that a thread that starts late (a busy
+    // machine) leaves its share to the others instead of holding the
+    // answer up.
     const QByteArray phrase = phraseQuery(needle, fields);
     const qint64 rules = qint64(m_pks.size());
-    const int parts
-        = rules >= kRulesPerPart * 2 ? int(std::min<qint64>(kMostParts, rules / kRulesPerPart)) : 1;
     std::vector<sqlite3 *> connections { m_db };
-    for (int part = 1; part < parts; ++part) {
+    for (int part = 1; part < partCount(); ++part) {
         if (sqlite3 *helper = helperConnection(size_t(part - 1)))
             connections.push_back(helper);
     }
-    const qint64 step = (rules + qint64(connections.size()) - 1) / qint64(connections.size());
-    const auto range = [&](size_t part) {
-        return rangeQuery(
-            connections[part], table, phrase, qint64(part) * step, std::min(rules, qint64(part + 1) * step));
+    const qint64 runs = qint64(connections.size()) * kRunsPerThread;
+    const qint64 runLength = (rules + runs - 1) / runs;
+    std::vector<std::optional<std::vector<qint64>>> found(static_cast<size_t>(runs));
+    std::atomic<qint64> nextRun { 0 };
+    const auto searchRuns = [&](sqlite3 *db) {
+        for (qint64 run = nextRun++; run < runs; run = nextRun++) {
+            const qint64 from = std::min(rules, run * runLength);
+            found[size_t(run)] = rangeQuery(db, table, phrase, from, std::min(rules, from + runLength));
+        }
     };
-    std::vector<std::future<std::optional<std::vector<qint64>>>> others;
+    std::vector<std::future<void>> others;
     for (size_t part = 1; part < connections.size(); ++part)
-        others.push_back(std::async(std::launch::async, range, part));
-    auto first = range(0);
-    bool complete = first.has_value();
-    if (first)
-        hits = std::move(*first);
-    for (auto &other : others) {
-        auto part = other.get();
-        complete = complete && part.has_value();
-        if (part)
-            hits.insert(hits.end(), part->begin(), part->end());
+        others.push_back(std::async(std::launch::async, searchRuns, connections[part]));
+    searchRuns(m_db);
+    for (auto &other : others)
+        other.get();
+    for (auto &run : found) {
+        if (!run)
+            return std::nullopt;
+        hits.insert(hits.end(), run->begin(), run->end());
     }
-    if (!complete)
-        return std::nullopt;
     return hits;
 }
 
@@ -1011,6 +1019,33 @@ std::optional<std::vector<qint64>> RuleSearchIndex::rangeQuery(
         return std::nullopt;
     }
     return hits;
+}
+
+int RuleSearchIndex::partCount() const
+{
+    const qint64 rules = qint64(m_pks.size());
+    return rules >= kRulesPerPart * 2 ? int(std::min<qint64>(kMostParts, rules / kRulesPerPart)) : 1;
+}
+
+void RuleSearchIndex::openParts()
+{
+    if (!m_db)
+        return;
+    std::vector<sqlite3 *> connections { m_db };
+    for (int part = 1; part < partCount(); ++part) {
+        sqlite3 *helper = helperConnection(size_t(part - 1));
+        if (!helper)
+            break;
+        connections.push_back(helper);
+    }
+    // A connection's first search of a text table reads the table's set-up
+    // and the top of its trigram tree: a search for a text no rule holds
+    // does that now instead of the first key press.
+    const QByteArray absent = phraseQuery(QStringLiteral("\uffff\uffff\uffff"), (1u << kFields) - 1);
+    for (sqlite3 *db : connections) {
+        for (const char *table : { "folded", "translated" })
+            rangeQuery(db, table, absent, 0, ruleCount());
+    }
 }
 
 sqlite3 *RuleSearchIndex::helperConnection(size_t index)

@@ -121,6 +121,11 @@ public:
     std::optional<std::vector<qint64>> searchTranslated(
         const QString &text, unsigned fields, const QByteArray &translationStamp);
 
+    // Opens the extra connections a search of a long text runs its parts
+    // over, which the first such search would otherwise open (milliseconds
+    // for a large index): for a caller that has time before anyone types.
+    void openParts();
+
     // The list rows of the rules at these ordinals (ascending), as the store
     // held them when the index was built; nothing when they could not be
     // read.
@@ -138,6 +143,8 @@ private:
     // The ordinals in [from, to) whose texts hold the phrase, over `db`.
     std::optional<std::vector<qint64>> rangeQuery(
         sqlite3 *db, const char *table, const QByteArray &phrase, qint64 from, qint64 to) const;
+    // How many parts a search of a long text runs in.
+    int partCount() const;
     // The index-th extra connection to the same file, opened on first use;
     // null when the file is no longer the one opened.
     sqlite3 *helperConnection(size_t index);
@@ -162,6 +169,8 @@ private:
     // these connections, each used by one thread at a time.
     static constexpr int kMostParts = 4;
     static constexpr qint64 kRulesPerPart = 2000;
+    // Each thread's share is handed out in this many runs.
+    static constexpr qint64 kRunsPerThread = 4;
     std::vector<sqlite3 *> m_helpers;
     // The code of a read that found the file damaged; 0 while none did.
     mutable std::atomic<int> m_damage { 0 };

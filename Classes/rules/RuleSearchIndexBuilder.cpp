@@ -2,6 +2,8 @@
 
 #include "BookItemTextIndex.h"
 #include "Executor.h"
+#include "MainQueue.h"
+#include "NotificationCenter.h"
 #include "RulesStore.h"
 
 #include <QDateTime>
@@ -128,6 +130,11 @@ void start(const QString &storePath, Request request)
             store.runningStamp = store.running ? next->stamp : QByteArray();
         }
         s.generation.fetch_add(1);
+        if (outcome.done && !stop.stopRequested()) {
+            MainQueue::async([storePath] {
+                NotificationCenter::defaultCenter().post(RuleSearchIndexBuilder::kPreparedNotification, storePath);
+            });
+        }
         if (next && !stop.stopRequested())
             start(storePath, std::move(*next));
     });

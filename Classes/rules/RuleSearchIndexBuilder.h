@@ -37,6 +37,11 @@ public:
     // was read is prepared again at once.
     static void prepare(const QString &storePath, Translator translate = {}, QByteArray translationStamp = {});
 
+    // Posted on the main thread after a preparation finished, with the
+    // store's path as the object: a screen that searches opens the newer
+    // index then, not at the next key press.
+    static inline const QString kPreparedNotification = QStringLiteral("RuleSearchIndexPrepared");
+
     // The number of preparations that finished; a reader holding an index
     // opens it again when this moved, to see the newer file.
     static quint64 generation();

@@ -244,9 +244,10 @@ TEST_F(RuleSearchIndexTest, AnswersLikeAScanOfEveryRule)
     expectSameTranslatedAsScan(generatedStore(200), "en"); // keys without a translation stand for themselves
 }
 
-// A large index is searched in parts at once, each over a connection of
-// its own: the parts together give what one search over every rule gives,
-// in order, for texts long and short, found in many rules or few.
+// A large index is searched in parts at once, each thread over a connection
+// of its own: the parts together give what one search over every rule
+// gives, in order, for texts long and short, found in many rules or few,
+// in some fields or in all of them.
 TEST_F(RuleSearchIndexTest, ALargeIndexSearchedInPartsAnswersLikeAScan)
 {
     const QString path = generatedStore(4500);
@@ -258,6 +259,10 @@ TEST_F(RuleSearchIndexTest, ALargeIndexSearchedInPartsAnswersLikeAScan)
     ASSERT_TRUE(scan);
     const auto index = RuleSearchIndex::openExisting(*store, RuleSearchIndex::pathForStore(path));
     ASSERT_TRUE(index);
+    // The parts' connections opened ahead, as the list does before anyone
+    // types.
+    index->openParts();
+    ASSERT_TRUE(index->isOpen());
     for (const QString needle :
         { "ball", "BALL stroke", "penalty", "straße", "σίσυφος", "re-drop 50%", "zzzq" }) {
         for (unsigned fields : { unsigned(DatabaseDAO::TitleStroke), kStroke, kAll }) {

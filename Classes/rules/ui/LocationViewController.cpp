@@ -11,7 +11,9 @@
 #include "NavigationItem.h"
 #include "NothingFoundLabel.h"
 #include "NotificationCenter.h"
+#include "RuleSearchIndexBuilder.h"
 #include "RulesShell.h"
+#include "RulesStore.h"
 #include "RulesTableView.h"
 #include "RulesYearManager.h"
 
@@ -73,6 +75,14 @@ void LocationViewController::viewDidLoad()
     if (!updateContent.isEmpty())
         NotificationCenter::defaultCenter().addObserver(
             this, updateContent, [this](const Notification &) { initLocations(); });
+    if (hasSearchBar()) {
+        NotificationCenter::defaultCenter().addObserver(
+            this, RuleSearchIndexBuilder::kPreparedNotification, [this](const Notification &note) {
+                const auto store = DatabaseFactory::sharedInstance().managedObjectContextForModule(m_module);
+                if (m_tableView && store && store->path() == note.object.toString())
+                    openSearchIndex();
+            });
+    }
     RulesShell::current().tagScreen(QStringLiteral("Rules - Sections"));
     if (hasBackArrow()) {
         auto *back = new BarButtonItem(
@@ -130,8 +140,12 @@ void LocationViewController::prepareResultCells()
         cells << cell;
     }
     m_tableView->addReusableCells(cells);
-    // The search index opened (or asked for) now rather than on the first
-    // key press.
+    openSearchIndex();
+}
+
+void LocationViewController::openSearchIndex()
+{
+    // Now rather than on the first key press; asked for when not ready.
     const auto dao = DatabaseFactory::sharedInstance().getDaoForModule(m_module);
     if (RulesYearManager::selectedRulesYear() == RulesYearManager::kEdition2023)
         dao->openSearchIndex(translate, Localization::shared().fingerprint());
@@ -235,10 +249,18 @@ QMap<int, int> LocationViewController::customRowHeights(TableView *table)
     if (!m_isSearchResult)
         return heights;
     const int width = table->viewport()->width();
-    for (size_t group = 0; group < m_groups.size(); ++group)
-        heights.insert(m_groupRows[group],
-            RuleSectionHeaderCell::heightFor(
-                translate(m_groups[group].location.label), RuleSectionHeaderCell::kSearchHeight, width));
+    if (width != m_headerWidth) {
+        m_headerHeights.clear();
+        m_headerWidth = width;
+    }
+    for (size_t group = 0; group < m_groups.size(); ++group) {
+        const QString title = translate(m_groups[group].location.label);
+        auto height = m_headerHeights.constFind(title);
+        if (height == m_headerHeights.constEnd())
+            height = m_headerHeights.insert(
+                title, RuleSectionHeaderCell::heightFor(title, RuleSectionHeaderCell::kSearchHeight, width));
+        heights.insert(m_groupRows[group], *height);
+    }
     return heights;
 }
 

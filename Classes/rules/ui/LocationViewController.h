@@ -7,6 +7,8 @@
 #include "TableView.h"
 #include "ViewController.h"
 
+#include <QHash>
+
 #include <vector>
 
 class NothingFoundLabel;
@@ -91,6 +93,7 @@ private:
     // Makes the cells of a screenful of search results while nobody types,
     // so that the first key press shows its rows as fast as any later one.
     void prepareResultCells();
+    void openSearchIndex();
 
     int m_module = 0;
     class RulesTableView *m_tableView = nullptr;
@@ -107,5 +110,9 @@ private:
     bool m_pagerOverAll = true;
     bool m_isSearchResult = false;
     int m_searchEdition = 0;
+    // The heights of the section titles measured at m_headerWidth: every
+    // key press shows mostly the same sections again.
+    QHash<QString, int> m_headerHeights;
+    int m_headerWidth = -1;
     RuleSearchRunner m_search;
 };

@@ -25,8 +25,12 @@
 #include "NotificationCenter.h"
 #include "PlayerView.h"
 #include "PointerEvents.h"
+#include "RuleSearchAhead.h"
+#include "RuleSearchIndex.h"
+#include "RuleSearchIndexBuilder.h"
 #include "RulesConfig.h"
 #include "RulesShell.h"
+#include "RulesStore.h"
 #include "RulesTestSupport.h"
 #include "RulesYearManager.h"
 #include "SampleRulePictures.h"
@@ -778,6 +782,29 @@ TEST_F(RulesWalkTest, SearchRowsUseCellsMadeAhead)
     ASSERT_NE(pager, nullptr);
     ASSERT_TRUE(pager->bookItems());
     EXPECT_EQ(pager->bookItems()->size(), 1u);
+}
+
+// A search index prepared while the list shows (content or translations
+// changed, start-up ended) is opened by the list as soon as it is ready,
+// not by the next key press.
+TEST_F(RulesWalkTest, AnIndexPreparedWhileTheListShowsIsOpenedBeforeAnyoneTypes)
+{
+    openHome()->buttonStroke()->click();
+    auto *locations = top<LocationViewController>(*m_window);
+    ASSERT_NE(locations, nullptr);
+    const auto store = DatabaseFactory::sharedInstance().managedObjectContextForModule(0);
+    ASSERT_TRUE(store);
+    const auto holdsTheNewestIndex = [&] {
+        return !RuleSearchIndexBuilder::isPreparing(store->path()) && store->searchIndex()
+            && store->searchIndex()->isOpen()
+            && store->searchIndexGeneration() == RuleSearchIndexBuilder::generation();
+    };
+    ASSERT_TRUE(webtest::waitUntil(holdsTheNewestIndex));
+    const quint64 before = RuleSearchIndexBuilder::generation();
+    RuleSearchAhead::prepareModule(0);
+    EXPECT_TRUE(webtest::waitUntil([&] { return RuleSearchIndexBuilder::generation() > before; }));
+    EXPECT_TRUE(webtest::waitUntil(holdsTheNewestIndex));
+    EXPECT_TRUE(locations->searchBar()->text().isEmpty());
 }
 
 // Escape with the focus in the rule book's search field goes back to the
