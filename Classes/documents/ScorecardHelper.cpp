@@ -54,7 +54,7 @@ QString ScorecardHelper::roundDownWithNumber(float value)
 }
 
 std::optional<MailMessage> ScorecardHelper::emailPickerWithFileName(const QString &pngPath,
-    const QString &htmlPath, const QString &csvPath, ScoreCardAttachmentType type, bool bodyIsHtml)
+    const QString &htmlPath, const QString &csvPath, ScoreCardAttachmentType type)
 {
     if (!MailComposer::canSendMail())
         return std::nullopt;
@@ -77,6 +77,6 @@ std::optional<MailMessage> ScorecardHelper::emailPickerWithFileName(const QStrin
     mail.setSubject(DocumentTexts::text(QStringLiteral("120-EmailStandardSubjectForScorecard")));
     mail.addAttachmentData(
         file.readAll(), QLatin1String(kind.mimeType), DocumentTexts::text(QLatin1String(kind.nameKey)));
-    mail.setMessageBody(DocumentTexts::text(QStringLiteral("121-EmailStandardTextForScorecard")), bodyIsHtml);
+    mail.setMessageBody(DocumentTexts::text(QStringLiteral("121-EmailStandardTextForScorecard")), false);
     return mail;
 }

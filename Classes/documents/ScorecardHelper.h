@@ -19,9 +19,10 @@ public:
     // toward zero (-2.46 -> "-2.5", -2.45 -> "-2.4", -2.96 -> "-3.0").
     static QString roundDownWithNumber(float value);
 
-    // A mail ready for the compose dialog with the scorecard subject and
-    // text and one attachment read from the file the type selects; none
-    // when the device cannot send mail or the file cannot be read.
+    // A mail ready for the compose dialog with the scorecard subject, its
+    // one-line text as plain text (it holds no markup) and one attachment
+    // read from the file the type selects; none when the device cannot send
+    // mail or the file cannot be read.
     static std::optional<MailMessage> emailPickerWithFileName(const QString &pngPath, const QString &htmlPath,
-        const QString &csvPath, ScoreCardAttachmentType type, bool bodyIsHtml = true);
+        const QString &csvPath, ScoreCardAttachmentType type);
 };

@@ -129,7 +129,7 @@ void SCScorecardVC::sendWithEmail(ScoreCardAttachmentType type)
         return;
     const QDir caches(Sandbox::caches());
     presentMail(ScorecardHelper::emailPickerWithFileName(picture, caches.filePath(QStringLiteral("0.html")),
-        caches.filePath(QStringLiteral("0.csv")), type, false));
+        caches.filePath(QStringLiteral("0.csv")), type));
 }
 
 void SCScorecardVC::printImage()

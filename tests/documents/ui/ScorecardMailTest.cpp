@@ -70,7 +70,9 @@ TEST_F(ScorecardMailTest, EachAttachmentKindReachesTheServer)
         const ReadMail read = ReadMail::parse(sink.messages().last().data);
         EXPECT_EQ(read.subject, QStringLiteral("My scorecard"));
         ASSERT_EQ(read.parts.size(), 2);
-        EXPECT_EQ(read.parts[0].contentType, "text/html");
+        // The one-line text carries no markup: mail programs show it as
+        // typed only when it goes as plain text.
+        EXPECT_EQ(read.parts[0].contentType, "text/plain");
         EXPECT_EQ(read.parts[0].body, "Attached is my scorecard.");
         EXPECT_EQ(read.parts[1].contentType, kind.mimeType);
         EXPECT_EQ(read.parts[1].fileName, kind.name);
@@ -95,9 +97,9 @@ TEST_F(ScorecardMailTest, NoMailWithoutMailOrWithoutTheFile)
             .has_value());
     AppConfig::shared().clearOverrides();
 
-    // The sheet screen's variant: plain text, saved to the outbox without a server.
-    std::optional<MailMessage> mail = ScorecardHelper::emailPickerWithFileName(
-        m_png, m_html, m_csv, ScoreCardAttachmentType::Picture, false);
+    // Without a server: saved to the outbox, the text still plain.
+    std::optional<MailMessage> mail
+        = ScorecardHelper::emailPickerWithFileName(m_png, m_html, m_csv, ScoreCardAttachmentType::Picture);
     ASSERT_TRUE(mail.has_value());
     const MailComposer::Outcome outcome = MailComposer::send(*mail);
     ASSERT_EQ(outcome.result, MailComposer::Result::Saved) << outcome.error.toStdString();
