@@ -153,6 +153,23 @@ TEST_F(MailComposerTest, AServerSilentAtAnyStepGivesUpIntoTheOutbox)
     EXPECT_EQ(QDir(MailComposer::outboxPath()).entryList(QDir::Files).size(), std::size(kSilentSteps));
 }
 
+// A server slow at every step, each answer well within the time-out but
+// the greeting and EHLO together beyond it (a greeting held back against
+// spam, then slow answers): the time-out is how long one step may stay
+// silent, so the server takes the mail.
+TEST_F(MailComposerTest, AServerSlowAtEveryStepWithinTheTimeOutTakesTheMail)
+{
+    SmtpSink sink(std::chrono::milliseconds(2000));
+    MailSettings settings = settingsFor(sink.url());
+    settings.timeoutSeconds = 3;
+    const MailComposer::Outcome outcome = MailComposer::send(scorecardMail(), settings);
+    ASSERT_EQ(outcome.result, MailComposer::Result::Sent) << outcome.error.toStdString();
+    ASSERT_TRUE(sink.waitForMessages(1));
+    expectScorecardMail(ReadMail::parse(sink.messages().first().data));
+    EXPECT_TRUE(QDir(MailComposer::outboxPath()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(MailComposer::untoldMails().isEmpty());
+}
+
 // The stop of the task (a quit, Cancel) ends the send at once at any step,
 // and the mail, in the outbox from before the send started, stays there.
 TEST_F(MailComposerTest, AStopEndsTheSendAtAnyStepWithTheMailInTheOutbox)

@@ -54,8 +54,9 @@ QString address(const QByteArray &argument)
 
 } // namespace
 
-SmtpSink::SmtpSink(Silence silence)
+SmtpSink::SmtpSink(Silence silence, std::chrono::milliseconds answerDelay)
     : m_silence(silence)
+    , m_answerDelay(answerDelay)
 {
     if (::pipe(m_wake) != 0)
         return;
@@ -107,6 +108,16 @@ bool SmtpSink::waitForSilence(int ms)
     return m_arrived.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_silentSessions > 0; });
 }
 
+void SmtpSink::answer(int fd, const char *text)
+{
+    if (m_answerDelay.count() > 0) {
+        // Woken early only by the sink's end.
+        pollfd wake { m_wake[0], POLLIN, 0 };
+        ::poll(&wake, 1, int(m_answerDelay.count()));
+    }
+    reply(fd, text);
+}
+
 bool SmtpSink::silentAt(Silence step, int fd)
 {
     if (step != m_silence)
@@ -155,18 +166,18 @@ void SmtpSink::serve(int fd)
     Message current;
     if (silentAt(Silence::Greeting, fd))
         return;
-    reply(fd, "220 sink.localhost ESMTP test sink\r\n");
+    answer(fd, "220 sink.localhost ESMTP test sink\r\n");
     while (!m_stop && readLine(fd, buffer, line)) {
         const QByteArray verb = line.left(4).toUpper();
         if (verb == "EHLO" || verb == "HELO") {
             if (silentAt(Silence::Ehlo, fd))
                 return;
-            reply(fd,
+            answer(fd,
                 m_silence == Silence::StartTls
                     ? "250-sink.localhost\r\n250-STARTTLS\r\n250 SIZE 52428800\r\n"
                     : "250-sink.localhost\r\n250-8BITMIME\r\n250 SIZE 52428800\r\n");
         } else if (verb == "STAR" && m_silence == Silence::StartTls) {
-            reply(fd, "220 Ready to start TLS\r\n");
+            answer(fd, "220 Ready to start TLS\r\n");
             silentAt(Silence::StartTls, fd);
             return;
         } else if (verb == "MAIL") {
@@ -174,16 +185,16 @@ void SmtpSink::serve(int fd)
                 return;
             current = {};
             current.from = address(line.mid(10));
-            reply(fd, "250 OK\r\n");
+            answer(fd, "250 OK\r\n");
         } else if (verb == "RCPT") {
             if (silentAt(Silence::RcptTo, fd))
                 return;
             current.recipients.append(address(line.mid(8)));
-            reply(fd, "250 OK\r\n");
+            answer(fd, "250 OK\r\n");
         } else if (verb == "DATA") {
             if (silentAt(Silence::Data, fd))
                 return;
-            reply(fd, "354 End data with <CR><LF>.<CR><LF>\r\n");
+            answer(fd, "354 End data with <CR><LF>.<CR><LF>\r\n");
             if (silentAt(Silence::Body, fd))
                 return;
             QByteArray data;
@@ -203,14 +214,14 @@ void SmtpSink::serve(int fd)
                 m_messages.append(current);
             }
             m_arrived.notify_all();
-            reply(fd, "250 OK queued\r\n");
+            answer(fd, "250 OK queued\r\n");
         } else if (verb == "RSET" || verb == "NOOP") {
-            reply(fd, "250 OK\r\n");
+            answer(fd, "250 OK\r\n");
         } else if (verb == "QUIT") {
             reply(fd, "221 Bye\r\n");
             return;
         } else {
-            reply(fd, "502 Command not implemented\r\n");
+            answer(fd, "502 Command not implemented\r\n");
         }
     }
 }

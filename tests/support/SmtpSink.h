@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -40,7 +41,15 @@ public:
         QByteArray data; // as received, dot-stuffing undone
     };
 
-    explicit SmtpSink(Silence silence = Silence::None);
+    explicit SmtpSink(Silence silence = Silence::None)
+        : SmtpSink(silence, std::chrono::milliseconds(0))
+    { }
+    // A server slow at every step: each answer but the goodbye comes this
+    // late (the greeting after the connection, each reply after its
+    // command, the last after the data).
+    explicit SmtpSink(std::chrono::milliseconds answerDelay)
+        : SmtpSink(Silence::None, answerDelay)
+    { }
     ~SmtpSink();
 
     bool isListening() const { return m_listen >= 0; }
@@ -54,8 +63,11 @@ public:
     bool waitForSilence(int ms = 15000);
 
 private:
+    SmtpSink(Silence silence, std::chrono::milliseconds answerDelay);
     void run();
     void serve(int fd);
+    // Sends an answer after the delay (at once when the sink ends).
+    void answer(int fd, const char *text);
     // True when the session goes silent here (and has ended by return).
     bool silentAt(Silence step, int fd);
 
@@ -68,5 +80,6 @@ private:
     std::condition_variable m_arrived;
     QList<Message> m_messages;
     const Silence m_silence;
+    const std::chrono::milliseconds m_answerDelay { 0 };
     int m_silentSessions = 0;
 };

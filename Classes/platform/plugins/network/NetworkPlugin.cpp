@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -19,6 +20,11 @@ namespace {
 
 // A stop request is seen at least this often, even on a silent connection.
 constexpr int kPollMilliseconds = 100;
+// The bound of a whole mail's send: at least this, or this many steps at
+// the time-out each (greeting, EHLO, STARTTLS, TLS, EHLO, login, sender,
+// recipients, DATA, the data, its answer).
+constexpr long kWholeMailSeconds = 120;
+constexpr long kMailStepsAllowed = 20;
 // Idle connections kept per origin, and in all.
 constexpr size_t kIdlePerOrigin = 4;
 constexpr size_t kIdleInAll = 16;
@@ -449,11 +455,21 @@ struct CurlDeleter
 // watcher shuts the connection's socket down, which wakes every wait at
 // once. curl opens and closes its sockets through this class, so the
 // watcher never touches a descriptor that was closed (and possibly reused).
+//
+// The same watcher ends a send whose server stays silent longer than the
+// limit at one step: the connection, the TLS handshake, an answer, taking
+// the data. curl's own connect time-out would count the greeting, EHLO,
+// STARTTLS and the login together, so a server slow at each of them (one
+// that holds its greeting back against spam) would fail although no step
+// took too long. Each exchange with the server, either way, starts the
+// silence anew.
 class SocketBreaker
 {
 public:
-    explicit SocketBreaker(StopToken stop)
+    SocketBreaker(StopToken stop, std::chrono::milliseconds silenceLimit)
         : m_stop(std::move(stop))
+        , m_silenceLimit(silenceLimit)
+        , m_lastExchange(Clock::now().time_since_epoch().count())
         , m_watcher([this] { watch(); })
     { }
     ~SocketBreaker()
@@ -474,9 +490,32 @@ public:
         curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, this);
         curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &SocketBreaker::closeSocket);
         curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, this);
+        // curl reports every line, data block and TLS message either way
+        // to a debug function, and only while verbose; nothing is printed
+        // or kept (the login passes by here too).
+        curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &SocketBreaker::onExchange);
+        curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    }
+
+    // The server stayed silent too long at a step, and the send was ended.
+    bool silenceEnded() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_silent;
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    void noteExchange() { m_lastExchange = Clock::now().time_since_epoch().count(); }
+
+    static int onExchange(CURL *, curl_infotype, char *, size_t, void *self)
+    {
+        static_cast<SocketBreaker *>(self)->noteExchange();
+        return 0;
+    }
+
     static curl_socket_t openSocket(void *self, curlsocktype, curl_sockaddr *address)
     {
         auto *breaker = static_cast<SocketBreaker *>(self);
@@ -487,6 +526,8 @@ private:
             = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
         if (fd != CURL_SOCKET_BAD)
             breaker->m_sockets.push_back(fd);
+        // The connection is a step of its own.
+        breaker->noteExchange();
         return fd;
     }
 
@@ -498,11 +539,19 @@ private:
         return ::close(fd);
     }
 
+    bool silentTooLong() const
+    {
+        const Clock::time_point last { Clock::duration(m_lastExchange.load()) };
+        return Clock::now() - last > m_silenceLimit;
+    }
+
     void watch()
     {
         std::unique_lock lock(m_mutex);
         while (!m_done) {
-            if (m_stop.stopRequested()) {
+            const bool silent = silentTooLong();
+            if (m_stop.stopRequested() || silent) {
+                m_silent = silent && !m_stop.stopRequested();
                 m_broken = true;
                 for (const curl_socket_t fd : m_sockets)
                     ::shutdown(fd, SHUT_RDWR);
@@ -513,11 +562,15 @@ private:
     }
 
     StopToken m_stop;
-    std::mutex m_mutex;
+    const std::chrono::milliseconds m_silenceLimit;
+    // Steady-clock ticks of the last exchange; set on curl's thread.
+    std::atomic<Clock::rep> m_lastExchange;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<curl_socket_t> m_sockets;
     bool m_done = false;
     bool m_broken = false;
+    bool m_silent = false;
     std::thread m_watcher; // last: starts once the rest is ready
 };
 
@@ -533,7 +586,8 @@ SmtpOutcome NetworkPlugin::sendMail(const SmtpMail &mail)
     initCurlOnce();
     // Before the handle: its clean-up still closes (and may say goodbye on)
     // the connection through the breaker.
-    SocketBreaker breaker(mail.stop);
+    const long timeout = std::max(1, mail.timeoutSeconds);
+    SocketBreaker breaker(mail.stop, std::chrono::seconds(timeout));
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
         return { QStringLiteral("cannot start the mail client") };
@@ -544,14 +598,16 @@ SmtpOutcome NetworkPlugin::sendMail(const SmtpMail &mail)
     curl_easy_setopt(c, CURLOPT_URL, mail.serverUrl.constData());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     // A server silent for longer than the time-out at any step ends the
-    // send: the connection and TLS, each answer, and the data it stops
-    // taking. The whole send has a bound of its own besides.
-    const long timeout = std::max(1, mail.timeoutSeconds);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
+    // send (the breaker above watches every step; curl's own limits on an
+    // answer and on the data say the same). curl's connect time-out would
+    // span several steps, so it is only the whole send's bound, which
+    // leaves room for a server slow at each step and for a large mail.
+    const long wholeSend = std::max(kWholeMailSeconds, kMailStepsAllowed * timeout);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, wholeSend);
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, timeout);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 120L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, wholeSend);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_USE_SSL, mail.requireTls ? long(CURLUSESSL_ALL) : long(CURLUSESSL_TRY));
@@ -595,6 +651,8 @@ SmtpOutcome NetworkPlugin::sendMail(const SmtpMail &mail)
         return {};
     if (mail.stop.stopRequested())
         return { QStringLiteral("stopped"), false, true };
+    if (breaker.silenceEnded())
+        return { QStringLiteral("the server stayed silent for %1 s").arg(timeout), true };
     return { errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code)),
         code == CURLE_OPERATION_TIMEDOUT };
 }
