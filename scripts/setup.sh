@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config python3
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-translations-l10n
-  libplist-dev libsqlite3-dev libminizip-dev zlib1g-dev libpng-dev libcurl4-openssl-dev
+  libplist-dev libsqlite3-dev libminizip-dev zlib1g-dev libpng-dev libcurl4-openssl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
   qt6-webengine-dev qt6-multimedia-dev qt6-positioning-dev qt6-svg-dev qt6-pdf-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good

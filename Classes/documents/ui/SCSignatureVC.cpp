@@ -458,7 +458,7 @@ void SCSignatureVC::submitDigitalScorecard()
         if (result == MailComposer::Result::Sent)
             self->showThankYou(QStringLiteral("3643-TextSCSubmitted"));
         else if (result == MailComposer::Result::Saved)
-            self->showSavedInOutbox(composer->outcome().noServer);
+            self->showSavedInOutbox(composer->outcome().noServer, composer->outcome().path);
     });
     m_mail = dialog;
     dialog->open();
@@ -476,7 +476,7 @@ void SCSignatureVC::printScorecard()
     });
 }
 
-void SCSignatureVC::showSavedInOutbox(bool noServer)
+void SCSignatureVC::showSavedInOutbox(bool noServer, const QString &mailPath)
 {
     // Saved is not submitted: the club has nothing until the mail goes out.
     auto *alert = new AlertController(text(QStringLiteral("TextSCNotSentTitle")),
@@ -486,9 +486,13 @@ void SCSignatureVC::showSavedInOutbox(bool noServer)
     alert->setObjectName(QStringLiteral("savedInOutboxAlert"));
     // OK stays with this card (to print it, or mail it once a server is
     // set up); Next goes on to the next player, as after a submission.
-    alert->addAction(text(QStringLiteral("275-OK")), AlertAction::Style::Default);
+    // Either answer tells the mail; an alert the app's end took away unread
+    // leaves it to the next start's notice.
+    alert->addAction(text(QStringLiteral("275-OK")), AlertAction::Style::Default,
+        [mailPath] { MailComposer::noteTold(mailPath); });
     const QPointer<SCSignatureVC> self(this);
-    alert->addAction(text(QStringLiteral("284-ButtonNext")), AlertAction::Style::Default, [self] {
+    alert->addAction(text(QStringLiteral("284-ButtonNext")), AlertAction::Style::Default, [self, mailPath] {
+        MailComposer::noteTold(mailPath);
         if (self)
             self->startNextPlayer();
     });

@@ -102,7 +102,7 @@ private:
     void openSignatureView();
     void showThankYou(const QString &messageKey);
     // noServer: saved because no mail server is set up (else not sent).
-    void showSavedInOutbox(bool noServer);
+    void showSavedInOutbox(bool noServer, const QString &mailPath);
     void startNextPlayer();
     void presentAlert(AlertController *alert);
     QString playerName() const;

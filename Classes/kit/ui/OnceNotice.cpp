@@ -51,7 +51,11 @@ void OnceNotice::showOnce()
         message.replace(QStringLiteral("%@"), m_text.argument);
     auto *alert = new AlertController(Localization::text(m_text.titleKey), message);
     alert->setObjectName(m_text.objectName);
-    alert->addAction(Localization::text(QStringLiteral("OK")), AlertAction::Style::Default);
+    alert->addAction(Localization::text(QStringLiteral("OK")), AlertAction::Style::Default,
+        [self = QPointer<OnceNotice>(this)] {
+            if (self)
+                self->answered();
+        });
     if (!alert->presentOnTop(true)) {
         // No window yet: the next attach tries again.
         delete alert;

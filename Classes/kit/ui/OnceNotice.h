@@ -40,6 +40,8 @@ public:
 protected:
     // The alert went up over a screen.
     virtual void shown() { }
+    // The user answered it (OK): what it told has been seen.
+    virtual void answered() { }
 
 private:
     void showOnce();

@@ -17,7 +17,7 @@ UnsentMailNotice::UnsentMailNotice(const QStringList &mails, QObject *parent)
     , m_mails(mails)
 { }
 
-void UnsentMailNotice::shown()
+void UnsentMailNotice::answered()
 {
     for (const QString &mail : m_mails)
         MailComposer::noteTold(mail);

@@ -184,7 +184,13 @@ void MailComposeDialog::tellOutcome()
         return;
     auto *notice = new AlertController(QString(), text);
     notice->setObjectName(QStringLiteral("mailOutcomeNotice"));
-    notice->addAction(Localization::text(QStringLiteral("OK")), AlertAction::Style::Default);
+    // Told once the golfer answered: an alert the app's end took away
+    // unread leaves the mail to the next start's notice.
+    const QString waiting = m_outcome.result == MailComposer::Result::Saved ? m_outcome.path : QString();
+    notice->addAction(Localization::text(QStringLiteral("OK")), AlertAction::Style::Default, [waiting] {
+        if (!waiting.isEmpty())
+            MailComposer::noteTold(waiting);
+    });
     if (!notice->presentOnTop())
         delete notice;
 }
@@ -220,7 +226,4 @@ void MailComposeDialog::finish(const MailComposer::Outcome &outcome)
             : QDialog::Accepted);
     if (m_handler)
         m_handler(result.result, result.error);
-    // Told where it waits, by the alert above or by the handler.
-    if (result.result == MailComposer::Result::Saved)
-        MailComposer::noteTold(result.path);
 }

@@ -23,7 +23,10 @@ class QLabel;
 // mail never got there. Cancel while the mail is on its way stops the send
 // and the mail waits in the outbox. A sent mail, or one saved in the
 // outbox, is then told to the user in one alert (with the file's path),
-// unless the caller tells it itself. The dialog covers its parent's window.
+// unless the caller tells it itself. A mail in the outbox counts as told
+// (MailComposer::noteTold) only once the user answered that alert; a
+// caller that tells it notes it so itself. Until then the next start tells
+// it. The dialog covers its parent's window.
 // Main thread only.
 class MailComposeDialog : public QDialog
 {
@@ -35,7 +38,8 @@ public:
     explicit MailComposeDialog(const MailMessage &message, QWidget *parent = nullptr);
 
     void setResultHandler(ResultHandler handler) { m_handler = std::move(handler); }
-    // False: the result handler tells the user where the mail went.
+    // False: the result handler tells the user where the mail went, and
+    // notes a saved mail told once the user answered (outcome().path).
     void setTellsOutcome(bool tells) { m_tellsOutcome = tells; }
     // The last attempt's outcome (also in the result handler).
     const MailComposer::Outcome &outcome() const { return m_outcome; }

@@ -1,5 +1,7 @@
 #include "QuitOnClose.h"
 
+#include "WindowCloseRequest.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -56,6 +58,9 @@ private:
 void QuitOnClose::install(QWidget *window)
 {
     window->installEventFilter(new CloseWatcher(window));
+    // The window manager's close while a dialog blocks the window: Qt drops
+    // it before any close event, so it is seen as it comes.
+    WindowCloseRequest::watch(window, [] { QCoreApplication::exit(0); });
     auto *shortcut = new QShortcut(QKeySequence::Quit, window);
     shortcut->setContext(Qt::ApplicationShortcut);
     QObject::connect(shortcut, &QShortcut::activated, [] { QCoreApplication::exit(0); });

@@ -1140,8 +1140,11 @@ TEST_F(SigningTest, ACardTheServerDoesNotTakeWaitsInTheOutbox)
         format(QStringLiteral("TextSCUnsentInOutbox"),
             { QDir::toNativeSeparators(MailComposer::outboxPath()) }));
     EXPECT_EQ(QDir(MailComposer::outboxPath()).entryList({ QStringLiteral("*.eml") }, QDir::Files).size(), 1);
-    EXPECT_TRUE(MailComposer::untoldMails().isEmpty());
+    // Told once answered: until then an end of the app leaves it to the
+    // next start.
+    EXPECT_EQ(MailComposer::untoldMails().size(), 1);
     tapAction(told, QStringLiteral("275-OK"));
+    EXPECT_TRUE(MailComposer::untoldMails().isEmpty());
     EXPECT_FALSE(signing->counterSignature().isNull());
 }
 

@@ -232,7 +232,11 @@ TEST_F(MailComposeDialogTest, CancelWhileSendingLeavesTheMailInTheOutbox)
     EXPECT_EQ(alerts.first()->message(),
         Localization::text(QStringLiteral("MailComposeUnsent")) + u' '
             + QDir(MailComposer::outboxPath()).filePath(saved.first()));
-    // Told: the next start has nothing more to say of it.
+    // Told once the golfer answered the alert: then the next start has
+    // nothing more to say of it.
+    EXPECT_EQ(MailComposer::untoldMails().size(), 1);
+    alerts.first()->tapButton(0);
+    waitFor(10000, [] { return MailComposer::untoldMails().isEmpty(); });
     EXPECT_TRUE(MailComposer::untoldMails().isEmpty());
 }
 
@@ -263,5 +267,8 @@ TEST_F(MailComposeDialogTest, GivingUpAfterAFailureLeavesOneMailInTheOutbox)
     ASSERT_EQ(shownAlerts().size(), 1);
     EXPECT_TRUE(
         shownAlerts().first()->message().startsWith(Localization::text(QStringLiteral("MailComposeUnsent"))));
+    EXPECT_EQ(MailComposer::untoldMails().size(), 1);
+    shownAlerts().first()->tapButton(0);
+    waitFor(10000, [] { return MailComposer::untoldMails().isEmpty(); });
     EXPECT_TRUE(MailComposer::untoldMails().isEmpty());
 }

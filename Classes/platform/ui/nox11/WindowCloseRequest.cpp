@@ -1,0 +1,6 @@
+#include "WindowCloseRequest.h"
+
+bool WindowCloseRequest::watch(QWidget *, std::function<void()>)
+{
+    return false;
+}
