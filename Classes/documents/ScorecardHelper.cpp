@@ -53,8 +53,8 @@ QString ScorecardHelper::roundDownWithNumber(float value)
         + QStringLiteral(".0");
 }
 
-std::optional<MailMessage> ScorecardHelper::emailPickerWithFileName(const QString &pngPath,
-    const QString &htmlPath, const QString &csvPath, ScoreCardAttachmentType type)
+std::optional<MailMessage> ScorecardHelper::emailPickerWithFileName(
+    const QString &pngPath, const QString &htmlPath, const QString &csvPath, ScoreCardAttachmentType type)
 {
     if (!MailComposer::canSendMail())
         return std::nullopt;

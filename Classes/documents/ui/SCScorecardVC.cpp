@@ -128,8 +128,8 @@ void SCScorecardVC::sendWithEmail(ScoreCardAttachmentType type)
     if (picture.isEmpty())
         return;
     const QDir caches(Sandbox::caches());
-    presentMail(ScorecardHelper::emailPickerWithFileName(picture, caches.filePath(QStringLiteral("0.html")),
-        caches.filePath(QStringLiteral("0.csv")), type));
+    presentMail(ScorecardHelper::emailPickerWithFileName(
+        picture, caches.filePath(QStringLiteral("0.html")), caches.filePath(QStringLiteral("0.csv")), type));
 }
 
 void SCScorecardVC::printImage()

@@ -27,8 +27,8 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 class DeleteWindowFilter : public QObject, public QAbstractNativeEventFilter
 {
 public:
-    DeleteWindowFilter(QWidget *window, xcb_atom_t protocols, xcb_atom_t deleteWindow,
-        std::function<void()> requested)
+    DeleteWindowFilter(
+        QWidget *window, xcb_atom_t protocols, xcb_atom_t deleteWindow, std::function<void()> requested)
         : QObject(window)
         , m_window(window)
         , m_protocols(protocols)
