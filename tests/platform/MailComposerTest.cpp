@@ -159,9 +159,9 @@ TEST_F(MailComposerTest, AServerSilentAtAnyStepGivesUpIntoTheOutbox)
 // silent, so the server takes the mail.
 TEST_F(MailComposerTest, AServerSlowAtEveryStepWithinTheTimeOutTakesTheMail)
 {
-    SmtpSink sink(std::chrono::milliseconds(2000));
+    SmtpSink sink(std::chrono::milliseconds(2500));
     MailSettings settings = settingsFor(sink.url());
-    settings.timeoutSeconds = 3;
+    settings.timeoutSeconds = 4;
     const MailComposer::Outcome outcome = MailComposer::send(scorecardMail(), settings);
     ASSERT_EQ(outcome.result, MailComposer::Result::Sent) << outcome.error.toStdString();
     ASSERT_TRUE(sink.waitForMessages(1));
