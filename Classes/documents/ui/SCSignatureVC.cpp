@@ -486,16 +486,15 @@ void SCSignatureVC::showSavedInOutbox(bool noServer, const QString &mailPath)
     alert->setObjectName(QStringLiteral("savedInOutboxAlert"));
     // OK stays with this card (to print it, or mail it once a server is
     // set up); Next goes on to the next player, as after a submission.
-    // Either answer tells the mail; an alert the app's end took away unread
-    // leaves it to the next start's notice.
-    alert->addAction(text(QStringLiteral("275-OK")), AlertAction::Style::Default,
-        [mailPath] { MailComposer::noteTold(mailPath); });
+    alert->addAction(text(QStringLiteral("275-OK")), AlertAction::Style::Default);
     const QPointer<SCSignatureVC> self(this);
-    alert->addAction(text(QStringLiteral("284-ButtonNext")), AlertAction::Style::Default, [self, mailPath] {
-        MailComposer::noteTold(mailPath);
+    alert->addAction(text(QStringLiteral("284-ButtonNext")), AlertAction::Style::Default, [self] {
         if (self)
             self->startNextPlayer();
     });
+    // Any answer (OK, Next, Escape) tells the mail; an alert the app's end
+    // took away unanswered leaves it to the next start's notice.
+    connect(alert, &AlertController::buttonTapped, alert, [mailPath] { MailComposer::noteTold(mailPath); });
     presentAlert(alert);
 }
 

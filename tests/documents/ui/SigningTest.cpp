@@ -1112,6 +1112,8 @@ TEST_F(SigningTest, RefusedMarkerAndOutboxScreenshots)
             << "Escape did not close \"Not sent yet\"";
         settle();
         EXPECT_EQ(alertOver(signing), nullptr);
+        // Escape answered it: the card's mail counts as told.
+        EXPECT_TRUE(MailComposer::untoldMails().isEmpty());
         EXPECT_TRUE(signing->selectedPlayer()) << "Escape went on to the next player";
         closeTab();
     }
