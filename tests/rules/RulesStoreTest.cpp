@@ -1,6 +1,7 @@
 #include "TestSandbox.h"
 
 #include "DatabaseDAO.h"
+#include "FileFailure.h"
 #include "RulesStore.h"
 #include "RulesTestSupport.h"
 
@@ -8,6 +9,9 @@
 #include <QJsonArray>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace rulestest;
 
@@ -125,4 +129,43 @@ TEST_F(RulesStoreTest, FailedSaveRollsBackTheWholeLocation)
     EXPECT_FALSE(dao.allBookItems().has_value());
     EXPECT_TRUE(dao.createLocation(object(R"({"name": "A", "bookitems": [{"id": 1}]})")));
     EXPECT_EQ(dao.allBookItems()->size(), 1u);
+}
+
+// Two copies of the app on one home: while one writes the store, a write of
+// the other waits a moment, then fails as a busy file (the other program's
+// doing, not the disk's: the notice then asks to close the other copy, not
+// to make room), and once the first is done the second writes, with
+// nothing lost in either. Before, the failure read as the disk's.
+TEST_F(RulesStoreTest, AStoreAnotherCopyIsWritingIsReportedBusy)
+{
+    auto first = RulesStore::open(path());
+    auto second = RulesStore::open(path());
+    ASSERT_TRUE(first->isOpen());
+    ASSERT_TRUE(second->isOpen());
+    QStringList reasons;
+    FileFailure::setNoticeSink([&](const QString &file, const QString &reason) {
+        EXPECT_EQ(file, path());
+        reasons << reason;
+    });
+    {
+        RulesStore::Transaction writing(*first);
+        ASSERT_TRUE(DatabaseDAO(first).createLocation(object(R"({"name": "First"})")));
+        ConsoleCapture console;
+        EXPECT_FALSE(DatabaseDAO(second).createLocation(object(R"({"name": "Second"})")));
+        ASSERT_TRUE(writing.commit());
+    }
+    FileFailure::setNoticeSink({});
+    ASSERT_FALSE(reasons.isEmpty());
+    for (const QString &reason : std::as_const(reasons))
+        EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EBUSY)));
+
+    EXPECT_TRUE(DatabaseDAO(second).createLocation(object(R"({"name": "Second"})")));
+    for (const auto &store : { first, second }) {
+        const auto locations = DatabaseDAO(store).allLocations();
+        ASSERT_TRUE(locations.has_value());
+        EXPECT_EQ(locations->size(), 2u);
+        RulesStore::Statement check = store->prepare("PRAGMA integrity_check");
+        ASSERT_TRUE(check.next());
+        EXPECT_EQ(check.text(0), QStringLiteral("ok"));
+    }
 }
