@@ -236,6 +236,18 @@ std::optional<qint64> RulesStore::contentVersionOfFile(const QString &path)
     return version;
 }
 
+QByteArray RulesStore::fileHeader(qsizetype size) const
+{
+    sqlite3_file *file = nullptr;
+    if (!m_db || sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return {};
+    QByteArray bytes(size, Qt::Uninitialized);
+    if (file->pMethods->xRead(file, bytes.data(), int(size), 0) != SQLITE_OK)
+        return {};
+    return bytes;
+}
+
 std::optional<qint64> RulesStore::contentVersion()
 {
     Statement st = prepare("SELECT value FROM metadata WHERE key = 'content_version'");
