@@ -4,7 +4,7 @@
 // such as a find in the body of a GET), beside the time it takes on a quiet
 // backend. Run by bench/backend_stalls.sh, which starts the backend.
 //
-//   node bench/backend_stalls.js <backend folder> [seconds per kind] [attackers] [crowd]
+//   node bench/backend_stalls.js <backend folder> [seconds per kind] [attackers] [crowd] [connections]
 //
 // Every attacker sends one kind of request over and over, each as soon as
 // the last was answered; the user meanwhile asks for its favourite players
@@ -12,23 +12,29 @@
 // not accepted (no 2xx, or a 4xx that is no wrong password) stops the run:
 // refused requests are cheap, and the figures would say nothing. Kinds that
 // the backend may refuse say so; any answer but a 5xx counts for them.
-// Last, a crowd of clients (default 16), each from a loopback address of
-// its own, sends the costliest finds the backend accepts.
-// The last two lines are the goals', as scripts/bench.sh reads them:
+// Then a crowd of clients (default 16), each from a loopback address of
+// its own, sends the costliest finds the backend accepts. Last, many
+// connections (default 36) from one address send them, and the app's own
+// find of a club's holes (a find with subqueries too, which waits for its
+// turn among them) is timed instead of the user's: it must never be refused.
+// The last three lines are the goals', as scripts/bench.sh reads them:
 //   BENCH_SUMMARY<TAB>what<TAB>worst ms<TAB>quiet<TAB>quiet worst ms<TAB>ratio<TAB>goal<TAB>met
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
 
 const goalMs = 100;
-const [folder, secondsText = '10', attackersText = '4', spreadText = '16'] = process.argv.slice(2);
+const [folder, secondsText = '10', attackersText = '4', spreadText = '16', connectionsText = '36']
+  = process.argv.slice(2);
 if (!folder) {
-  console.error('usage: node bench/backend_stalls.js <backend folder> [seconds per kind] [attackers] [crowd]');
+  console.error('usage: node bench/backend_stalls.js <backend folder> [seconds per kind] [attackers] [crowd] '
+    + '[connections]');
   process.exit(2);
 }
 const seconds = Number(secondsText);
 const attackers = Number(attackersText);
 const spread = Number(spreadText);
+const connections = Number(connectionsText);
 const config = JSON.parse(fs.readFileSync(path.join(folder, 'config.json'), 'utf8'));
 const keys = { 'X-Parse-Application-Id': config.appId, 'X-Parse-Client-Key': config.clientKey };
 // Each client keeps its connection, as the app's does.
@@ -90,6 +96,37 @@ async function seedClubs() {
     }, master)));
   }
 }
+
+// A club of two courses, each with two tees of 18 holes, as the app reads
+// it: its find of the club's holes (subqueries of the courses and tees).
+async function seedClubWithHoles() {
+  const master = { 'X-Parse-Master-Key': config.masterKey };
+  const pointer = (className, objectId) => ({ __type: 'Pointer', className, objectId });
+  const club = expectOk(await call('POST', '/classes/golf_clubs',
+    { full_official_name: 'Golfclub Holes Bench (sample)', city_town: 'Hannover' }, master), 'a club');
+  for (let c = 0; c < 2; c++) {
+    const course = expectOk(await call('POST', '/classes/golf_courses',
+      { name: `Course ${c + 1}`, golf_clubs_id: pointer('golf_clubs', club.objectId) }, master), 'a course');
+    for (let t = 0; t < 2; t++) {
+      const tee = expectOk(await call('POST', '/classes/golf_courses_data', {
+        active: 1, slope_rating: 125, course_rating: 71.9, golf_courses_id: pointer('golf_courses', course.objectId),
+      }, master), 'a tee');
+      await Promise.all(Array.from({ length: 18 }, (_, h) => call('POST', '/classes/golf_courses_holes', {
+        number: h + 1, par: 4, hcp: h + 1, meter: 350, golf_courses_data_id: pointer('golf_courses_data', tee.objectId),
+      }, master)));
+    }
+  }
+  return club.objectId;
+}
+
+// The app's find of a club's holes, as it sends it.
+const holesOfClub = (clubId) => {
+  const inQuery = (className, where) => ({ $inQuery: { className, where } });
+  const courses = { golf_clubs_id: { __type: 'Pointer', className: 'golf_clubs', objectId: clubId } };
+  const tees = { golf_courses_id: inQuery('golf_courses', courses), active: 1 };
+  const where = { golf_courses_data_id: inQuery('golf_courses_data', tees) };
+  return ['POST', '/classes/golf_courses_holes', JSON.stringify({ _method: 'GET', where })];
+};
 
 // The costliest finds the backend accepts: subqueries that match as many
 // clubs together as one request may (1,000), as ten subqueries (as many as
@@ -154,8 +191,25 @@ async function measureUser(user, until) {
   return times;
 }
 
+// The app's find of a club's holes, over and over; a refusal stops the run.
+function measureHoles(clubId) {
+  const [method, route, body] = holesOfClub(clubId);
+  return async (until) => {
+    const times = [];
+    while (performance.now() < until) {
+      const answer = await call(method, route, body);
+      if (expectOk(answer, 'the app\'s find of a club\'s holes').results.length !== 72) {
+        throw new Error('the app\'s find of a club\'s holes: not all 72 holes');
+      }
+      times.push(answer.ms);
+    }
+    return times;
+  };
+}
+
 async function main() {
   await seedClubs();
+  const clubWithHoles = await seedClubWithHoles();
   const user = await signUp('user');
   for (let i = 0; i < 20; i++) {
     expectOk(await call('POST', '/classes/User_Favorites_Players', { player_name: `Player ${i}`, handicap: 12.3 },
@@ -193,20 +247,38 @@ async function main() {
   const crowdWorst = Math.max(...await underAttack(user,
     `the costliest finds from ${spread} clients of their own addresses`, crowd));
   summary(`signed-in user's worst wait beside ${spread} clients sending the costliest finds`, crowdWorst, quietWorst);
-  if (worst >= goalMs || crowdWorst >= goalMs) process.exitCode = 1;
+
+  // Many connections from one address, sending the costliest finds (the
+  // gate refuses those beyond the address's share: they may be refused),
+  // beside the app's own find of a club's holes, which meets the same gate.
+  const holes = measureHoles(clubWithHoles);
+  await holes(performance.now() + 1000);
+  const quietHoles = await holes(performance.now() + seconds * 1000);
+  console.log(`the app's find of a club's holes, quiet: ${figures(quietHoles)}`);
+  const oneAddress = new http.Agent({ keepAlive: true, localAddress: '127.0.0.5' });
+  const connectionsOfOne = Array.from({ length: connections }, (_, i) => ({
+    request: [...costliestKinds[i % costliestKinds.length], {}, { mayBeRefused: true }], via: oneAddress }));
+  const oneAddressWorst = Math.max(...await underAttack(holes,
+    `the costliest finds from ${connections} connections of one address`, connectionsOfOne));
+  summary(`the app's find of a club's holes: worst wait beside ${connections} connections of one address`,
+    oneAddressWorst, Math.max(...quietHoles));
+  if (worst >= goalMs || crowdWorst >= goalMs || oneAddressWorst >= goalMs) process.exitCode = 1;
 }
 
-// The user's request times while `senders` ({request, via}) send their
-// request over and over, each as soon as the last was answered.
-async function underAttack(user, kind, senders) {
+// The user's request times (or those of `measure(until)`) while `senders`
+// ({request, via}) send their request over and over, each as soon as the
+// last was answered.
+async function underAttack(measure, kind, senders) {
   let stop = false;
   let sent = 0;
+  let refused = 0;
   const loops = senders.map(async ({ request, via }) => {
     const [method, route, body, headers, { mayBeRefused = false } = {}] = request;
     while (!stop) {
       const answer = await call(method, route, body, headers, via);
       const wrongPassword = answer.status === 404 && kind.startsWith('log-in');
       const refusedAsItMay = mayBeRefused && answer.status >= 400 && answer.status < 500;
+      if (answer.status === 429) refused += 1;
       if (answer.status >= 300 && !wrongPassword && !refusedAsItMay) {
         throw new Error(`${kind}: not accepted (${answer.status} ${answer.text.slice(0, 200)})`);
       }
@@ -214,11 +286,13 @@ async function underAttack(user, kind, senders) {
     }
   });
   const started = performance.now();
-  const times = await measureUser(user, started + seconds * 1000);
+  const until = started + seconds * 1000;
+  const times = await (typeof measure === 'function' ? measure(until) : measureUser(measure, until));
   stop = true;
   await Promise.all(loops);
   const rate = sent / ((performance.now() - started) / 1000);
-  console.log(`${kind}: ${figures(times)}; ${rate.toFixed(1)} attacks/s`);
+  console.log(`${kind}: ${figures(times)}; ${rate.toFixed(1)} attacks/s`
+    + `${refused > 0 ? `, ${(100 * refused / sent).toFixed(0)}% of them refused` : ''}`);
   return times;
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A signed-in user's request time while four attackers send the costliest requests the backend accepts (and finds in the body of a GET, which it refuses), and while 16 clients of their own addresses send the costliest finds, beside its time on a quiet backend; goal: the worst wait under 100 ms in each.
+# A signed-in user's request time while four attackers send the costliest requests the backend accepts (and finds in the body of a GET, which it refuses), and while 16 clients of their own addresses send the costliest finds, beside its time on a quiet backend, and the app's find of a club's holes while 36 connections of one address send them; goal: the worst wait under 100 ms in each, and none of the app's finds refused.
 #
 # Starts a backend of its own in a temporary folder, runs
 # bench/backend_stalls.js against it and removes it again. Clients on
@@ -7,10 +7,11 @@
 # the attackers' requests are accepted and cost what they cost, not refused.
 # Each kind of request runs for the given seconds (default 10), with the
 # given number of attackers (default 4), then the crowd (default 16, from
-# 127.0.0.2 on, which the backend limits per address as any client); the
-# machine's load is printed first, since a busy machine stretches every
-# figure.
-#   bench/backend_stalls.sh [seconds per kind] [attackers] [crowd]
+# 127.0.0.2 on, which the backend limits per address as any client), then
+# many connections of one address (default 36, from 127.0.0.5) beside the
+# app's find of a club's holes; the machine's load is printed first, since
+# a busy machine stretches every figure.
+#   bench/backend_stalls.sh [seconds per kind] [attackers] [crowd] [connections]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >/dev/null

@@ -13,9 +13,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +29,32 @@ namespace {
 bool copyStore(const QString &source, const QString &target)
 {
     return AtomicFile::copy(source, target);
+}
+
+// A symbolic link where a working copy or its journal belongs is none of
+// the app's (planted in Documents, it would aim the store's writes
+// outside the home): the link goes, the file it points to stays as it was,
+// and the store is made there anew as if it were missing (copied from the
+// package, or filled from the content again).
+void replacePlantedLinks(const QString &workingCopy)
+{
+    for (const QString &path : { workingCopy, workingCopy + QStringLiteral("-journal"),
+             workingCopy + QStringLiteral("-wal"), workingCopy + QStringLiteral("-shm") }) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat info
+        {
+        };
+        if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            continue;
+        if (::unlink(name.constData()) == 0)
+            Console::warning(lcRules,
+                QStringLiteral("Removed %1: a symbolic link where the app keeps a file of its own")
+                    .arg(path));
+        else
+            Console::warning(lcRules,
+                QStringLiteral("Not opened: %1 is a symbolic link that could not be removed: %2")
+                    .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
 }
 
 void startLegacyImport(int module, int language, const QString &storePath, DatabaseFactoryMessageProtocol *)
@@ -197,6 +228,7 @@ QString DatabaseFactory::getNewDataBaseLocation(const QString &sourcePath)
 QString DatabaseFactory::newDataBaseLocation(const QString &sourcePath)
 {
     const QString target = Sandbox::documents() + QLatin1Char('/') + QFileInfo(sourcePath).fileName();
+    replacePlantedLinks(target);
     const bool present = QFileInfo(sourcePath).isFile();
     Console::detail(lcRules,
         (present ? QStringLiteral("File Present: ") : QStringLiteral("File NOT Present: ")) + sourcePath);
@@ -217,6 +249,7 @@ QString DatabaseFactory::packagedStorePath(int module, const QString &name)
 
 void DatabaseFactory::syncPackagedCopy(int module, const QString &name)
 {
+    replacePlantedLinks(Sandbox::documents() + QLatin1Char('/') + name);
     const QString package = packagedStorePath(module, name);
     if (package.isNull())
         return;

@@ -561,10 +561,9 @@ QByteArray RuleSearchIndex::storeIdentity(RulesStore &store)
     const QFileInfo info(store.path());
     if (!store.isOpen() || !info.isFile())
         return {};
-    QFile file(info.absoluteFilePath());
-    QByteArray header;
-    if (PlainFile::open(file))
-        header = file.read(100);
+    // Through the store's connection: a handle of our own, closed, would
+    // let go of the locks of every connection of this process on the file.
+    const QByteArray header = store.fileHeader(100);
     if (header.size() < 100)
         return {};
     return QByteArray::number(kFormat) + '|' + info.absoluteFilePath().toUtf8() + '|'

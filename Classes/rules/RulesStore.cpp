@@ -10,7 +10,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -59,6 +61,18 @@ QString fromUtf8(const unsigned char *text, int bytes)
 QString errorText(sqlite3 *db)
 {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+// Why a write did not land, for the report of a failed save: a store that
+// another connection holds (another copy of the app on the same home) is
+// busy, in the system's words for it, so that the user is told to close the
+// other copy rather than to make room on the disk.
+QString saveFailureReason(sqlite3 *db)
+{
+    const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+    const bool held = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED
+        || code == SQLITE_IOERR_LOCK || code == SQLITE_IOERR_RDLOCK || code == SQLITE_IOERR_CHECKRESERVEDLOCK;
+    return held ? QString::fromLocal8Bit(std::strerror(EBUSY)) : errorText(db);
 }
 
 } // namespace
@@ -220,6 +234,18 @@ std::optional<qint64> RulesStore::contentVersionOfFile(const QString &path)
     }
     sqlite3_close_v2(db);
     return version;
+}
+
+QByteArray RulesStore::fileHeader(qsizetype size) const
+{
+    sqlite3_file *file = nullptr;
+    if (!m_db || sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return {};
+    QByteArray bytes(size, Qt::Uninitialized);
+    if (file->pMethods->xRead(file, bytes.data(), int(size), 0) != SQLITE_OK)
+        return {};
+    return bytes;
 }
 
 std::optional<qint64> RulesStore::contentVersion()
@@ -433,7 +459,7 @@ bool RulesStore::Statement::next()
         reportError(m_store->lastErrorMessage());
         // A write that did not land is a failed save of the store's file.
         if (!sqlite3_stmt_readonly(m_stmt))
-            FileFailure::saveFailed(m_store->m_path, m_store->lastErrorMessage());
+            FileFailure::saveFailed(m_store->m_path, saveFailureReason(m_store->m_db));
     }
     return false;
 }
@@ -500,7 +526,7 @@ bool RulesStore::Transaction::commit()
         return false;
     if (sqlite3_exec(m_store.m_db, "RELEASE pinlore_write", nullptr, nullptr, nullptr) != SQLITE_OK) {
         reportError(m_store.lastErrorMessage());
-        FileFailure::saveFailed(m_store.m_path, m_store.lastErrorMessage());
+        FileFailure::saveFailed(m_store.m_path, saveFailureReason(m_store.m_db));
         return false;
     }
     m_done = true;

@@ -46,6 +46,14 @@ public:
     bool inTransaction() const;
     QString path() const { return m_path; }
     QString openError() const { return m_openError; }
+    // The first `size` bytes of the file, read through this connection's
+    // own handle of it (empty when not open or not readable). Code that
+    // reads the store's file must come here: closing a handle of its own
+    // would let go of every lock this process holds on the file (POSIX
+    // locks belong to the process), and another copy of the app would then
+    // take an unfinished write of this process for one left by a crash and
+    // roll it back under it.
+    QByteArray fileHeader(qsizetype size) const;
 
     std::optional<qint64> contentVersion();
     bool setContentVersion(qint64 version);

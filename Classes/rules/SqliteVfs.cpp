@@ -1,25 +1,56 @@
 #include "SqliteVfs.h"
 
+#include "Console.h"
 #include "PlainFile.h"
 
 #include <QFile>
+#include <QSet>
 #include <QtEndian>
 
 #include <sqlite3.h>
 
 #include <cstring>
+#include <mutex>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
+// The app's own files are opened by the names it gave them: a symbolic
+// link there (planted in the home) would aim its writes at a file outside
+// it, and its journal would be made beside that file. Refused and named in
+// a warning, once per path and run.
+bool isLink(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return false;
+    static std::mutex mutex;
+    static QSet<QString> warned;
+    {
+        std::lock_guard lock(mutex);
+        if (warned.contains(path))
+            return true;
+        warned.insert(path);
+    }
+    Console::warning(
+        lcRules, QStringLiteral("Not opened: %1 is a symbolic link, not a file of the app's").arg(path));
+    return true;
+}
+
 // Whatever SQLite opens by name must be a plain file, or be absent when it
-// may be created.
+// may be created; never a link.
 bool mayOpen(const char *name, int flags)
 {
     // Temporary files have no name.
     if (!name)
         return true;
     const QString path = QFile::decodeName(name);
+    if (isLink(path))
+        return false;
     return (flags & SQLITE_OPEN_CREATE) ? PlainFile::isAbsentOrPlainToCreate(path)
                                         : PlainFile::isAbsentOrPlain(path);
 }
@@ -33,7 +64,8 @@ sqlite3_vfs *baseOf(sqlite3_vfs *vfs)
 // followed: a link is judged here, by the name the app gave.
 int fullPathname(sqlite3_vfs *vfs, const char *name, int size, char *out)
 {
-    if (!PlainFile::isAbsentOrPlainToCreate(QFile::decodeName(name)))
+    const QString path = QFile::decodeName(name);
+    if (isLink(path) || !PlainFile::isAbsentOrPlainToCreate(path))
         return SQLITE_CANTOPEN;
     sqlite3_vfs *base = baseOf(vfs);
     return base->xFullPathname(base, name, size, out);

@@ -8,10 +8,12 @@
 //
 // plain() opens a file (the database and its journal alike) only when it
 // is a plain file, or when it is absent and to be created: a named pipe
-// where a store or its journal should be would hold SQLite's open for good,
-// and through a link to nowhere SQLite would create the link's target,
-// wherever it points. A refused file fails to open (SQLITE_CANTOPEN) and is
-// named in a warning (PlainFile's rule and words).
+// where a store or its journal should be would hold SQLite's open for good.
+// A symbolic link there is refused too, wherever it points: the app's
+// files are opened by the names it gave them, and through a link SQLite
+// would write (and make its journal) wherever the link points, outside the
+// home. A refused file fails to open (SQLITE_CANTOPEN) and is named in a
+// warning.
 //
 // checked() does the same, and keeps a checksum of every page of the
 // database file in the page's last kReservedBytes bytes, which the file

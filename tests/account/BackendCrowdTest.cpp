@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <vector>
@@ -256,28 +257,211 @@ TEST(BackendCrowdTest, FindsWithSubqueriesTakeTurnsAndTheRestAreRefused)
     }
 }
 
+// A find from `source` (a loopback address of its own), over HTTP/1.0 on a
+// socket bound to it: the app's client can't choose its address.
+HttpResponse findFrom(
+    const ParseBackend &backend, const QHostAddress &source, const QString &className, const QByteArray &body)
+{
+    HttpResponse response;
+    QTcpSocket socket;
+    if (!socket.bind(source)) {
+        response.error = socket.errorString();
+        return response;
+    }
+    socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(backend.serverUrl()).port()));
+    if (!socket.waitForConnected(30000)) {
+        response.error = socket.errorString();
+        return response;
+    }
+    socket.write("POST /parse/classes/" + className.toLatin1() + " HTTP/1.0\r\nHost: 127.0.0.1\r\n"
+        + "X-Parse-Application-Id: " + backend.applicationId().toLatin1() + "\r\nX-Parse-Client-Key: "
+        + backend.clientKey().toLatin1() + "\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QByteArray reply;
+    // An HTTP/1.0 answer ends when the server closes the connection; a find
+    // may wait for the database as long as the test holds its table.
+    const QDeadlineTimer deadline(180000);
+    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState)
+        if (socket.waitForReadyRead(1000))
+            reply += socket.readAll();
+    reply += socket.readAll();
+    const qsizetype headerEnd = reply.indexOf("\r\n\r\n");
+    const QList<QByteArray> statusLine = reply.left(reply.indexOf("\r\n")).split(' ');
+    response.status = statusLine.size() > 1 ? statusLine.at(1).toInt() : 0;
+    response.body = headerEnd < 0 ? QByteArray() : reply.mid(headerEnd + 4);
+    return response;
+}
+
+// Waits until `count` of `answers` are ready, and gives those that are.
+std::vector<HttpResponse> waitForAnswers(std::vector<std::future<HttpResponse>> &answers, size_t count)
+{
+    std::vector<HttpResponse> ready;
+    std::vector<bool> taken(answers.size(), false);
+    const QDeadlineTimer deadline(120000);
+    while (ready.size() < count && !deadline.hasExpired()) {
+        for (size_t i = 0; i < answers.size(); ++i) {
+            if (!taken[i]
+                && answers[i].wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) {
+                taken[i] = true;
+                ready.push_back(answers[i].get());
+            }
+        }
+    }
+    // The rest stay in `answers`, still to be had.
+    std::vector<std::future<HttpResponse>> rest;
+    for (size_t i = 0; i < answers.size(); ++i)
+        if (!taken[i])
+            rest.push_back(std::move(answers[i]));
+    answers = std::move(rest);
+    return ready;
+}
+
+// How many of `answers` are ready now, without waiting.
+size_t answeredNow(const std::vector<std::future<HttpResponse>> &answers)
+{
+    return size_t(std::count_if(answers.cbegin(), answers.cend(), [](const auto &answer) {
+        return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
+}
+
+// The places of the gate are shared out by client address: many
+// connections from one address hold one place, running or waiting, and
+// their further finds wait behind it; another address's find (the app's
+// own find of a club's holes) is let on, and runs after at most one of
+// theirs. Before, their finds filled every waiting place, and the app's was
+// refused. The flood touches the clubs, the app's find the holes: each
+// table is held in turn, so that the database shows whose find runs.
+TEST(BackendCrowdTest, ManyConnectionsFromOneAddressHoldOnePlaceOfTheGate)
+{
+    constexpr int kWaiting = 32;
+    constexpr int kBeyond = 6;
+    const std::unique_ptr<ParseBackend> backend
+        = ParseBackend::startPrivate({ QStringLiteral("PINLORE_BACKEND_LIMIT_127_0_0_1=0") });
+    ASSERT_TRUE(backend->isRunning()) << backend->error().toStdString();
+    const auto seed = [&](const QString &className, const QByteArray &body) {
+        const HttpResponse made = callAside(
+            *backend, QStringLiteral("POST"), QStringLiteral("/classes/") + className, body, true);
+        EXPECT_EQ(made.status, 201) << made.body.toStdString();
+        return QJsonDocument::fromJson(made.body)
+            .object()
+            .value(QStringLiteral("objectId"))
+            .toString()
+            .toUtf8();
+    };
+    const auto to = [](const char *className, const QByteArray &id) {
+        return R"({"__type":"Pointer","className":")" + QByteArray(className) + R"(","objectId":")" + id
+            + "\"}";
+    };
+    const QByteArray club
+        = seed(QStringLiteral("golf_clubs"), R"({"full_official_name":"Golfclub Share, sample"})");
+    const QByteArray course = seed(QStringLiteral("golf_courses"),
+        R"({"name":"Old course","golf_clubs_id":)" + to("golf_clubs", club) + "}");
+    const QByteArray tee = seed(QStringLiteral("golf_courses_data"),
+        R"({"active":1,"golf_courses_id":)" + to("golf_courses", course) + "}");
+    seed(QStringLiteral("golf_courses_holes"),
+        R"({"number":1,"par":4,"hcp":1,"meter":350,"golf_courses_data_id":)" + to("golf_courses_data", tee)
+            + "}");
+    ASSERT_FALSE(HasFailure());
+
+    // Let go before the finds are waited for, whatever fails.
+    std::vector<std::future<HttpResponse>> flood;
+    std::vector<std::future<HttpResponse>> own;
+    // The flood's finds wait for the clubs, the app's for the holes.
+    TableHold clubs(*backend, QStringLiteral("golf_clubs"));
+    ASSERT_TRUE(clubs.isHeld()) << clubs.error().toStdString();
+    TableHold holes(*backend, QStringLiteral("golf_courses_holes"));
+    ASSERT_TRUE(holes.isHeld()) << holes.error().toStdString();
+
+    const QHostAddress flooder(QStringLiteral("127.0.0.5"));
+    const QByteArray costly
+        = R"({"_method":"GET","where":{"golf_clubs_id":{"$inQuery":)"
+          R"({"className":"golf_clubs","where":{"full_official_name":{"$exists":true}}}}}})";
+    const auto sendFlood = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            flood.push_back(std::async(std::launch::async,
+                [&] { return findFrom(*backend, flooder, QStringLiteral("golf_courses"), costly); }));
+        }
+    };
+    // One runs; as many as wait for a place wait behind it, the rest are
+    // refused.
+    sendFlood(1);
+    ASSERT_TRUE(clubs.waitForWaiters(1)) << "the flood's first find did not reach the database";
+    sendFlood(kWaiting + kBeyond);
+    std::vector<HttpResponse> floodAnswered = waitForAnswers(flood, kBeyond);
+    ASSERT_EQ(floodAnswered.size(), size_t(kBeyond))
+        << "the flood's finds beyond its places were not refused";
+    for (const HttpResponse &answer : floodAnswered)
+        EXPECT_EQ(answer.status, 429) << answer.body.toStdString();
+
+    // The app's find of the club's holes, from another address; several of
+    // them, so that the refusal of the last shows all reached the gate.
+    const QByteArray ownFind
+        = R"({"_method":"GET","where":{"golf_courses_data_id":{"$inQuery":{)"
+          R"("className":"golf_courses_data","where":{"active":1,"golf_courses_id":{"$inQuery":{)"
+          R"("className":"golf_courses","where":{"golf_clubs_id":)"
+        + to("golf_clubs", club) + "}}}}}}}}";
+    const QHostAddress app(QStringLiteral("127.0.0.9"));
+    for (int i = 0; i < 1 + kWaiting + 1; ++i) {
+        own.push_back(std::async(std::launch::async,
+            [&] { return findFrom(*backend, app, QStringLiteral("golf_courses_holes"), ownFind); }));
+    }
+    const std::vector<HttpResponse> ownRefused = waitForAnswers(own, 1);
+    ASSERT_EQ(ownRefused.size(), 1u);
+    ASSERT_EQ(ownRefused.front().status, 429) << ownRefused.front().body.toStdString();
+
+    // The flood's running find ends; the next turn is the app's, whose
+    // find then waits for the holes, while no other find of the flood runs.
+    clubs.release();
+    ASSERT_TRUE(holes.waitForWaiters(1)) << "the app's find did not run next";
+    floodAnswered = waitForAnswers(flood, 1);
+    ASSERT_EQ(floodAnswered.size(), 1u);
+    EXPECT_EQ(floodAnswered.front().status, 200) << floodAnswered.front().body.toStdString();
+    // The app's find holds the one running place until the holes are let go.
+    EXPECT_EQ(answeredNow(flood), 0u) << "a second find of the flood ran before the app's";
+
+    // None is lost: every one that waited is answered in full.
+    holes.release();
+    for (auto &answer : own) {
+        const HttpResponse found = answer.get();
+        ASSERT_EQ(found.status, 200) << found.body.toStdString();
+        EXPECT_EQ(
+            QJsonDocument::fromJson(found.body).object().value(QStringLiteral("results")).toArray().size(),
+            1);
+    }
+    for (auto &answer : flood) {
+        const HttpResponse found = answer.get();
+        ASSERT_EQ(found.status, 200) << found.body.toStdString();
+    }
+}
+
 HttpResponse requestReset(const ParseBackend &backend, const QString &address)
 {
     return callAside(backend, QStringLiteral("POST"), QStringLiteral("/requestPasswordReset"),
         QJsonDocument(QJsonObject { { QStringLiteral("email"), address } }).toJson(QJsonDocument::Compact));
 }
 
-// No flood of other addresses lifts an address's limit of reset mails
-// within its hour: the table of addresses keeps each for its hour, and once
-// it is full a further address gets no mail (answered alike). Before, the
-// addresses asked for longest ago left the table when it was full, and
-// their limits with them.
-TEST(BackendCrowdTest, AFloodOfOtherAddressesLiftsNoAddressesResetLimit)
+// Only an address that gets a reset mail takes a place in the table of
+// addresses mailed within the hour: a flood of made-up addresses, more than
+// the table holds, keeps no golfer's mail back (before, each took a place
+// before it was looked up, and the next golfer to ask got none). No flood of
+// other addresses lifts an address's limit within its hour: the table keeps
+// each for its hour, and once mailed addresses fill it a further address
+// gets no mail (answered alike).
+TEST(BackendCrowdTest, OnlyMailedAddressesFillTheTableOfResetsAndEachKeepsItsLimit)
 {
-    constexpr int kAddresses = 20;
+    constexpr int kAddresses = 10;
     const std::unique_ptr<ParseBackend> backend
         = ParseBackend::startPrivate({ QStringLiteral("PINLORE_BACKEND_LIMIT_127_0_0_1=0"),
             QStringLiteral("PINLORE_BACKEND_RESET_ADDRESSES=%1").arg(kAddresses) });
     ASSERT_TRUE(backend->isRunning()) << backend->error().toStdString();
     const QString owner = ParseBackend::uniqueAddress(QStringLiteral("owner"));
     const QString early = ParseBackend::uniqueAddress(QStringLiteral("early"));
+    const QString golfer = ParseBackend::uniqueAddress(QStringLiteral("golfer"));
     const QString late = ParseBackend::uniqueAddress(QStringLiteral("late"));
-    for (const QString &address : { owner, early, late }) {
+    QStringList others;
+    for (int i = 0; i < kAddresses; ++i)
+        others << ParseBackend::uniqueAddress(QStringLiteral("other"));
+    for (const QString &address : QStringList { owner, early, golfer, late } + others) {
         const HttpResponse made = signUp(*backend, address);
         ASSERT_EQ(made.status, 201) << made.body.toStdString();
     }
@@ -286,11 +470,15 @@ TEST(BackendCrowdTest, AFloodOfOtherAddressesLiftsNoAddressesResetLimit)
     for (int i = 0; i < 3; ++i)
         asked << owner;
     asked << early;
-    // More other addresses than the table holds (nobody's: they cost no mail).
+    // More made-up addresses than the table holds, then a golfer who never
+    // asked before.
     for (int i = 0; i < kAddresses + 5; ++i)
-        asked << ParseBackend::uniqueAddress(QStringLiteral("flood"));
-    // The owner's limit holds; a new address finds the table full; an address
-    // already in it gets its next mail.
+        asked << ParseBackend::uniqueAddress(QStringLiteral("made-up"));
+    asked << golfer;
+    // More registered addresses than places are left, then: the owner's
+    // limit holds; a new address finds the table full; an address already
+    // in it gets its next mail.
+    asked << others;
     for (int i = 0; i < 3; ++i)
         asked << owner;
     asked << late << early;
@@ -299,14 +487,21 @@ TEST(BackendCrowdTest, AFloodOfOtherAddressesLiftsNoAddressesResetLimit)
         ASSERT_EQ(answer.status, 200) << answer.body.toStdString();
         ASSERT_EQ(answer.body.trimmed(), "{}");
     }
-    // The mails follow the answers in the order asked: by the early
-    // address's second, the owner's are all written.
+    // The resets are decided in the order asked: by the early address's
+    // second mail, every other one is decided.
     const QDeadlineTimer deadline(60000);
     while (backend->mailsTo(early, QStringLiteral("passwordReset")) < 2 && !deadline.hasExpired())
         QThread::msleep(50);
     EXPECT_EQ(backend->mailsTo(early, QStringLiteral("passwordReset")), 2);
+    EXPECT_EQ(backend->mailsTo(golfer, QStringLiteral("passwordReset")), 1);
     EXPECT_EQ(backend->mailsTo(owner, QStringLiteral("passwordReset")), 3);
     EXPECT_EQ(backend->mailsTo(late, QStringLiteral("passwordReset")), 0);
+    // Places for all but three of the others (owner, early and the golfer
+    // hold theirs), in the order asked.
+    for (int i = 0; i < others.size(); ++i) {
+        EXPECT_EQ(backend->mailsTo(others[i], QStringLiteral("passwordReset")), i < kAddresses - 3 ? 1 : 0)
+            << "other address " << i;
+    }
 }
 
 } // namespace

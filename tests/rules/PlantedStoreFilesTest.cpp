@@ -8,6 +8,7 @@
 #include "DatabaseDAO.h"
 #include "DatabaseFactory.h"
 #include "Executor.h"
+#include "PlainFile.h"
 #include "PlantedFile.h"
 #include "RuleSearchIndex.h"
 #include "RulesStore.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -185,7 +187,8 @@ TEST_F(PlantedStoreFilesTest, OnlyPlainFilesAreOpenedAndTheSearchAnswers)
 }
 
 // The 2023 store is made by the app, empty, on the first start: never
-// through a link, which would make it wherever the link points.
+// through a link, which would make it wherever the link points; the link
+// gives way to the app's own file.
 TEST_F(PlantedStoreFilesTest, NoStoreIsCreatedThroughALink)
 {
     freshHome(QStringLiteral("link"), RulesYearManager::kEdition2023);
@@ -196,6 +199,74 @@ TEST_F(PlantedStoreFilesTest, NoStoreIsCreatedThroughALink)
     const Searched searched = startAndSearch(store);
     EXPECT_TRUE(searched.answered);
     EXPECT_FALSE(QFileInfo::exists(linkTarget));
-    EXPECT_TRUE(console.contains(store + QStringLiteral(" is a link to nowhere")))
+    EXPECT_TRUE(QFileInfo(store).isFile() && !QFileInfo(store).isSymLink());
+    EXPECT_TRUE(console.contains(store + QStringLiteral(": a symbolic link")))
         << console.lines().join('\n').toStdString();
+}
+
+// Rule book files moved out of the home and replaced by symbolic links to
+// where they went: the app opens its files by the names it gave them, so
+// each link gives way to a file of the app's own (the package's copy of
+// the store, a new search index), the rule book still answers and takes a
+// write, and the files outside stay exactly as they were. Before, the app
+// opened the store outside and wrote to it.
+TEST_F(PlantedStoreFilesTest, ALinkToAFileOutsideGivesWayAndTheFileStaysAsItWas)
+{
+    const QString package = m_resources + QStringLiteral("/QuarnSuite_0_1_2019.sqlite");
+    size_t everyHit = 0;
+    {
+        auto pristine = RulesStore::open(package);
+        everyHit = DatabaseDAO(pristine).scanBookItems(kText, kAll).size();
+    }
+    ASSERT_GT(everyHit, 0u);
+    enum class Where { Store, StoreJournal, Index };
+    int number = 0;
+    for (const Where where : { Where::Store, Where::StoreJournal, Where::Index }) {
+        const QString name = QStringLiteral("outside-%1").arg(++number);
+        freshHome(name, RulesYearManager::kEdition2019);
+        const QString store = store2019();
+        const QString path = where == Where::Store ? store
+            : where == Where::StoreJournal         ? store + QStringLiteral("-journal")
+                                                   : RuleSearchIndex::pathForStore(store);
+        SCOPED_TRACE(path.toStdString());
+        // The store as it was moved out (a copy of the package's); a journal
+        // or an index with other bytes.
+        const QString outside = root() + QLatin1Char('/') + name + QStringLiteral("-moved-out");
+        if (where == Where::Store) {
+            ASSERT_TRUE(QFile::copy(package, outside));
+        } else {
+            QFile file(outside);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, '\x5a'));
+        }
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        ASSERT_TRUE(QFile::link(outside, path));
+        const QByteArray before = PlainFile::read(outside).bytes;
+        ASSERT_FALSE(before.isEmpty());
+
+        ConsoleCapture console;
+        size_t hits = 0;
+        bool wrote = false;
+        std::atomic<bool> done { false };
+        std::thread worker([&] {
+            DatabaseFactory &factory = DatabaseFactory::sharedInstance();
+            factory.clearDatabaseData();
+            factory.changeDBForModule(0, nullptr);
+            const auto dao = factory.getDaoForModule(0);
+            hits = dao->searchBookItems(kText, kAll).size();
+            wrote = dao->managedObjectContext()->setContentVersion(20230101);
+            Executor::shared().waitForIdle(std::chrono::minutes(1));
+            hits = std::min(hits, dao->searchBookItems(kText, kAll).size());
+            done = true;
+        });
+        while (!done || Executor::shared().activeCount() > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        worker.join();
+        EXPECT_EQ(hits, everyHit);
+        EXPECT_TRUE(wrote);
+        EXPECT_EQ(PlainFile::read(outside).bytes, before) << "the file outside was changed";
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_TRUE(QFileInfo(store).isFile() && !QFileInfo(store).isSymLink());
+        EXPECT_TRUE(console.contains(path)) << console.lines().join('\n').toStdString();
+    }
 }

@@ -1,13 +1,19 @@
 #include "TestSandbox.h"
 
 #include "DatabaseDAO.h"
+#include "FileFailure.h"
+#include "RuleSearchIndex.h"
 #include "RulesStore.h"
 #include "RulesTestSupport.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace rulestest;
 
@@ -125,4 +131,94 @@ TEST_F(RulesStoreTest, FailedSaveRollsBackTheWholeLocation)
     EXPECT_FALSE(dao.allBookItems().has_value());
     EXPECT_TRUE(dao.createLocation(object(R"({"name": "A", "bookitems": [{"id": 1}]})")));
     EXPECT_EQ(dao.allBookItems()->size(), 1u);
+}
+
+// Two copies of the app on one home: while one writes the store, a write of
+// the other waits a moment, then fails as a busy file (the other program's
+// doing, not the disk's: the notice then asks to close the other copy, not
+// to make room), and once the first is done the second writes, with
+// nothing lost in either. Before, the failure read as the disk's.
+TEST_F(RulesStoreTest, AStoreAnotherCopyIsWritingIsReportedBusy)
+{
+    auto first = RulesStore::open(path());
+    auto second = RulesStore::open(path());
+    ASSERT_TRUE(first->isOpen());
+    ASSERT_TRUE(second->isOpen());
+    QStringList reasons;
+    FileFailure::setNoticeSink([&](const QString &file, const QString &reason) {
+        EXPECT_EQ(file, path());
+        reasons << reason;
+    });
+    {
+        RulesStore::Transaction writing(*first);
+        ASSERT_TRUE(DatabaseDAO(first).createLocation(object(R"({"name": "First"})")));
+        ConsoleCapture console;
+        EXPECT_FALSE(DatabaseDAO(second).createLocation(object(R"({"name": "Second"})")));
+        ASSERT_TRUE(writing.commit());
+    }
+    FileFailure::setNoticeSink({});
+    ASSERT_FALSE(reasons.isEmpty());
+    for (const QString &reason : std::as_const(reasons))
+        EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EBUSY)));
+
+    EXPECT_TRUE(DatabaseDAO(second).createLocation(object(R"({"name": "Second"})")));
+    for (const auto &store : { first, second }) {
+        const auto locations = DatabaseDAO(store).allLocations();
+        ASSERT_TRUE(locations.has_value());
+        EXPECT_EQ(locations->size(), 2u);
+        RulesStore::Statement check = store->prepare("PRAGMA integrity_check");
+        ASSERT_TRUE(check.next());
+        EXPECT_EQ(check.text(0), QStringLiteral("ok"));
+    }
+}
+
+// Another copy of the app (a process of its own, here Python's SQLite) reads
+// the store while this one writes it (more than fits the cache, so that the
+// write reaches the file before its commit), and the search index of this
+// one looks at the store meanwhile: the other waits, and the write lands
+// whole. Before, the index read the store's file through a handle of its
+// own, whose close let go of this process's locks on the file; the other
+// process then took the unfinished write for one left by a crash, rolled it
+// back and deleted its journal, and this one's commit failed with a disk
+// I/O error.
+TEST_F(RulesStoreTest, AnotherProcessNeverRollsBackAWriteInProgress)
+{
+    constexpr int kLocations = 200;
+    auto writer = RulesStore::open(path());
+    ASSERT_TRUE(writer->isOpen());
+    ASSERT_TRUE(writer->exec("PRAGMA cache_size = 10"));
+    // The search index's own connection, as a worker of the app holds it.
+    auto reader = RulesStore::open(path());
+    ASSERT_TRUE(reader->isOpen());
+    {
+        RulesStore::Transaction writing(*writer);
+        DatabaseDAO dao(writer);
+        for (int i = 0; i < kLocations; ++i) {
+            const QByteArray name = QByteArray::number(i) + QByteArray(2000, 'x');
+            const QByteArray json = R"({"name": ")" + name + "\"}";
+            ASSERT_TRUE(dao.createLocation(object(json.constData())));
+        }
+        RuleSearchIndex::open(*reader, RuleSearchIndex::pathForStore(path()), [] { return false; });
+
+        QProcess other;
+        other.start(QStringLiteral("python3"),
+            { QStringLiteral("-c"),
+                QStringLiteral("import sqlite3, sys\n"
+                               "db = sqlite3.connect(sys.argv[1], timeout=0)\n"
+                               "try:\n"
+                               "    print(db.execute('SELECT count(*) FROM location').fetchone()[0])\n"
+                               "except sqlite3.OperationalError as error:\n"
+                               "    print(error)\n"),
+                path() });
+        ASSERT_TRUE(other.waitForFinished(60000)) << other.errorString().toStdString();
+        // It finds the store busy, and leaves the journal be.
+        EXPECT_EQ(other.readAllStandardOutput().trimmed(), "database is locked")
+            << other.readAllStandardError().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(path() + "-journal"));
+        ConsoleCapture console;
+        EXPECT_TRUE(writing.commit()) << console.lines().join(u'\n').toStdString();
+    }
+    const auto locations = DatabaseDAO(reader).allLocations();
+    ASSERT_TRUE(locations.has_value());
+    EXPECT_EQ(locations->size(), size_t(kLocations));
 }

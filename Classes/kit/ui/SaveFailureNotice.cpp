@@ -50,6 +50,13 @@ SaveFailureNotice::~SaveFailureNotice()
 QString SaveFailureNotice::message(int count, const QString &path, const QString &reason)
 {
     const QString name = QFileInfo(path).fileName();
+    // A file another program holds (another copy of the app on the same
+    // home): room on the disk would not help.
+    if (reason == QString::fromLocal8Bit(std::strerror(EBUSY))) {
+        if (count <= 1)
+            return Localization::text(QStringLiteral("SaveFailed-Busy-One")).arg(name);
+        return Localization::text(QStringLiteral("SaveFailed-Busy-Many")).arg(QString::number(count), name);
+    }
     if (count <= 1)
         return Localization::text(QStringLiteral("SaveFailed-One")).arg(name, plainReason(reason));
     return Localization::text(QStringLiteral("SaveFailed-Many"))

@@ -245,6 +245,14 @@ TEST(SaveFailureNoticeText, NamesTheFileAndSaysTheCauseInPlainWords)
                 + tailDe },
         // Any other cause as the system says it.
         { "en", 1, EIO, "Your change could not be saved in the file 7.data: " + systemText(EIO) + tail },
+        // A file another program holds: room on the disk would not help.
+        { "en", 1, EBUSY,
+            "Your change could not be saved in the file 7.data: another program, maybe another copy of "
+            "Pinlore, is using it. Please close the other copy, then try again." },
+        { "de", 2, EBUSY,
+            "2 Änderungen konnten nicht gespeichert werden, die letzte in der Datei 7.data: Ein anderes "
+            "Programm, vielleicht eine zweite Pinlore-Instanz, verwendet sie. Bitte schließen Sie die andere "
+            "Instanz und versuchen Sie es dann erneut." },
     };
     for (const Case &c : cases) {
         Localization::shared().setLanguage(c.language);
