@@ -50,14 +50,23 @@ print_env() { # [port]: the server's address on that port instead
   return 0
 }
 
+# Whether process <pid> runs: a killed orphan that nothing reaped (a
+# zombie) answers `kill -0` but runs no more.
+process_runs() { # pid
+  local stat
+  kill -0 "$1" 2>/dev/null && IFS= read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  stat="${stat##*) }"
+  [ "${stat%% *}" != Z ]
+}
+
 # Whether the backend runs and answers, in this shell alone (no program is
 # started: on a loaded machine each one costs tens of milliseconds).
 running() {
   local supervisor server port reply line
   [ -f "$dir/client.env" ] || return 1
   # (The error output goes first: a missing file is no message.)
-  read -r supervisor 2>/dev/null <"$dir/supervisor.pid" && kill -0 "$supervisor" 2>/dev/null || return 1
-  read -r server 2>/dev/null <"$dir/server.pid" && kill -0 "$server" 2>/dev/null || return 1
+  read -r supervisor 2>/dev/null <"$dir/supervisor.pid" && process_runs "$supervisor" || return 1
+  read -r server 2>/dev/null <"$dir/server.pid" && process_runs "$server" || return 1
   while IFS= read -r line; do
     [[ "$line" =~ ^PINLORE_BACKEND_SERVER_URL=http://127\.0\.0\.1:([0-9]+)/parse$ ]] && port="${BASH_REMATCH[1]}"
   done <"$dir/client.env"

@@ -121,7 +121,7 @@ port_free() { # port
 }
 
 alive() { # pid
-  [ -n "$1" ] && kill -0 "$1" 2>/dev/null
+  process_runs "$1"
 }
 
 # Sends TERM (or the given signal), waits up to <seconds>, then KILL.
@@ -385,7 +385,8 @@ empty() { # dir
 status() {
   local dir="$1" port
   port="$(server_port "$dir")" && [ -n "$port" ] || return 1
-  [ -f "$dir/server.pid" ] && alive "$(cat "$dir/server.pid")" && answers "$port"
+  [ -f "$dir/server.pid" ] && alive "$(cat "$dir/server.pid")" \
+    && [ -f "$dir/postgres.pid" ] && alive "$(cat "$dir/postgres.pid")" && answers "$port"
 }
 
 case "${1:-}" in
