@@ -52,6 +52,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QToolButton>
 
 namespace {
@@ -426,6 +427,46 @@ TEST_F(SigningTest, StripCaptionsShareOneSizeAndDropTheColonWithoutName)
     EXPECT_EQ(shown.at(0), QStringLiteral("Player: Eva Berg"));
     EXPECT_TRUE(shown.at(1).startsWith(QStringLiteral("Marker: Maximiliane"))) << shown.at(1).toStdString();
     EXPECT_TRUE(shown.at(1).endsWith(QChar(0x2026))) << shown.at(1).toStdString();
+}
+
+// French sets a no-break space before the colon and the question mark: the
+// strip reads "Joueur : Eva Berg", and the marker's question keeps its "?"
+// on the line of the name before it, whatever the name's length.
+TEST_F(SigningTest, FrenchCaptionsAndTheMarkerQuestionKeepTheirSpace)
+{
+    Localization::shared().setLanguage(QStringLiteral("fr"));
+    SignStrip strip;
+    strip.playerName = QStringLiteral("Eva Berg");
+    strip.counterName = QStringLiteral("Max Muster");
+    EXPECT_EQ(strip.playerCaption(), QStringLiteral("Joueur\u00a0: Eva Berg"));
+    EXPECT_EQ(strip.counterCaption(), QStringLiteral("Marqueur\u00a0: Max Muster"));
+
+    playRound({ { QStringLiteral("Eva Berg"), 0 } });
+    SCSignatureVC *signing = openSigning();
+    ASSERT_TRUE(signing);
+    signAsThePlayer(signing, QStringLiteral("Eva Berg"));
+    CustomAlertView *dialog = signing->dialog();
+    ASSERT_TRUE(dialog);
+    QLabel *message = dialog->messageLabel();
+    EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_MarkerEntry_fr").isEmpty());
+    // The message as the label lays it out, for names of every length up
+    // to a few lines: no line starts with the question mark.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    for (int extra = 0; extra < 60; ++extra) {
+        const QString name = QStringLiteral("Eva Berg") + QString(extra, QLatin1Char('e'));
+        const QString text = format(QStringLiteral("3635-EnterFullCounterName"), { name });
+        QTextLayout layout(text, message->font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(message->contentsRect().width());
+            const QString start = text.mid(line.textStart(), 1);
+            EXPECT_NE(start, QStringLiteral("?")) << text.toStdString();
+        }
+        layout.endLayout();
+    }
+    Localization::shared().setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(SigningTest, SignedCardPdfHasTheCardsPageSizeAndTheSignatureDrawn)
