@@ -322,6 +322,13 @@ ViewController *AppDelegate::getRootViewControllerForRulesModule()
 
 void AppDelegate::setGameTypeViewControllerToRootView()
 {
+    // The end of start-up asks again for the rules home that the user may
+    // be using already (a page opened from it): that one stays, it heard
+    // that the modules are ready itself.
+    if (m_rulesNavigation && m_window && m_window->rootViewController() == m_rulesNavigation) {
+        RulesYearManager::selectEditionAtLaunch();
+        return;
+    }
     if (ViewController *root = m_window ? m_window->rootViewController() : nullptr) {
         // Marked as the status-bar backdrop and taken off the window.
         for (QWidget *child : root->view()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -353,8 +360,11 @@ void AppDelegate::screenShown()
 void AppDelegate::showLoadingView()
 {
     MainQueue::async([window = m_window] {
+        // The launch's content refresh runs behind the screen: what the user
+        // can see and click works meanwhile, and a click is not lost.
         if (window && window->rootViewController())
-            ProgressOverlay::showOn(window->rootViewController()->view());
+            ProgressOverlay::showOn(
+                window->rootViewController()->view(), QString(), ProgressOverlay::Input::PassesThrough);
     });
 }
 

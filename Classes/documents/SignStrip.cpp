@@ -26,7 +26,14 @@ QFont captionFont(int pixelSize)
 QString caption(const QString &key, const QString &name)
 {
     const QString word = DocumentTexts::text(key);
-    return name.isEmpty() ? word : QStringLiteral("%1: %2").arg(word, name);
+    if (name.isEmpty())
+        return word;
+    // The languages set the colon their own way (French keeps a no-break
+    // space before it); a table without the format gives the plain one.
+    const QString format = QStringLiteral("TextSignCaption");
+    if (DocumentTexts::text(format).count(QStringLiteral("%@")) != 2)
+        return QStringLiteral("%1: %2").arg(word, name);
+    return DocumentTexts::format(format, { word, name });
 }
 
 // The size at which the text fits its caption box, by the kit label's

@@ -354,3 +354,18 @@ TEST(LocalizationCoverageTest, TranslationsKeepTheEnglishPlaceholders)
         }
     }
 }
+
+// French sets a space before "?", "!", ":", ";" and "»" and after "«": a
+// no-break one, or a line can break there and start with the mark alone
+// (the marker dialog's "?" did).
+TEST(LocalizationCoverageTest, FrenchPunctuationKeepsItsSpaceOnItsLine)
+{
+    static const QRegularExpression breakable(QStringLiteral(R"( [?!:;»]|« )"));
+    const Table french = tableOf(QStringLiteral("fr"));
+    ASSERT_FALSE(french.isEmpty());
+    for (auto it = french.cbegin(); it != french.cend(); ++it)
+        EXPECT_FALSE(breakable.match(it.value()).hasMatch())
+            << qPrintable(it.key()) << ": " << qPrintable(it.value());
+    // The signature strip's caption: "Joueur : Eva Berg".
+    EXPECT_EQ(french.value(QStringLiteral("TextSignCaption")), QStringLiteral("%@\u00a0: %@"));
+}

@@ -561,8 +561,11 @@ std::optional<FocusFrame> measureFocusFrame(QWidget *widget, const QImage &drawn
     if (!widget || drawn.isNull() || !focus || !focus->isVisible()
         || (focus != widget && !widget->isAncestorOf(focus)))
         return std::nullopt;
-    if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QAbstractSpinBox *>(focus)
-        || qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus))
+    // A field marked by its cursor alone has no frame; one that draws the
+    // app's focus mark (FocusMarkedField) has.
+    if ((qobject_cast<QLineEdit *>(focus) || qobject_cast<QAbstractSpinBox *>(focus)
+            || qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus))
+        && !focus->property("drawsFocusMark").toBool())
         return std::nullopt;
     // The picture without the focus: a holder of no size takes it as a
     // popup would, and gives it back the same way (Qt gives no focus to a

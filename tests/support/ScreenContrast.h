@@ -78,7 +78,7 @@ QList<Exception> exceptions();
 // least as many as its box is wide and high): a frame little different
 // from the face and outline it covers can hardly be seen. A change
 // narrower or lower than a few pixels (a text cursor) is no frame; text
-// fields, whose cursor marks the focus, are left out.
+// fields whose cursor alone marks the focus are left out.
 struct FocusFrame
 {
     QString widget;

@@ -22,8 +22,8 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +40,9 @@ const QColor kPromptColor(0x99, 0x99, 0x99);
 const QColor kFieldBackground(255, 255, 255, 230);
 constexpr int kClubRowHeight = 55;
 constexpr int kPhotoRowHeight = 44;
+// The room a button keeps between its edge and its title (its title's
+// inset and the padding beyond it).
+constexpr int kLabelInset = 8;
 constexpr int kPickerHeight = 230;
 constexpr int kPickerToolbarHeight = 44;
 constexpr int kPickerRowHeight = 30;
@@ -50,20 +53,22 @@ SupportRequestsVC::PhotoChooser &photoChooser()
         QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
         if (!QDir(pictures).exists())
             pictures = QDir::homePath();
-        return QFileDialog::getOpenFileName(parent, AccountText::text(QStringLiteral("3502-ButtonSelectPhoto")),
-            pictures,
+        return QFileDialog::getOpenFileName(parent,
+            AccountText::text(QStringLiteral("3502-ButtonSelectPhoto")), pictures,
             AccountText::text(QStringLiteral("PictureFiles"))
                 + QStringLiteral(" (*.jpg *.jpeg *.png *.bmp *.gif *.webp *.tif *.tiff)"));
     };
     return chooser;
 }
 
-// A read-only field inside a button: the whole row answers a tap.
-Button *wrapInButton(QWidget *content, QWidget *parent)
+// A read-only field inside a button: the whole row answers a tap. A field
+// keeps its own text margins; a label gets the room a button keeps beside
+// its title (else its text stands flush against the button's edge).
+Button *wrapInButton(QWidget *content, QWidget *parent, int inset = 0)
 {
     auto *button = new Button(parent);
     auto *row = new QHBoxLayout(button);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(inset, 0, inset, 0);
     row->addWidget(content);
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
     content->setFocusPolicy(Qt::NoFocus);
@@ -112,7 +117,7 @@ void SupportRequestsVC::loadView()
     m_txtRequest = new QPlainTextEdit(view);
     m_txtRequest->setFixedHeight(130);
     m_txtPhoto = new Label;
-    m_btnPhoto = wrapInButton(m_txtPhoto, view);
+    m_btnPhoto = wrapInButton(m_txtPhoto, view, kLabelInset);
     m_btnPhoto->setMinimumHeight(44);
     m_tblImageList = new QListWidget(view);
     m_tblImageList->setIconSize(QSize(40, 40));
@@ -260,8 +265,8 @@ void SupportRequestsVC::markPickerRow(int row)
     const QStringList categories = SupportRequestModel::categories();
     const QSignalBlocker blocker(m_pkrCategory);
     for (int i = 0; i < m_pkrCategory->count(); ++i)
-        m_pkrCategory->item(i)->setText((i == row ? QStringLiteral("\u2713%1") : QStringLiteral("   %1"))
-                                            .arg(categories.value(i)));
+        m_pkrCategory->item(i)->setText(
+            (i == row ? QStringLiteral("\u2713%1") : QStringLiteral("   %1")).arg(categories.value(i)));
     m_pkrCategory->setCurrentRow(row);
 }
 
@@ -386,7 +391,8 @@ void SupportRequestsVC::choosePhotoFromLibrary()
                     return;
                 self->hideLoadingView();
                 if (photo.image.isNull()) {
-                    qCWarning(lcSupport).noquote() << "Could not attach picture" << path << ":" << photo.error;
+                    qCWarning(lcSupport).noquote()
+                        << "Could not attach picture" << path << ":" << photo.error;
                     self->showOkAlertWithMessage(text(QStringLiteral("SupportTextPhotoUnreadable")));
                     return;
                 }
@@ -454,8 +460,9 @@ void SupportRequestsVC::reloadImageList()
     m_tblImageList->clear();
     const QList<QImage> &photos = m_model.photos();
     for (int i = 0; i < photos.size(); ++i) {
-        auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(photos.at(i).scaled(80, 80, Qt::KeepAspectRatio))),
-            SupportRequestModel::photoName(int(i)), m_tblImageList);
+        auto *item
+            = new QListWidgetItem(QIcon(QPixmap::fromImage(photos.at(i).scaled(80, 80, Qt::KeepAspectRatio))),
+                SupportRequestModel::photoName(int(i)), m_tblImageList);
         item->setSizeHint(QSize(0, kPhotoRowHeight));
     }
     m_tblImageList->setFixedHeight(kPhotoRowHeight * int(photos.size()));

@@ -129,6 +129,9 @@ void ClubVC::viewDidLoad()
     m_outer->setWidgetResizable(true);
     m_outer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_outer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The keys go to the select button and the tabs, not to the table
+    // around them (a stop without a frame where Return does nothing).
+    m_outer->setFocusPolicy(Qt::NoFocus);
     m_outer->setStyleSheet(QStringLiteral("QScrollArea, #clubTable { background: transparent; }"));
     m_outer->viewport()->setAutoFillBackground(false);
     rootColumn->addWidget(m_outer);

@@ -51,6 +51,9 @@ QScrollArea *makeScrollArea(QWidget *parent)
     area->setWidgetResizable(false);
     area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     area->viewport()->setAutoFillBackground(false);
+    // Tab goes to the course rows, not to the list around them (a stop
+    // without a frame where Return does nothing).
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidget(new QWidget);
     // The list shows the screen's background between its rows.
     area->widget()->setAutoFillBackground(false);
@@ -304,12 +307,35 @@ void SCPlaceChooseVC::applyItem()
         loadGroup(0, groups.with18Holes);
     if (!groups.with9Holes.empty())
         loadGroup(1, groups.with9Holes);
+    placeRowsAfterTheSwitch();
     const bool has18 = !groups.with18Holes.empty();
     m_segment->setSelectedSegmentIndex(has18 ? 0 : 1);
     m_scroll[1]->setVisible(!has18);
     m_scroll[0]->setVisible(has18);
     showNote(false);
     Q_EMIT itemsApplied();
+}
+
+void SCPlaceChooseVC::placeRowsAfterTheSwitch()
+{
+    // The rows are made after the screen's other controls (the navigation
+    // bar's among them): Tab would reach them last. They follow the 18/9
+    // switch, as they stand below it.
+    QWidget *previous = m_segment;
+    for (QWidget *w = m_segment->nextInFocusChain(); w != m_segment && m_segment->isAncestorOf(w);
+         w = w->nextInFocusChain())
+        previous = w;
+    for (int group = 0; group < 2; ++group) {
+        QList<QWidget *> rows;
+        for (RowButton *button : courseButtons(group))
+            rows.append(button);
+        if (m_report[group])
+            rows.append(m_report[group]);
+        for (QWidget *row : std::as_const(rows)) {
+            QWidget::setTabOrder(previous, row);
+            previous = row;
+        }
+    }
 }
 
 void SCPlaceChooseVC::clearGroups()
@@ -345,7 +371,8 @@ void SCPlaceChooseVC::loadGroup(int group, const ZRDataItem::List &courses)
         button->setupValuesWithIconImage(QStringLiteral("flaggreenIcon"), QStringLiteral("arrow_right_blue"),
             course->stringProperty(kLongName));
         const QString courseId = course->stringProperty(kId);
-        if (m_failedCourses.contains(courseId) || !CourseFilesService::isDataFileDownloaded(data(), courseId)) {
+        if (m_failedCourses.contains(courseId)
+            || !CourseFilesService::isDataFileDownloaded(data(), courseId)) {
             // Files still missing: red, no arrow, no touches; reload offered.
             button->setEnabled(false);
             button->arrowImageView()->setImage(QPixmap());
@@ -419,7 +446,8 @@ void SCPlaceChooseVC::downloadInCompletePlaces()
     navigationItem()->setRightBarButtonItem(nullptr);
     clearGroups();
     const ZRDataItem::Ptr courses = data();
-    startDownload([courses](const StopToken &stop) { return CourseFilesService::downloadPlaces(courses, stop); });
+    startDownload(
+        [courses](const StopToken &stop) { return CourseFilesService::downloadPlaces(courses, stop); });
 }
 
 void SCPlaceChooseVC::missingPlaceReport()

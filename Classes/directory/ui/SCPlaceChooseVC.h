@@ -80,6 +80,8 @@ private:
     void downloadFinished(const CourseFilesService::Outcome &outcome);
     void loadGroup(int group, const ZRDataItem::List &courses);
     void clearGroups();
+    // The course rows come right after the 18/9 switch for Tab.
+    void placeRowsAfterTheSwitch();
     RowButton *courseButton(QWidget *parent, int width, int y);
     void showCourseSelectionAlert();
     void showNote(bool shown);

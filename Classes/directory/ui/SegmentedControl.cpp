@@ -1,5 +1,6 @@
 #include "SegmentedControl.h"
 
+#include "FocusMarkedButton.h"
 #include "Fonts.h"
 
 #include <QHBoxLayout>
@@ -26,7 +27,9 @@ SegmentedControl::SegmentedControl(QWidget *parent)
 void SegmentedControl::insertSegment(const QString &title, int index)
 {
     index = std::clamp(index, 0, numberOfSegments());
-    auto *button = new QPushButton(title, this);
+    // Tab reaches each segment with the app's focus mark; Return and Space
+    // choose it.
+    auto *button = new FocusMarkedButton<QPushButton>(title, this);
     button->setFlat(true);
     // Checked is the selected segment, for assistive tools and tests alike.
     button->setCheckable(true);

@@ -181,9 +181,7 @@ void SCSignatureVC::dismissAlertViewOnNext()
 
 void SCSignatureVC::dismissAlertViewOnCancel()
 {
-    removeDarkScreen();
-    removeDialog();
-    dismissViewController(true);
+    leaveSigning();
 }
 
 void SCSignatureVC::shouldDisplayAttentionAlert()
@@ -307,11 +305,39 @@ void SCSignatureVC::completedSignature(const QImage &signature)
 
 bool SCSignatureVC::goBackByKey()
 {
-    if (m_dialog && m_dialog->isVisible())
+    // A key pressed once too often must not cost a signature: Escape leaves
+    // signing, and asks first when that would lose one. Taking a signature
+    // back is the tool bar's Back, pressed on purpose.
+    if (!m_playerSignature.isNull() || !m_counterSignature.isNull())
+        askBeforeLeaving();
+    else if (m_dialog && m_dialog->isVisible())
         m_dialog->btnCancel_click();
     else
-        quit();
+        leaveSigning();
     return true;
+}
+
+void SCSignatureVC::askBeforeLeaving()
+{
+    auto *alert = new AlertController(
+        text(QStringLiteral("3644-TextAttention")), text(QStringLiteral("TextSCLeaveSigning")));
+    alert->setObjectName(QStringLiteral("leaveSigningAlert"));
+    alert->addAction(text(QStringLiteral("277-TextNo")), AlertAction::Style::Cancel);
+    const QPointer<SCSignatureVC> self(this);
+    alert->addAction(text(QStringLiteral("129-ButtonYES")), AlertAction::Style::Destructive, [self] {
+        MainQueue::async([self] {
+            if (self)
+                self->leaveSigning();
+        });
+    });
+    presentAlert(alert);
+}
+
+void SCSignatureVC::leaveSigning()
+{
+    removeDarkScreen();
+    removeDialog();
+    dismissViewController(true);
 }
 
 void SCSignatureVC::quit()

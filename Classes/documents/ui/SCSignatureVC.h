@@ -31,7 +31,8 @@ public:
 // lets the player sign, has the marker chosen or typed, lets the marker
 // sign, and submits the signed card as a one-page PDF mailed to the club or
 // as a printed picture; after a thank-you it starts over for the next
-// player. Back steps one signature back; Edit leaves to correct scores. The
+// player. Back steps one signature back; Escape leaves (asking first when
+// a signature would be lost); Edit leaves to correct scores. The
 // flow's flags live in AppState (isPlayerSignature, isCounterSignature,
 // isCounterSelection, sSelectedCounter). Main thread only.
 class SCSignatureVC : public ViewController,
@@ -53,7 +54,8 @@ public:
     void quit();
     void edit();
     void next();
-    // Escape cancels the name dialog while it shows, else goes Back.
+    // Escape leaves signing (cancelling the name dialog while it shows);
+    // with a signature given it asks first, and never takes one back.
     bool goBackByKey() override;
 
     void shouldDisplayAttentionAlert() override;
@@ -104,6 +106,9 @@ private:
     // noServer: saved because no mail server is set up (else not sent).
     void showSavedInOutbox(bool noServer, const QString &mailPath);
     void startNextPlayer();
+    // Asks whether to leave signing and lose the signatures given.
+    void askBeforeLeaving();
+    void leaveSigning();
     void presentAlert(AlertController *alert);
     QString playerName() const;
 

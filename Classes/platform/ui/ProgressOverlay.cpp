@@ -27,12 +27,15 @@ ProgressOverlay::ProgressOverlay(QWidget *view)
     m_spinner->startAnimating();
 }
 
-ProgressOverlay *ProgressOverlay::showOn(QWidget *view, const QString &text)
+ProgressOverlay *ProgressOverlay::showOn(QWidget *view, const QString &text, Input input)
 {
     if (!view)
         return nullptr;
     auto *overlay = new ProgressOverlay(view);
     overlay->setText(text);
+    // Qt passes a click by a widget so marked, and by all it holds, on to
+    // what lies beneath.
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents, input == Input::PassesThrough);
     overlay->show();
     overlay->raise();
     return overlay;

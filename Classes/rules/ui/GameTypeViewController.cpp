@@ -426,8 +426,11 @@ void GameTypeViewController::showLoadingView()
 {
     QPointer<GameTypeViewController> self(this);
     MainQueue::async([self] {
+        // The 2023 content refreshes behind the buttons: a click on one
+        // is answered meanwhile (the lists follow the content when it
+        // arrives).
         if (self)
-            ProgressOverlay::showOn(self->view());
+            ProgressOverlay::showOn(self->view(), QString(), ProgressOverlay::Input::PassesThrough);
     });
 }
 

@@ -57,12 +57,18 @@ void SCHandicapPlayerSettings1VC::viewDidLoad()
     auto *own = ScorecardScreens::makeButton(
         Localization::text(QStringLiteral("305-ButtonSpielvorgabe")), QStringLiteral("btnHandicap"));
     own->setFont(Fonts::named(QStringLiteral("HelveticaNeue"), 16));
-    layout->addWidget(own);
     connect(own, &Button::clicked, this, &SCHandicapPlayerSettings1VC::btnHandicap_Click);
     auto *next = ScorecardScreens::makeButton(
         Localization::text(QStringLiteral("284-ButtonNext")), QStringLiteral("btnNext"));
-    layout->addWidget(next);
     connect(next, &Button::clicked, this, &SCHandicapPlayerSettings1VC::btnNext_Click);
+    // Next comes first for the keys (the order the buttons join the screen
+    // in): the screen opens with it framed, as the others open with their
+    // first control, and Return presses it; the button to set the handicap
+    // by hand follows it.
+    next->setParent(root);
+    own->setParent(root);
+    layout->addWidget(own);
+    layout->addWidget(next);
     layout->addStretch(1);
 }
 

@@ -23,9 +23,6 @@ public:
         btnNext_Click();
         return true;
     }
-    // The first control is the button to set the handicap by hand: Return
-    // would press it instead of Next.
-    bool givesFirstControlTheKeys() const override { return false; }
     void btnHandicap_Click();
 
     Label *countLabel() const { return m_count; }

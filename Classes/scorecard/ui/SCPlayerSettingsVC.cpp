@@ -2,7 +2,9 @@
 
 #include "BarButtonItem.h"
 #include "Button.h"
+#include "FocusMarkedField.h"
 #include "Fonts.h"
+#include "KeyboardUse.h"
 #include "Label.h"
 #include "Localization.h"
 #include "NavigationController.h"
@@ -30,6 +32,9 @@ void SCPlayerSettingsVC::viewDidLoad()
     layout->setSpacing(12);
 
     m_nameButton = ScorecardScreens::makeButton(QString(), QStringLiteral("nameButton"));
+    // The row only leads a click to its field: the field is the Tab stop,
+    // with the focus mark.
+    m_nameButton->setFocusPolicy(Qt::NoFocus);
     auto *row = new QHBoxLayout(m_nameButton);
     row->setContentsMargins(12, 0, 12, 0);
     m_nameLabel = new Label(Localization::text(QStringLiteral("230-NameLabel")), m_nameButton);
@@ -37,7 +42,7 @@ void SCPlayerSettingsVC::viewDidLoad()
     m_nameLabel->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
     m_nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_nameLabel);
-    m_playerName = new QLineEdit(m_nameButton);
+    m_playerName = new FocusMarkedField(m_nameButton);
     m_playerName->setObjectName(QStringLiteral("playerName"));
     m_playerName->setPlaceholderText(Localization::text(QStringLiteral("231-UserName")));
     m_playerName->setFont(Fonts::named(QStringLiteral("HelveticaNeue"), 17));
@@ -70,7 +75,9 @@ void SCPlayerSettingsVC::viewWillAppear(bool animated)
     } else {
         setData(ZRDataItem::create());
         m_playerName->clear();
-        m_playerName->setFocus();
+        // Typing goes into the field at once, framed while the keys are in
+        // use.
+        KeyboardUse::giveKeys(m_playerName);
     }
 }
 

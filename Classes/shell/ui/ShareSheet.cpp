@@ -8,10 +8,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,6 +51,23 @@ ShareSheet::ShareSheet(const QString &text, const QPixmap &picture, const QStrin
     setObjectName(QStringLiteral("ShareSheet"));
     setWindowTitle(subject);
     auto *layout = new QVBoxLayout(this);
+    // The title once more inside: a desktop that attaches a modal dialog to
+    // its window draws no title bar for it.
+    auto *title = new QLabel(subject, this);
+    title->setObjectName(QStringLiteral("shareTitle"));
+    title->setTextFormat(Qt::PlainText);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+    // Wide enough that a title bar shows the whole title beside its
+    // buttons, instead of "Recomm…Pinlore"; the heading's width as well.
+    QFont barFont = font();
+    barFont.setBold(true);
+    setMinimumWidth(
+        std::max({ kLeastWidth, QFontMetrics(barFont).horizontalAdvance(subject) + kTitleBarButtonsRoom,
+            QFontMetrics(titleFont).horizontalAdvance(subject) + 2 * layout->contentsMargins().left() }));
     auto *preview = new QHBoxLayout;
     auto *icon = new QLabel(this);
     icon->setPixmap(picture.scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -66,7 +86,8 @@ ShareSheet::ShareSheet(const QString &text, const QPixmap &picture, const QStrin
         layout->addWidget(button);
     }
     connect(m_mail, &QPushButton::clicked, this, &ShareSheet::shareByMail);
-    connect(m_save, &QPushButton::clicked, this, [this] { finish(Activity::Save, !saveToDocuments().isEmpty()); });
+    connect(m_save, &QPushButton::clicked, this,
+        [this] { finish(Activity::Save, !saveToDocuments().isEmpty()); });
     connect(m_cancel, &QPushButton::clicked, this, &ShareSheet::reject);
 }
 

@@ -21,7 +21,13 @@ public:
     enum class Activity { None, Mail, Save };
     using Completion = std::function<void(Activity activity, bool completed)>;
 
-    ShareSheet(const QString &text, const QPixmap &picture, const QString &subject, QWidget *parent = nullptr);
+    ShareSheet(
+        const QString &text, const QPixmap &picture, const QString &subject, QWidget *parent = nullptr);
+
+    // Its least width, and the room a title bar's buttons take beside the
+    // title.
+    static constexpr int kLeastWidth = 320;
+    static constexpr int kTitleBarButtonsRoom = 160;
 
     void setCompletion(Completion completion) { m_completion = std::move(completion); }
 

@@ -437,6 +437,43 @@ TEST_F(SupportRequestScreenTest, GalleryPagesThroughThePhotos)
     EXPECT_EQ(form->model().photos().size(), 3);
 }
 
+// The photo prompt keeps the room other buttons keep beside their titles: its
+// drawn text touches neither edge of its button ("Añadir fotos (hasta
+// tres)" stood flush against the left one).
+TEST_F(SupportRequestScreenTest, ThePhotoPromptKeepsItsRoomFromTheButtonsEdges)
+{
+    for (const QString language : { "en", "de", "es" }) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        SupportRequestsVC *form = show();
+        Button *button = form->btnPhoto();
+        ASSERT_TRUE(button->isVisible());
+        const QImage drawn = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(drawn.isNull());
+        // The text's pixels: those that differ clearly from the button's
+        // face, taken at its middle left and right.
+        const QColor face = drawn.pixelColor(drawn.width() / 2, 1);
+        int left = drawn.width(), right = -1;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (std::abs(c.red() - face.red()) + std::abs(c.green() - face.green())
+                        + std::abs(c.blue() - face.blue())
+                    > 60) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        ASSERT_GE(right, 0) << "no prompt drawn";
+        const qreal ratio = button->devicePixelRatioF();
+        EXPECT_GE(left, int(6 * ratio)) << "the prompt touches the left edge";
+        EXPECT_LE(right, drawn.width() - 1 - int(6 * ratio)) << "the prompt touches the right edge";
+        ScreenShot::save(m_window.get(), QStringLiteral("SupportRequestsView-photoPrompt_") + language);
+    }
+    Localization::shared().setLanguage(QStringLiteral("en"));
+}
+
 TEST_F(SupportRequestScreenTest, GermanForm)
 {
     Localization::shared().setLanguage(QStringLiteral("de"));

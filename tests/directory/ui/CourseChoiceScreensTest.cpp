@@ -11,6 +11,7 @@
 #include "DirectoryTestSupport.h"
 #include "HotelList.h"
 #include "ImageView.h"
+#include "KeyEvents.h"
 #include "Label.h"
 #include "Localization.h"
 #include "MailComposeDialog.h"
@@ -27,6 +28,7 @@
 #include "SCPlaceVC.h"
 #include "SCRoundArchiveDC.h"
 #include "SCRoundDC.h"
+#include "ScreenContrast.h"
 #include "ScreenShot.h"
 #include "SegmentedControl.h"
 #include "ServerRequest.h"
@@ -39,6 +41,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBrowser>
+
+#include <algorithm>
 
 namespace {
 
@@ -426,7 +430,8 @@ TEST_F(CourseChoiceScreensTest, ThumbnailsLoadOnlyAtRestAndOnlyFromSafeAddresses
 
 // The screens are built in the language the test starts with, set before the
 // first screen: a switch halfway would test the switch, not the screens.
-class CourseChoiceDownloadTest : public CourseChoiceScreensTest, public testing::WithParamInterface<const char *>
+class CourseChoiceDownloadTest : public CourseChoiceScreensTest,
+                                 public testing::WithParamInterface<const char *>
 {
 protected:
     void SetUp() override
@@ -540,6 +545,74 @@ TEST_P(CourseChoiceDownloadTest, ADownloadedClubsCourseGoesToTheRound)
 
 INSTANTIATE_TEST_SUITE_P(InEnglishAndGerman, CourseChoiceDownloadTest, testing::Values("en", "de"),
     [](const testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+// From the keyboard alone: the club screen and the course choice open with
+// their first control framed, every stop of Tab is a control that shows
+// the focus frame on the drawn screen (no list around the rows), and Return
+// on a course row chooses the course.
+TEST_F(CourseChoiceScreensTest, EveryTabStopFromTheClubToTheCourseIsAFramedControl)
+{
+    for (const QString language : { "en", "de", "es" }) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        SCPlaceVC *hub = showHub(1);
+        SCPlaceServerVC *screen = search(hub, "Old");
+        ASSERT_TRUE(screen);
+        ASSERT_GE(screen->tableView()->rowCount(), 1);
+        ASSERT_TRUE(KeyEvents::activate(m_window));
+        QWidget *focus = nullptr;
+        const auto framed = [&] {
+            focus = m_window->focusWidget();
+            if (!focus)
+                return false;
+            const std::optional<ScreenContrast::FocusFrame> frame
+                = ScreenContrast::measureFocusFrame(m_window, m_window->grab().toImage());
+            return frame && frame->standingOut >= frame->needed
+                && frame->area.intersects(QRect(focus->mapTo(m_window, QPoint()), focus->size()));
+        };
+        ASSERT_TRUE(KeyEvents::tabTo(m_window, screen->tableView()));
+        KeyEvents::press(m_window, Qt::Key_Return);
+        QApplication::processEvents();
+        auto *club = top<ClubVC>();
+        ASSERT_TRUE(club);
+        ASSERT_TRUE(waitFor([club] { return !club->isLoadingLogo(); }));
+        EXPECT_TRUE(framed()) << "the club screen opens with no control framed";
+        EXPECT_EQ(focus, club->selectButton());
+        ScreenShot::save(m_window, "ClubView_keyboard_" + language);
+
+        KeyEvents::press(m_window, Qt::Key_Return);
+        ASSERT_TRUE(
+            waitFor([this] { return top<SCPlaceChooseVC>() && !top<SCPlaceChooseVC>()->isDownloading(); }));
+        auto *choose = top<SCPlaceChooseVC>();
+        QApplication::processEvents();
+        EXPECT_TRUE(framed()) << "the course choice opens with no control framed";
+        const auto inSwitch = [&](QWidget *w) { return w && choose->segmentControl()->isAncestorOf(w); };
+        EXPECT_TRUE(inSwitch(focus)) << "the course choice opens without its switch framed";
+        // Round the screen's controls: each one is framed where it stands,
+        // and the first after the switch is the first course.
+        QList<QWidget *> stops;
+        for (int i = 0; i < 8; ++i) {
+            KeyEvents::press(m_window, Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_TRUE(framed()) << "Tab stop " << i << ": "
+                                  << (focus ? focus->metaObject()->className() : "nothing");
+            stops.append(focus);
+        }
+        ASSERT_FALSE(choose->courseButtons(0).isEmpty());
+        const auto firstOutside
+            = std::find_if(stops.begin(), stops.end(), [&](QWidget *w) { return !inSwitch(w); });
+        ASSERT_NE(firstOutside, stops.end());
+        EXPECT_EQ(*firstOutside, choose->courseButtons(0).first()) << "Tab from the switch skips the courses";
+        ASSERT_TRUE(KeyEvents::tabTo(m_window, choose->courseButtons(0).first()));
+        ScreenShot::save(m_window, "SCPlaceChoose_keyboard_" + language);
+        KeyEvents::press(m_window, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_TRUE(SCRoundDC::sharedInstanceOf().course()) << "Return on the course chose nothing";
+        EXPECT_EQ(SCRoundDC::sharedInstanceOf().course()->stringProperty("id"), "2016");
+        delete m_window;
+        QApplication::processEvents();
+    }
+}
 
 TEST_F(CourseChoiceScreensTest, AStartedRoundRefusesAChangeOfCourse)
 {

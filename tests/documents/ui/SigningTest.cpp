@@ -52,6 +52,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QToolButton>
 
 namespace {
@@ -426,6 +427,46 @@ TEST_F(SigningTest, StripCaptionsShareOneSizeAndDropTheColonWithoutName)
     EXPECT_EQ(shown.at(0), QStringLiteral("Player: Eva Berg"));
     EXPECT_TRUE(shown.at(1).startsWith(QStringLiteral("Marker: Maximiliane"))) << shown.at(1).toStdString();
     EXPECT_TRUE(shown.at(1).endsWith(QChar(0x2026))) << shown.at(1).toStdString();
+}
+
+// French sets a no-break space before the colon and the question mark: the
+// strip reads "Joueur : Eva Berg", and the marker's question keeps its "?"
+// on the line of the name before it, whatever the name's length.
+TEST_F(SigningTest, FrenchCaptionsAndTheMarkerQuestionKeepTheirSpace)
+{
+    Localization::shared().setLanguage(QStringLiteral("fr"));
+    SignStrip strip;
+    strip.playerName = QStringLiteral("Eva Berg");
+    strip.counterName = QStringLiteral("Max Muster");
+    EXPECT_EQ(strip.playerCaption(), QStringLiteral("Joueur\u00a0: Eva Berg"));
+    EXPECT_EQ(strip.counterCaption(), QStringLiteral("Marqueur\u00a0: Max Muster"));
+
+    playRound({ { QStringLiteral("Eva Berg"), 0 } });
+    SCSignatureVC *signing = openSigning();
+    ASSERT_TRUE(signing);
+    signAsThePlayer(signing, QStringLiteral("Eva Berg"));
+    CustomAlertView *dialog = signing->dialog();
+    ASSERT_TRUE(dialog);
+    QLabel *message = dialog->messageLabel();
+    EXPECT_FALSE(ScreenShot::save(m_window, "SCSignature_MarkerEntry_fr").isEmpty());
+    // The message as the label lays it out, for names of every length up
+    // to a few lines: no line starts with the question mark.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    for (int extra = 0; extra < 60; ++extra) {
+        const QString name = QStringLiteral("Eva Berg") + QString(extra, QLatin1Char('e'));
+        const QString text = format(QStringLiteral("3635-EnterFullCounterName"), { name });
+        QTextLayout layout(text, message->font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(message->contentsRect().width());
+            const QString start = text.mid(line.textStart(), 1);
+            EXPECT_NE(start, QStringLiteral("?")) << text.toStdString();
+        }
+        layout.endLayout();
+    }
+    Localization::shared().setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(SigningTest, SignedCardPdfHasTheCardsPageSizeAndTheSignatureDrawn)
@@ -1011,10 +1052,17 @@ TEST_F(SigningTest, TheKeysGoThroughSigning)
     key(Qt::Key_Return);
     EXPECT_FALSE(signing->darkScreen());
 
-    // Escape is Back: the player's signature goes, she signs again.
+    // Escape never takes the signature back: it asks whether to leave
+    // signing; its No (Escape again) stays with the signature.
     key(Qt::Key_Escape);
-    EXPECT_TRUE(signing->playerSignature().isNull());
-    EXPECT_TRUE(AppState::shared().isPlayerSignature);
+    ASSERT_TRUE(waitUntil([&] { return alertOver(signing) != nullptr; }));
+    EXPECT_EQ(alertOver(signing)->message(), text(QStringLiteral("TextSCLeaveSigning")));
+    EXPECT_FALSE(signing->playerSignature().isNull());
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return alertOver(signing) == nullptr; }));
+    EXPECT_FALSE(signing->playerSignature().isNull());
+    EXPECT_FALSE(signing->presentedViewController()) << "no capture screen to sign again";
+    EXPECT_FALSE(AppState::shared().isPlayerSignature);
 }
 
 // On the overlays that lie over the card (the choice and name dialog, the
@@ -1148,6 +1196,61 @@ TEST_F(SigningTest, ACardTheServerDoesNotTakeWaitsInTheOutbox)
     tapAction(told, QStringLiteral("275-OK"));
     EXPECT_TRUE(MailComposer::untoldMails().isEmpty());
     EXPECT_FALSE(signing->counterSignature().isNull());
+}
+
+// After a card that waits in the outbox, Escape leaves signing and takes no
+// signature back by itself: each press asks first, No keeps both
+// signatures on the card, Yes (Return) leaves for the sheet.
+TEST_F(SigningTest, EscapeAfterAnUnsentCardAsksAndTakesNoSignatureBack)
+{
+    AppConfig::shared().setOverride(MailSettings::kEnabled, QStringLiteral("yes"));
+    AppConfig::shared().setOverride(MailSettings::kServer, QString());
+    playRound({ { QStringLiteral("Eva Berg"), 0 }, { QStringLiteral("Max Muster"), 1 } });
+    for (const QString language : { "en", "de", "es" }) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        SCSignatureVC *signing = openSigning();
+        ASSERT_TRUE(signing);
+        ASSERT_TRUE(signing->dialog());
+        signing->dialog()->playerList()->tapRow(0);
+        signAsThePlayer(signing, QStringLiteral("Eva Berg"));
+        tapContinue(signing->dialog());
+        signAsTheMarker(signing, QStringLiteral("Eva Berg"), QStringLiteral("Max Muster"));
+        ASSERT_TRUE(sendSignedCard(signing));
+        ASSERT_TRUE(waitUntil([&] { return alertOver(signing) != nullptr; }));
+        ASSERT_EQ(alertOver(signing)->alertTitle(), text(QStringLiteral("TextSCNotSentTitle")));
+        ASSERT_TRUE(KeyEvents::activate(m_window));
+        tapAction(alertOver(signing), QStringLiteral("275-OK"));
+
+        for (int press = 0; press < 3; ++press) {
+            key(Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return alertOver(signing) != nullptr; }));
+            AlertController *ask = alertOver(signing);
+            EXPECT_EQ(ask->message(), text(QStringLiteral("TextSCLeaveSigning")));
+            if (press == 0)
+                ScreenShot::save(m_window, "SCSignature_LeaveSigning_" + language);
+            EXPECT_FALSE(signing->playerSignature().isNull());
+            EXPECT_FALSE(signing->counterSignature().isNull());
+            key(Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return alertOver(signing) == nullptr; }));
+            EXPECT_FALSE(signing->playerSignature().isNull()) << "press " << press;
+            EXPECT_FALSE(signing->counterSignature().isNull()) << "press " << press;
+            EXPECT_FALSE(signing->presentedViewController()) << "a capture screen to sign again";
+        }
+        // The card is still signed by both: it can be printed as it is.
+        EXPECT_FALSE(AppState::shared().isPlayerSignature);
+        EXPECT_FALSE(AppState::shared().isCounterSignature);
+
+        const QPointer<SCSignatureVC> shown(signing);
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return alertOver(signing) != nullptr; }));
+        key(Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] {
+            return !shown || !shown->isViewLoaded() || !shown->view()->isVisible();
+        })) << "Yes did not leave signing";
+        EXPECT_EQ(m_sheet->presentedViewController(), nullptr);
+        closeTab();
+    }
 }
 
 // The signed card submitted by print: the card's picture as the photo job

@@ -72,6 +72,15 @@ protected:
         auto *button = qobject_cast<Button *>(focus());
         return button && button->showsFocusMark();
     }
+    // The control with the keys shows a focus frame that stands out on the
+    // drawn screen.
+    bool framedOnScreen() const
+    {
+        const std::optional<ScreenContrast::FocusFrame> frame
+            = ScreenContrast::measureFocusFrame(m_window, m_window->grab().toImage());
+        return frame && frame->standingOut >= frame->needed
+            && frame->area.intersects(QRect(focus()->mapTo(m_window, QPoint()), focus()->size()));
+    }
     // The focused button of an alert shows its frame.
     bool framed() const
     {
@@ -105,8 +114,12 @@ protected:
         settle();
         auto *form = top<SCPlayerSettingsVC>();
         ASSERT_TRUE(form);
-        // The empty form gives its field the keys; Return is its Next.
+        // The empty form gives its field the keys, framed; Return is its
+        // Next.
         ASSERT_EQ(focus(), form->playerName());
+        EXPECT_TRUE(framedOnScreen()) << "the name field opens without a frame";
+        if (wholeRows == 4)
+            ScreenShot::save(m_window, "SCPlayerSettings_keyboard_" + Localization::shared().language());
         KeyEvents::type(m_window, name);
         key(Qt::Key_Return);
         auto *tees = top<SCPlayerDiscountVC>();
@@ -139,7 +152,16 @@ protected:
         EXPECT_EQ(index->wholeWheel()->selectedRow(), wholeRows);
         EXPECT_EQ(index->tenthWheel()->selectedRow(), tenthRows);
         key(Qt::Key_Return);
-        ASSERT_TRUE(top<SCHandicapPlayerSettings1VC>()) << "Return on a wheel did not press Next";
+        auto *playing = top<SCHandicapPlayerSettings1VC>();
+        ASSERT_TRUE(playing) << "Return on a wheel did not press Next";
+        settle(100);
+        // The playing handicap opens with its Next framed, which Return
+        // presses.
+        EXPECT_EQ(focus(), playing->view()->findChild<Button *>("btnNext"));
+        EXPECT_TRUE(framedOnScreen()) << "the playing handicap opens without a frame";
+        if (wholeRows == 4)
+            ScreenShot::save(
+                m_window, "SCHandicapPlayerSettings1_keyboard_" + Localization::shared().language());
         key(Qt::Key_Return);
         ASSERT_EQ(m_navigation->topViewController(), m_start.data());
         settle(300);

@@ -29,8 +29,10 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QToolButton>
+#include <QWindow>
 
 // The real delegate and window, driven through the application object,
 // against the loopback services; the modules' screens are stand-ins here
@@ -83,6 +85,34 @@ protected:
     }
 
     void expectRulesRootWithWhiteTitles(const QString &language, const QString &country);
+
+    // A click of the left button on the middle of the control, as the
+    // window system hands it to the window: Qt finds the widget under it
+    // (or whatever lies over the control takes it).
+    static void clickAsTheUserDoes(QWidget *control)
+    {
+        QWindow *window = control->window()->windowHandle();
+        ASSERT_NE(window, nullptr);
+        const QPointF at = control->mapTo(control->window(), QPointF(control->rect().center()));
+        for (const QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+            QMouseEvent event(type, at, at, window->mapToGlobal(at), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(window, &event);
+        }
+        QApplication::processEvents();
+    }
+
+    // The start-up's overlays over the window's root screen.
+    static int overlaysShown(AppDelegate *delegate)
+    {
+        Window *window = delegate->window();
+        if (!window || !window->rootViewController())
+            return 0;
+        int shown = 0;
+        for (ProgressOverlay *overlay : window->findChildren<ProgressOverlay *>())
+            shown += overlay->isVisible() ? 1 : 0;
+        return shown;
+    }
 
     int m_ready = 0;
 };
@@ -202,6 +232,71 @@ TEST_F(AppDelegateTest, UnlistedCountryShowsTheRulesRoot)
 TEST_F(AppDelegateTest, UnlistedCountryShowsTheRulesRootInGerman)
 {
     expectRulesRootWithWhiteTitles(QStringLiteral("de"), QStringLiteral("GB"));
+}
+
+// The rule book is the home (a country outside the list) and the 2023
+// content is still on its way (the realtime database answers late): a
+// click on "Stroke Play" as soon as it shows opens the rule book at once,
+// and the end of start-up, with its spinner over the home, leaves the home
+// and what it opened as they are.
+TEST_F(AppDelegateTest, AClickOnTheRulesHomeWhileItsContentLoadsIsAnswered)
+{
+    ASSERT_TRUE(s_server->setFault(QStringLiteral("/db/"), QStringLiteral("slow"), 200, 4000));
+    AppModules::registerScreens();
+    UserDefaults::standard().setObject(QStringLiteral("ann@example.org"), "UserEmailId");
+    setCountry("US");
+    Application application([] { return std::make_unique<AppDelegate>(); });
+    ASSERT_TRUE(application.finishLaunching());
+    application.becomeActive();
+    AppDelegate *delegate = AppDelegate::sharedInstance();
+    // As soon as the button shows, before start-up has ended.
+    QPointer<GameTypeViewController> home;
+    ASSERT_TRUE(waitFor([&] {
+        home = delegate->window() ? qobject_cast<GameTypeViewController *>(rootScreen(delegate)) : nullptr;
+        return home && home->buttonStroke()->isVisible() && home->buttonStroke()->isEnabled();
+    }));
+    EXPECT_EQ(m_ready, 0);
+    clickAsTheUserDoes(home->buttonStroke());
+    // Presented by the home's navigation, the window's root.
+    const auto presented = [&] {
+        ViewController *root = delegate->window()->rootViewController();
+        return root ? root->presentedViewController() : nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return presented() != nullptr; }, 5000)) << "the click on Stroke Play was lost";
+    QPointer<ViewController> opened = presented();
+
+    // Start-up ends and the content arrives: the same home, the rule book
+    // still open over it.
+    ASSERT_TRUE(waitFor([&] { return m_ready == 1 && delegate->state().isFirstLaunch; }));
+    ASSERT_TRUE(waitFor([&] { return overlaysShown(delegate) == 0; }, 20000));
+    EXPECT_EQ(rootScreen(delegate), home.data());
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(presented(), opened.data());
+    EXPECT_FALSE(ScreenShot::save(delegate->window(), "AppDelegate-RulesHomeClickAnswered").isEmpty());
+}
+
+// A listed country: the start screen's buttons, enabled once the modules
+// are ready, answer a click while the 2023 content still loads behind a
+// spinner.
+TEST_F(AppDelegateTest, AClickOnTheStartScreenWhileTheContentLoadsIsAnswered)
+{
+    ASSERT_TRUE(s_server->setFault(QStringLiteral("/db/"), QStringLiteral("slow"), 200, 4000));
+    UserDefaults::standard().setObject(QStringLiteral("ann@example.org"), "UserEmailId");
+    setCountry("DE");
+    Application application([] { return std::make_unique<AppDelegate>(); });
+    ASSERT_TRUE(application.finishLaunching());
+    application.becomeActive();
+    AppDelegate *delegate = AppDelegate::sharedInstance();
+    StartViewController *start = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        start = delegate->window() ? qobject_cast<StartViewController *>(rootScreen(delegate)) : nullptr;
+        return start && start->buttonRules()->isVisible() && start->buttonRules()->isEnabled()
+            && overlaysShown(delegate) > 0;
+    }));
+    clickAsTheUserDoes(start->buttonRules());
+    EXPECT_TRUE(waitFor(
+        [&] { return delegate->window()->rootViewController() == delegate->tabBarController(); }, 5000))
+        << "the click on the rules button was lost";
 }
 
 TEST_F(AppDelegateTest, NoStoredUserShowsTheWelcomeScreenUntilALogin)

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -102,10 +103,10 @@ TEST_F(ShareViewControllerTest, TheSheetSitsOnTheAppsBackgroundAndTheSaveSaysWhe
         QApplication::processEvents();
         auto *alert = qobject_cast<AlertController *>(window->topMostViewController());
         ASSERT_NE(alert, nullptr);
-        const QString written = QDir(root() + QStringLiteral("/Documents-of-the-user"))
-                                    .filePath(QLatin1String(language) == QLatin1String("en")
-                                            ? QStringLiteral("Pinlore.txt")
-                                            : QStringLiteral("Pinlore-2.txt"));
+        const QString written
+            = QDir(root() + QStringLiteral("/Documents-of-the-user"))
+                  .filePath(QLatin1String(language) == QLatin1String("en") ? QStringLiteral("Pinlore.txt")
+                                                                           : QStringLiteral("Pinlore-2.txt"));
         EXPECT_TRUE(QFile::exists(written));
         EXPECT_EQ(alert->message(), Localization::text(QStringLiteral("ShareSheet-Saved")).arg(written));
         ScreenShot::save(window.get(), QStringLiteral("ShareSaved-%1").arg(QLatin1String(language)));
@@ -127,11 +128,43 @@ TEST_F(ShareViewControllerTest, TheSheetSitsOnTheAppsBackgroundAndTheSaveSaysWhe
     auto *alert = qobject_cast<AlertController *>(window->topMostViewController());
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->message(),
-        Localization::text(QStringLiteral("ShareSheet-SaveFailed")).arg(blocker.fileName() + QStringLiteral("/inside")));
+        Localization::text(QStringLiteral("ShareSheet-SaveFailed"))
+            .arg(blocker.fileName() + QStringLiteral("/inside")));
     MainQueue::drain();
     QApplication::processEvents();
     EXPECT_EQ(window->topMostViewController(), alert);
     EXPECT_EQ(notice.alert(), nullptr);
+}
+
+// The sheet's title shows whole, inside the sheet and in a title bar beside
+// its buttons (a narrow sheet showed "Recomm…Pinlore"), in every language.
+TEST_F(ShareViewControllerTest, TheSheetShowsItsWholeTitle)
+{
+    for (const QString &language : Localization::languageCodes()) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        ShareViewController *share = showShareTab();
+        ShareSheet *sheet = share->sheet();
+        ASSERT_NE(sheet, nullptr);
+        QApplication::processEvents();
+        const QString title = Localization::text(QStringLiteral("3976-AppRecommendation"));
+        EXPECT_EQ(sheet->windowTitle(), title);
+        auto *heading = sheet->findChild<QLabel *>(QStringLiteral("shareTitle"));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_TRUE(heading->isVisible());
+        EXPECT_EQ(heading->text(), title);
+        EXPECT_LE(heading->fontMetrics().horizontalAdvance(title), heading->contentsRect().width()) << "cut";
+        // A title bar's bold title beside its close, maximise and minimise
+        // buttons.
+        QFont bar = sheet->font();
+        bar.setBold(true);
+        EXPECT_GE(sheet->width(), QFontMetrics(bar).horizontalAdvance(title) + 3 * 40 + 2 * 20);
+        if (language == QLatin1String("en") || language == QLatin1String("de")
+            || language == QLatin1String("fr"))
+            ScreenShot::save(sheet, QStringLiteral("ShareSheet_Title_") + language);
+        sheet->cancelButton()->click();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(ShareViewControllerTest, CancelAndMailEndTheSheetToo)
