@@ -851,6 +851,55 @@ TEST_F(ArchiveSyncTest, AListChangingBetweenPagesMissesNoRound)
     EXPECT_EQ(archive()->numberOfChilds(), kRounds - 1);
 }
 
+// The single operations on one round, as the archive calls them: a create
+// (and the same create again, as a retry sends it), an update of the
+// record and a file, and a deletion with every file object.
+TEST_F(ArchiveSyncTest, TheSingleOperationsCreateUpdateAndDeleteOneRound)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    const auto client = clientFor(alice);
+    const QString id = archiveRound("Links", kMonday);
+    ArchiveSync sync(*client);
+
+    const ZRDataItem::Ptr unsent = recordOf(id);
+    EXPECT_FALSE(sync.updateArchiveData(unsent)) << "a round not on the backend has nothing to update";
+    ASSERT_TRUE(sync.insertArchiveData(unsent));
+    ASSERT_TRUE(sync.insertArchiveData(unsent)) << "a create sent again";
+    EXPECT_EQ(sync.tally().roundsCreated, 1);
+    const QJsonArray rounds = visible(*client, SyncObjects::kArchiveClass);
+    ASSERT_EQ(rounds.size(), 1);
+    const QString objectId = rounds.first().toObject().value("objectId").toString();
+    EXPECT_EQ(rounds.first().toObject().value("scorecardImageId").toString(), id);
+    EXPECT_EQ(filesPerRound(*client).value(objectId), 4);
+    EXPECT_EQ(visible(*client, SyncObjects::kArchiveFilesClass).size(), 4);
+    EXPECT_EQ(recordOf(id)->stringProperty("ObjectId"), objectId);
+    EXPECT_FALSE(recordOf(id)->booleanProperty("isEdited"));
+
+    // An update carries the record's fields and its files' new contents.
+    changeRecord(id, [](const ZRDataItem::Ptr &record) { record->addStringProperty("info", "Monday, corrected"); });
+    writeFile(id, "csv", "Links csv, corrected");
+    ASSERT_TRUE(sync.updateArchiveData(recordOf(id)));
+    const QJsonObject updated = visible(*client, SyncObjects::kArchiveClass).first().toObject();
+    EXPECT_EQ(updated.value("info").toString(), "Monday, corrected");
+    EXPECT_TRUE(updated.value("isEdited").toBool());
+    for (const QJsonValue &value : visible(*client, SyncObjects::kArchiveFilesClass)) {
+        const QJsonObject file = value.toObject();
+        if (file.value("file_type").toString() == "csv") {
+            EXPECT_EQ(SyncBackend::download(file.value("file_name").toObject().value("url").toString()),
+                QByteArray("Links csv, corrected"));
+        }
+    }
+    EXPECT_EQ(visible(*client, SyncObjects::kArchiveFilesClass).size(), 4);
+
+    // A deletion takes the round and its file objects; nothing here changes.
+    sync.deleteArchiveData(recordOf(id));
+    EXPECT_TRUE(visible(*client, SyncObjects::kArchiveClass).isEmpty());
+    EXPECT_TRUE(visible(*client, SyncObjects::kArchiveFilesClass).isEmpty());
+    EXPECT_EQ(titles(), QStringList { "Links" });
+    EXPECT_EQ(fileOf(id, "csv"), "Links csv, corrected");
+}
+
 TEST_F(ArchiveSyncTest, BackgroundSyncReportsOnTheMainThread)
 {
     const Account alice = newAccount("alice");
