@@ -390,8 +390,7 @@ bool ArchiveSync::download(const SyncAccount::User &user, bool withLocal)
     const std::vector<SyncObjects::Archive> &rounds = *listed;
     // Records of a further copy take the id of the copy that stays; records
     // whose round is gone from the backend leave (their files stay).
-    const std::map<QString, QString> copies = withLocal ? copiesToMerge(backend, rounds, localRead)
-                                                        : std::map<QString, QString>();
+    const std::map<QString, QString> copies = copiesToMerge(backend, rounds, localRead);
     ZRDataItem::Ptr local = localRead;
     if (withLocal && adoptKeptCopies(rounds, copies))
         local = read(List::Archive);

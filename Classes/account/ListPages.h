@@ -13,7 +13,7 @@
 // listed twice is taken once. A list whose pages can't be followed (a full
 // page without the key of its last entry, or a page that brings nothing new)
 // is not whole: it says nothing about what is gone.
-// Not thread-safe; one reader at a time.
+// Threads: any; one thread at a time for one list.
 class ListPages
 {
 public:
