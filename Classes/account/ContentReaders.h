@@ -22,7 +22,10 @@
 // only with the second account's administrative key (a setting): an ordinary
 // session cannot create or change them.
 //
-// Every query pages through all results. A failed find gives an empty list;
+// Every query pages through all results by key (ListPages): a list that
+// changes between pages neither repeats nor skips an entry, and an object
+// listed twice is taken once. A failed find, or one whose pages could not be
+// followed to the end, gives an empty list and its error (it is not whole);
 // the background readers also hand on the error.
 //
 // Threads: the waiting operations block on the network: worker threads only.
@@ -92,8 +95,11 @@ public:
     {
         QJsonArray objects;
         ParseError error;
+        // Every page was read: only then does a missing entry say it is gone.
+        bool whole() const { return !error.isError(); }
     };
-    // All objects of a class that match, page by page.
+    // All objects of a class that match, page by page by key; with `order`
+    // ("field" or "-field") put in that order once all are read.
     static Found findAll(ParseClient &client, const QString &className, const QJsonObject &where,
         const QString &include = QString(), const QString &order = QString());
 
