@@ -1,6 +1,7 @@
 #include "ContentReaders.h"
 
 #include "Bundle.h"
+#include "ListPages.h"
 #include "MainQueue.h"
 #include "NumberText.h"
 #include "ZRDataItemDownloader.h"
@@ -119,14 +120,13 @@ ContentReaders::Found ContentReaders::findAll(ParseClient &client, const QString
     const QJsonObject &where, const QString &include, const QString &order)
 {
     Found found;
-    // A stable order, so that pages neither skip nor repeat objects.
-    const QString pageOrder = (order.isEmpty() ? QStringLiteral("createdAt") : order) + QStringLiteral(",objectId");
-    for (int skip = 0;; skip += kPageSize) {
+    ListPages pages(where);
+    for (;;) {
         QUrlQuery query;
-        query.addQueryItem(QStringLiteral("where"), QString::fromUtf8(QJsonDocument(where).toJson(QJsonDocument::Compact)));
+        query.addQueryItem(QStringLiteral("where"),
+            QString::fromUtf8(QJsonDocument(pages.nextWhere()).toJson(QJsonDocument::Compact)));
         query.addQueryItem(QStringLiteral("limit"), QString::number(kPageSize));
-        query.addQueryItem(QStringLiteral("skip"), QString::number(skip));
-        query.addQueryItem(QStringLiteral("order"), pageOrder);
+        query.addQueryItem(QStringLiteral("order"), ListPages::kOrder);
         if (!include.isEmpty())
             query.addQueryItem(QStringLiteral("include"), include);
         const ParseReply reply = client.request(QStringLiteral("GET"), QStringLiteral("classes/") + className, query);
@@ -146,10 +146,18 @@ ContentReaders::Found ContentReaders::findAll(ParseClient &client, const QString
                 { ParseError::kConnectionFailed, QStringLiteral("The server's answer holds no list") } };
         }
         const QJsonArray page = results.toArray();
-        for (const QJsonValue &object : page)
-            found.objects.append(object);
-        if (page.size() < kPageSize)
+        const ListPages::Step step = pages.take(page, kPageSize);
+        if (step == ListPages::Step::Broken) {
+            qCWarning(lcContent).noquote() << "Backend query of" << className << "could not be read whole";
+            return { {}, { ParseError::kConnectionFailed,
+                             QStringLiteral("The server's list could not be read whole: ") + pages.problem() } };
+        }
+        if (step == ListPages::Step::Done) {
+            found.objects = pages.objects();
+            if (!order.isEmpty())
+                ListPages::sortBy(found.objects, order);
             return found;
+        }
     }
 }
 

@@ -9,6 +9,8 @@ struct ParseError
 {
     static constexpr int kConnectionFailed = 100;
     static constexpr int kObjectNotFound = 101; // also "invalid user name or password"
+    // A unique key the object would share with another one of its class.
+    static constexpr int kDuplicateValue = 137;
     static constexpr int kValidationError = 142; // the password policy refused the password
     static constexpr int kInvalidSessionToken = 209;
     static constexpr int kUsernameTaken = 202;

@@ -78,11 +78,37 @@ ParseReply SyncBackend::create(const QString &className, QJsonObject fields)
     fields.insert(QStringLiteral("ACL"), SyncObjects::ownerOnly(m_userId));
     const ParseReply reply
         = m_client.request(QStringLiteral("POST"), QStringLiteral("classes/") + className, {}, fields);
-    if (!reply.ok() && !reply.isRateLimited())
+    // A double is answered by the caller (createOrAdopt): no fault of ours.
+    if (!reply.ok() && !reply.isRateLimited() && !isDuplicate(reply))
         Console::warning(lcAccount,
             QStringLiteral("Could not create a %1 object on the backend: %2")
                 .arg(className, reply.error.message));
     return reply;
+}
+
+SyncBackend::Made SyncBackend::createOrAdopt(const QString &className, QJsonObject fields, const QJsonObject &key)
+{
+    for (auto it = key.begin(); it != key.end(); ++it)
+        fields.insert(it.key(), it.value());
+    Made made;
+    made.reply = create(className, fields);
+    if (made.reply.ok()) {
+        made.object = made.reply.object;
+        return made;
+    }
+    if (!isDuplicate(made.reply))
+        return made;
+    // The backend holds it: the one object with that key is ours to use.
+    const Found found = findMine(className, key);
+    if (found.ok() && found.objects.size() == 1) {
+        made.object = found.objects.first().toObject();
+        made.adopted = SyncObjects::isObjectId(made.objectId());
+    }
+    if (!made.adopted)
+        Console::warning(lcAccount,
+            QStringLiteral("The backend refused a %1 object as a double, and the one it holds could not be read")
+                .arg(className));
+    return made;
 }
 
 ParseReply SyncBackend::update(const QString &className, const QString &objectId, const QJsonObject &fields)

@@ -55,6 +55,24 @@ public:
 
     // "objectId" and "createdAt" in the answer.
     ParseReply create(const QString &className, QJsonObject fields);
+    // A create of an object that is one of its kind by `key` (fields that
+    // are among `fields`; the backend keeps them unique per user): when the
+    // backend already holds one - a create sent twice (a retry, an answer
+    // lost, another device) - it refuses the second as a duplicate value,
+    // and that object is adopted. `object` then holds it as the backend
+    // lists it ("objectId", "createdAt", "updatedAt" and its fields);
+    // after a create of our own, the create's answer.
+    struct Made
+    {
+        ParseReply reply;
+        QJsonObject object;
+        bool adopted = false;
+        bool ok() const { return adopted || reply.ok(); }
+        QString objectId() const { return object.value(QStringLiteral("objectId")).toString(); }
+    };
+    Made createOrAdopt(const QString &className, QJsonObject fields, const QJsonObject &key);
+    static bool isDuplicate(const ParseReply &reply) { return reply.error.code == ParseError::kDuplicateValue; }
+
     // "updatedAt" in the answer.
     ParseReply update(const QString &className, const QString &objectId, const QJsonObject &fields);
     ParseReply remove(const QString &className, const QString &objectId);

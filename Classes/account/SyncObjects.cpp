@@ -127,8 +127,8 @@ void tell(QString *problem, const QString &text)
         *problem = text;
 }
 
-// Every object, in the order given; none (with the reason in `problem`)
-// when one of them is not an object with a usable id and update time, or
+// Every object once, in the order given (an object listed again is the same
+// object, not a copy of it); none (with the reason in `problem`) when one of them is not an object with a usable id and update time, or
 // has a field that does not read as its type.
 template <typename Read> auto readEach(const QJsonArray &objects, QString *problem, Read readOne)
 {
@@ -136,6 +136,7 @@ template <typename Read> auto readEach(const QJsonArray &objects, QString *probl
     using Objects = std::optional<std::vector<Object>>;
     std::vector<Object> out;
     out.reserve(size_t(objects.size()));
+    std::set<QString> seen;
     for (qsizetype index = 0; index < objects.size(); ++index) {
         const QJsonValue value = objects.at(index);
         const QString entry = QStringLiteral("entry %1").arg(index + 1);
@@ -160,7 +161,8 @@ template <typename Read> auto readEach(const QJsonArray &objects, QString *probl
             tell(problem, entry + QStringLiteral(" (%1): %2").arg(id, fields.problem()));
             return Objects();
         }
-        out.push_back(std::move(read));
+        if (seen.insert(id).second)
+            out.push_back(std::move(read));
     }
     return Objects(std::move(out));
 }

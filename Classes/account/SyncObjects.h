@@ -18,7 +18,8 @@
 // null (a player's name and six numbers; a round's title, subtitle and
 // info; a favourite club's club), makes the whole answer unreadable:
 // nothing is taken for deleted and nothing is overwritten with blanks.
-// Another absent or null field reads as empty. A stored file's name names
+// Another absent or null field reads as empty. An object listed twice (the
+// same "objectId") is read once: the first entry counts. A stored file's name names
 // nothing local: the app chooses its own file names.
 // Stateless; any thread.
 namespace SyncObjects {

@@ -97,6 +97,17 @@ const userData = {
   User_Favorites_Club: { user_id: owner, club_id: to('golf_clubs') },
 };
 
+// The fields that name one object of a class (unique-keys.js makes the
+// database keep them unique): a round once per archive id of its user, a
+// file once per type of its round.
+const roundUniqueKeys = {
+  User_Archive_Data: ['user_id', 'scorecardImageId'],
+  User_Archive_Files: ['archive_id', 'file_type'],
+};
+const favouriteUniqueKeys = {
+};
+const uniqueKeys = { ...roundUniqueKeys, ...favouriteUniqueKeys };
+
 const definitions = [
   {
     className: '_User',
@@ -144,4 +155,4 @@ const definitions = [
   })),
 ];
 
-module.exports = { definitions, userDataClasses: Object.keys(userData) };
+module.exports = { definitions, uniqueKeys, userDataClasses: Object.keys(userData) };

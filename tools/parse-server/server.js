@@ -6,7 +6,8 @@
 const fs = require('fs');
 const path = require('path');
 const { createMailSink } = require('./mail-sink');
-const { definitions } = require('./schema');
+const { definitions, uniqueKeys } = require('./schema');
+const { enforceUniqueKeys } = require('./unique-keys');
 const { createGuard, originForm } = require('./guard');
 const { createHealthCheck } = require('./health');
 const { answerResetsFirst } = require('./password-reset');
@@ -71,6 +72,18 @@ async function dropAddedFields(appId, className, defaultColumns) {
   if (added.length > 0) {
     await schemas.deleteFields(added, className, database);
     console.error(`parse-server: fields clients added to ${className} were deleted: ${added.join(', ')}`);
+  }
+}
+
+// The unique keys of the user's classes, their doubles merged first. A
+// failure is logged and the server runs on: the app adopts doubles too.
+async function keepKeysUnique(databaseAdapter) {
+  try {
+    for (const { className, merged } of await enforceUniqueKeys(databaseAdapter._client, uniqueKeys)) {
+      if (merged > 0) console.error(`parse-server: ${merged} doubled ${className} objects were merged`);
+    }
+  } catch (error) {
+    console.error(`parse-server: the unique keys could not be made: ${error.message}`);
   }
 }
 
@@ -171,7 +184,10 @@ async function main() {
       definitions, lockSchemas: true, strict: true, deleteExtraFields: true,
       // Sessions are parse-server's own class (declaring it breaks the
       // clean-up above), but clients could add fields to it too.
-      afterMigration: () => dropAddedFields(config.appId, '_Session', defaultColumns),
+      afterMigration: async () => {
+        await dropAddedFields(config.appId, '_Session', defaultColumns);
+        await keepKeysUnique(databaseAdapter);
+      },
     },
     logsFolder: null,
     // Request bodies carry passwords; keep the logs to warnings and errors.
