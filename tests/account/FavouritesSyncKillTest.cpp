@@ -309,6 +309,9 @@ TEST_F(FavouritesSyncKillTest, TwoDevicesFromOneCopiedHomeSynchronisingAtOnceMak
                 EXPECT_FALSE(run.killed);
                 EXPECT_EQ(run.said.trimmed(), "synchronised 1");
             }
+        } else {
+            // Which device gets to a creation first varies; one of them does.
+            EXPECT_TRUE(runs[0].killed || runs[1].killed) << "both ended before their kills";
         }
     }
     EXPECT_EQ(deletions, 0) << "a favourite was held twice, or one deleted the golfer did not delete";
