@@ -20,8 +20,17 @@
 // does (medians). Each round's files go up once: a benchmark reports an
 // error when the first synchronisation did not upload exactly four files
 // per round, or a later one moved anything.
+//
+// A third case is a home carried to another computer before its first
+// synchronisation, whose rounds the backend already holds (the first
+// computer sent them): the round archive's synchronisation there reads the
+// user's rounds, adopts each (no round made, no file sent again) and brings
+// nothing down. Its goal is the first synchronisation's; its client CPU time
+// is judged linear the same way. It reports an error when a round was made,
+// a file sent or a round not adopted.
 
 #include "AppConfig.h"
+#include "ArchiveSync.h"
 #include "BackendSync.h"
 #include "BenchRound.h"
 #include "BenchSummary.h"
@@ -39,6 +48,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -322,6 +332,69 @@ void BM_NoChangeSync(benchmark::State &state)
 }
 BENCHMARK(BM_NoChangeSync)->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// A copy of the golfer's home as it was before its first synchronisation:
+// every round still to go up.
+bool copyHomeBeforeSync(const Golfer &golfer, QTemporaryDir &copy)
+{
+    if (QProcess::execute("cp", { "-a", golfer.home.path() + "/.", copy.path() }) != 0)
+        return false;
+    Sandbox::setRoot(copy.path());
+    UserDefaults::standard().removeObjectForKey(SyncAccount::kOwnerKey);
+    const ZRDataItem::Ptr archive = ZRDataItem::load("gameArchive", "data");
+    if (!archive)
+        return false;
+    for (const ZRDataItem::Ptr &record : archive->children())
+        record->addStringProperty("ObjectId", "0");
+    return archive->save("gameArchive");
+}
+
+void BM_HomeWhoseRoundsAreThere(benchmark::State &state)
+{
+    const int rounds = int(state.range(0));
+    Golfer *golfer = g_lastOfSize.count(rounds) ? g_lastOfSize[rounds] : &newGolfer(rounds);
+    moveInto(*golfer);
+    if (golfer->error.isEmpty() && !golfer->synchronised)
+        golfer->synchronised = BackendSync(*golfer->client).run();
+    if (!golfer->error.isEmpty() || !golfer->synchronised) {
+        state.SkipWithError("no first synchronisation to start from");
+        for (auto _ : state) { }
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir copy;
+        if (!copyHomeBeforeSync(*golfer, copy)) {
+            state.SkipWithError("could not copy the home");
+            break;
+        }
+        state.ResumeTiming();
+        ArchiveSync sync(*golfer->client);
+        const double before = processCpuMs();
+        const bool done = sync.uploadPass() && sync.downloadPass();
+        const double cpuMs = processCpuMs() - before;
+        g_cpuMs["home whose rounds are there"][rounds].push_back(cpuMs);
+        state.counters["client_cpu_ms"] = cpuMs;
+        if (!done)
+            state.SkipWithError("the synchronisation failed");
+        const ArchiveSync::Tally &tally = sync.tally();
+        state.counters["rounds_adopted"] = tally.roundsAdopted.load();
+        if (tally.roundsCreated != 0 || tally.filesUploaded != 0 || tally.roundsAdopted != rounds
+            || tally.roundsDownloaded != 0)
+            state.SkipWithError("a round was made, sent or taken again, or not adopted");
+        state.PauseTiming();
+        moveInto(*golfer);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HomeWhoseRoundsAreThere)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kFirstSamples);
+
 std::string budget(double fixedMs, double perRoundMs)
 {
     char text[64];
@@ -342,6 +415,9 @@ std::vector<benchsummary::Goal> goals()
         goals.push_back({ "synchronisation with nothing changed, " + size + " ("
                 + budget(kNoChangeFixedMs, kNoChangeMsPerRound) + ")",
             { "BM_NoChangeSync" + arg }, {}, {}, kNoChangeFixedMs + kNoChangeMsPerRound * rounds });
+        goals.push_back({ "round archive of a home whose rounds the backend holds, " + std::to_string(rounds)
+                + " rounds (" + budget(kFirstFixedMs, kFirstMsPerRound) + ")",
+            { "BM_HomeWhoseRoundsAreThere" + arg }, {}, {}, kFirstFixedMs + kFirstMsPerRound * rounds });
     }
     return goals;
 }

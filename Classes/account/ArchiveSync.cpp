@@ -108,6 +108,16 @@ ZRDataItem::Ptr recordOf(const SyncObjects::Archive &round, const QString &archi
     return record;
 }
 
+// What a round shows, to know it by when its id and archive id don't tell;
+// empty without a date added (two rounds on one course on one day may
+// share the rest).
+QString contentOf(const QString &title, const QString &subtitle, const QString &info, const QDateTime &added)
+{
+    if (!added.isValid())
+        return {};
+    return QStringList { title, subtitle, info, QString::number(added.toMSecsSinceEpoch()) }.join(QChar(0x1f));
+}
+
 bool writeAtomically(const QString &path, const QByteArray &bytes)
 {
     return AtomicFile::write(path, bytes); // reports a failure
@@ -148,14 +158,14 @@ bool ArchiveSync::insertArchiveData(const ZRDataItem::Ptr &record)
     // A round an earlier attempt created is brought up to date, never made
     // again.
     const QString archiveId = record->stringProperty(SCRecordKeys::kScorecardImageId);
-    QString madeBefore;
+    std::optional<SyncObjects::Archive> madeBefore;
     if (!archiveId.isEmpty()) {
         const std::optional<std::vector<SyncObjects::Archive>> rounds
             = roundsIn(backend.findMine(kArchiveClass, { { SyncObjects::kArchiveIdField, archiveId } }));
         if (!rounds)
             return false;
         if (!rounds->empty())
-            madeBefore = rounds->front().id;
+            madeBefore = rounds->front();
     }
     return createRounds(backend, { { record, madeBefore } });
 }
@@ -276,7 +286,7 @@ bool ArchiveSync::upload(const SyncAccount::User &user, bool withLocal)
     // Rounds a run that ended on the way created, before anything is sent.
     if (!recordCreated(backend))
         return false;
-    const ZRDataItem::Ptr local = read(List::Archive);
+    ZRDataItem::Ptr local = read(List::Archive);
     if (local->numberOfChilds() == 0 && deletedHere(List::Archive).isEmpty() && sentFromHere(local).isEmpty())
         return true;
 
@@ -285,10 +295,14 @@ bool ArchiveSync::upload(const SyncAccount::User &user, bool withLocal)
     const std::optional<std::vector<SyncObjects::Archive>> rounds = roundsIn(backend.findMine(kArchiveClass));
     if (!rounds)
         return false;
-    std::set<QString> onBackend = SyncObjects::idsOf(*rounds);
     bool allSaved = true;
-    const std::set<QString> copies = copiesToDrop(*rounds, local);
-    for (const QString &copy : copies) {
+    // Copies earlier versions made are merged into the copy that stays:
+    // the records here take its id, then the copies go.
+    const std::map<QString, QString> copies = copiesToMerge(backend, *rounds, local);
+    if (adoptKeptCopies(*rounds, copies))
+        local = read(List::Archive);
+    std::set<QString> onBackend = SyncObjects::idsOf(*rounds);
+    for (const auto &[copy, kept] : copies) {
         if (deleteRound(backend, copy))
             onBackend.erase(copy);
         else
@@ -303,10 +317,10 @@ bool ArchiveSync::upload(const SyncAccount::User &user, bool withLocal)
     // The rounds an earlier run created whose ids it could not note, by
     // archive id (each for one record).
     const QHash<QString, ZRDataItem::Ptr> held = byObjectId(local);
-    QHash<QString, QString> madeBefore;
+    QHash<QString, SyncObjects::Archive> madeBefore;
     for (const SyncObjects::Archive &round : *rounds) {
         if (!round.archiveId.isEmpty() && !copies.count(round.id) && !held.contains(round.id))
-            madeBefore.insert(round.archiveId, round.id);
+            madeBefore.insert(round.archiveId, round);
     }
     QStringList gone;
     std::vector<NewRound> created;
@@ -315,8 +329,9 @@ bool ArchiveSync::upload(const SyncAccount::User &user, bool withLocal)
             return false;
         const QString objectId = record->stringProperty(kObjectId);
         if (objectId == kNotOnBackend) {
-            created.push_back(
-                { record, madeBefore.take(record->stringProperty(SCRecordKeys::kScorecardImageId)) });
+            const QString archiveId = record->stringProperty(SCRecordKeys::kScorecardImageId);
+            created.push_back({ record,
+                madeBefore.contains(archiveId) ? std::optional(madeBefore.take(archiveId)) : std::nullopt });
             continue;
         }
         if (!SyncObjects::isObjectId(objectId))
@@ -332,7 +347,7 @@ bool ArchiveSync::upload(const SyncAccount::User &user, bool withLocal)
         if (record->booleanProperty(kIsDeleted))
             allSaved = deleteRound(backend, objectId) && allSaved;
     }
-    removeLocal(gone);
+    removeLocal(local, gone);
     return createRounds(backend, created) && allSaved;
 }
 
@@ -358,7 +373,7 @@ bool ArchiveSync::download(const SyncAccount::User &user, bool withLocal)
 {
     if (withLocal)
         markUnsynced(List::Archive);
-    const ZRDataItem::Ptr local = withLocal ? read(List::Archive) : ZRDataItem::create();
+    const ZRDataItem::Ptr localRead = withLocal ? read(List::Archive) : ZRDataItem::create();
 
     SyncBackend backend(m_client, user.id);
     const SyncBackend::Found found = backend.findMine(kArchiveClass);
@@ -373,13 +388,17 @@ bool ArchiveSync::download(const SyncAccount::User &user, bool withLocal)
         return false;
     }
     const std::vector<SyncObjects::Archive> &rounds = *listed;
-    // Records whose round is gone from the backend, or is a further copy of
-    // one, leave; their files stay.
-    const std::set<QString> copies = copiesToDrop(rounds, local);
+    // Records of a further copy take the id of the copy that stays; records
+    // whose round is gone from the backend leave (their files stay).
+    const std::map<QString, QString> copies = withLocal ? copiesToMerge(backend, rounds, localRead)
+                                                        : std::map<QString, QString>();
+    ZRDataItem::Ptr local = localRead;
+    if (withLocal && adoptKeptCopies(rounds, copies))
+        local = read(List::Archive);
     std::set<QString> kept = SyncObjects::idsOf(rounds);
-    for (const QString &copy : copies)
+    for (const auto &[copy, keeper] : copies)
         kept.erase(copy);
-    removeLocal(goneFrom(local, kept));
+    removeLocal(local, goneFrom(local, kept));
     const QSet<QString> sentHere = sentFromHere(local);
 
     // A round deleted here whose backend copy is still to go stays away.
@@ -413,49 +432,187 @@ bool ArchiveSync::download(const SyncAccount::User &user, bool withLocal)
 bool ArchiveSync::createRound(SyncBackend &backend, const NewRound &round)
 {
     const QString archiveId = round.record->stringProperty(SCRecordKeys::kScorecardImageId);
-    QJsonObject fields = roundFields(round.record);
-    // A round made before (its answer lost, or its run ended before the id
-    // was noted) is brought up to date and its files completed; the
-    // backend holds it once.
-    const bool isNew = round.madeBefore.isEmpty();
-    ParseReply saved;
-    if (isNew) {
-        if (!archiveId.isEmpty())
-            fields.insert(SyncObjects::kArchiveIdField, archiveId);
-        saved = backend.create(kArchiveClass, fields);
-    } else {
-        saved = backend.update(kArchiveClass, round.madeBefore, fields);
-    }
-    const QString objectId
-        = isNew ? saved.object.value(QStringLiteral("objectId")).toString() : round.madeBefore;
-    if (!saved.ok() || !SyncObjects::isObjectId(objectId))
-        return false;
-    if (isNew)
-        ++m_tally.roundsCreated;
-    else
+    const QJsonObject fields = roundFields(round.record);
+    // A round the backend holds already - made by an earlier run (its answer
+    // lost, or the run ended before the id was noted) or by another device
+    // of this home - is adopted and its files completed; an edit made here
+    // since goes up. A create the backend refuses as a double (sent twice,
+    // or another device got there first) adopts the round it holds: the
+    // backend holds each archive id once.
+    QString objectId;
+    QDateTime savedAt;
+    FilesToStore files = FilesToStore::Missing;
+    bool matches = true;
+    const auto adopt = [&](const QString &id, const QJsonObject &object) {
+        ++m_tally.roundsAdopted;
+        objectId = id;
+        savedAt = SyncObjects::dateOf(object.value(QStringLiteral("updatedAt")));
+        // One that shows something else is the backend's to bring down (its
+        // update time is not the record's).
+        matches = sameRound(object, fields);
+    };
+    if (round.madeBefore && round.record->booleanProperty(kIsEdited)) {
+        const ParseReply saved = backend.update(kArchiveClass, round.madeBefore->id, fields);
+        if (!saved.ok())
+            return false;
         ++m_tally.roundsUpdated;
-    const QDateTime savedAt = SyncObjects::dateOf(
-        saved.object.value(isNew ? QStringLiteral("createdAt") : QStringLiteral("updatedAt")));
-    const bool filesStored = uploadFiles(backend, objectId, archiveId, isNew);
+        objectId = round.madeBefore->id;
+        savedAt = SyncObjects::dateOf(saved.object.value(QStringLiteral("updatedAt")));
+    } else if (round.madeBefore) {
+        adopt(round.madeBefore->id, objectOf(*round.madeBefore));
+    } else if (!archiveId.isEmpty()) {
+        const SyncBackend::Made made
+            = backend.createOrAdopt(kArchiveClass, fields, { { SyncObjects::kArchiveIdField, archiveId } });
+        if (!made.ok())
+            return false;
+        if (made.adopted) {
+            adopt(made.objectId(), made.object);
+        } else {
+            ++m_tally.roundsCreated;
+            objectId = made.objectId();
+            files = FilesToStore::New;
+            savedAt = SyncObjects::dateOf(made.object.value(QStringLiteral("createdAt")));
+        }
+    } else {
+        const ParseReply saved = backend.create(kArchiveClass, fields);
+        if (!saved.ok())
+            return false;
+        ++m_tally.roundsCreated;
+        objectId = saved.object.value(QStringLiteral("objectId")).toString();
+        files = FilesToStore::New;
+        savedAt = SyncObjects::dateOf(saved.object.value(QStringLiteral("createdAt")));
+    }
+    if (!SyncObjects::isObjectId(objectId))
+        return false;
+    const bool filesStored = uploadFiles(backend, objectId, archiveId, files);
     // Files that could not be stored are sent again by the next upload pass.
     const ZRDataItem::Ptr entry = ZRDataItem::create();
     entry->addStringProperty(SCRecordKeys::kScorecardImageId, archiveId);
     entry->addStringProperty(kObjectId, objectId);
-    entry->addDateProperty(kUpdateDate, savedAt);
+    if (matches)
+        entry->addDateProperty(kUpdateDate, savedAt);
     entry->addBooleanProperty(kIsEdited, !filesStored);
     return noteCreated(backend, entry) && filesStored;
 }
 
-std::set<QString> ArchiveSync::copiesToDrop(
-    const std::vector<SyncObjects::Archive> &rounds, const ZRDataItem::Ptr &local)
+QJsonObject ArchiveSync::objectOf(const SyncObjects::Archive &round)
 {
-    std::set<QString> copies = RoundCopies::extraCopies(rounds);
+    QJsonObject object { { QStringLiteral("title"), round.title }, { QStringLiteral("subtitle"), round.subtitle },
+        { QStringLiteral("info"), round.info },
+        { QStringLiteral("updatedAt"), round.updatedAt.toString(Qt::ISODateWithMs) } };
+    if (round.addedDate.isValid())
+        object.insert(QStringLiteral("addedDate"), SyncObjects::date(round.addedDate));
+    return object;
+}
+
+bool ArchiveSync::sameRound(const QJsonObject &object, const QJsonObject &fields)
+{
+    for (const char *key : { "title", "subtitle", "info" }) {
+        if (object.value(QLatin1String(key)) != fields.value(QLatin1String(key)))
+            return false;
+    }
+    const QDateTime added = SyncObjects::dateOf(object.value(QStringLiteral("addedDate")));
+    const QDateTime ours = SyncObjects::dateOf(fields.value(QStringLiteral("addedDate")));
+    return added.isValid() == ours.isValid() && (!added.isValid() || isSameMoment(added, ours));
+}
+
+std::map<QString, QString> ArchiveSync::copiesToMerge(
+    SyncBackend &backend, const std::vector<SyncObjects::Archive> &rounds, const ZRDataItem::Ptr &local)
+{
+    std::map<QString, QString> copies = RoundCopies::keptFor(rounds);
     // A copy edited here since is a round of its own now: its edit goes up.
     for (const ZRDataItem::Ptr &record : local->children()) {
         if (record->booleanProperty(kIsEdited) && !record->booleanProperty(kIsDeleted))
             copies.erase(record->stringProperty(kObjectId));
     }
+    // Only a copy whose keeper holds the whole round is merged; in doubt
+    // both stay (a double is a nuisance, a lost round is not).
+    for (auto it = copies.begin(); it != copies.end();) {
+        if (stopping() || !holdsWholeRound(backend, it->second, it->first))
+            it = copies.erase(it);
+        else
+            ++it;
+    }
     return copies;
+}
+
+bool ArchiveSync::holdsWholeRound(SyncBackend &backend, const QString &keptId, const QString &copyId)
+{
+    const auto kept = filesIn(backend.findMine(kArchiveFilesClass, filesOf(keptId)));
+    const auto copy = filesIn(backend.findMine(kArchiveFilesClass, filesOf(copyId)));
+    if (!kept || !copy || kept->empty())
+        return false;
+    std::set<QString> keptTypes;
+    for (const SyncObjects::ArchiveFile &file : *kept)
+        keptTypes.insert(file.type);
+    for (const SyncObjects::ArchiveFile &file : *copy) {
+        if (!keptTypes.count(file.type))
+            return false;
+    }
+    // Every file of the keeper can be read, not only listed.
+    for (const SyncObjects::ArchiveFile &file : *kept) {
+        if (!SyncBackend::download(file.url))
+            return false;
+    }
+    return true;
+}
+
+bool ArchiveSync::adoptKeptCopies(
+    const std::vector<SyncObjects::Archive> &rounds, const std::map<QString, QString> &copies)
+{
+    // The rounds that stay, by id, by archive id and by what they show.
+    QHash<QString, const SyncObjects::Archive *> keptById;
+    QHash<QString, QString> keptByArchiveId;
+    QHash<QString, QString> keptByContent;
+    QSet<QString> sharedContent;
+    for (const SyncObjects::Archive &round : rounds) {
+        if (copies.count(round.id) || keptById.contains(round.id))
+            continue;
+        keptById.insert(round.id, &round);
+        if (!round.archiveId.isEmpty())
+            keptByArchiveId.insert(round.archiveId, round.id);
+        const QString content = contentOf(round.title, round.subtitle, round.info, round.addedDate);
+        if (content.isEmpty())
+            continue;
+        if (keptByContent.contains(content))
+            sharedContent.insert(content);
+        keptByContent.insert(content, round.id);
+    }
+    for (const QString &content : sharedContent)
+        keptByContent.remove(content);
+
+    return edit(List::Archive, [&](const ZRDataItem::Ptr &stored) {
+        QSet<QString> held;
+        for (const ZRDataItem::Ptr &record : stored->children())
+            held.insert(record->stringProperty(kObjectId));
+        bool changed = false;
+        for (const ZRDataItem::Ptr &record : stored->children()) {
+            const QString objectId = record->stringProperty(kObjectId);
+            if (objectId == kNotOnBackend || !SyncObjects::isObjectId(objectId) || keptById.contains(objectId))
+                continue;
+            // A further copy: the copy that stays. A round no longer listed:
+            // the one that stays of its copies, known by its archive id or by
+            // what it shows (another device merged them).
+            QString target;
+            if (const auto copy = copies.find(objectId); copy != copies.end())
+                target = copy->second;
+            else if (const QString archiveId = record->stringProperty(SCRecordKeys::kScorecardImageId);
+                !archiveId.isEmpty() && keptByArchiveId.contains(archiveId))
+                target = keptByArchiveId.value(archiveId);
+            else
+                target = keptByContent.value(contentOf(record->stringProperty(SCRecordKeys::kTitle),
+                    record->stringProperty(SCRecordKeys::kSubtitle), record->stringProperty(SCRecordKeys::kInfo),
+                    record->dateProperty(SCRecordKeys::kAddedDate)));
+            // Another record holds it already: this one is a double here.
+            if (target.isEmpty() || held.contains(target))
+                continue;
+            held.insert(target);
+            record->addStringProperty(kObjectId, target);
+            record->addDateProperty(kUpdateDate, keptById.value(target)->updatedAt);
+            changed = true;
+        }
+        return changed;
+    });
 }
 
 void ArchiveSync::noteSending(const std::vector<NewRound> &rounds)
@@ -597,7 +754,8 @@ bool ArchiveSync::pushEdit(SyncBackend &backend, const ZRDataItem::Ptr &record, 
     if (!saved.ok())
         return false;
     ++m_tally.roundsUpdated;
-    if (!uploadFiles(backend, objectId, record->stringProperty(SCRecordKeys::kScorecardImageId), false))
+    if (!uploadFiles(
+            backend, objectId, record->stringProperty(SCRecordKeys::kScorecardImageId), FilesToStore::Replace))
         return false;
     const QDateTime updatedAt = SyncObjects::dateOf(saved.object.value(QStringLiteral("updatedAt")));
     return edit(List::Archive, [&](const ZRDataItem::Ptr &stored) {
@@ -627,7 +785,7 @@ bool ArchiveSync::deleteRound(SyncBackend &backend, const QString &objectId)
 }
 
 bool ArchiveSync::uploadFiles(
-    SyncBackend &backend, const QString &objectId, const QString &archiveId, bool isNew)
+    SyncBackend &backend, const QString &objectId, const QString &archiveId, FilesToStore which)
 {
     if (!SCArchiveFiles::isValidId(archiveId)) {
         Console::warning(
@@ -635,8 +793,9 @@ bool ArchiveSync::uploadFiles(
         return false;
     }
     // A round just made has no file objects yet.
-    const SyncBackend::Found found
-        = isNew ? SyncBackend::Found() : backend.findMine(kArchiveFilesClass, filesOf(objectId));
+    const SyncBackend::Found found = which == FilesToStore::New
+        ? SyncBackend::Found()
+        : backend.findMine(kArchiveFilesClass, filesOf(objectId));
     const std::optional<std::vector<SyncObjects::ArchiveFile>> known = filesIn(found);
     if (!known)
         return false;
@@ -648,7 +807,7 @@ bool ArchiveSync::uploadFiles(
     for (const QString &type : SyncObjects::archiveFileTypes()) {
         QFile file(SCArchiveFiles::path(archiveId, QLatin1Char('.') + type));
         // A type the round lacks is left out: a stored file needs contents.
-        if (!file.exists())
+        if (!file.exists() || (which == FilesToStore::Missing && existing.count(type)))
             continue;
         QString unreadable;
         if (!PlainFile::open(file, &unreadable)) {
@@ -669,13 +828,25 @@ bool ArchiveSync::uploadFiles(
         ++m_tally.filesUploaded;
         const QJsonObject fileField { { QStringLiteral("__type"), QStringLiteral("File") },
             { QStringLiteral("name"), *stored } };
-        const auto known = existing.find(type);
-        const ParseReply saved = known != existing.end()
-            ? backend.update(
-                kArchiveFilesClass, known->second, { { QStringLiteral("file_name"), fileField } })
-            : backend.create(kArchiveFilesClass,
+        // A file object made before (a create sent twice) is given the file.
+        QString fileObject;
+        if (const auto known = existing.find(type); known != existing.end()) {
+            fileObject = known->second;
+        } else {
+            const SyncBackend::Made made = backend.createOrAdopt(kArchiveFilesClass,
+                { { QStringLiteral("file_name"), fileField } },
                 { { QStringLiteral("archive_id"), SyncObjects::pointer(kArchiveClass, objectId) },
-                    { QStringLiteral("file_name"), fileField }, { QStringLiteral("file_type"), type } });
+                    { QStringLiteral("file_type"), type } });
+            if (!made.ok()) {
+                allStored = false;
+                continue;
+            }
+            if (!made.adopted)
+                continue;
+            fileObject = made.objectId();
+        }
+        const ParseReply saved
+            = backend.update(kArchiveFilesClass, fileObject, { { QStringLiteral("file_name"), fileField } });
         allStored = saved.ok() && allStored;
     }
     return allStored;
@@ -757,7 +928,30 @@ QString ArchiveSync::localIdFor(
     }
 }
 
-void ArchiveSync::removeLocal(const QStringList &objectIds)
+void ArchiveSync::removeLocal(const ZRDataItem::Ptr &local, const QStringList &objectIds)
 {
+    if (objectIds.isEmpty())
+        return;
+    // A record the synchronisation removes was not deleted by the golfer:
+    // what this device sent of it is no longer its to settle.
+    const QSet<QString> removed(objectIds.cbegin(), objectIds.cend());
+    QSet<QString> archiveIds;
+    for (const ZRDataItem::Ptr &record : local->children()) {
+        if (removed.contains(record->stringProperty(kObjectId)))
+            archiveIds.insert(record->stringProperty(SCRecordKeys::kScorecardImageId));
+    }
+    forgetSent(archiveIds);
     m_tally.recordsRemoved += removeRecords(List::Archive, objectIds, putInArchiveOrder);
+}
+
+void ArchiveSync::forgetSent(const QSet<QString> &archiveIds)
+{
+    std::lock_guard lock(createdRoundsMutex());
+    const ZRDataItem::Ptr sent = loadNotes(kSentRounds);
+    bool changed = false;
+    for (const QString &archiveId : archiveIds)
+        changed = SyncLists::removeAll(sent, SCRecordKeys::kScorecardImageId, archiveId) || changed;
+    // The record layer logs a failed save.
+    if (changed)
+        sent->save(kSentRounds);
 }

@@ -12,7 +12,9 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -28,16 +30,21 @@ class SyncBackend;
 // records whose backend copy is gone. The download pass drops those too,
 // then takes every new or changed round from the backend, which wins.
 //
-// A round is created on the backend once, whenever the app ends: it carries
-// its archive id there, and a pass first looks among the user's rounds for
-// one an earlier run made (its answer lost, or the run ended before the id
-// was noted) and completes that one. The download never takes a round this
-// device sent up as a new one, and of a round the backend holds twice (made
-// before rounds carried their archive id) one copy stays (RoundCopies). Only
-// the server's own "not found" removes a local record; a failed request
-// leaves everything as it was, and so does an answer that cannot be read
-// whole. A replaced round keeps its local files until the backend's have
-// been read; downloaded files take local names the app chooses.
+// A round is created on the backend once, whenever the app ends and however
+// many devices send it: it carries its archive id there, which the backend
+// keeps unique per user. A pass first looks among the user's rounds for one
+// an earlier run or another device made and adopts it (completing what it
+// lacks); a create the backend refuses as a double adopts the round it
+// holds. The download never takes a round this device sends up as a new one.
+// Of a round the backend holds twice (made before rounds carried their
+// archive id) one copy stays (RoundCopies): records here take its id, and a
+// further copy goes only once the one that stays is read whole (its record
+// and every file); in doubt both stay. Removing a copy, or a record, is never
+// taken for a deletion by the golfer. Only the server's own "not found", or
+// a list read whole that lacks a round, removes a local record; a failed
+// request leaves everything as it was, and so does an answer that cannot be
+// read whole. A replaced round keeps its local files until the backend's
+// have been read; downloaded files take local names the app chooses.
 //
 // Threads: the waiting forms block on the network (worker threads; a test's
 // main thread). The others run on the application's executor and call back
@@ -53,6 +60,8 @@ public:
     {
         std::atomic<int> roundsCreated { 0 };
         std::atomic<int> roundsUpdated { 0 };
+        // Creates the backend refused as doubles: the round it holds was taken.
+        std::atomic<int> roundsAdopted { 0 };
         std::atomic<int> roundsDeleted { 0 };
         std::atomic<int> roundsDownloaded { 0 };
         std::atomic<int> recordsRemoved { 0 };
@@ -95,20 +104,33 @@ private:
     void prepare();
     bool upload(const SyncAccount::User &user, bool withLocal);
     bool download(const SyncAccount::User &user, bool withLocal);
-    // A round marked new here; `madeBefore` is the backend id of the round
-    // an earlier run created for it, if any.
+    // A round marked new here; `madeBefore` is the round the backend holds
+    // for its archive id (an earlier run or another device made it), if any.
     struct NewRound
     {
         ZRDataItem::Ptr record;
-        QString madeBefore;
+        std::optional<SyncObjects::Archive> madeBefore;
     };
     bool createRound(SyncBackend &backend, const NewRound &round);
     // The rounds new here, kUploadWidth at a time.
     bool createRounds(SyncBackend &backend, const std::vector<NewRound> &rounds);
-    // The further copies of doubled rounds, less one that holds an edit made
-    // here that has yet to go up (it is a round of its own now).
-    static std::set<QString> copiesToDrop(
-        const std::vector<SyncObjects::Archive> &rounds, const ZRDataItem::Ptr &local);
+    // A listed round's fields as the backend answers them.
+    static QJsonObject objectOf(const SyncObjects::Archive &round);
+    // Whether the round's adopted backend copy shows what `fields` say.
+    static bool sameRound(const QJsonObject &object, const QJsonObject &fields);
+    // The further copies of doubled rounds to merge, each with the copy that
+    // stays: less one that holds an edit made here that has yet to go up (it
+    // is a round of its own now), and less one whose keeper is not read
+    // whole (its record and every file).
+    std::map<QString, QString> copiesToMerge(
+        SyncBackend &backend, const std::vector<SyncObjects::Archive> &rounds, const ZRDataItem::Ptr &local);
+    // Whether the kept round's files can all be read and cover the copy's.
+    static bool holdsWholeRound(SyncBackend &backend, const QString &keptId, const QString &copyId);
+    // Records of a merged copy, or of a round no longer listed whose archive
+    // id or content a round that stays has, take that round's id (unless
+    // another record holds it). True when the list changed.
+    static bool adoptKeptCopies(
+        const std::vector<SyncObjects::Archive> &rounds, const std::map<QString, QString> &copies);
     // Notes the archive ids of the rounds a pass is about to create, in the
     // file "syncSentRounds", before the first request goes.
     void noteSending(const std::vector<NewRound> &rounds);
@@ -132,9 +154,12 @@ private:
     bool recordCreated(SyncBackend &backend);
     bool pushEdit(SyncBackend &backend, const ZRDataItem::Ptr &record, bool markEdited);
     bool deleteRound(SyncBackend &backend, const QString &objectId);
-    // Stores the round's local files, reusing its file objects of the same
-    // type; false when one could not be stored.
-    bool uploadFiles(SyncBackend &backend, const QString &objectId, const QString &archiveId, bool isNew);
+    // Which of a round's files go up: all to a round just made (no file
+    // objects yet), all over its file objects of the same type, or only the
+    // types an adopted round lacks.
+    enum class FilesToStore { New, Replace, Missing };
+    // Stores the round's local files; false when one could not be stored.
+    bool uploadFiles(SyncBackend &backend, const QString &objectId, const QString &archiveId, FilesToStore which);
     // Its record joins `added`, saved with the batch.
     bool takeRound(SyncBackend &backend, const SyncObjects::Archive &round, const ZRDataItem::Ptr &local,
         const ZRDataItem::Ptr &list, SyncLists::Batch &added);
@@ -144,7 +169,10 @@ private:
     // `list`: the archive list as the pass read it.
     static QString localIdFor(
         const QString &objectId, const QString &previousId, const ZRDataItem::Ptr &list);
-    void removeLocal(const QStringList &objectIds);
+    // Removes records (never a deletion by the golfer: what was sent of them
+    // is forgotten); `local` is the list as the pass read it.
+    void removeLocal(const ZRDataItem::Ptr &local, const QStringList &objectIds);
+    static void forgetSent(const QSet<QString> &archiveIds);
     void inBackground(std::function<void()> work);
     // The owner goes, the task it runs in is told to stop, or the backend
     // refused a request as one too many (the rest waits for a later launch).

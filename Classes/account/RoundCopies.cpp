@@ -28,7 +28,7 @@ bool createdLater(const SyncObjects::Archive *a, const SyncObjects::Archive *b)
 
 } // namespace
 
-std::set<QString> extraCopies(const std::vector<SyncObjects::Archive> &rounds)
+std::map<QString, QString> keptFor(const std::vector<SyncObjects::Archive> &rounds)
 {
     std::vector<const SyncObjects::Archive *> newestFirst;
     newestFirst.reserve(rounds.size());
@@ -36,26 +36,44 @@ std::set<QString> extraCopies(const std::vector<SyncObjects::Archive> &rounds)
         newestFirst.push_back(&round);
     std::sort(newestFirst.begin(), newestFirst.end(), createdLater);
 
-    // The rounds kept so far: by archive id, and by content (whether one
-    // without an archive id shows it, and whether any does).
-    QSet<QString> keptIds;
-    QHash<QString, bool> keptContent; // content -> kept without an archive id
-    std::set<QString> extra;
+    // The rounds kept so far: by archive id, by content, and by content
+    // among those without an archive id.
+    QSet<QString> seen;
+    QHash<QString, QString> keptByArchiveId;
+    QHash<QString, QString> keptByContent;
+    QHash<QString, QString> keptWithoutArchiveId;
+    std::map<QString, QString> copies;
     for (const SyncObjects::Archive *round : newestFirst) {
+        if (seen.contains(round->id))
+            continue;
+        seen.insert(round->id);
         const QString content = contentOf(*round);
-        const auto sameContent = keptContent.constFind(content);
-        const bool copy = round->archiveId.isEmpty() ? !content.isEmpty() && sameContent != keptContent.cend()
-                                                     : keptIds.contains(round->archiveId)
-                || (!content.isEmpty() && sameContent != keptContent.cend() && sameContent.value());
-        if (copy) {
-            extra.insert(round->id);
+        QString kept;
+        if (!round->archiveId.isEmpty())
+            kept = keptByArchiveId.value(round->archiveId);
+        if (kept.isEmpty() && !content.isEmpty())
+            kept = (round->archiveId.isEmpty() ? keptByContent : keptWithoutArchiveId).value(content);
+        if (!kept.isEmpty()) {
+            copies.emplace(round->id, kept);
             continue;
         }
         if (!round->archiveId.isEmpty())
-            keptIds.insert(round->archiveId);
-        if (!content.isEmpty())
-            keptContent[content] = keptContent.value(content) || round->archiveId.isEmpty();
+            keptByArchiveId.insert(round->archiveId, round->id);
+        if (content.isEmpty())
+            continue;
+        if (!keptByContent.contains(content))
+            keptByContent.insert(content, round->id);
+        if (round->archiveId.isEmpty() && !keptWithoutArchiveId.contains(content))
+            keptWithoutArchiveId.insert(content, round->id);
     }
+    return copies;
+}
+
+std::set<QString> extraCopies(const std::vector<SyncObjects::Archive> &rounds)
+{
+    std::set<QString> extra;
+    for (const auto &[copy, kept] : keptFor(rounds))
+        extra.insert(copy);
     return extra;
 }
 

@@ -2,6 +2,7 @@
 
 #include "SyncObjects.h"
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -14,11 +15,14 @@
 // taken for a copy: two rounds on one course on one day may share the rest).
 // Of each round the copy created last stays: the one its device noted, as a
 // lost creation always came before the one made again. Every device picks
-// the same copy.
+// the same copy. An id listed twice is one round, never a copy of itself.
 // Stateless; any thread.
 namespace RoundCopies {
 
-// The ids of the rounds that are a further copy of another one on the list.
+// Each round that is a further copy of another one on the list, with the id
+// of the copy that stays.
+std::map<QString, QString> keptFor(const std::vector<SyncObjects::Archive> &rounds);
+// The ids of the further copies.
 std::set<QString> extraCopies(const std::vector<SyncObjects::Archive> &rounds);
 
 } // namespace RoundCopies

@@ -10,11 +10,15 @@
 
 #include "DelayingProxy.h"
 #include "SCArchiveFiles.h"
+#include "Sandbox.h"
 #include "SyncBackend.h"
 #include "SyncObjects.h"
 #include "ZRDataItem.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QHash>
 #include <QSet>
 #include <QUuid>
@@ -42,13 +46,13 @@ protected:
 
     // The archive of a golfer who never synchronised: kRounds rounds, each
     // with its four files; the list saved once. The archive ids, by round.
-    static QStringList seedArchive()
+    static QStringList seedArchive(int rounds = kRounds)
     {
         const QDateTime start = QDateTime::fromString("2020-03-01T10:00:00Z", Qt::ISODate);
         QDir().mkpath(SCArchiveFiles::folderPath());
         QStringList ids;
         auto archive = ZRDataItem::create();
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
             for (const QString &type : kTypes) {
                 QFile file(SCArchiveFiles::path(id, "." + type));
@@ -61,6 +65,66 @@ protected:
         }
         EXPECT_TRUE(archive->save("gameArchive"));
         return ids;
+    }
+
+    // One launch of each home's synchronisation at the same moment, each in
+    // its helper through its own proxy; a home's `killAfter` > 0 kills its
+    // helper as the first POST after that many requests arrives.
+    struct Home
+    {
+        QString root;
+        DelayingProxy *proxy;
+        ParseUser user;
+        int killAfter = 0;
+    };
+    static std::vector<Run> runAtOnce(std::vector<Home> homes)
+    {
+        std::vector<std::unique_ptr<QProcess>> helpers;
+        std::vector<std::unique_ptr<std::atomic<qint64>>> pids;
+        std::vector<std::unique_ptr<std::atomic<bool>>> kills;
+        for (Home &home : homes) {
+            auto helper = std::make_unique<QProcess>();
+            helper->setProgram(TestPaths::syncHelperProgram());
+            helper->setArguments({ home.root });
+            helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            const ParseBackend &backend = ParseBackend::shared();
+            environment.insert("PINLORE_BACKEND_APPLICATION_ID", backend.applicationId());
+            environment.insert("PINLORE_BACKEND_CLIENT_KEY", backend.clientKey());
+            environment.insert("PINLORE_BACKEND_SERVER_URL",
+                QStringLiteral("http://127.0.0.1:%1%2")
+                    .arg(home.proxy->port())
+                    .arg(QUrl(backend.serverUrl()).path()));
+            environment.insert("PINLORE_SYNC_USER_ID", home.user.objectId);
+            environment.insert("PINLORE_SYNC_SESSION_TOKEN", home.user.sessionToken);
+            environment.insert("XDG_RUNTIME_DIR", home.root);
+            helper->setProcessEnvironment(environment);
+            auto pid = std::make_unique<std::atomic<qint64>>(0);
+            auto killed = std::make_unique<std::atomic<bool>>(false);
+            const int before = home.proxy->arrived();
+            home.proxy->setOnArrival([pid = pid.get(), killed = killed.get(), before, after = home.killAfter](
+                                         const QByteArray &line, int number) {
+                if (after > 0 && number - before > after && line.startsWith("POST") && *pid > 0 && !*killed
+                    && ::kill(pid_t(pid->load()), SIGKILL) == 0)
+                    *killed = true;
+            });
+            helpers.push_back(std::move(helper));
+            pids.push_back(std::move(pid));
+            kills.push_back(std::move(killed));
+        }
+        for (size_t i = 0; i < helpers.size(); ++i) {
+            helpers[i]->start();
+            EXPECT_TRUE(helpers[i]->waitForStarted(10000));
+            *pids[i] = helpers[i]->processId();
+        }
+        std::vector<Run> runs;
+        for (size_t i = 0; i < helpers.size(); ++i) {
+            EXPECT_TRUE(helpers[i]->waitForFinished(240000)) << "a synchronisation did not end";
+            EXPECT_TRUE(homes[i].proxy->waitUntilServed(std::chrono::seconds(60)));
+            homes[i].proxy->setOnArrival({});
+            runs.push_back({ kills[i]->load(), helpers[i]->readAllStandardOutput() });
+        }
+        return runs;
     }
 };
 
@@ -145,4 +209,81 @@ TEST_F(ArchiveSyncKillTest, AFirstSynchronisationKilledAtAnyMomentCreatesEachRou
     }
     EXPECT_EQ(listed, QSet<QString>(ids.cbegin(), ids.cend()));
     EXPECT_EQ(QDir(SCArchiveFiles::folderPath()).entryList(QDir::Files).size(), kRounds * 4);
+}
+
+// A home carried to a second computer before its first synchronisation (or
+// a backup restored there): both launch at once, both are killed on the way,
+// twice, then both run to their end. Every round is on the backend once
+// with its four files, and once on each computer with its files.
+TEST_F(ArchiveSyncKillTest, TwoComputersOfOneCopiedHomeSyncingAtOnceLoseAndDoubleNothing)
+{
+    constexpr int kHomeRounds = 150;
+    const Account alice = newAccount("alice");
+    const auto clientA = clientFor(alice);
+    const auto clientB = clientFor(alice);
+    const QStringList ids = seedArchive(kHomeRounds);
+    QTemporaryDir homeA;
+    QTemporaryDir homeB;
+    for (QTemporaryDir *home : { &homeA, &homeB }) {
+        ASSERT_EQ(QProcess::execute("cp", { "-a", root() + "/.", home->path() }), 0);
+    }
+    DelayingProxy proxyA(backendPort(), std::chrono::milliseconds(0));
+    DelayingProxy proxyB(backendPort(), std::chrono::milliseconds(0));
+    const auto homes = [&](int killA, int killB) {
+        return std::vector<Home> { { homeA.path(), &proxyA, *clientA->currentUser(), killA },
+            { homeB.path(), &proxyB, *clientB->currentUser(), killB } };
+    };
+    // Kills at different moments of each computer's first and second launch.
+    const std::pair<int, int> kills[] = { { 400, 250 }, { 150, 300 } };
+    for (const auto &[killA, killB] : kills) {
+        SCOPED_TRACE(testing::Message() << "kills after " << killA << " and " << killB << " requests");
+        for (const Run &run : runAtOnce(homes(killA, killB)))
+            EXPECT_TRUE(run.killed) << "a synchronisation ended before its kill: " << run.said.constData();
+    }
+    for (const Run &run : runAtOnce(homes(0, 0))) {
+        EXPECT_FALSE(run.killed);
+        EXPECT_EQ(run.said.trimmed(), "synchronised 1");
+    }
+
+    // The backend: each round once, with one file object of each type.
+    const QJsonArray rounds = visible(*clientA, SyncObjects::kArchiveClass);
+    EXPECT_EQ(rounds.size(), kHomeRounds);
+    QHash<QString, QString> idOnBackend; // archive id -> backend id
+    for (const QJsonValue &value : rounds) {
+        const QString archiveId = value.toObject().value("scorecardImageId").toString();
+        EXPECT_FALSE(idOnBackend.contains(archiveId)) << archiveId.toStdString() << " twice";
+        idOnBackend.insert(archiveId, value.toObject().value("objectId").toString());
+    }
+    EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()),
+        QSet<QString>(idOnBackend.keyBegin(), idOnBackend.keyEnd()));
+    QHash<QString, QSet<QString>> typesOf; // backend id -> file types
+    const QJsonArray files = visible(*clientA, SyncObjects::kArchiveFilesClass);
+    EXPECT_EQ(files.size(), kHomeRounds * 4);
+    for (const QJsonValue &value : files) {
+        const QJsonObject file = value.toObject();
+        typesOf[file.value("archive_id").toObject().value("objectId").toString()].insert(
+            file.value("file_type").toString());
+    }
+    for (const QString &objectId : std::as_const(idOnBackend))
+        EXPECT_EQ(typesOf.value(objectId).size(), 4) << objectId.toStdString();
+
+    // Each computer: each round once, holding its backend id, its files there.
+    for (QTemporaryDir *home : { &homeA, &homeB }) {
+        SCOPED_TRACE(home == &homeA ? "first computer" : "second computer");
+        Sandbox::setRoot(home->path());
+        const ZRDataItem::Ptr archive = stored("gameArchive");
+        EXPECT_EQ(archive->numberOfChilds(), kHomeRounds);
+        QSet<QString> held;
+        for (const ZRDataItem::Ptr &record : archive->children()) {
+            const QString objectId = record->stringProperty("ObjectId");
+            EXPECT_FALSE(held.contains(objectId)) << objectId.toStdString() << " listed twice";
+            held.insert(objectId);
+            EXPECT_TRUE(typesOf.contains(objectId)) << objectId.toStdString() << " is not on the backend";
+            const QString archiveId = record->stringProperty("$scorecardImageId$");
+            for (const QString &type : kTypes)
+                EXPECT_TRUE(QFileInfo::exists(SCArchiveFiles::path(archiveId, "." + type)))
+                    << archiveId.toStdString() << " " << type.toStdString();
+        }
+    }
+    Sandbox::setRoot(root());
 }

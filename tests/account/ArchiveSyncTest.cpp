@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <QSet>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -92,6 +95,51 @@ protected:
         const bool uploaded = sync.uploadPass();
         const bool downloaded = sync.downloadPass();
         return uploaded && downloaded;
+    }
+
+    // A round put on the backend as another device (or an earlier version)
+    // stored it, through the administrator; with its four files unless
+    // `withFiles` is false. Its id and update time.
+    static std::pair<QString, QDateTime> storeRound(const QString &userId, const QString &title,
+        const QDateTime &added, const QString &archiveId, bool withFiles = true)
+    {
+        ParseClient admin;
+        admin.configure(liveConfiguration());
+        admin.setAdministrativeKey(ParseBackend::shared().masterKey());
+        const QJsonObject owner { { "user_id", SyncObjects::userPointer(userId) },
+            { "ACL", SyncObjects::ownerOnly(userId) } };
+        QJsonObject fields = owner;
+        fields.insert("title", title);
+        fields.insert("subtitle", "Championship");
+        fields.insert("info", added.toString(Qt::ISODate));
+        fields.insert("addedDate", SyncObjects::date(added));
+        fields.insert("isEdited", false);
+        if (!archiveId.isEmpty())
+            fields.insert("scorecardImageId", archiveId);
+        const ParseReply made = admin.request("POST", "classes/User_Archive_Data", {}, fields, false);
+        EXPECT_TRUE(made.ok()) << made.error.message.toStdString();
+        const QString objectId = made.object.value("objectId").toString();
+        for (const QString &type : withFiles ? kTypes : QStringList()) {
+            const ParseReply file = admin.uploadFile(
+                SyncObjects::storedNameFor("stored", type), (title + " " + type).toUtf8(), "text/plain");
+            EXPECT_TRUE(file.ok()) << file.error.message.toStdString();
+            QJsonObject object = owner;
+            object.insert("archive_id", SyncObjects::pointer("User_Archive_Data", objectId));
+            object.insert("file_type", type);
+            object.insert("file_name",
+                QJsonObject { { "__type", "File" }, { "name", file.object.value("name").toString() } });
+            EXPECT_TRUE(admin.request("POST", "classes/User_Archive_Files", {}, object, false).ok());
+        }
+        return { objectId, SyncObjects::dateOf(made.object.value("createdAt")) };
+    }
+
+    // The number of file objects of each round on the backend.
+    static QHash<QString, int> filesPerRound(ParseClient &client)
+    {
+        QHash<QString, int> count;
+        for (const QJsonValue &file : visible(client, SyncObjects::kArchiveFilesClass))
+            ++count[file.toObject().value("archive_id").toObject().value("objectId").toString()];
+        return count;
     }
 
     static QStringList titles()
@@ -524,7 +572,7 @@ TEST_F(ArchiveSyncTest, AnAnswerLostAfterTheServerActedMakesNothingTwice)
 }
 
 // Rounds the backend holds twice, made before rounds carried their archive
-// id: a first synchronisation that ended before it noted a round's id made
+// id (or before the backend kept an archive id unique): a first synchronisation that ended before it noted a round's id made
 // the round again at the next launch (the copy made last is the one that
 // device noted), and another device took both. Each shows once on every
 // device, and a round deleted on its device does not come back through its
@@ -582,10 +630,17 @@ TEST_F(ArchiveSyncTest, ARoundTheBackendHoldsTwiceShowsOnce)
     const QString links = holding(noted, "Links", kMonday);
     SCRoundArchiveDC &store = SCRoundArchiveDC::sharedInstanceOf();
     ASSERT_TRUE(store.deleteRecord(store.allRecords()->childrenWithProperty("$scorecardImageId$", links)));
-    // Two copies of one round that carry its archive id.
+    // A round that carries its archive id: the backend holds it once and
+    // refuses a second one of that id, whoever sends it.
     const QString heathId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    storedRound("Heath", kMonday.addDays(2), heathId);
     const auto heath = storedRound("Heath", kMonday.addDays(2), heathId);
+    {
+        const ParseReply again = administrator().request("POST", "classes/User_Archive_Data", {},
+            { { "user_id", SyncObjects::userPointer(aliceId) }, { "title", "Heath" }, { "subtitle", "x" },
+                { "info", "y" }, { "scorecardImageId", heathId } },
+            false);
+        EXPECT_EQ(again.error.code, ParseError::kDuplicateValue);
+    }
 
     // A device that took both copies of Links, and one that never
     // synchronised, before the device that made them synchronises again.
@@ -617,6 +672,232 @@ TEST_F(ArchiveSyncTest, ARoundTheBackendHoldsTwiceShowsOnce)
         ASSERT_TRUE(again.downloadPass());
         EXPECT_EQ(titles(), (QStringList { "Heath", "Park" }));
     }
+}
+
+// A create that reaches the backend twice - sent again after its answer was
+// lost, or sent by another device of the same home at the same moment - makes
+// one round with one file object of each type: the backend refuses the
+// second as a double, and the device takes the one it holds.
+TEST_F(ArchiveSyncTest, ACreateSentTwiceMakesOneRoundAndOneFileObjectPerFile)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    const auto client = clientFor(alice);
+    const QString aliceId = client->currentUser()->objectId;
+    SyncBackend backend(*client, aliceId);
+    {
+        SCOPED_TRACE("the same create twice");
+        const QJsonObject fields { { "title", "Links" }, { "subtitle", "Championship" }, { "info", "Monday" } };
+        const QJsonObject key { { SyncObjects::kArchiveIdField, "TWICE" } };
+        const SyncBackend::Made first = backend.createOrAdopt(SyncObjects::kArchiveClass, fields, key);
+        const SyncBackend::Made second = backend.createOrAdopt(SyncObjects::kArchiveClass, fields, key);
+        ASSERT_TRUE(first.ok() && second.ok());
+        EXPECT_FALSE(first.adopted);
+        EXPECT_TRUE(second.adopted);
+        EXPECT_EQ(second.objectId(), first.objectId());
+        ASSERT_TRUE(SyncBackend::isGone(backend.remove(SyncObjects::kArchiveClass, first.objectId())));
+    }
+
+    // Each first create of a kind reaches the backend after the same object
+    // got there (as a second device's or a resent create would).
+    const QString links = archiveRound("Links", kMonday);
+    const QString park = archiveRound("Park", kMonday.addDays(1));
+    DelayingProxy proxy(backendPort(), std::chrono::milliseconds(0));
+    const auto proxied = sameSessionVia(*client, proxy.port());
+    std::atomic<bool> roundsThere = false;
+    std::atomic<bool> filesThere = false;
+    proxy.setOnArrival([&](const QByteArray &line, int) {
+        if (!line.startsWith("POST"))
+            return;
+        if (line.contains("classes/User_Archive_Data") && !roundsThere.exchange(true)) {
+            storeRound(aliceId, "Links", kMonday, links, false);
+            storeRound(aliceId, "Park", kMonday.addDays(1), park, false);
+        }
+        if (line.contains("classes/User_Archive_Files") && !filesThere.exchange(true)) {
+            ParseClient admin;
+            admin.configure(liveConfiguration());
+            admin.setAdministrativeKey(ParseBackend::shared().masterKey());
+            for (const QJsonValue &round : visible(admin, SyncObjects::kArchiveClass)) {
+                for (const QString &type : kTypes) {
+                    admin.request("POST", "classes/User_Archive_Files", {},
+                        { { "user_id", SyncObjects::userPointer(aliceId) },
+                            { "ACL", SyncObjects::ownerOnly(aliceId) },
+                            { "archive_id",
+                                SyncObjects::pointer("User_Archive_Data", round.toObject().value("objectId").toString()) },
+                            { "file_type", type } },
+                        false);
+                }
+            }
+        }
+    });
+    ArchiveSync pass(*proxied);
+    EXPECT_TRUE(sync(pass));
+    ASSERT_TRUE(roundsThere && filesThere);
+    EXPECT_EQ(pass.tally().roundsAdopted, 2);
+    EXPECT_EQ(pass.tally().roundsCreated, 0);
+
+    const QJsonArray rounds = visible(*client, SyncObjects::kArchiveClass);
+    ASSERT_EQ(rounds.size(), 2);
+    const QHash<QString, int> files = filesPerRound(*client);
+    for (const QJsonValue &round : rounds)
+        EXPECT_EQ(files.value(round.toObject().value("objectId").toString()), 4);
+    EXPECT_EQ(archive()->numberOfChilds(), 2);
+    for (const QString &id : { links, park }) {
+        const QString objectId = recordOf(id)->stringProperty("ObjectId");
+        EXPECT_TRUE(files.contains(objectId)) << id.toStdString();
+    }
+    // The other device of the home takes both, each file with its contents.
+    useDevice(m_deviceB);
+    ArchiveSync syncB(*client);
+    ASSERT_TRUE(syncB.downloadPass());
+    EXPECT_EQ(titles(), (QStringList { "Park", "Links" }));
+    EXPECT_EQ(syncB.tally().filesDownloaded, 2 * 4);
+    EXPECT_EQ(fileOf(idHere("Links"), "csv"), "Links csv");
+}
+
+// Lists that are not what the backend holds delete nothing: an entry listed
+// twice, and a second entry for a real round (another id, the same archive
+// id, created later) that holds none of its files.
+TEST_F(ArchiveSyncTest, AListThatNamesARoundTwiceOrMakesOneUpDeletesNothing)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    const auto client = clientFor(alice);
+    for (int day = 0; day < 5; ++day)
+        archiveRound(QStringLiteral("Round %1").arg(day), kMonday.addDays(day));
+    {
+        ArchiveSync first(*client);
+        ASSERT_TRUE(sync(first));
+    }
+    const QJsonArray real = visible(*client, SyncObjects::kArchiveClass);
+    ASSERT_EQ(real.size(), 5);
+    QJsonObject madeUp = real.first().toObject();
+    madeUp.insert("objectId", "madeUpCopy1");
+    madeUp.insert("createdAt", QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::ISODateWithMs));
+    const auto listWith = [&](const QJsonValue &extra) {
+        QJsonArray results { extra };
+        for (const QJsonValue &round : real)
+            results.append(round);
+        return QJsonDocument(QJsonObject { { "results", results } }).toJson(QJsonDocument::Compact);
+    };
+    const std::pair<const char *, QByteArray> cases[] = {
+        { "the first entry listed twice", listWith(real.first()) },
+        { "a made-up copy without files", listWith(madeUp) },
+    };
+    DelayingProxy proxy(backendPort(), std::chrono::milliseconds(0));
+    const auto proxied = sameSessionVia(*client, proxy.port());
+    for (const auto &[label, body] : cases) {
+        SCOPED_TRACE(label);
+        answerFinds(proxy, SyncObjects::kArchiveClass, body);
+        for (int pass = 0; pass < 2; ++pass) {
+            ArchiveSync again(*proxied);
+            sync(again);
+            EXPECT_EQ(again.tally().roundsDeleted, 0);
+            EXPECT_EQ(archive()->numberOfChilds(), 5);
+        }
+        EXPECT_EQ(visible(*client, SyncObjects::kArchiveClass).size(), 5);
+        EXPECT_EQ(visible(*client, SyncObjects::kArchiveFilesClass).size(), 5 * 4);
+    }
+}
+
+// Another device adds and deletes rounds while this one reads the list page
+// by page: no round that stays is missed (and taken for deleted elsewhere).
+TEST_F(ArchiveSyncTest, AListChangingBetweenPagesMissesNoRound)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    const auto client = clientFor(alice);
+    const QString aliceId = client->currentUser()->objectId;
+    // More rounds than one page holds, each held here.
+    constexpr int kRounds = 130;
+    auto list = ZRDataItem::create();
+    std::vector<QString> ids;
+    for (int round = 0; round < kRounds; ++round) {
+        const QDateTime added = kMonday.addDays(round);
+        const QString archiveId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const auto stored = storeRound(aliceId, QStringLiteral("Round %1").arg(round), added, archiveId, false);
+        auto record = newArchiveRecord(QStringLiteral("Round %1").arg(round), archiveId, added);
+        record->addStringProperty("ObjectId", stored.first);
+        record->addDateProperty("UpdateDate", stored.second);
+        list->addChild(record);
+        ids.push_back(stored.first);
+    }
+    ASSERT_TRUE(list->save("gameArchive"));
+
+    DelayingProxy proxy(backendPort(), std::chrono::milliseconds(0));
+    const auto proxied = sameSessionVia(*client, proxy.port());
+    // As the second page is asked for, a round of the first page goes.
+    std::atomic<int> finds = 0;
+    proxy.setOnArrival([&](const QByteArray &line, int) {
+        if (line.startsWith("GET") && line.contains("classes/User_Archive_Data") && ++finds == 2) {
+            ParseClient admin;
+            admin.configure(liveConfiguration());
+            admin.setAdministrativeKey(ParseBackend::shared().masterKey());
+            EXPECT_TRUE(admin.request("DELETE", "classes/User_Archive_Data/" + ids.front()).ok());
+        }
+    });
+    ArchiveSync pass(*proxied);
+    EXPECT_TRUE(pass.downloadPass());
+    ASSERT_GE(finds, 2);
+    // Only the round deleted elsewhere may leave, and only once a later
+    // read lists it no more; every other one is still here.
+    QSet<QString> held;
+    for (const ZRDataItem::Ptr &record : archive()->children())
+        held.insert(record->stringProperty("ObjectId"));
+    for (size_t round = 1; round < ids.size(); ++round)
+        EXPECT_TRUE(held.contains(ids[round])) << "round " << round;
+    ArchiveSync next(*client);
+    EXPECT_TRUE(next.downloadPass());
+    EXPECT_EQ(archive()->numberOfChilds(), kRounds - 1);
+}
+
+// The single operations on one round, as the archive calls them: a create
+// (and the same create again, as a retry sends it), an update of the
+// record and a file, and a deletion with every file object.
+TEST_F(ArchiveSyncTest, TheSingleOperationsCreateUpdateAndDeleteOneRound)
+{
+    const Account alice = newAccount("alice");
+    useDevice(m_deviceA);
+    const auto client = clientFor(alice);
+    const QString id = archiveRound("Links", kMonday);
+    ArchiveSync sync(*client);
+
+    const ZRDataItem::Ptr unsent = recordOf(id);
+    EXPECT_FALSE(sync.updateArchiveData(unsent)) << "a round not on the backend has nothing to update";
+    ASSERT_TRUE(sync.insertArchiveData(unsent));
+    ASSERT_TRUE(sync.insertArchiveData(unsent)) << "a create sent again";
+    EXPECT_EQ(sync.tally().roundsCreated, 1);
+    const QJsonArray rounds = visible(*client, SyncObjects::kArchiveClass);
+    ASSERT_EQ(rounds.size(), 1);
+    const QString objectId = rounds.first().toObject().value("objectId").toString();
+    EXPECT_EQ(rounds.first().toObject().value("scorecardImageId").toString(), id);
+    EXPECT_EQ(filesPerRound(*client).value(objectId), 4);
+    EXPECT_EQ(visible(*client, SyncObjects::kArchiveFilesClass).size(), 4);
+    EXPECT_EQ(recordOf(id)->stringProperty("ObjectId"), objectId);
+    EXPECT_FALSE(recordOf(id)->booleanProperty("isEdited"));
+
+    // An update carries the record's fields and its files' new contents.
+    changeRecord(id, [](const ZRDataItem::Ptr &record) { record->addStringProperty("info", "Monday, corrected"); });
+    writeFile(id, "csv", "Links csv, corrected");
+    ASSERT_TRUE(sync.updateArchiveData(recordOf(id)));
+    const QJsonObject updated = visible(*client, SyncObjects::kArchiveClass).first().toObject();
+    EXPECT_EQ(updated.value("info").toString(), "Monday, corrected");
+    EXPECT_TRUE(updated.value("isEdited").toBool());
+    for (const QJsonValue &value : visible(*client, SyncObjects::kArchiveFilesClass)) {
+        const QJsonObject file = value.toObject();
+        if (file.value("file_type").toString() == "csv") {
+            EXPECT_EQ(SyncBackend::download(file.value("file_name").toObject().value("url").toString()),
+                QByteArray("Links csv, corrected"));
+        }
+    }
+    EXPECT_EQ(visible(*client, SyncObjects::kArchiveFilesClass).size(), 4);
+
+    // A deletion takes the round and its file objects; nothing here changes.
+    sync.deleteArchiveData(recordOf(id));
+    EXPECT_TRUE(visible(*client, SyncObjects::kArchiveClass).isEmpty());
+    EXPECT_TRUE(visible(*client, SyncObjects::kArchiveFilesClass).isEmpty());
+    EXPECT_EQ(titles(), QStringList { "Links" });
+    EXPECT_EQ(fileOf(id, "csv"), "Links csv, corrected");
 }
 
 TEST_F(ArchiveSyncTest, BackgroundSyncReportsOnTheMainThread)

@@ -99,10 +99,11 @@ const userData = {
 
 // The fields that name one object of a class (unique-keys.js makes the
 // database keep them unique): a round once per archive id of its user, a
-// file once per type of its round.
+// file once per type of its round. Every key starts with the owner: one
+// user's objects never collide with, nor tell of, another's.
 const roundUniqueKeys = {
   User_Archive_Data: ['user_id', 'scorecardImageId'],
-  User_Archive_Files: ['archive_id', 'file_type'],
+  User_Archive_Files: ['user_id', 'archive_id', 'file_type'],
 };
 // A favourite player once per name of its user (as the app compares
 // names), a favourite club once per club of its user.

@@ -79,8 +79,17 @@ async function enforceUniqueKeys(db, uniqueKeys) {
       // No object may arrive between the merge and the index.
       await t.none('LOCK TABLE $1:name IN SHARE ROW EXCLUSIVE MODE', [className]);
       const merged = await mergeDoubles(t, className, fields, types);
+      // A key this table no longer names goes (its index would refuse
+      // what the class now allows).
+      const name = indexName(className, fields);
+      const ours = await t.any('SELECT indexname FROM pg_indexes WHERE tablename = $1', [className]);
+      for (const { indexname } of ours) {
+        if (indexname.startsWith(`${className}_unique_`) && indexname !== name) {
+          await t.none('DROP INDEX $1:name', [indexname]);
+        }
+      }
       await t.none(`CREATE UNIQUE INDEX IF NOT EXISTS $1:name ON $2:name ($3:name) WHERE ${
-        keyPresent(fields, types).replace(/o\./g, '')}`, [indexName(className, fields), className, fields]);
+        keyPresent(fields, types).replace(/o\./g, '')}`, [name, className, fields]);
       done.push({ className, merged });
     });
   }
