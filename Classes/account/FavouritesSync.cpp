@@ -153,7 +153,7 @@ std::optional<QString> FavouritesSync::savePlayer(
     if (savedId.isEmpty()) {
         // The backend keeps one player of a name: when a create sent before
         // (its answer lost, or another device's) made it, this one is
-        // refused and that player is adopted, and brought up to date below.
+        // refused and that player is adopted and given this record's numbers.
         const SyncBackend::Made made
             = backend.createOrAdopt(kPlayersClass, numbersOf(player), { { kPlayerName, name } });
         savedId = made.objectId();
@@ -432,8 +432,8 @@ std::optional<QString> FavouritesSync::createClubFavourite(SyncBackend &backend,
 {
     // The backend keeps one favourite of a club: one made before (a create
     // whose answer was lost, another device's) is adopted.
-    const SyncBackend::Made made
-        = backend.createOrAdopt(kClubsClass, {}, { { kClubField, SyncObjects::pointer(kClubsTable, clubId) } });
+    const SyncBackend::Made made = backend.createOrAdopt(
+        kClubsClass, {}, { { kClubField, SyncObjects::pointer(kClubsTable, clubId) } });
     const QString favouriteId = made.objectId();
     if (!made.ok() || !SyncObjects::isObjectId(favouriteId))
         return std::nullopt;

@@ -45,8 +45,8 @@ TEST(FavouriteCopiesTest, OfEachFavouriteTheCopyCreatedLastStays)
         { "players without a name are no copies", { player("a", "", 1), player("b", "  ", 2) }, {} },
         // A list that repeats an entry names one object twice, not two copies.
         { "one object listed twice", { player("p2", "Ben", 2), player("p2", "Ben", 2) }, {} },
-        { "the copy that stays listed twice", { player("p2", "Ben", 2), player("p1", "Ben", 1), player("p2", "Ben", 2) },
-            { "p1" } },
+        { "the copy that stays listed twice",
+            { player("p2", "Ben", 2), player("p1", "Ben", 1), player("p2", "Ben", 2) }, { "p1" } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

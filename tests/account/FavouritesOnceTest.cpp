@@ -63,8 +63,9 @@ protected:
     {
         QHash<QString, QStringList> objects;
         for (const QJsonValue &value : visible(client, className)) {
-            const QString key = className == SyncObjects::kPlayersClass ? value["player_name"].toString()
-                                                                        : value["club_id"]["objectId"].toString();
+            const QString key = className == SyncObjects::kPlayersClass
+                ? value["player_name"].toString()
+                : value["club_id"]["objectId"].toString();
             objects[key] << value["objectId"].toString();
         }
         return objects;
@@ -101,7 +102,8 @@ protected:
         proxy.setAnswer([&direct](const QByteArray &line) -> std::optional<QByteArray> {
             if (!line.startsWith("GET") || !line.contains("classes/User_Favorites_"))
                 return std::nullopt;
-            const QUrl target(QStringLiteral("http://127.0.0.1") + QString::fromUtf8(line.split(' ').value(1)));
+            const QUrl target(
+                QStringLiteral("http://127.0.0.1") + QString::fromUtf8(line.split(' ').value(1)));
             const QString path = target.path();
             const QString className = path.mid(path.indexOf(QLatin1String("classes/")));
             const ParseReply real = direct.request("GET", className, QUrlQuery(target));
@@ -279,7 +281,8 @@ TEST_F(FavouritesOnceTest, ACreateSentTwiceByAPassMakesOneFavourite)
     EXPECT_EQ(visible(*client, SyncObjects::kPlayersClass).first()["handicap"].toDouble(), 31.0);
     const QHash<QString, QStringList> clubs = byKey(*client, SyncObjects::kClubsClass);
     ASSERT_EQ(clubs.value(club.id).size(), 1) << "the club made a favourite twice";
-    EXPECT_EQ(storedRecord("favoredClubs", "id", club.id)->stringProperty("ObjectId"), clubs.value(club.id).first());
+    EXPECT_EQ(storedRecord("favoredClubs", "id", club.id)->stringProperty("ObjectId"),
+        clubs.value(club.id).first());
     EXPECT_TRUE(stored("favoredPlaces")->childrenWithProperty("id", club.courseId));
 }
 
@@ -370,8 +373,8 @@ TEST_F(FavouritesOnceTest, AListThatChangesBetweenItsPagesDeletesNothingElse)
     const QString deleted = name(10);
     proxy.setOnArrival([&](const QByteArray &line, int) {
         if (line.startsWith("GET") && line.contains("classes/User_Favorites_Players") && ++finds == 2) {
-            const ParseReply removed = client->request(
-                "DELETE", "classes/User_Favorites_Players/" + ids.value(deleted));
+            const ParseReply removed
+                = client->request("DELETE", "classes/User_Favorites_Players/" + ids.value(deleted));
             EXPECT_TRUE(removed.ok()) << removed.error.message.toStdString();
         }
     });

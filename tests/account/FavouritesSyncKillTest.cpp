@@ -300,10 +300,11 @@ TEST_F(FavouritesSyncKillTest, TwoDevicesFromOneCopiedHomeSynchronisingAtOnceMak
         { { "", 0, 0 }, { "", 0, 0 } },
     };
     for (const auto &[killA, killB] : kills) {
-        SCOPED_TRACE(testing::Message() << "A killed at creation " << killA.creations << " of " << killA.className
-                                        << ", B at creation " << killB.creations << " of " << killB.className);
-        const std::vector<Run> runs = runAtOnce(user,
-            { { root(), &proxyA, killer(killA) }, { copy.path(), &proxyB, killer(killB) } });
+        SCOPED_TRACE(testing::Message()
+            << "A killed at creation " << killA.creations << " of " << killA.className << ", B at creation "
+            << killB.creations << " of " << killB.className);
+        const std::vector<Run> runs = runAtOnce(
+            user, { { root(), &proxyA, killer(killA) }, { copy.path(), &proxyB, killer(killB) } });
         if (killA.creations == 0) {
             for (const Run &run : runs) {
                 EXPECT_FALSE(run.killed);

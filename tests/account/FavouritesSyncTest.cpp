@@ -734,7 +734,8 @@ TEST_F(FavouritesSyncTest, AFavouriteTheBackendHoldsTwiceShowsOnce)
         EXPECT_EQ(administrator().request("POST", "classes/" + className, {}, again, false).error.code,
             ParseError::kDuplicateValue);
         // ... and the one made first went when the doubles were merged.
-        EXPECT_TRUE(administrator().request("DELETE", "classes/" + className + "/" + first.id, {}, {}, false).ok());
+        EXPECT_TRUE(
+            administrator().request("DELETE", "classes/" + className + "/" + first.id, {}, {}, false).ok());
         return std::pair(first, storedFavourite(aliceId, className, fields));
     };
     const auto ben = twice(SyncObjects::kPlayersClass, playerFields("Ben", 20.0));
