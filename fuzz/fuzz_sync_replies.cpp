@@ -1,14 +1,17 @@
-// Feeds arbitrary bytes, as the "results" of a find, to the readers of the
-// synchronisation's backend objects: archived rounds (and the search for
-// rounds held twice), their stored files, favourite players and clubs (and
-// the search for favourites held twice).
+// Feeds arbitrary bytes, as the "results" of a find, to the paging of a
+// list (twice, as two pages) and to the readers of the synchronisation's
+// backend objects: archived rounds (and the search for rounds held twice),
+// their stored files, favourite players and clubs (and the search for
+// favourites held twice).
 #include "FavouriteCopies.h"
 #include "FuzzSupport.h"
+#include "ListPages.h"
 #include "RoundCopies.h"
 #include "SyncObjects.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <cmath>
 #include <cstddef>
@@ -41,9 +44,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                    .object()
                                    .value(QStringLiteral("results"))
                                    .toArray();
-    // A list is read whole or not at all.
+    // Pages taken one after the other keep each object once; the same page
+    // again brings nothing new and can't go on.
+    ListPages pages({});
+    const ListPages::Step first = pages.take(results, 4);
+    QSet<QString> listedIds;
+    for (const QJsonValue &entry : pages.objects()) {
+        const QString id = entry.toObject().value(QStringLiteral("objectId")).toString();
+        if (!id.isEmpty() && listedIds.contains(id))
+            __builtin_trap();
+        listedIds.insert(id);
+    }
+    if (first == ListPages::Step::More && pages.take(results, 4) != ListPages::Step::Broken)
+        __builtin_trap();
+    if (first == ListPages::Step::More && pages.nextWhere().isEmpty())
+        __builtin_trap();
+
+    // A list is read whole or not at all, each object once.
     if (const auto rounds = SyncObjects::readArchives(results)) {
-        if (rounds->size() != size_t(results.size()))
+        QSet<QString> distinct;
+        for (const QJsonValue &entry : results)
+            distinct.insert(entry.toObject().value(QStringLiteral("objectId")).toString());
+        if (rounds->size() != size_t(distinct.size()))
             __builtin_trap();
         for (const SyncObjects::Archive &round : *rounds) {
             if (!SyncObjects::isObjectId(round.id) || !round.updatedAt.isValid())
@@ -58,6 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         if (!rounds->empty() && copies.size() >= ids.size())
             __builtin_trap();
+        // Each copy names a round that stays.
+        for (const auto &[copy, kept] : RoundCopies::keptFor(*rounds)) {
+            if (!ids.count(kept) || copies.count(kept) || copy == kept)
+                __builtin_trap();
+        }
     }
     if (const auto files = SyncObjects::readArchiveFiles(results)) {
         for (const SyncObjects::ArchiveFile &file : *files) {
