@@ -35,6 +35,20 @@ void checkCopies(const FavouriteCopies &copies, const std::set<QString> &ids)
     }
 }
 
+// Every favourite listed twice (a list read before its entries came once
+// each) is still one favourite: the same copies stay, none is its own copy.
+template <typename Favourite>
+void checkListedTwice(
+    const std::vector<Favourite> &favourites, FavouriteCopies (*copiesOf)(const std::vector<Favourite> &))
+{
+    std::vector<Favourite> twice = favourites;
+    twice.insert(twice.end(), favourites.begin(), favourites.end());
+    const FavouriteCopies once = copiesOf(favourites);
+    const FavouriteCopies doubled = copiesOf(twice);
+    if (doubled.kept() != once.kept() || doubled.extraCopies() != once.extraCopies())
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -102,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 __builtin_trap();
         }
         checkCopies(FavouriteCopies::ofPlayers(*players), SyncObjects::idsOf(*players));
+        checkListedTwice(*players, &FavouriteCopies::ofPlayers);
     }
     if (const auto clubs = SyncObjects::readClubs(results)) {
         for (const SyncObjects::ClubFavourite &club : *clubs) {
@@ -109,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 __builtin_trap();
         }
         checkCopies(FavouriteCopies::ofClubs(*clubs), SyncObjects::idsOf(*clubs));
+        checkListedTwice(*clubs, &FavouriteCopies::ofClubs);
     }
     return 0;
 }

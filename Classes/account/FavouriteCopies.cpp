@@ -10,6 +10,9 @@ FavouriteCopies::FavouriteCopies(std::vector<Entry> entries)
         return SyncObjects::createdLater(a.createdAt, a.id, b.createdAt, b.id);
     });
     for (const Entry &entry : entries) {
+        // An object a list repeats is one object, never a copy of itself.
+        if (m_keyOf.contains(entry.id))
+            continue;
         m_keyOf.insert(entry.id, entry.key);
         m_copies[entry.key] << entry.id;
         if (m_kept.contains(entry.key))

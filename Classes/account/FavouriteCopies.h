@@ -17,7 +17,8 @@
 // once: two devices made it at the same moment, or an earlier version made
 // it again after a run ended before it noted the id. Of each favourite the
 // copy created last stays (the one its device noted, when a lost creation
-// came first); every device picks the same.
+// came first); every device picks the same. An object a list names twice
+// (a repeated entry of a paged read) is one object.
 // Read-only after construction; any thread.
 class FavouriteCopies
 {

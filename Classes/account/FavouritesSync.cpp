@@ -151,13 +151,17 @@ std::optional<QString> FavouritesSync::savePlayer(
     QString savedId = objectId;
     QDateTime updatedAt;
     if (savedId.isEmpty()) {
-        QJsonObject fields = numbersOf(player);
-        fields.insert(kPlayerName, name);
-        const ParseReply created = backend.create(kPlayersClass, fields);
-        savedId = created.object.value(QStringLiteral("objectId")).toString();
-        if (!created.ok() || !SyncObjects::isObjectId(savedId))
+        // The backend keeps one player of a name: when a create sent before
+        // (its answer lost, or another device's) made it, this one is
+        // refused and that player is adopted and given this record's numbers.
+        const SyncBackend::Made made
+            = backend.createOrAdopt(kPlayersClass, numbersOf(player), { { kPlayerName, name } });
+        savedId = made.objectId();
+        if (!made.ok() || !SyncObjects::isObjectId(savedId))
             return std::nullopt;
-        updatedAt = SyncObjects::dateOf(created.object.value(QStringLiteral("createdAt")));
+        if (made.adopted)
+            return savePlayer(backend, player, savedId, marks);
+        updatedAt = SyncObjects::dateOf(made.object.value(QStringLiteral("createdAt")));
         ++m_tally.playersCreated;
     } else {
         const ParseReply saved = backend.update(kPlayersClass, savedId, numbersOf(player));
@@ -426,10 +430,12 @@ std::optional<QJsonObject> FavouritesSync::backendClub(const QString &id, bool i
 
 std::optional<QString> FavouritesSync::createClubFavourite(SyncBackend &backend, const QString &clubId)
 {
-    const ParseReply created
-        = backend.create(kClubsClass, { { kClubField, SyncObjects::pointer(kClubsTable, clubId) } });
-    const QString favouriteId = created.object.value(QStringLiteral("objectId")).toString();
-    if (!created.ok() || !SyncObjects::isObjectId(favouriteId))
+    // The backend keeps one favourite of a club: one made before (a create
+    // whose answer was lost, another device's) is adopted.
+    const SyncBackend::Made made = backend.createOrAdopt(
+        kClubsClass, {}, { { kClubField, SyncObjects::pointer(kClubsTable, clubId) } });
+    const QString favouriteId = made.objectId();
+    if (!made.ok() || !SyncObjects::isObjectId(favouriteId))
         return std::nullopt;
     return favouriteId;
 }
@@ -714,10 +720,24 @@ void FavouritesSync::removeClubLocally(const QString &favouriteId)
 
 bool FavouritesSync::insertFavoritesClub(const ZRDataItem::Ptr &club)
 {
-    const SyncAccount::User user = SyncAccount::lookUp(m_client);
-    if (!user.ok() || !club)
+    if (!club)
         return false;
     const QString clubId = club->stringProperty(DirectoryKeys::kId);
+    const SyncAccount::User user = SyncAccount::lookUp(m_client);
+    if (!user.ok()) {
+        // Marked as still to go up: the next upload pass links it. A record
+        // that holds its favourite's id keeps it: without it a deletion here
+        // would not reach the backend, and the club would come back.
+        edit(List::Clubs, [&](const ZRDataItem::Ptr &stored) {
+            const ZRDataItem::Ptr mine = SyncLists::find(stored, DirectoryKeys::kId, clubId);
+            if (!mine || mine->stringProperty(kObjectId) == kNotOnBackend
+                || SyncObjects::isObjectId(mine->stringProperty(kObjectId)))
+                return false;
+            mine->addStringProperty(kObjectId, kNotOnBackend);
+            return true;
+        });
+        return false;
+    }
     SyncBackend backend(m_client, user.id);
     if (!SyncObjects::isObjectId(clubId)
         || ContentReaders::findAll(m_client, kClubsTable, { { QStringLiteral("objectId"), clubId } })

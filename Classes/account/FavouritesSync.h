@@ -33,9 +33,13 @@ class SyncBackend;
 // player is known by name, a club by the club it points to, and a pass
 // reads the user's favourites once and adopts the one the backend holds (made
 // by another device, or by a run here that ended, or lost its answer, before
-// the id was noted) instead of making it again. A favourite the backend holds
-// twice shows once on every device (FavouriteCopies); one deleted here goes
-// from the backend with every copy of it and does not come back.
+// the id was noted) instead of making it again. The backend itself keeps one
+// favourite per user and key (a unique index): a create sent twice, or by
+// two devices at once, is refused the second time and the favourite it holds
+// is adopted. A favourite an earlier version made twice shows once on every
+// device (FavouriteCopies); one deleted here goes from the backend with every
+// copy of it and does not come back. Removing a further copy is never taken
+// for the golfer's deletion.
 //
 // Threads: as ArchiveSync.
 class FavouritesSync
@@ -108,7 +112,8 @@ private:
     std::optional<QJsonObject> backendClub(const QString &id, bool isBackendId);
     // The pass's view of the user's favourite clubs on the backend.
     static FavouritesOnBackend clubsOnBackend(const std::vector<SyncObjects::ClubFavourite> &clubs);
-    // The new favourite's id; none when it was not made (logged).
+    // The id of the user's favourite of the club, made now or, when the
+    // backend holds it already, adopted; none when neither worked (logged).
     std::optional<QString> createClubFavourite(SyncBackend &backend, const QString &clubId);
     // Links the club to its backend club and to the user's favourite of it
     // (`favourites` has it when there is one), made when there is none.

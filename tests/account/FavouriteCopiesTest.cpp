@@ -43,15 +43,20 @@ TEST(FavouriteCopiesTest, OfEachFavouriteTheCopyCreatedLastStays)
         // As the favourites list compares names.
         { "names differing in case are two players", { player("a", "Ben", 1), player("b", "ben", 2) }, {} },
         { "players without a name are no copies", { player("a", "", 1), player("b", "  ", 2) }, {} },
+        // A list that repeats an entry names one object twice, not two copies.
+        { "one object listed twice", { player("p2", "Ben", 2), player("p2", "Ben", 2) }, {} },
+        { "the copy that stays listed twice",
+            { player("p2", "Ben", 2), player("p1", "Ben", 1), player("p2", "Ben", 2) }, { "p1" } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(FavouriteCopies::ofPlayers(c.players).extraCopies(), c.extra);
     }
 
-    const FavouriteCopies clubs
-        = FavouriteCopies::ofClubs({ club("f1", "C", 1), club("f2", "C", 2), club("f3", "D", 1) });
+    const FavouriteCopies clubs = FavouriteCopies::ofClubs(
+        { club("f1", "C", 1), club("f2", "C", 2), club("f3", "D", 1), club("f3", "D", 1) });
     EXPECT_EQ(clubs.extraCopies(), std::set<QString> { "f1" });
+    EXPECT_EQ(clubs.copiesOf("D"), QStringList { "f3" });
     EXPECT_EQ(clubs.kept().value("C"), "f2");
     EXPECT_EQ(clubs.kept().value("D"), "f3");
 }

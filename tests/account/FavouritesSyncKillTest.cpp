@@ -15,7 +15,13 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <csignal>
+#include <memory>
 
 namespace {
 
@@ -59,6 +65,63 @@ protected:
         }
         ASSERT_TRUE(favourites->save("favoredClubs"));
         ASSERT_TRUE(places->save("favoredPlaces"));
+    }
+
+    // One launch's synchronisation on each device at once, each in a helper
+    // process of its own talking through a proxy of its own; each killed as
+    // the first request its `killAt` holds true for arrives at its proxy.
+    struct Device
+    {
+        QString root;
+        DelayingProxy *proxy;
+        std::function<bool(const QByteArray &line, int number)> killAt;
+    };
+    std::vector<Run> runAtOnce(const ParseUser &user, const std::vector<Device> &devices)
+    {
+        std::vector<std::unique_ptr<QProcess>> helpers;
+        std::vector<std::unique_ptr<std::atomic<qint64>>> pids;
+        std::vector<std::unique_ptr<std::atomic<bool>>> killed;
+        for (const Device &device : devices) {
+            auto helper = std::make_unique<QProcess>();
+            helper->setProgram(TestPaths::syncHelperProgram());
+            helper->setArguments({ device.root });
+            helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            const ParseBackend &backend = ParseBackend::shared();
+            environment.insert("PINLORE_BACKEND_APPLICATION_ID", backend.applicationId());
+            environment.insert("PINLORE_BACKEND_CLIENT_KEY", backend.clientKey());
+            environment.insert("PINLORE_BACKEND_SERVER_URL",
+                QStringLiteral("http://127.0.0.1:%1%2")
+                    .arg(device.proxy->port())
+                    .arg(QUrl(backend.serverUrl()).path()));
+            environment.insert("PINLORE_SYNC_USER_ID", user.objectId);
+            environment.insert("PINLORE_SYNC_SESSION_TOKEN", user.sessionToken);
+            environment.insert("XDG_RUNTIME_DIR", device.root);
+            helper->setProcessEnvironment(environment);
+            pids.push_back(std::make_unique<std::atomic<qint64>>(0));
+            killed.push_back(std::make_unique<std::atomic<bool>>(false));
+            const int before = device.proxy->arrived();
+            device.proxy->setOnArrival([killAt = device.killAt, before, pid = pids.back().get(),
+                                           done = killed.back().get()](const QByteArray &line, int number) {
+                const bool killNow = killAt && killAt(line, number - before);
+                if (killNow && *pid > 0 && !*done && ::kill(pid_t(pid->load()), SIGKILL) == 0)
+                    *done = true;
+            });
+            helpers.push_back(std::move(helper));
+        }
+        for (size_t n = 0; n < helpers.size(); ++n) {
+            helpers[n]->start();
+            EXPECT_TRUE(helpers[n]->waitForStarted(10000));
+            *pids[n] = helpers[n]->processId();
+        }
+        std::vector<Run> runs;
+        for (size_t n = 0; n < helpers.size(); ++n) {
+            EXPECT_TRUE(helpers[n]->waitForFinished(240000)) << "the synchronisation did not end";
+            EXPECT_TRUE(devices[n].proxy->waitUntilServed(std::chrono::seconds(60)));
+            devices[n].proxy->setOnArrival({});
+            runs.push_back({ killed[n]->load(), helpers[n]->readAllStandardOutput() });
+        }
+        return runs;
     }
 };
 
@@ -176,4 +239,124 @@ TEST_F(FavouritesSyncKillTest, AFirstSynchronisationKilledAtAnyMomentMakesEachFa
         EXPECT_TRUE(QFileInfo::exists(Sandbox::documents() + "/data/scorecard-" + club.courseId + ".data"));
         EXPECT_FALSE(places->childrenWithProperty("id", directoryCourseId(club)));
     }
+}
+
+// A home copied to a second computer before its first synchronisation (a
+// home carried over, or a backup restored there), both launched at once
+// again and again, each killed at its own moments, then run to their ends
+// at once: each favourite is made once - the backend refuses the second
+// device's create and that device adopts the first's - so no favourite is
+// ever held twice and nothing is ever deleted; both devices list each
+// favourite once, with the same id.
+TEST_F(FavouritesSyncKillTest, TwoDevicesFromOneCopiedHomeSynchronisingAtOnceMakeEachFavouriteOnce)
+{
+    std::vector<Club> clubs;
+    const qint64 firstWebId = QRandomGenerator::global()->bounded(100000, 900000) * 1000LL;
+    for (int n = 0; n < kClubs / 3; ++n)
+        clubs.push_back(seedClub(QStringLiteral("Twin Club %1").arg(n), QString::number(firstWebId + n)));
+    const Account alice = newAccount("alice");
+    const auto client = clientFor(alice);
+    const ParseUser user = *client->currentUser();
+    ASSERT_NO_FATAL_FAILURE(seedFavourites(clubs));
+    QTemporaryDir copy;
+    ASSERT_TRUE(copy.isValid());
+    QProcess copying;
+    copying.start("cp", { "-a", root() + "/.", copy.path() });
+    ASSERT_TRUE(copying.waitForFinished(60000));
+    ASSERT_EQ(copying.exitCode(), 0) << copying.readAllStandardError().toStdString();
+
+    DelayingProxy proxyA(backendPort(), std::chrono::milliseconds(0));
+    DelayingProxy proxyB(backendPort(), std::chrono::milliseconds(0));
+    // Every deletion of a favourite either device sent: none is the golfer's.
+    std::atomic<int> deletions = 0;
+    const auto countDeletion = [&](const QByteArray &line) {
+        if (line.startsWith("DELETE") && line.contains("classes/User_Favorites_"))
+            ++deletions;
+    };
+    // Killed as the device sends its n-th creation of a class, or a few
+    // requests after it; 0: not killed.
+    struct Kill
+    {
+        const char *className;
+        int creations;
+        int requestsLater;
+    };
+    const auto killer = [&](Kill kill) {
+        return [&countDeletion, kill, made = std::make_shared<int>(0), madeAt = std::make_shared<int>(0)](
+                   const QByteArray &line, int number) {
+            countDeletion(line);
+            if (kill.creations == 0)
+                return false;
+            if (*madeAt == 0 && line.startsWith("POST") && line.contains(kill.className)
+                && ++*made == kill.creations)
+                *madeAt = number;
+            return *madeAt > 0 && number >= *madeAt + kill.requestsLater;
+        };
+    };
+    const std::pair<Kill, Kill> kills[] {
+        { { "User_Favorites_Players", 20, 0 }, { "User_Favorites_Players", 25, 3 } },
+        { { "User_Favorites_Players", 30, 2 }, { "User_Favorites_Club", 2, 0 } },
+        { { "User_Favorites_Club", 3, 5 }, { "User_Favorites_Club", 1, 9 } },
+        { { "", 0, 0 }, { "", 0, 0 } },
+    };
+    for (const auto &[killA, killB] : kills) {
+        SCOPED_TRACE(testing::Message()
+            << "A killed at creation " << killA.creations << " of " << killA.className << ", B at creation "
+            << killB.creations << " of " << killB.className);
+        const std::vector<Run> runs = runAtOnce(
+            user, { { root(), &proxyA, killer(killA) }, { copy.path(), &proxyB, killer(killB) } });
+        if (killA.creations == 0) {
+            for (const Run &run : runs) {
+                EXPECT_FALSE(run.killed);
+                EXPECT_EQ(run.said.trimmed(), "synchronised 1");
+            }
+        } else {
+            // Which device gets to a creation first varies; one of them does.
+            EXPECT_TRUE(runs[0].killed || runs[1].killed) << "both ended before their kills";
+        }
+    }
+    EXPECT_EQ(deletions, 0) << "a favourite was held twice, or one deleted the golfer did not delete";
+
+    // On the backend: each player and each club a favourite once.
+    QHash<QString, QString> playerIds; // name -> backend id
+    for (const QJsonValue &value : visible(*client, SyncObjects::kPlayersClass)) {
+        const QString name = value["player_name"].toString();
+        EXPECT_FALSE(playerIds.contains(name)) << name.toStdString() << " twice";
+        playerIds.insert(name, value["objectId"].toString());
+        EXPECT_EQ(value["handicap"].toDouble(), handicapOf(name.mid(7).toInt())) << name.toStdString();
+    }
+    EXPECT_EQ(playerIds.size(), kPlayers);
+    QHash<QString, QString> favouriteIds; // backend club id -> favourite id
+    for (const QJsonValue &value : visible(*client, SyncObjects::kClubsClass)) {
+        const QString clubId = value["club_id"]["objectId"].toString();
+        EXPECT_FALSE(favouriteIds.contains(clubId)) << clubId.toStdString() << " twice";
+        favouriteIds.insert(clubId, value["objectId"].toString());
+    }
+    EXPECT_EQ(favouriteIds.size(), qsizetype(clubs.size()));
+
+    // On each device: each player and each club once, with the backend's ids.
+    for (const QString &home : { root(), copy.path() }) {
+        SCOPED_TRACE(home.toStdString());
+        Sandbox::setRoot(home);
+        const ZRDataItem::Ptr players = stored("favoredPeoples");
+        EXPECT_EQ(players->numberOfChilds(), kPlayers);
+        for (int n = 0; n < kPlayers; ++n) {
+            const ZRDataItem::Ptr record = players->childrenWithProperty("name", playerName(n));
+            ASSERT_TRUE(record) << playerName(n).toStdString();
+            EXPECT_EQ(record->stringProperty("ObjectId"), playerIds.value(playerName(n))) << n;
+        }
+        const ZRDataItem::Ptr favourites = stored("favoredClubs");
+        const ZRDataItem::Ptr places = stored("favoredPlaces");
+        EXPECT_EQ(favourites->numberOfChilds(), qsizetype(clubs.size()));
+        EXPECT_EQ(places->numberOfChilds(), qsizetype(clubs.size()));
+        for (const Club &club : clubs) {
+            SCOPED_TRACE(club.webtoolId.toStdString());
+            const ZRDataItem::Ptr record = favourites->childrenWithProperty("id", club.id);
+            ASSERT_TRUE(record);
+            EXPECT_EQ(record->stringProperty("ObjectId"), favouriteIds.value(club.id));
+            EXPECT_TRUE(QFileInfo::exists(Sandbox::documents() + "/data/club-" + club.id + ".data"));
+            EXPECT_TRUE(places->childrenWithProperty("id", club.courseId));
+        }
+    }
+    Sandbox::setRoot(root());
 }

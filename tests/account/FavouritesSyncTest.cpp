@@ -711,12 +711,14 @@ TEST_F(FavouritesSyncTest, AnAnswerLostAfterTheServerActedMakesNoFavouriteTwice)
     EXPECT_EQ(listed("favoredClubs", "id"), QStringList { kept.id });
 }
 
-// Favourites the backend holds twice: an earlier version made a favourite
-// again when a run ended between its creation and the noting of its id (the
-// copy made last is the one its device noted), and another device took both
-// copies. Each shows once on every device and is kept once on the backend;
-// one deleted on a device goes with every copy and comes back nowhere, and
-// deleting one of the two records a device shows keeps the favourite.
+// Favourites an earlier version made twice: it made a favourite again when
+// a run ended between its creation and the noting of its id (the copy made
+// last is the one its device noted), and another device took both copies.
+// The backend has since merged them into the copy made last (its start does
+// so before it keeps the favourites' keys unique). Each shows once on every
+// device, the records take the copy that stays; one deleted on a device
+// goes and comes back nowhere, and deleting one of the two records a device
+// shows keeps the favourite.
 TEST_F(FavouritesSyncTest, AFavouriteTheBackendHoldsTwiceShowsOnce)
 {
     const Club links = seedClub("Twice Links Club");
@@ -726,6 +728,14 @@ TEST_F(FavouritesSyncTest, AFavouriteTheBackendHoldsTwiceShowsOnce)
     const QString aliceId = client->currentUser()->objectId;
     const auto twice = [&](const QString &className, const QJsonObject &fields) {
         const Stored first = storedFavourite(aliceId, className, fields);
+        // The backend refuses a second copy now ...
+        QJsonObject again = fields;
+        again.insert("user_id", SyncObjects::userPointer(aliceId));
+        EXPECT_EQ(administrator().request("POST", "classes/" + className, {}, again, false).error.code,
+            ParseError::kDuplicateValue);
+        // ... and the one made first went when the doubles were merged.
+        EXPECT_TRUE(
+            administrator().request("DELETE", "classes/" + className + "/" + first.id, {}, {}, false).ok());
         return std::pair(first, storedFavourite(aliceId, className, fields));
     };
     const auto ben = twice(SyncObjects::kPlayersClass, playerFields("Ben", 20.0));

@@ -105,7 +105,11 @@ const roundUniqueKeys = {
   User_Archive_Data: ['user_id', 'scorecardImageId'],
   User_Archive_Files: ['user_id', 'archive_id', 'file_type'],
 };
+// A favourite player once per name of its user (as the app compares
+// names), a favourite club once per club of its user.
 const favouriteUniqueKeys = {
+  User_Favorites_Players: ['user_id', 'player_name'],
+  User_Favorites_Club: ['user_id', 'club_id'],
 };
 const uniqueKeys = { ...roundUniqueKeys, ...favouriteUniqueKeys };
 

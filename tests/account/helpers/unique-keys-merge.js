@@ -66,9 +66,34 @@ async function check(t) {
   await file('fE1', 'mE1', 'csv', 1);
   await file('fE2', 'mE1', 'csv', 2);
 
+  // Favourites: of a player's name, of a club, the copy created last
+  // stays (as the app picks it); another user's, and players without a
+  // name, are no doubles.
+  const player = (objectId, owner, name, minute) => t.none(
+    'INSERT INTO "User_Favorites_Players" ("objectId", "createdAt", "updatedAt", "user_id", "player_name") VALUES ($1, $2, $2, $3, $4)',
+    [objectId, at(minute), owner, name]);
+  const club = (objectId, owner, clubId, minute) => t.none(
+    'INSERT INTO "User_Favorites_Club" ("objectId", "createdAt", "updatedAt", "user_id", "club_id") VALUES ($1, $2, $2, $3, $4)',
+    [objectId, at(minute), owner, clubId]);
+  await player('pBen2', user, 'Ben', 2);
+  await player('pBen1', user, 'Ben', 1);
+  await player('pCleo', user, 'Cleo', 1);
+  await player('pNone1', user, '', 1);
+  await player('pNone2', user, '', 2);
+  await player('pBenX', other, 'Ben', 3);
+  await club('cLinks1', user, 'gLinks', 1);
+  await club('cLinks2', user, 'gLinks', 2);
+  await club('cLinksX', other, 'gLinks', 3);
+
   const done = await enforceUniqueKeys(t, uniqueKeys);
   expectEqual('merged', done.map(({ className, merged }) => [className, merged]),
-    [['User_Archive_Data', 2], ['User_Archive_Files', 1]]);
+    [['User_Archive_Data', 2], ['User_Archive_Files', 1], ['User_Favorites_Players', 1], ['User_Favorites_Club', 1]]);
+  expectEqual('players', await t.map(
+    'SELECT "objectId" FROM "User_Favorites_Players" WHERE "user_id" IN ($1, $2) ORDER BY "objectId"',
+    [user, other], (row) => row.objectId), ['pBen2', 'pBenX', 'pCleo', 'pNone1', 'pNone2']);
+  expectEqual('clubs', await t.map(
+    'SELECT "objectId" FROM "User_Favorites_Club" WHERE "user_id" IN ($1, $2) ORDER BY "objectId"',
+    [user, other], (row) => row.objectId), ['cLinks2', 'cLinksX']);
   const rounds = await t.map(
     'SELECT "objectId" FROM "User_Archive_Data" WHERE "user_id" IN ($1, $2) ORDER BY "objectId"',
     [user, other], (row) => row.objectId);
@@ -84,6 +109,8 @@ async function check(t) {
   for (const [what, plant] of [
     ['a second round of an archive id', () => round('mA3', user, 'ARCH-A', 4)],
     ['a second file of a type', () => file('fA3', 'mA1', 'png', 4)],
+    ['a second player of a name', () => player('pBen3', user, 'Ben', 4)],
+    ['a second favourite of a club', () => club('cLinks3', user, 'gLinks', 4)],
   ]) {
     try {
       await t.tx(plant);
