@@ -19,7 +19,7 @@ public:
 };
 
 // The control panel over a rule video: play/pause, 10 s jumps, a progress
-// slider that starts playback when moved, volume, elapsed and remaining
+// slider (moved while paused, the video stays paused), volume, elapsed and remaining
 // times, Done and fit/fill on a top and a bottom bar. A tap on the panel
 // shows or hides the bars; they hide by themselves only while the video
 // plays. Times on the panel are whole seconds.
@@ -54,7 +54,8 @@ public:
     void hideControlls();
     void videoFinished();
     // The player can't play its video: the panel shows the stop, its clock
-    // stands still and play does nothing until the next video.
+    // and its knob stand still at the start, and play, the jumps and the
+    // bar do nothing until the next video.
     void videoFailed();
     // The player can play: the play and jump buttons react again.
     void playerReadyToPLay();
@@ -118,4 +119,7 @@ private:
     bool m_isPlaying = false;
     bool m_isControllHide = false;
     bool m_sliderMaximumSet = false;
+    // Ended and rewound: the clock shows "00:00" for both times until the
+    // video plays or is moved again.
+    bool m_finished = false;
 };

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QThread>
 #include <QVariantAnimation>
 
@@ -244,11 +246,17 @@ TEST_F(PlayerViewTest, ThePackagedVideoPlaysPausesJumpsAndRewindsAtItsEnd)
     ASSERT_TRUE(waitUntil([&] { return player->position() < 200; }));
     EXPECT_FALSE(panel->isPlaying());
 
-    // Moving the slider plays from there, with one tick.
+    // Moving the slider while paused moves the video there, paused; play
+    // plays on from there with one tick.
     panel->slider()->setValue(3);
+    EXPECT_FALSE(panel->isPlaying());
+    EXPECT_FALSE(panel->isTicking());
+    ASSERT_TRUE(waitUntil([&] { return player->position() >= 2900; }));
+    EXPECT_FALSE(player->isPlaying());
+    panel->playButton()->click();
     EXPECT_TRUE(panel->isPlaying());
     EXPECT_TRUE(panel->isTicking());
-    ASSERT_TRUE(waitUntil([&] { return player->position() >= 3000; }));
+    ASSERT_TRUE(waitUntil([&] { return player->position() >= 3500; }));
 
     // At the end: rewound, paused, bars hidden, times reset.
     ASSERT_TRUE(waitUntil([&] { return !panel->isPlaying() && panel->isControllHide(); }, 20000));
@@ -345,6 +353,35 @@ TEST_F(PlayerViewTest, AVideoThatCannotPlayShowsTheStopAndItsClockStandsStill)
     EXPECT_TRUE(stopped()) << "a jump after the failure";
     EXPECT_EQ(panel->currentTimeLabel()->text(), QStringLiteral("00:00"));
     EXPECT_TRUE(view->errorLabel()->isVisible());
+    // What the golfer sees: why, in their language, over the stop; the jump
+    // symbols greyed and the knob at the start, moved neither by a click on
+    // the bar nor by a key.
+    EXPECT_EQ(view->errorLabel()->text(), QStringLiteral("This video can't be played."));
+    QSlider *slider = panel->slider();
+    const QPointF along(slider->width() * 0.7, slider->height() / 2.0);
+    PointerEvents::mouse(slider, QEvent::MouseButtonPress, along);
+    PointerEvents::mouse(slider, QEvent::MouseButtonRelease, along);
+    ASSERT_TRUE(KeyEvents::activate(view.get()));
+    slider->setFocus(Qt::TabFocusReason);
+    KeyEvents::press(view.get(), Qt::Key_Right);
+    KeyEvents::press(view.get(), Qt::Key_End);
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_FALSE(slider->isEnabled());
+    EXPECT_EQ(panel->currentTimeLabel()->text(), QStringLiteral("00:00"));
+    QApplication::processEvents();
+    for (const QPushButton *jump : { panel->backwardButton(), panel->forwardButton() })
+        EXPECT_LE(symbolInk(view.get(), jump).first, 170) << "a jump that reacts shows white";
+    EXPECT_GE(symbolInk(view.get(), panel->playButton()).first, 230) << "the stop shows play";
+    // The bar gave its keyboard focus away as it stopped reacting.
+    view->setFocus();
+    ScreenShot::save(view.get(), QStringLiteral("PlayerView-CannotPlay"));
+    Localization::shared().setLanguage(QStringLiteral("de"));
+    view->playFile(broken);
+    ASSERT_TRUE(waitUntil([&] { return view->errorLabel()->isVisible() && !view->player()->isPlaying(); }));
+    EXPECT_EQ(view->errorLabel()->text(), QStringLiteral("Dieses Video kann nicht abgespielt werden."));
+    QApplication::processEvents();
+    ScreenShot::save(view.get(), QStringLiteral("PlayerView-CannotPlay-de"));
+    Localization::shared().setLanguage(QStringLiteral("en"));
 
     // The packaged video opened next plays again.
     view->playFile(Bundle::pathForResource(QStringLiteral("Videos/rule12"), QStringLiteral("webm")));
@@ -428,6 +465,184 @@ TEST_F(PlayerViewTest, ThePositionBarMovesWithinTheVideoByEveryRoute)
             << player->position() << " of " << player->duration() << ", finished " << finished;
         view->stop();
     }
+}
+
+// Paused, the position bar only looks for a place: a click, a drag or a key
+// on it moves the video there and it stays paused. The clock reads the
+// knob's time at every step, also while the knob is dragged.
+TEST_F(PlayerViewTest, ASeekWhilePausedStaysPausedAndTheClockFollowsTheKnob)
+{
+    VideoPlayer *player = view->player();
+    ASSERT_TRUE(player->isAvailable());
+    AVPlayerControll *panel = view->conttrollView();
+    QSlider *slider = panel->slider();
+    ASSERT_TRUE(KeyEvents::activate(view.get()));
+    const auto centreY = [&] { return slider->height() / 2.0; };
+    // The knob's centre for a value, as the style draws it.
+    const auto knobAt = [&](int value) {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = Qt::Horizontal;
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = value;
+        option.sliderValue = value;
+        return QPointF(slider->style()
+                           ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+                           .center());
+    };
+    const auto clockShowsKnob = [&] {
+        return panel->currentTimeLabel()->text() == AVPlayerControll::elapsedText(slider->value())
+            && panel->remainingTimeLabel()->text()
+            == AVPlayerControll::remainingText(slider->maximum(), slider->value());
+    };
+    const struct
+    {
+        const char *route;
+        std::function<void()> act;
+        int knob;
+    } routes[] = {
+        { "a click two thirds along the track",
+            [&] {
+                const QPointF at(slider->width() * 2.0 / 3.0, centreY());
+                PointerEvents::mouse(slider, QEvent::MouseButtonPress, at);
+                PointerEvents::mouse(slider, QEvent::MouseButtonRelease, at);
+            },
+            4 },
+        { "the Right key",
+            [&] {
+                slider->setFocus(Qt::TabFocusReason);
+                KeyEvents::press(view.get(), Qt::Key_Right);
+            },
+            2 },
+        { "a drag of the knob",
+            [&] {
+                const QPointF from = knobAt(slider->value());
+                PointerEvents::mouse(slider, QEvent::MouseButtonPress, from);
+                for (const int value : { 2, 3 }) {
+                    const QPointF to(knobAt(value).x(), centreY());
+                    QMouseEvent move(QEvent::MouseMove, to, slider->mapToGlobal(to), Qt::NoButton,
+                        Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(slider, &move);
+                    EXPECT_TRUE(slider->isSliderDown());
+                    EXPECT_EQ(slider->value(), value);
+                    EXPECT_TRUE(clockShowsKnob()) << "while dragged to " << value << ": "
+                                                  << panel->currentTimeLabel()->text().toStdString();
+                }
+                PointerEvents::mouse(slider, QEvent::MouseButtonRelease, QPointF(knobAt(3).x(), centreY()));
+            },
+            3 },
+    };
+    const QString video = Bundle::pathForResource(QStringLiteral("Videos/rule12"), QStringLiteral("webm"));
+    for (const auto &route : routes) {
+        SCOPED_TRACE(route.route);
+        view->playFile(video);
+        ASSERT_TRUE(waitUntil([&] { return player->duration() > 0 && player->position() > 300; }));
+        ASSERT_EQ(slider->maximum(), 6);
+        // Paused near the start (at 1 s for the key, which steps one).
+        panel->playButton()->click();
+        ASSERT_FALSE(panel->isPlaying());
+        player->seek(route.knob == 2 ? 1000 : 0);
+        ASSERT_TRUE(waitUntil([&] { return slider->value() == (route.knob == 2 ? 1 : 0); }));
+
+        route.act();
+        EXPECT_EQ(slider->value(), route.knob);
+        EXPECT_TRUE(clockShowsKnob()) << panel->currentTimeLabel()->text().toStdString();
+        EXPECT_FALSE(panel->isPlaying());
+        EXPECT_EQ(panel->playButton()->objectName(), QStringLiteral("play"));
+        // The video gets there and stays paused.
+        EXPECT_TRUE(waitUntil([&] { return player->position() / 1000 == route.knob; }))
+            << "at " << player->position();
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_FALSE(panel->isTicking());
+        EXPECT_EQ(slider->value(), route.knob);
+        EXPECT_TRUE(clockShowsKnob()) << panel->currentTimeLabel()->text().toStdString();
+    }
+    Localization::shared().setLanguage(QStringLiteral("de"));
+    panel->setPlayerControllItems();
+    player->seek(2000);
+    ASSERT_TRUE(waitUntil([&] { return slider->value() == 2 && clockShowsKnob(); }));
+    ScreenShot::save(view.get(), QStringLiteral("PlayerView-PausedSeek-de"));
+    Localization::shared().setLanguage(QStringLiteral("en"));
+    panel->setPlayerControllItems();
+    player->seek(3000);
+    ASSERT_TRUE(waitUntil([&] { return slider->value() == 3 && clockShowsKnob(); }));
+    ScreenShot::save(view.get(), QStringLiteral("PlayerView-PausedSeek"));
+}
+
+// Playing, the clock moves with the knob, not a tick behind it: at every
+// step of the position the two agree.
+TEST_F(PlayerViewTest, ThePlayingClockMovesWithTheKnob)
+{
+    VideoPlayer *player = view->player();
+    ASSERT_TRUE(player->isAvailable());
+    AVPlayerControll *panel = view->conttrollView();
+    QSlider *slider = panel->slider();
+    view->playFile(Bundle::pathForResource(QStringLiteral("Videos/rule12"), QStringLiteral("webm")));
+    QStringList disagreements;
+    int steps = 0;
+    // Connected after the panel: the panel has answered each step.
+    QObject::connect(player, &VideoPlayer::positionChanged, view.get(), [&](qint64 ms) {
+        if (!panel->isPlaying() || slider->maximum() == 0)
+            return;
+        ++steps;
+        if (panel->currentTimeLabel()->text() != AVPlayerControll::elapsedText(slider->value()))
+            disagreements << QStringLiteral("%1 ms: knob %2, clock %3")
+                                 .arg(ms)
+                                 .arg(slider->value())
+                                 .arg(panel->currentTimeLabel()->text());
+    });
+    ASSERT_TRUE(waitUntil([&] { return player->position() >= 3500; }));
+    EXPECT_GT(steps, 3);
+    EXPECT_TRUE(disagreements.isEmpty()) << disagreements.join(QLatin1Char('\n')).toStdString();
+}
+
+// The volume slider sets the player's volume, by the keys and by the mouse;
+// it starts at the player's own.
+TEST_F(PlayerViewTest, TheVolumeSliderSetsThePlayersVolume)
+{
+    VideoPlayer *player = view->player();
+    ASSERT_TRUE(player->isAvailable());
+    AVPlayerControll *panel = view->conttrollView();
+    QSlider *volume = panel->volumeSlider();
+    player->setVolume(0.4f);
+    view->playFile(Bundle::pathForResource(QStringLiteral("Videos/rule12"), QStringLiteral("webm")));
+    EXPECT_EQ(volume->value(), 40);
+    EXPECT_EQ(volume->maximum(), 100);
+    ASSERT_TRUE(KeyEvents::activate(view.get()));
+    volume->setFocus(Qt::TabFocusReason);
+    const struct
+    {
+        Qt::Key key;
+        float expected;
+    } keys[] = {
+        { Qt::Key_Home, 0.0f },
+        { Qt::Key_End, 1.0f },
+        { Qt::Key_PageDown, 0.9f },
+        { Qt::Key_Left, 0.89f },
+    };
+    for (const auto &k : keys) {
+        KeyEvents::press(view.get(), k.key);
+        EXPECT_NEAR(player->volume(), k.expected, 0.001) << "key " << k.key;
+    }
+    // A drag of the knob to the track's left end silences the video.
+    QStyleOptionSlider option;
+    option.initFrom(volume);
+    option.orientation = Qt::Horizontal;
+    option.maximum = volume->maximum();
+    option.sliderPosition = option.sliderValue = volume->value();
+    const QPointF knob = volume->style()
+                             ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, volume)
+                             .center();
+    PointerEvents::mouse(volume, QEvent::MouseButtonPress, knob);
+    const QPointF left(-20, knob.y());
+    QMouseEvent move(
+        QEvent::MouseMove, left, volume->mapToGlobal(left), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(volume, &move);
+    PointerEvents::mouse(volume, QEvent::MouseButtonRelease, left);
+    EXPECT_EQ(volume->value(), 0);
+    EXPECT_NEAR(player->volume(), 0.0f, 0.001);
+    EXPECT_TRUE(panel->isPlaying());
 }
 
 // Records what the video surface passes on.
