@@ -436,15 +436,8 @@ void AVPlayerControll::sliderValueChanged(int seconds)
     // The clock reads the knob's time as it moves, before the player gets
     // there.
     showTimes(target / 1000);
-    if (m_isPlaying || (m_player && m_player->hasFailed())) {
-        playVideoWithTime(target);
-        return;
-    }
-    // Paused, the bar only looks for the place: the video stays paused
-    // there until play is pressed.
-    m_finished = false;
-    if (m_player)
-        m_player->seek(target);
+    // The bar plays from the chosen time, paused before or not.
+    playVideoWithTime(target);
 }
 
 void AVPlayerControll::volumeSliderValueChanged(int percent)

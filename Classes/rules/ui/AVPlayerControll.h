@@ -19,7 +19,7 @@ public:
 };
 
 // The control panel over a rule video: play/pause, 10 s jumps, a progress
-// slider (moved while paused, the video stays paused), volume, elapsed and remaining
+// slider that starts playback when moved, volume, elapsed and remaining
 // times, Done and fit/fill on a top and a bottom bar. A tap on the panel
 // shows or hides the bars; they hide by themselves only while the video
 // plays. Times on the panel are whole seconds.

@@ -22,8 +22,10 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QThread>
+#include <QTimer>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -175,6 +177,14 @@ TEST(VideoControlsTest, APauseBeforeTheLengthIsKnownShowsNoLength)
     EXPECT_EQ(panel.remainingTimeLabel()->text(), QStringLiteral("--:--"));
 }
 
+// The panel's progress ticks that run: the 1 s timers among its children.
+int runningTicks(const AVPlayerControll *panel)
+{
+    const QList<QTimer *> timers = panel->findChildren<QTimer *>();
+    return int(std::count_if(timers.cbegin(), timers.cend(),
+        [](const QTimer *timer) { return timer->isActive() && timer->interval() == 1000; }));
+}
+
 class PlayerViewTest : public TestSandbox
 {
 protected:
@@ -246,17 +256,11 @@ TEST_F(PlayerViewTest, ThePackagedVideoPlaysPausesJumpsAndRewindsAtItsEnd)
     ASSERT_TRUE(waitUntil([&] { return player->position() < 200; }));
     EXPECT_FALSE(panel->isPlaying());
 
-    // Moving the slider while paused moves the video there, paused; play
-    // plays on from there with one tick.
+    // Moving the slider while paused plays from there, with one tick.
     panel->slider()->setValue(3);
-    EXPECT_FALSE(panel->isPlaying());
-    EXPECT_FALSE(panel->isTicking());
-    ASSERT_TRUE(waitUntil([&] { return player->position() >= 2900; }));
-    EXPECT_FALSE(player->isPlaying());
-    panel->playButton()->click();
     EXPECT_TRUE(panel->isPlaying());
-    EXPECT_TRUE(panel->isTicking());
-    ASSERT_TRUE(waitUntil([&] { return player->position() >= 3500; }));
+    EXPECT_EQ(runningTicks(panel), 1);
+    ASSERT_TRUE(waitUntil([&] { return player->position() >= 3500 && player->isPlaying(); }));
 
     // At the end: rewound, paused, bars hidden, times reset.
     ASSERT_TRUE(waitUntil([&] { return !panel->isPlaying() && panel->isControllHide(); }, 20000));
@@ -467,10 +471,10 @@ TEST_F(PlayerViewTest, ThePositionBarMovesWithinTheVideoByEveryRoute)
     }
 }
 
-// Paused, the position bar only looks for a place: a click, a drag or a key
-// on it moves the video there and it stays paused. The clock reads the
-// knob's time at every step, also while the knob is dragged.
-TEST_F(PlayerViewTest, ASeekWhilePausedStaysPausedAndTheClockFollowsTheKnob)
+// Paused, a click, a drag or a key on the position bar plays the video from
+// the knob's time, with one tick. The clock reads the knob's time at every
+// step, also while the knob is dragged.
+TEST_F(PlayerViewTest, ASeekWhilePausedPlaysFromTheKnobAndTheClockFollowsIt)
 {
     VideoPlayer *player = view->player();
     ASSERT_TRUE(player->isAvailable());
@@ -542,21 +546,35 @@ TEST_F(PlayerViewTest, ASeekWhilePausedStaysPausedAndTheClockFollowsTheKnob)
         // Paused near the start (at 1 s for the key, which steps one).
         panel->playButton()->click();
         ASSERT_FALSE(panel->isPlaying());
+        ASSERT_FALSE(panel->isTicking());
         player->seek(route.knob == 2 ? 1000 : 0);
         ASSERT_TRUE(waitUntil([&] { return slider->value() == (route.knob == 2 ? 1 : 0); }));
 
+        // Every position the playing video reports from here on.
+        QList<qint64> playedFrom;
+        const QMetaObject::Connection watch
+            = QObject::connect(player, &VideoPlayer::positionChanged, view.get(), [&](qint64 ms) {
+                  if (player->isPlaying())
+                      playedFrom << ms;
+              });
         route.act();
         EXPECT_EQ(slider->value(), route.knob);
         EXPECT_TRUE(clockShowsKnob()) << panel->currentTimeLabel()->text().toStdString();
-        EXPECT_FALSE(panel->isPlaying());
-        EXPECT_EQ(panel->playButton()->objectName(), QStringLiteral("play"));
-        // The video gets there and stays paused.
-        EXPECT_TRUE(waitUntil([&] { return player->position() / 1000 == route.knob; }))
-            << "at " << player->position();
-        EXPECT_FALSE(player->isPlaying());
-        EXPECT_FALSE(panel->isTicking());
-        EXPECT_EQ(slider->value(), route.knob);
-        EXPECT_TRUE(clockShowsKnob()) << panel->currentTimeLabel()->text().toStdString();
+        EXPECT_TRUE(panel->isPlaying());
+        EXPECT_EQ(panel->playButton()->objectName(), QStringLiteral("pause"));
+        EXPECT_EQ(runningTicks(panel), 1);
+        // The video plays on from the knob's time, not from where it was
+        // paused.
+        EXPECT_TRUE(waitUntil([&] {
+            return player->isPlaying() && player->position() >= route.knob * 1000 + 300;
+        })) << "at "
+            << player->position();
+        QObject::disconnect(watch);
+        ASSERT_FALSE(playedFrom.isEmpty());
+        EXPECT_GE(*std::min_element(playedFrom.cbegin(), playedFrom.cend()), route.knob * 1000 - 100)
+            << "played from " << playedFrom.first();
+        EXPECT_EQ(runningTicks(panel), 1);
+        view->stop();
     }
     Localization::shared().setLanguage(QStringLiteral("de"));
     panel->setPlayerControllItems();
