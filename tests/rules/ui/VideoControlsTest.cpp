@@ -7,6 +7,7 @@
 #include "Localization.h"
 #include "PlayerView.h"
 #include "PointerEvents.h"
+#include "PrivateDisplay.h"
 #include "ScreenShot.h"
 #include "VideoPlayer.h"
 
@@ -16,11 +17,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -288,6 +291,73 @@ TEST_F(PlayerViewTest, FramesAreDrawnUnderThePanelWithoutANativeWindow)
     }
     EXPECT_GT(white, 100);
     EXPECT_TRUE(view->conttrollView()->isVisible());
+}
+
+// On a desktop without a sound server (no PulseAudio, no PipeWire: a VM, a
+// remote session), the rule video plays its pictures on a real X server as
+// it does anywhere: no error, its frames painted, its clock running, and the
+// panel still pauses it and jumps. The test program runs itself again for
+// this on a private X server of its own, with no sound server to reach.
+TEST_F(PlayerViewTest, TheRuleVideoPlaysOnAnXServerWithoutASoundServer)
+{
+    if (qEnvironmentVariableIsSet("PINLORE_TEST_VIDEO_ON_X")) {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        VideoPlayer *player = view->player();
+        ASSERT_TRUE(player->isAvailable());
+        AVPlayerControll *panel = view->conttrollView();
+        QStringList errors;
+        QObject::connect(player, &VideoPlayer::errorOccurred, view.get(),
+            [&](const QString &message) { errors << message; });
+        view->playFile(Bundle::pathForResource(QStringLiteral("Videos/rule12"), QStringLiteral("webm")));
+        const QWidget *frames = view->findChild<QWidget *>(QStringLiteral("videoFrame"));
+        ASSERT_TRUE(frames);
+        ASSERT_TRUE(waitUntil([&] {
+            return !errors.isEmpty()
+                || (player->position() >= 2000 && frames->property("framesPainted").toInt() > 10);
+        })) << "at "
+            << player->position() << ", frames " << frames->property("framesPainted").toInt();
+        ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(view->errorLabel()->isVisible());
+        EXPECT_TRUE(panel->isPlaying());
+        EXPECT_GE(panel->slider()->value(), 1);
+        EXPECT_EQ(panel->currentTimeLabel()->text(), AVPlayerControll::elapsedText(panel->slider()->value()));
+        ScreenShot::save(view.get(), QStringLiteral("PlayerView-X11"));
+        // Paused, back 10 s to the start; it stays paused there.
+        panel->playButton()->click();
+        panel->backwardButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return player->position() < 200 && !player->isPlaying(); }));
+        EXPECT_FALSE(panel->isPlaying());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        Localization::shared().setLanguage(QStringLiteral("de"));
+        panel->setPlayerControllItems();
+        QApplication::processEvents();
+        ScreenShot::save(view.get(), QStringLiteral("PlayerView-X11-de"));
+        return;
+    }
+    PrivateDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    // No sound server to reach: neither the desktop's nor one named from
+    // outside.
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PINLORE_TEST_VIDEO_ON_X"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("PULSE_SERVER"), runtime.path() + QStringLiteral("/no-sound-server"));
+    environment.remove(QStringLiteral("PIPEWIRE_REMOTE"));
+    QProcess inside;
+    inside.setProcessEnvironment(environment);
+    inside.setProcessChannelMode(QProcess::MergedChannels);
+    inside.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=PlayerViewTest.TheRuleVideoPlaysOnAnXServerWithoutASoundServer") });
+    ASSERT_TRUE(inside.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(inside.readAll());
+    EXPECT_EQ(inside.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 TEST_F(PlayerViewTest, TapsToggleTheBarsAndAFileThatCannotPlaySaysSo)

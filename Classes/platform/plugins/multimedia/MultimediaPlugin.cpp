@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSoundEffect>
-#include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QWidget>
@@ -99,22 +98,18 @@ public:
     // is not heard, and does not stop the new one.
     void open(const QUrl &file) override
     {
-        m_source = file;
-        m_wantsToPlay = false;
-        // Without a sound device (no sound server runs) the engine's audio
-        // sink fails and stops the whole video with it: the video then
-        // plays without sound.
-        startPlayer(!QMediaDevices::audioOutputs().isEmpty(), 0);
+        dropPlayer();
+        m_player = std::make_unique<QMediaPlayer>();
+        connectPlayer(m_player.get());
+        m_player->setSource(file);
     }
     void play() override
     {
-        m_wantsToPlay = true;
         if (m_player)
             m_player->play();
     }
     void pause() override
     {
-        m_wantsToPlay = false;
         if (m_player)
             m_player->pause();
     }
@@ -140,44 +135,12 @@ public:
     }
 
 private:
-    // A new engine player for the source, from the given position.
-    void startPlayer(bool withSound, qint64 positionMs)
-    {
-        dropPlayer();
-        ++m_generation;
-        m_withSound = withSound;
-        m_player = std::make_unique<QMediaPlayer>();
-        connectPlayer(m_player.get());
-        m_player->setSource(m_source);
-        if (positionMs > 0)
-            m_player->setPosition(positionMs);
-        if (m_wantsToPlay)
-            m_player->play();
-    }
-
-    // A listed sound device may still not open (a sound server that went
-    // away, a remote session, a device another program holds): the engine
-    // then fails the whole video. The pictures matter more than the sound,
-    // so the video goes on without it from where it was; only a video that
-    // fails without sound too can't be played.
-    bool playWithoutSoundAfter(QMediaPlayer *failed)
-    {
-        if (!m_withSound)
-            return false;
-        QObject::disconnect(failed, nullptr, nullptr, nullptr);
-        const qint64 position = failed->position();
-        const int generation = m_generation;
-        // Not inside the failed player's own signal: it is deleted here.
-        QTimer::singleShot(0, &m_sink, [this, generation, position] {
-            if (generation == m_generation)
-                startPlayer(false, position);
-        });
-        return true;
-    }
-
     void connectPlayer(QMediaPlayer *player)
     {
-        if (m_withSound)
+        // Without a sound device (no sound server runs) the engine's audio
+        // sink fails and stops the whole video with it: the video then
+        // plays without sound.
+        if (!QMediaDevices::audioOutputs().isEmpty())
             player->setAudioOutput(&m_audio);
         player->setVideoSink(&m_sink);
         QObject::connect(player, &QMediaPlayer::positionChanged, player,
@@ -190,8 +153,6 @@ private:
             });
         QObject::connect(player, &QMediaPlayer::errorOccurred, player,
             [this, player](QMediaPlayer::Error, const QString &message) {
-                if (playWithoutSoundAfter(player))
-                    return;
                 // A file that can't be played leaves the player stopped, not
                 // "playing" nothing.
                 player->stop();
@@ -217,14 +178,6 @@ private:
     }
 
     Listener *m_listener;
-    QUrl m_source;
-    // Play was asked for last (not pause): a new engine player plays on.
-    bool m_wantsToPlay = false;
-    // The engine player has the audio output.
-    bool m_withSound = false;
-    // Counts engine players: a delayed start meant for an earlier one is
-    // dropped.
-    int m_generation = 0;
     QAudioOutput m_audio;
     QVideoSink m_sink;
     std::unique_ptr<QMediaPlayer> m_player;
