@@ -9,6 +9,7 @@
 #include "PointerEvents.h"
 #include "PrivateDisplay.h"
 #include "ScreenShot.h"
+#include "TestPaths.h"
 #include "VideoPlayer.h"
 
 #include <QApplication>
@@ -328,6 +329,12 @@ TEST_F(PlayerViewTest, TheRuleVideoPlaysOnAnXServerWithoutASoundServer)
         ASSERT_TRUE(waitUntil([&] { return player->position() < 200 && !player->isPlaying(); }));
         EXPECT_FALSE(panel->isPlaying());
         EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        // A video with a sound track plays its pictures just as well.
+        view->playFile(TestPaths::fixturesDir() + QStringLiteral("/media/with-sound.webm"));
+        ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty() || player->position() >= 1500; }))
+            << "at " << player->position();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(panel->isPlaying());
         Localization::shared().setLanguage(QStringLiteral("de"));
         panel->setPlayerControllItems();
         QApplication::processEvents();
