@@ -266,7 +266,9 @@ void AVPlayerControll::setPlayerControllItems()
     showBars(true);
     m_btnDone->setText(Localization::text(QStringLiteral("307-ButtonOK")));
     m_sliderMaximumSet = false;
+    m_finished = false;
     m_btnPlay->setEnabled(true);
+    m_slider->setEnabled(true);
     {
         const QSignalBlocker quiet(m_slider);
         m_slider->setRange(0, 0);
@@ -304,12 +306,18 @@ void AVPlayerControll::durationKnown()
 
 void AVPlayerControll::positionMoved(qint64 positionMs)
 {
-    // The knob stands where the video is, between ticks and while paused
-    // too; never under the user's finger.
-    if (m_slider->isSliderDown())
+    // The knob and the clock stand where the video is, between ticks and
+    // while paused too; never under the user's finger, and not for a video
+    // that can't be played (its knob stays at the start).
+    if (m_slider->isSliderDown() || !m_slider->isEnabled())
         return;
-    const QSignalBlocker quiet(m_slider);
-    m_slider->setValue(int(positionMs / 1000));
+    {
+        const QSignalBlocker quiet(m_slider);
+        m_slider->setValue(int(positionMs / 1000));
+    }
+    // At the end the panel shows "00:00" twice while it rewinds.
+    if (!m_finished)
+        showTimes(positionMs / 1000);
 }
 
 void AVPlayerControll::showTimes(qint64 current)
@@ -337,6 +345,7 @@ void AVPlayerControll::playVideoWithTime(qint64 positionMs)
         videoFailed();
         return;
     }
+    m_finished = false;
     setPlayPicture(true);
     m_durationTimer->start();
     if (m_player) {
@@ -362,6 +371,15 @@ void AVPlayerControll::videoFailed()
     setPlayPicture(false);
     m_durationTimer->stop();
     m_isPlaying = false;
+    // Nothing to move through: the knob rests at the start under a clock
+    // at 00:00, and neither the bar nor the jumps take a press.
+    {
+        const QSignalBlocker quiet(m_slider);
+        m_slider->setValue(0);
+    }
+    m_slider->setEnabled(false);
+    m_btnForward->setEnabled(false);
+    m_btnBackward->setEnabled(false);
     showTimes(0);
 }
 
@@ -385,8 +403,13 @@ void AVPlayerControll::seekForword()
     const qint64 target = currentSeconds() + kJumpSeconds;
     if (m_player)
         m_player->seek(target * 1000);
-    const QSignalBlocker quiet(m_slider);
-    m_slider->setValue(int(target));
+    {
+        const QSignalBlocker quiet(m_slider);
+        m_slider->setValue(int(target));
+    }
+    // The player keeps the position within the video; so does the clock.
+    const qint64 duration = durationSeconds();
+    showTimes(duration > 0 ? std::min(target, duration) : target);
 }
 
 void AVPlayerControll::seekBackword()
@@ -395,8 +418,11 @@ void AVPlayerControll::seekBackword()
     if (m_player)
         m_player->seek(std::max<qint64>(0, target * 1000));
     // Below the start the slider rests at its minimum.
-    const QSignalBlocker quiet(m_slider);
-    m_slider->setValue(int(target));
+    {
+        const QSignalBlocker quiet(m_slider);
+        m_slider->setValue(int(target));
+    }
+    showTimes(std::max<qint64>(0, target));
 }
 
 void AVPlayerControll::sliderValueChanged(int seconds)
@@ -407,6 +433,10 @@ void AVPlayerControll::sliderValueChanged(int seconds)
     qint64 target = qint64(seconds) * 1000;
     if (const qint64 duration = m_player ? m_player->duration() : 0; duration > 0)
         target = std::min(target, (duration - 1) / 1000 * 1000);
+    // The clock reads the knob's time as it moves, before the player gets
+    // there.
+    showTimes(target / 1000);
+    // The bar plays from the chosen time, paused before or not.
     playVideoWithTime(target);
 }
 
@@ -465,6 +495,7 @@ void AVPlayerControll::videoFinished()
     }
     m_durationTimer->stop();
     m_isPlaying = false;
+    m_finished = true;
     if (m_player) {
         m_player->seek(0);
         m_player->pause();

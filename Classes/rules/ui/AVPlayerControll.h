@@ -54,7 +54,8 @@ public:
     void hideControlls();
     void videoFinished();
     // The player can't play its video: the panel shows the stop, its clock
-    // stands still and play does nothing until the next video.
+    // and its knob stand still at the start, and play, the jumps and the
+    // bar do nothing until the next video.
     void videoFailed();
     // The player can play: the play and jump buttons react again.
     void playerReadyToPLay();
@@ -118,4 +119,7 @@ private:
     bool m_isPlaying = false;
     bool m_isControllHide = false;
     bool m_sliderMaximumSet = false;
+    // Ended and rewound: the clock shows "00:00" for both times until the
+    // video plays or is moved again.
+    bool m_finished = false;
 };

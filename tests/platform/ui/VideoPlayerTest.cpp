@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -59,31 +60,40 @@ TEST(VideoPlayerTest, ReportsAFileItCannotPlay)
     Localization::shared().setLanguage(previous);
 }
 
-// Where no sound server runs (here one that can't be reached), a video with
-// a sound track plays to its end without sound rather than stopping on an
-// error.
+// Where no sound server runs (none at all, as on a desktop without sound,
+// or one that can't be reached), a video with a sound track plays its
+// pictures to its end without sound rather than stopping on an error.
 TEST(VideoPlayerTest, AVideoWithSoundPlaysToItsEndWithoutASoundDevice)
 {
-    const ScopedEnvironment noSoundServer("PULSE_SERVER", "unix:/nonexistent/pinlore-no-sound-server");
-    VideoPlayer player;
-    ASSERT_TRUE(player.isAvailable());
-    QWidget parent;
-    player.videoWidget(&parent);
-    QStringList errors;
-    bool finished = false;
-    qint64 furthest = 0;
-    QObject::connect(
-        &player, &VideoPlayer::errorOccurred, &player, [&](const QString &message) { errors << message; });
-    QObject::connect(&player, &VideoPlayer::finished, &player, [&] { finished = true; });
-    QObject::connect(
-        &player, &VideoPlayer::positionChanged, &player, [&](qint64 ms) { furthest = std::max(furthest, ms); });
-    // Three seconds of a moving ball with a 440 Hz tone (VP8 and Vorbis).
-    player.open(TestPaths::fixturesDir() + QStringLiteral("/media/with-sound.webm"));
-    player.play();
-    EXPECT_TRUE(webtest::waitUntil([&] { return finished || !errors.isEmpty(); }, 30000));
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(finished);
-    EXPECT_GT(furthest, 2000);
+    const char *const servers[] = { nullptr, "unix:/nonexistent/pinlore-no-sound-server" };
+    for (const char *server : servers) {
+        SCOPED_TRACE(server ? server : "no sound server");
+        const ScopedEnvironment noSoundServer("PULSE_SERVER", server);
+        VideoPlayer player;
+        ASSERT_TRUE(player.isAvailable());
+        QWidget parent;
+        parent.resize(160, 120);
+        QWidget *frames = player.videoWidget(&parent);
+        frames->resize(parent.size());
+        parent.show();
+        QStringList errors;
+        bool finished = false;
+        qint64 furthest = 0;
+        QObject::connect(&player, &VideoPlayer::errorOccurred, &player,
+            [&](const QString &message) { errors << message; });
+        QObject::connect(&player, &VideoPlayer::finished, &player, [&] { finished = true; });
+        QObject::connect(&player, &VideoPlayer::positionChanged, &player,
+            [&](qint64 ms) { furthest = std::max(furthest, ms); });
+        // Three seconds of a moving ball with a 440 Hz tone (VP8 and Vorbis).
+        player.open(TestPaths::fixturesDir() + QStringLiteral("/media/with-sound.webm"));
+        player.play();
+        EXPECT_TRUE(webtest::waitUntil([&] { return finished || !errors.isEmpty(); }, 30000));
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(finished);
+        EXPECT_GT(furthest, 2000);
+        // The pictures were drawn on the screen, not only decoded.
+        EXPECT_GT(frames->property("framesPainted").toInt(), 10);
+    }
 }
 
 TEST(VideoPlayerTest, SoundEffectPlaysInAGuiApplication)

@@ -7,7 +7,9 @@
 #include "Localization.h"
 #include "PlayerView.h"
 #include "PointerEvents.h"
+#include "PrivateDisplay.h"
 #include "ScreenShot.h"
+#include "TestPaths.h"
 #include "VideoPlayer.h"
 
 #include <QApplication>
@@ -16,12 +18,18 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -173,6 +181,14 @@ TEST(VideoControlsTest, APauseBeforeTheLengthIsKnownShowsNoLength)
     EXPECT_EQ(panel.remainingTimeLabel()->text(), QStringLiteral("--:--"));
 }
 
+// The panel's progress ticks that run: the 1 s timers among its children.
+int runningTicks(const AVPlayerControll *panel)
+{
+    const QList<QTimer *> timers = panel->findChildren<QTimer *>();
+    return int(std::count_if(timers.cbegin(), timers.cend(),
+        [](const QTimer *timer) { return timer->isActive() && timer->interval() == 1000; }));
+}
+
 class PlayerViewTest : public TestSandbox
 {
 protected:
@@ -244,11 +260,11 @@ TEST_F(PlayerViewTest, ThePackagedVideoPlaysPausesJumpsAndRewindsAtItsEnd)
     ASSERT_TRUE(waitUntil([&] { return player->position() < 200; }));
     EXPECT_FALSE(panel->isPlaying());
 
-    // Moving the slider plays from there, with one tick.
+    // Moving the slider while paused plays from there, with one tick.
     panel->slider()->setValue(3);
     EXPECT_TRUE(panel->isPlaying());
-    EXPECT_TRUE(panel->isTicking());
-    ASSERT_TRUE(waitUntil([&] { return player->position() >= 3000; }));
+    EXPECT_EQ(runningTicks(panel), 1);
+    ASSERT_TRUE(waitUntil([&] { return player->position() >= 3500 && player->isPlaying(); }));
 
     // At the end: rewound, paused, bars hidden, times reset.
     ASSERT_TRUE(waitUntil([&] { return !panel->isPlaying() && panel->isControllHide(); }, 20000));
@@ -276,6 +292,79 @@ TEST_F(PlayerViewTest, FramesAreDrawnUnderThePanelWithoutANativeWindow)
     }
     EXPECT_GT(white, 100);
     EXPECT_TRUE(view->conttrollView()->isVisible());
+}
+
+// On a desktop without a sound server (no PulseAudio, no PipeWire: a VM, a
+// remote session), the rule video plays its pictures on a real X server as
+// it does anywhere: no error, its frames painted, its clock running, and the
+// panel still pauses it and jumps. The test program runs itself again for
+// this on a private X server of its own, with no sound server to reach.
+TEST_F(PlayerViewTest, TheRuleVideoPlaysOnAnXServerWithoutASoundServer)
+{
+    if (qEnvironmentVariableIsSet("PINLORE_TEST_VIDEO_ON_X")) {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        VideoPlayer *player = view->player();
+        ASSERT_TRUE(player->isAvailable());
+        AVPlayerControll *panel = view->conttrollView();
+        QStringList errors;
+        QObject::connect(player, &VideoPlayer::errorOccurred, view.get(),
+            [&](const QString &message) { errors << message; });
+        view->playFile(Bundle::pathForResource(QStringLiteral("Videos/rule12"), QStringLiteral("webm")));
+        const QWidget *frames = view->findChild<QWidget *>(QStringLiteral("videoFrame"));
+        ASSERT_TRUE(frames);
+        ASSERT_TRUE(waitUntil([&] {
+            return !errors.isEmpty()
+                || (player->position() >= 2000 && frames->property("framesPainted").toInt() > 10);
+        })) << "at "
+            << player->position() << ", frames " << frames->property("framesPainted").toInt();
+        ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(view->errorLabel()->isVisible());
+        EXPECT_TRUE(panel->isPlaying());
+        EXPECT_GE(panel->slider()->value(), 1);
+        EXPECT_EQ(panel->currentTimeLabel()->text(), AVPlayerControll::elapsedText(panel->slider()->value()));
+        ScreenShot::save(view.get(), QStringLiteral("PlayerView-X11"));
+        // Paused, back 10 s to the start; it stays paused there.
+        panel->playButton()->click();
+        panel->backwardButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return player->position() < 200 && !player->isPlaying(); }));
+        EXPECT_FALSE(panel->isPlaying());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        // A video with a sound track plays its pictures just as well.
+        view->playFile(TestPaths::fixturesDir() + QStringLiteral("/media/with-sound.webm"));
+        ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty() || player->position() >= 1500; }))
+            << "at " << player->position();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(panel->isPlaying());
+        Localization::shared().setLanguage(QStringLiteral("de"));
+        panel->setPlayerControllItems();
+        QApplication::processEvents();
+        ScreenShot::save(view.get(), QStringLiteral("PlayerView-X11-de"));
+        return;
+    }
+    PrivateDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    // No sound server to reach: neither the desktop's nor one named from
+    // outside.
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PINLORE_TEST_VIDEO_ON_X"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("PULSE_SERVER"), runtime.path() + QStringLiteral("/no-sound-server"));
+    environment.remove(QStringLiteral("PIPEWIRE_REMOTE"));
+    QProcess inside;
+    inside.setProcessEnvironment(environment);
+    inside.setProcessChannelMode(QProcess::MergedChannels);
+    inside.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=PlayerViewTest.TheRuleVideoPlaysOnAnXServerWithoutASoundServer") });
+    ASSERT_TRUE(inside.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(inside.readAll());
+    EXPECT_EQ(inside.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 TEST_F(PlayerViewTest, TapsToggleTheBarsAndAFileThatCannotPlaySaysSo)
@@ -345,6 +434,35 @@ TEST_F(PlayerViewTest, AVideoThatCannotPlayShowsTheStopAndItsClockStandsStill)
     EXPECT_TRUE(stopped()) << "a jump after the failure";
     EXPECT_EQ(panel->currentTimeLabel()->text(), QStringLiteral("00:00"));
     EXPECT_TRUE(view->errorLabel()->isVisible());
+    // What the golfer sees: why, in their language, over the stop; the jump
+    // symbols greyed and the knob at the start, moved neither by a click on
+    // the bar nor by a key.
+    EXPECT_EQ(view->errorLabel()->text(), QStringLiteral("This video can't be played."));
+    QSlider *slider = panel->slider();
+    const QPointF along(slider->width() * 0.7, slider->height() / 2.0);
+    PointerEvents::mouse(slider, QEvent::MouseButtonPress, along);
+    PointerEvents::mouse(slider, QEvent::MouseButtonRelease, along);
+    ASSERT_TRUE(KeyEvents::activate(view.get()));
+    slider->setFocus(Qt::TabFocusReason);
+    KeyEvents::press(view.get(), Qt::Key_Right);
+    KeyEvents::press(view.get(), Qt::Key_End);
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_FALSE(slider->isEnabled());
+    EXPECT_EQ(panel->currentTimeLabel()->text(), QStringLiteral("00:00"));
+    QApplication::processEvents();
+    for (const QPushButton *jump : { panel->backwardButton(), panel->forwardButton() })
+        EXPECT_LE(symbolInk(view.get(), jump).first, 170) << "a jump that reacts shows white";
+    EXPECT_GE(symbolInk(view.get(), panel->playButton()).first, 230) << "the stop shows play";
+    // The bar gave its keyboard focus away as it stopped reacting.
+    view->setFocus();
+    ScreenShot::save(view.get(), QStringLiteral("PlayerView-CannotPlay"));
+    Localization::shared().setLanguage(QStringLiteral("de"));
+    view->playFile(broken);
+    ASSERT_TRUE(waitUntil([&] { return view->errorLabel()->isVisible() && !view->player()->isPlaying(); }));
+    EXPECT_EQ(view->errorLabel()->text(), QStringLiteral("Dieses Video kann nicht abgespielt werden."));
+    QApplication::processEvents();
+    ScreenShot::save(view.get(), QStringLiteral("PlayerView-CannotPlay-de"));
+    Localization::shared().setLanguage(QStringLiteral("en"));
 
     // The packaged video opened next plays again.
     view->playFile(Bundle::pathForResource(QStringLiteral("Videos/rule12"), QStringLiteral("webm")));
@@ -428,6 +546,198 @@ TEST_F(PlayerViewTest, ThePositionBarMovesWithinTheVideoByEveryRoute)
             << player->position() << " of " << player->duration() << ", finished " << finished;
         view->stop();
     }
+}
+
+// Paused, a click, a drag or a key on the position bar plays the video from
+// the knob's time, with one tick. The clock reads the knob's time at every
+// step, also while the knob is dragged.
+TEST_F(PlayerViewTest, ASeekWhilePausedPlaysFromTheKnobAndTheClockFollowsIt)
+{
+    VideoPlayer *player = view->player();
+    ASSERT_TRUE(player->isAvailable());
+    AVPlayerControll *panel = view->conttrollView();
+    QSlider *slider = panel->slider();
+    ASSERT_TRUE(KeyEvents::activate(view.get()));
+    const auto centreY = [&] { return slider->height() / 2.0; };
+    // The knob's centre for a value, as the style draws it.
+    const auto knobAt = [&](int value) {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = Qt::Horizontal;
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = value;
+        option.sliderValue = value;
+        return QPointF(slider->style()
+                           ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+                           .center());
+    };
+    const auto clockShowsKnob = [&] {
+        return panel->currentTimeLabel()->text() == AVPlayerControll::elapsedText(slider->value())
+            && panel->remainingTimeLabel()->text()
+            == AVPlayerControll::remainingText(slider->maximum(), slider->value());
+    };
+    const struct
+    {
+        const char *route;
+        std::function<void()> act;
+        int knob;
+    } routes[] = {
+        { "a click two thirds along the track",
+            [&] {
+                const QPointF at(slider->width() * 2.0 / 3.0, centreY());
+                PointerEvents::mouse(slider, QEvent::MouseButtonPress, at);
+                PointerEvents::mouse(slider, QEvent::MouseButtonRelease, at);
+            },
+            4 },
+        { "the Right key",
+            [&] {
+                slider->setFocus(Qt::TabFocusReason);
+                KeyEvents::press(view.get(), Qt::Key_Right);
+            },
+            2 },
+        { "a drag of the knob",
+            [&] {
+                const QPointF from = knobAt(slider->value());
+                PointerEvents::mouse(slider, QEvent::MouseButtonPress, from);
+                for (const int value : { 2, 3 }) {
+                    const QPointF to(knobAt(value).x(), centreY());
+                    QMouseEvent move(QEvent::MouseMove, to, slider->mapToGlobal(to), Qt::NoButton,
+                        Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(slider, &move);
+                    EXPECT_TRUE(slider->isSliderDown());
+                    EXPECT_EQ(slider->value(), value);
+                    EXPECT_TRUE(clockShowsKnob()) << "while dragged to " << value << ": "
+                                                  << panel->currentTimeLabel()->text().toStdString();
+                }
+                PointerEvents::mouse(slider, QEvent::MouseButtonRelease, QPointF(knobAt(3).x(), centreY()));
+            },
+            3 },
+    };
+    const QString video = Bundle::pathForResource(QStringLiteral("Videos/rule12"), QStringLiteral("webm"));
+    for (const auto &route : routes) {
+        SCOPED_TRACE(route.route);
+        view->playFile(video);
+        ASSERT_TRUE(waitUntil([&] { return player->duration() > 0 && player->position() > 300; }));
+        ASSERT_EQ(slider->maximum(), 6);
+        // Paused near the start (at 1 s for the key, which steps one).
+        panel->playButton()->click();
+        ASSERT_FALSE(panel->isPlaying());
+        ASSERT_FALSE(panel->isTicking());
+        player->seek(route.knob == 2 ? 1000 : 0);
+        ASSERT_TRUE(waitUntil([&] { return slider->value() == (route.knob == 2 ? 1 : 0); }));
+
+        // Every position the playing video reports from here on.
+        QList<qint64> playedFrom;
+        const QMetaObject::Connection watch
+            = QObject::connect(player, &VideoPlayer::positionChanged, view.get(), [&](qint64 ms) {
+                  if (player->isPlaying())
+                      playedFrom << ms;
+              });
+        route.act();
+        EXPECT_EQ(slider->value(), route.knob);
+        EXPECT_TRUE(clockShowsKnob()) << panel->currentTimeLabel()->text().toStdString();
+        EXPECT_TRUE(panel->isPlaying());
+        EXPECT_EQ(panel->playButton()->objectName(), QStringLiteral("pause"));
+        EXPECT_EQ(runningTicks(panel), 1);
+        // The video plays on from the knob's time, not from where it was
+        // paused.
+        EXPECT_TRUE(waitUntil([&] {
+            return player->isPlaying() && player->position() >= route.knob * 1000 + 300;
+        })) << "at "
+            << player->position();
+        QObject::disconnect(watch);
+        ASSERT_FALSE(playedFrom.isEmpty());
+        EXPECT_GE(*std::min_element(playedFrom.cbegin(), playedFrom.cend()), route.knob * 1000 - 100)
+            << "played from " << playedFrom.first();
+        EXPECT_EQ(runningTicks(panel), 1);
+        view->stop();
+    }
+    Localization::shared().setLanguage(QStringLiteral("de"));
+    panel->setPlayerControllItems();
+    player->seek(2000);
+    ASSERT_TRUE(waitUntil([&] { return slider->value() == 2 && clockShowsKnob(); }));
+    ScreenShot::save(view.get(), QStringLiteral("PlayerView-PausedSeek-de"));
+    Localization::shared().setLanguage(QStringLiteral("en"));
+    panel->setPlayerControllItems();
+    player->seek(3000);
+    ASSERT_TRUE(waitUntil([&] { return slider->value() == 3 && clockShowsKnob(); }));
+    ScreenShot::save(view.get(), QStringLiteral("PlayerView-PausedSeek"));
+}
+
+// Playing, the clock moves with the knob, not a tick behind it: at every
+// step of the position the two agree.
+TEST_F(PlayerViewTest, ThePlayingClockMovesWithTheKnob)
+{
+    VideoPlayer *player = view->player();
+    ASSERT_TRUE(player->isAvailable());
+    AVPlayerControll *panel = view->conttrollView();
+    QSlider *slider = panel->slider();
+    view->playFile(Bundle::pathForResource(QStringLiteral("Videos/rule12"), QStringLiteral("webm")));
+    QStringList disagreements;
+    int steps = 0;
+    // Connected after the panel: the panel has answered each step.
+    QObject::connect(player, &VideoPlayer::positionChanged, view.get(), [&](qint64 ms) {
+        if (!panel->isPlaying() || slider->maximum() == 0)
+            return;
+        ++steps;
+        if (panel->currentTimeLabel()->text() != AVPlayerControll::elapsedText(slider->value()))
+            disagreements << QStringLiteral("%1 ms: knob %2, clock %3")
+                                 .arg(ms)
+                                 .arg(slider->value())
+                                 .arg(panel->currentTimeLabel()->text());
+    });
+    ASSERT_TRUE(waitUntil([&] { return player->position() >= 3500; }));
+    EXPECT_GT(steps, 3);
+    EXPECT_TRUE(disagreements.isEmpty()) << disagreements.join(QLatin1Char('\n')).toStdString();
+}
+
+// The volume slider sets the player's volume, by the keys and by the mouse;
+// it starts at the player's own.
+TEST_F(PlayerViewTest, TheVolumeSliderSetsThePlayersVolume)
+{
+    VideoPlayer *player = view->player();
+    ASSERT_TRUE(player->isAvailable());
+    AVPlayerControll *panel = view->conttrollView();
+    QSlider *volume = panel->volumeSlider();
+    player->setVolume(0.4f);
+    view->playFile(Bundle::pathForResource(QStringLiteral("Videos/rule12"), QStringLiteral("webm")));
+    EXPECT_EQ(volume->value(), 40);
+    EXPECT_EQ(volume->maximum(), 100);
+    ASSERT_TRUE(KeyEvents::activate(view.get()));
+    volume->setFocus(Qt::TabFocusReason);
+    const struct
+    {
+        Qt::Key key;
+        float expected;
+    } keys[] = {
+        { Qt::Key_Home, 0.0f },
+        { Qt::Key_End, 1.0f },
+        { Qt::Key_PageDown, 0.9f },
+        { Qt::Key_Left, 0.89f },
+    };
+    for (const auto &k : keys) {
+        KeyEvents::press(view.get(), k.key);
+        EXPECT_NEAR(player->volume(), k.expected, 0.001) << "key " << k.key;
+    }
+    // A drag of the knob to the track's left end silences the video.
+    QStyleOptionSlider option;
+    option.initFrom(volume);
+    option.orientation = Qt::Horizontal;
+    option.maximum = volume->maximum();
+    option.sliderPosition = option.sliderValue = volume->value();
+    const QPointF knob = volume->style()
+                             ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, volume)
+                             .center();
+    PointerEvents::mouse(volume, QEvent::MouseButtonPress, knob);
+    const QPointF left(-20, knob.y());
+    QMouseEvent move(
+        QEvent::MouseMove, left, volume->mapToGlobal(left), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(volume, &move);
+    PointerEvents::mouse(volume, QEvent::MouseButtonRelease, left);
+    EXPECT_EQ(volume->value(), 0);
+    EXPECT_NEAR(player->volume(), 0.0f, 0.001);
+    EXPECT_TRUE(panel->isPlaying());
 }
 
 // Records what the video surface passes on.

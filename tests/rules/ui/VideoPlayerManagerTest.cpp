@@ -1,8 +1,8 @@
 #include "TestSandbox.h"
 
 #include "ActivityIndicator.h"
-#include "AppDataLoadingView.h"
 #include "Animations.h"
+#include "AppDataLoadingView.h"
 #include "Bundle.h"
 #include "Localization.h"
 #include "ScreenShot.h"
@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 #include <type_traits>
 
@@ -69,9 +70,10 @@ TEST_F(AppDataLoadingViewTest, StylesAndMessages)
             EXPECT_EQ(spinner.center().x(), cover->rect().center().x());
             EXPECT_EQ(cover->textLabel()->geometry(), QRect(0, spinner.bottom() + 1, 390, 70));
             if (style < 2)
-                ScreenShot::save(cover.get(), QStringLiteral("AppDataLoadingView-%1%2")
-                                                  .arg(dark ? "dark" : "light")
-                                                  .arg(language == "de" ? "-de" : ""));
+                ScreenShot::save(cover.get(),
+                    QStringLiteral("AppDataLoadingView-%1%2")
+                        .arg(dark ? "dark" : "light")
+                        .arg(language == "de" ? "-de" : ""));
 
             cover->showErrorMessage(QStringLiteral("Video not found"));
             EXPECT_EQ(cover->textLabel()->text(), QStringLiteral("Video not found"));
@@ -148,6 +150,12 @@ TEST_F(VideoPlayerManagerTest, ShowsTheVideoOverTheLoadingCoverAndTearsDownAtIts
     if (!player->isAvailable())
         GTEST_FAIL() << "the multimedia plugin is not available";
 
+    qint64 furthest = 0;
+    QStringList errors;
+    QObject::connect(player, &VideoPlayer::positionChanged, &manager,
+        [&](qint64 ms) { furthest = std::max(furthest, ms); });
+    QObject::connect(
+        player, &VideoPlayer::errorOccurred, &manager, [&](const QString &message) { errors << message; });
     ASSERT_TRUE(waitUntil([&] { return player->position() > 300; }));
     ASSERT_NE(manager.videoSurface(), nullptr);
     EXPECT_TRUE(manager.videoSurface()->isVisible());
@@ -158,8 +166,20 @@ TEST_F(VideoPlayerManagerTest, ShowsTheVideoOverTheLoadingCoverAndTearsDownAtIts
     int gone = 0;
     QObject::connect(&manager, &VideoPlayerManager::playerDestroyed, [&gone] { ++gone; });
     const QPointer<AppDataLoadingView> watched(cover);
+    const QPointer<VideoPlayer> watchedPlayer(player);
     ASSERT_TRUE(waitUntil([&] { return gone == 1; }, 30000));
+    // Gone because the video played to its end, not because it failed.
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(furthest, 5000);
     EXPECT_EQ(manager.videoPlayer(), nullptr);
     EXPECT_EQ(manager.loadingView(), nullptr);
-    EXPECT_TRUE(waitUntil([&] { return watched.isNull(); }));
+    EXPECT_EQ(manager.videoSurface(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return watched.isNull() && watchedPlayer.isNull(); }));
+    EXPECT_TRUE(m_window->findChildren<AppDataLoadingView *>().isEmpty());
+    // The window is its own again: a resize reaches no cover, and tearing
+    // down once more changes nothing.
+    m_window->resize(m_window->width() + 10, m_window->height());
+    QApplication::processEvents();
+    manager.destroyPlayer();
+    EXPECT_EQ(gone, 1);
 }
