@@ -914,6 +914,29 @@ TEST_F(RulesWalkTest, SearchBarReturnKeepsTheResultAndCancelShowsTheWholeList)
     EXPECT_TRUE(list->nothingFoundLabel()->isHidden());
 }
 
+// The store's message to the screen that last opened it: "shown" changes
+// nothing; "hidden" brings the locations back in place of a search result.
+TEST_F(RulesWalkTest, TheStoresMessageBringsTheLocationsBack)
+{
+    openHome()->buttonStroke()->click();
+    auto *locations = top<LocationViewController>(*m_window);
+    ASSERT_NE(locations, nullptr);
+    locations->searchBar()->setText("Marking");
+    locations->searchBarTextDidChange(locations->searchBar(), "Marking");
+    ASSERT_TRUE(webtest::waitUntil([&] { return !locations->isSearching(); }));
+    ASSERT_TRUE(locations->isSearchResult());
+    DatabaseFactoryMessageProtocol *told = DatabaseFactory::sharedInstance().delegate();
+    ASSERT_EQ(told, locations);
+    told->showInfoView(true);
+    EXPECT_TRUE(locations->isSearchResult());
+    EXPECT_EQ(locations->bookItems().size(), 1u);
+    told->showInfoView(false);
+    EXPECT_FALSE(locations->isSearchResult());
+    EXPECT_EQ(locations->locations().size(), 4u);
+    EXPECT_EQ(locations->tableView()->rowCount(), 4);
+    EXPECT_TRUE(locations->nothingFoundLabel()->isHidden());
+}
+
 TEST_F(RulesWalkTest, TipsCategoriesInEnglishAndGerman)
 {
     auto *tips = new CategoriesViewController;

@@ -221,6 +221,11 @@ TEST_F(ShellScreensTest, StartButtonsWaitForTheModulesAndTheUnitIsTakenOver)
     EXPECT_TRUE(start->buttonSettings()->isHidden());
     EXPECT_EQ(start->buttonGPS()->title(), Localization::text("60-GPSModule"));
     EXPECT_EQ(start->buttonRules()->title(Button::Selected), Localization::text("62-RulesModule"));
+    EXPECT_EQ(start->buttonTipps()->title(), Localization::text("61-TippsModule"));
+    EXPECT_EQ(start->buttonTipps()->title(Button::Selected), Localization::text("61-TippsModule"));
+    // Once the screen has appeared, the active sign is hidden.
+    ASSERT_NE(start->activeSign(), nullptr);
+    EXPECT_TRUE(start->activeSign()->isHidden());
     // A tap before the end of start-up does nothing.
     start->buttonScorecard()->click();
     EXPECT_EQ(window->rootViewController(), start->navigationController());
