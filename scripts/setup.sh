@@ -14,7 +14,7 @@ packages=(
   qt6-webengine-dev qt6-multimedia-dev qt6-positioning-dev qt6-svg-dev qt6-pdf-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra poppler-utils ripmime mpack
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev gcovr
   postgresql-15 postgresql-15-postgis-3 strace valgrind dbus-daemon xvfb xdotool
   qtkeychain-qt6-dev gnome-keyring
 )

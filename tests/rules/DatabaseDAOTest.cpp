@@ -598,3 +598,44 @@ TEST_F(DatabaseDAOTest, BookItemErrorCheckReportsEachDifferenceInOrder)
         EXPECT_EQ(console.lines(), c.reported);
     }
 }
+
+// One rule item added to a stored location: it comes back with its
+// location, its own subtitle and its pictures, and the location lists it.
+TEST_F(DatabaseDAOTest, ARuleItemAddedToALocationComesBackWhole)
+{
+    ASSERT_TRUE(m_dao->createLocation(object(R"({"name": "Green", "label": "L", "bookitems": []})")));
+    const auto location = m_dao->locationByName(QStringLiteral("Green"));
+    ASSERT_TRUE(location.has_value());
+    const auto item = m_dao->createBookItem(object(R"({
+        "id": 21, "title_stroke": "Title", "subtitle": {"id": "3", "label": "Section"},
+        "smallimages_stroke": [{"filename": "a.png"}, {"filename": "b.png"}]})"),
+        *location);
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->id, 21);
+    EXPECT_EQ(item->title_stroke, "Title");
+    ASSERT_TRUE(item->location.has_value());
+    EXPECT_EQ(item->location->name, "Green");
+    ASSERT_TRUE(item->subtitle.has_value());
+    EXPECT_EQ(item->subtitle->label, "Section");
+    ASSERT_EQ(item->smallimages_stroke.size(), 2u);
+    EXPECT_EQ(item->smallimages_stroke[0].filename, "a.png");
+    const std::vector<rules::BookItem> listed = m_dao->bookItemsForLocation(*location);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed.front().id, 21);
+}
+
+// The legacy import's buttons: each key and value becomes a button found
+// again by its id; an id without a button finds nothing.
+TEST_F(DatabaseDAOTest, ButtonsAreFoundByTheirId)
+{
+    const auto made = m_dao->createButton(QStringLiteral("7"), QStringLiteral("Teeing area"));
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->id, "7");
+    EXPECT_EQ(made->label, "Teeing area");
+    ASSERT_TRUE(m_dao->createButton(QStringLiteral("8"), QStringLiteral("Bunker")).has_value());
+    const auto found = m_dao->buttonForId(7);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->label, "Teeing area");
+    EXPECT_EQ(m_dao->buttonForId(8)->label, "Bunker");
+    EXPECT_FALSE(m_dao->buttonForId(9).has_value());
+}

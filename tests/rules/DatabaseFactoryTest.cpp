@@ -7,6 +7,7 @@
 #include "UserDefaults.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 
@@ -249,4 +250,30 @@ TEST_F(DatabaseFactoryTest, CallbacksRunWithoutTheFactorysLock)
     EXPECT_EQ(factory().languageForModule(3), 4);
     factory().changeDBForModule(3, nullptr);
     EXPECT_EQ(m_imports, QStringList { "3/4 QuarnSuite_3_4.sqlite" });
+}
+
+// A packaged store's working copy: copied into Documents when absent, left
+// as it is when it exists (the user's store survives a newer package), and
+// named all the same when the package has no such file.
+TEST_F(DatabaseFactoryTest, WorkingCopyIsCopiedOnceIntoDocuments)
+{
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    const auto read = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString source = m_package + "/Extra.sqlite";
+    const QString target = Sandbox::documents() + "/Extra.sqlite";
+    ASSERT_TRUE(write(source, "first"));
+    EXPECT_EQ(factory().getNewDataBaseLocation(source), target);
+    EXPECT_EQ(read(target), "first");
+    ASSERT_TRUE(write(source, "second"));
+    EXPECT_EQ(factory().getNewDataBaseLocation(source), target);
+    EXPECT_EQ(read(target), "first");
+    EXPECT_EQ(factory().getNewDataBaseLocation(m_package + "/Missing.sqlite"),
+        Sandbox::documents() + "/Missing.sqlite");
+    EXPECT_FALSE(QFileInfo::exists(Sandbox::documents() + "/Missing.sqlite"));
 }

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
 
 #include <atomic>
 #include <QJsonArray>
@@ -333,6 +335,45 @@ TEST_F(PictureDownloadTest, ArchiveIsFetchedWhenItsDateChanged)
 
     ASSERT_TRUE(s_server->control("POST", "/storage/_control/touch?path=rules_assets/normal_images.zip").isSuccess());
     EXPECT_TRUE(manager.downloadRulesImagesNow("normal_images.zip"));
+}
+
+// Asked for in the background, a picture and a picture archive arrive in
+// the cache and their completion hears of the file on the main thread; a
+// picture that is current already gives an empty address.
+TEST_F(PictureDownloadTest, BackgroundDownloadsReportTheirFileOnTheMainThread)
+{
+    FirebaseManager &manager = FirebaseManager::shared();
+    manager.configure();
+    struct Answer
+    {
+        bool done = false;
+        bool onMainThread = false;
+        QUrl file;
+    };
+    const auto completion = [](Answer &answer) {
+        return [&answer](const QUrl &file) {
+            answer.onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            answer.file = file;
+            answer.done = true;
+        };
+    };
+    Answer picture;
+    manager.downloadFileWithType(FirebaseManager::RulePicture, "icon_001.png", completion(picture));
+    ASSERT_TRUE(waitFor([&] { return picture.done; }));
+    EXPECT_TRUE(picture.onMainThread);
+    EXPECT_EQ(picture.file.toLocalFile(), CacheFile::picturePathFor("icon_001.png"));
+    EXPECT_GT(QFileInfo(picture.file.toLocalFile()).size(), 100);
+    Answer again;
+    manager.downloadFileWithType(FirebaseManager::RulePicture, "icon_001.png", completion(again));
+    ASSERT_TRUE(waitFor([&] { return again.done; }));
+    EXPECT_TRUE(again.file.isEmpty());
+
+    Answer archive;
+    manager.downloadRulesImages("normal_images.zip", completion(archive));
+    ASSERT_TRUE(waitFor([&] { return archive.done; }));
+    EXPECT_TRUE(archive.onMainThread);
+    EXPECT_EQ(archive.file.toLocalFile(), CacheFile::pathFor("normal_images.zip"));
+    EXPECT_TRUE(QFileInfo(archive.file.toLocalFile()).isFile());
 }
 
 TEST_F(PictureDownloadTest, NamesThatAreNotFileNamesAreRefused)

@@ -528,9 +528,9 @@ QList<Text> measure(QWidget *widget, const QImage &drawn)
 QList<Exception> exceptions()
 {
     return {
-        { QStringLiteral("DetailViewController_Tips.*"), QColor(Qt::white), QColor(), 2.7,
-            QStringLiteral("a tips list's section titles are white on a band that runs from 4494ff to the "
-                           "lighter 7fb1ff") },
+        { QStringLiteral("DetailViewController_Tips.*"), QColor(Qt::white), QColor(), 2.15,
+            QStringLiteral("a tips list's section titles are white, centred on a band that runs from 4494ff "
+                           "to the lighter 7fb1ff (2.18:1 at its right end)") },
         { QStringLiteral("TimerView.*"), QColor(Qt::white), QColor(0x5d, 0xd5, 0x5d), 1.85,
             QStringLiteral(
                 "the ball-search timer's buttons keep their fixed look: a white title on the start "

@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <utility>
+
 namespace {
 
 constexpr int kPreviousTag = 1234;
@@ -153,6 +155,20 @@ void ZRTabSliderControl::addButton(const QString &title, const Picture &image, s
     m_offset += p;
     m_contentView->resize(m_contentView->width() + p, height());
     m_scrollView->horizontalScrollBar()->setValue(0);
+}
+
+void ZRTabSliderControl::clearButtons()
+{
+    // The views go with the list that points at them; the strip starts
+    // again at x 0 so that a new first button fills the first page exactly.
+    for (ZRTabSliderButton *button : std::exchange(m_buttons, {}))
+        delete button;
+    m_offset = 0;
+    m_index = 0;
+    m_currentButtonIndex = 1;
+    m_contentView->resize(0, height());
+    m_scrollView->horizontalScrollBar()->setValue(0);
+    refreshArrows();
 }
 
 void ZRTabSliderControl::scrollTo(int x, int durationMs)

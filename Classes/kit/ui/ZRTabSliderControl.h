@@ -73,6 +73,9 @@ public:
     // A picture, or the name of one.
     using Picture = std::variant<QPixmap, QString>;
     void addButton(const QString &title, const Picture &image, std::any key);
+    // Removes every button: the slider is as new, and buttons added after
+    // fill it again from its first page.
+    void clearButtons();
 
     void slideBack();
     void slideForward();

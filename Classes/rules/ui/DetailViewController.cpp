@@ -191,7 +191,8 @@ TableViewCell *DetailViewController::cellForRow(TableView *table, int row)
             table->dequeueReusableCell(RuleSectionHeaderCell::kReuseIdentifier));
         if (!cell)
             cell = new RuleSectionHeaderCell;
-        cell->setTitle(subTitleForId(section.key), m_module, RuleSectionHeaderCell::listHeight(m_module));
+        cell->setTitle(subTitleForId(section.key), m_module, RuleSectionHeaderCell::listHeight(m_module),
+            RuleSectionHeaderCell::Placement::Centred);
         return cell;
     }
     return DetailViewTableCell::forItem(table, section.items[size_t(entry.item)], m_module);

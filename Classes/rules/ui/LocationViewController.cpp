@@ -136,7 +136,8 @@ void LocationViewController::prepareResultCells()
     for (int i = m_tableView->reusableCellCount(RuleSectionHeaderCell::kReuseIdentifier); i < screenful;
          ++i) {
         auto *cell = new RuleSectionHeaderCell;
-        cell->setTitle(QString(), m_module, RuleSectionHeaderCell::kSearchHeight);
+        cell->setTitle(QString(), m_module, RuleSectionHeaderCell::kSearchHeight,
+            RuleSectionHeaderCell::Placement::LeftOnTipsBand);
         cells << cell;
     }
     m_tableView->addReusableCells(cells);
@@ -287,8 +288,8 @@ TableViewCell *LocationViewController::cellForRow(TableView *table, int row)
             table->dequeueReusableCell(RuleSectionHeaderCell::kReuseIdentifier));
         if (!cell)
             cell = new RuleSectionHeaderCell;
-        cell->setTitle(
-            translate(m_groups[entry.index].location.label), m_module, RuleSectionHeaderCell::kSearchHeight);
+        cell->setTitle(translate(m_groups[entry.index].location.label), m_module,
+            RuleSectionHeaderCell::kSearchHeight, RuleSectionHeaderCell::Placement::LeftOnTipsBand);
         return cell;
     }
     case Row::Item:

@@ -201,12 +201,13 @@ int RuleSectionHeaderCell::heightFor(const QString &title, int oneLineHeight, in
     return oneLineHeight + std::max(0, text - metrics.height());
 }
 
-void RuleSectionHeaderCell::setTitle(const QString &title, int module, int oneLineHeight)
+void RuleSectionHeaderCell::setTitle(const QString &title, int module, int oneLineHeight, Placement placement)
 {
     m_module = module;
     m_oneLineHeight = oneLineHeight;
     m_title->setText(title);
-    m_title->setAlignment(module == kTipsModule ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    const bool left = placement == Placement::LeftOnTipsBand && module == kTipsModule;
+    m_title->setAlignment(left ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     layoutContent();
     update();
 }

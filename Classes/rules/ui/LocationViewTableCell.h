@@ -94,7 +94,10 @@ public:
     // The height of a header with the title in a list of that width.
     static int heightFor(const QString &title, int oneLineHeight, int width);
 
-    void setTitle(const QString &title, int module, int oneLineHeight);
+    // Where the title sits across the header: the locations' search puts
+    // a tips title at the band's left, the rule and tips lists centre it.
+    enum class Placement { Centred, LeftOnTipsBand };
+    void setTitle(const QString &title, int module, int oneLineHeight, Placement placement);
     QString title() const;
     // The blue band of a tips header (empty for the rules).
     QRect band() const;

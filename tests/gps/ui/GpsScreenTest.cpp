@@ -11,6 +11,8 @@
 #include "FakeScreenSaver.h"
 #include "GpsFixture.h"
 #include "IdleTimer.h"
+#include "Image.h"
+#include "ImageView.h"
 #include "KeyEvents.h"
 #include "Label.h"
 #include "Localization.h"
@@ -127,6 +129,43 @@ protected:
 };
 
 } // namespace
+
+// What one indicator shows can be copied to another: getImageView makes a
+// picture view with the indicator's picture and frame, and setImageView
+// makes an indicator draw that picture in that frame.
+TEST_F(GpsScreenTest, AnIndicatorsPictureCopiesToAnotherIndicator)
+{
+    QWidget holder;
+    holder.resize(300, 100);
+    auto *worse = new GPSSignalControl(&holder);
+    worse->setGeometry(0, 0, 120, 30);
+    worse->setLevel(2);
+    auto *better = new GPSSignalControl(&holder);
+    better->setGeometry(0, 40, 120, 30);
+    better->setLevel(5);
+    holder.show();
+    const QImage worseDrawn = worse->grab().toImage();
+    ASSERT_NE(better->grab().toImage(), worseDrawn);
+
+    ImageView *copy = worse->getImageView(&holder);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->parentWidget(), &holder);
+    EXPECT_EQ(copy->geometry(), QRect(0, 0, 120, 30));
+    EXPECT_EQ(copy->image().toImage(), Image::named(GPSSignalControl::pictureName(2)).toImage());
+
+    better->setImageView(copy);
+    EXPECT_EQ(better->grab().toImage(), worseDrawn);
+    EXPECT_EQ(better->level(), 5);
+
+    // The frame comes along too.
+    auto *image = better->findChild<ImageView *>(QStringLiteral("accuracyImage"));
+    ASSERT_NE(image, nullptr);
+    copy->setGeometry(10, 5, 40, 20);
+    better->setImageView(copy);
+    EXPECT_EQ(image->geometry(), QRect(10, 5, 40, 20));
+    better->setImageView(nullptr);
+    EXPECT_EQ(image->geometry(), QRect(10, 5, 40, 20));
+}
 
 // A walk replayed from an NMEA log: the screen shows each fix's distances to
 // hole 1's green in the user's unit (values worked out apart from the app),

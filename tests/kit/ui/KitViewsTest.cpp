@@ -81,6 +81,14 @@ TEST_F(KitViewsTest, PreviousNextButtonsFollowTheDelegateAfterEveryTapAndTitle)
     EXPECT_EQ(pager.page, 2);
     EXPECT_TRUE(control.leftButton()->isEnabled());
     EXPECT_FALSE(control.rightButton()->isEnabled());
+    // The previous button as tapped: back one, and both buttons asked again.
+    control.leftButton()->click();
+    EXPECT_EQ(pager.page, 1);
+    EXPECT_TRUE(control.leftButton()->isEnabled());
+    EXPECT_TRUE(control.rightButton()->isEnabled());
+    control.leftButton()->click();
+    EXPECT_EQ(pager.page, 0);
+    EXPECT_FALSE(control.leftButton()->isEnabled());
 }
 
 TEST_F(KitViewsTest, ProgressSheetKeepsBelowAHundredAndGoesAtAHundred)
@@ -97,6 +105,28 @@ TEST_F(KitViewsTest, ProgressSheetKeepsBelowAHundredAndGoesAtAHundred)
     sheet->setProgress(QVariant(100));
     EXPECT_EQ(ZRProgressSheet::current(), nullptr);
     EXPECT_EQ(sheet->parentWidget(), nullptr);
+}
+
+bool nearColour(const QColor &drawn, const QColor &expected);
+
+// Made without a view to cover, the sheet is 320 x 480 and half white; once
+// gone it is no longer the current sheet.
+TEST_F(KitViewsTest, ProgressSheetAloneIsHalfWhiteAndLeavesNoCurrentSheetBehind)
+{
+    {
+        ZRProgressSheet alone;
+        EXPECT_EQ(alone.geometry(), QRect(0, 0, 320, 480));
+        alone.show();
+        EXPECT_EQ(ZRProgressSheet::current(), &alone);
+        QImage below(320, 480, QImage::Format_RGB32);
+        below.fill(QColor(0, 0, 255));
+        alone.render(&below, QPoint(), QRegion(), QWidget::DrawChildren);
+        for (const QPoint &at : { QPoint(0, 0), QPoint(319, 479) })
+            EXPECT_TRUE(nearColour(below.pixelColor(at), QColor(128, 128, 255)))
+                << below.pixelColor(at).name().toStdString();
+    }
+    EXPECT_EQ(ZRProgressSheet::current(), nullptr);
+    ZRProgressSheet::setProgress(100);
 }
 
 // Answers only alertClicked, as some delegates do.
@@ -148,6 +178,25 @@ TEST_F(KitViewsTest, YesNoSheetsReportThroughTheLastDelegate)
     second->tapButton(2);
     EXPECT_EQ(both.cancelled, QList<int> { 9 });
     EXPECT_TRUE(clickOnly.clicked.size() == 1);
+}
+
+// The yes/no sheet asked for from a view: the same sheet, over the window
+// that holds the view, reporting to the delegate with its id.
+TEST_F(KitViewsTest, YesNoSheetAskedForFromAViewReportsItsId)
+{
+    Window window;
+    window.makeKey();
+    auto *root = new ViewController;
+    window.setRootViewController(root);
+    ConfirmCancel delegate;
+    AlertController *sheet = ZRAlert::alertWithTitle("title", 11, &delegate, root->view());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(root->presentedViewController(), sheet);
+    EXPECT_EQ(sheet->buttonTitles(),
+        (QStringList { Localization::text("129-ButtonYES"), Localization::text("130-ButtonNO") }));
+    sheet->tapButton(0);
+    EXPECT_EQ(delegate.confirmed, QList<int> { 11 });
+    EXPECT_TRUE(delegate.cancelled.isEmpty());
 }
 
 TEST_F(KitViewsTest, AlertHelpersShowNothingWithoutAKeyWindowAndPresentOnTheTopScreen)
@@ -416,6 +465,19 @@ TEST_F(KitViewsTest, FactoryButtonsHaveTheirFramesTitlesAndPictures)
     EXPECT_EQ(green->title(), "Go");
     std::unique_ptr<Button> blue(ZRButtonFactory::blueButton());
     EXPECT_EQ(blue->title(), "Red");
+    // Titled, it is the same blue button with the given title.
+    std::unique_ptr<Button> blueGo(ZRButtonFactory::blueButton("Go"));
+    EXPECT_EQ(blueGo->title(), "Go");
+    EXPECT_EQ(blueGo->geometry(), QRect(0, 0, 106, 40));
+    EXPECT_EQ(blueGo->titleColor(), QColor(Qt::white));
+    QImage blueDrawn(106, 40, QImage::Format_ARGB32);
+    QImage blueGoDrawn(106, 40, QImage::Format_ARGB32);
+    blueDrawn.fill(Qt::transparent);
+    blueGoDrawn.fill(Qt::transparent);
+    blue->render(&blueDrawn);
+    blueGo->render(&blueGoDrawn);
+    EXPECT_NE(blueGoDrawn.pixelColor(3, 20).alpha(), 0);
+    EXPECT_EQ(blueGoDrawn.pixelColor(3, 20), blueDrawn.pixelColor(3, 20));
     int taps = 0;
     std::unique_ptr<Button> dark(ZRButtonFactory::buttonWithTitle(
         "T", [&] { ++taps; }, QRect(0, 0, 80, 40), "ZRButtonGreen.png", "ZRButtonGreenPressed.png",

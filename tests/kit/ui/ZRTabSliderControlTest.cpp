@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -214,6 +215,51 @@ TEST_F(ZRTabSliderControlTest, ASwipeSettlesOnTheButtonWhereItEnds)
     drag(empty.scrollView()->viewport(), 150, 20);
     EXPECT_TRUE(nobody.moved.isEmpty());
     EXPECT_EQ(empty.currentButtonIndex(), 0);
+}
+
+// Clearing takes every button off the strip, also while the slider stands
+// on a later one: nothing of them is left to find or to reach with the
+// arrows, and buttons added afterwards fill the strip from its first page
+// with tags from 1, as on a new slider.
+TEST_F(ZRTabSliderControlTest, ClearingRemovesEveryButtonAndTheNextOnesStartAtTheFirstPage)
+{
+    ZRTabSliderControl slider(QRect(0, 0, 300, 50));
+    RecordingDelegate delegate;
+    showThreeButtons(slider, delegate);
+    slider.slideForward();
+    slider.slideForward();
+    ASSERT_EQ(slider.currentButtonIndex(), 3);
+    QList<QPointer<ZRTabSliderButton>> removed;
+    for (ZRTabSliderButton *button : slider.buttons())
+        removed << button;
+
+    slider.clearButtons();
+    for (const QPointer<ZRTabSliderButton> &button : removed)
+        EXPECT_TRUE(button.isNull());
+    EXPECT_TRUE(slider.buttons().empty());
+    EXPECT_TRUE(slider.scrollView()->widget()->findChildren<ZRTabSliderButton *>().isEmpty());
+    EXPECT_EQ(slider.scrollView()->widget()->width(), 0);
+    EXPECT_EQ(slider.currentButtonIndex(), 1);
+    EXPECT_EQ(slider.getButtonForPoint(QPoint(0, 10)), nullptr);
+    EXPECT_TRUE(slider.previousArrow()->isHidden());
+    delegate.moved.clear();
+    slider.previousArrow()->click();
+    EXPECT_TRUE(delegate.moved.isEmpty());
+
+    slider.addButton(QStringLiteral("Again 0"), QPixmap(), 10);
+    slider.addButton(QStringLiteral("Again 1"), QPixmap(), 11);
+    ASSERT_EQ(slider.buttons().size(), 2U);
+    EXPECT_EQ(slider.buttons()[0]->geometry(), QRect(0, 0, 200, 50));
+    EXPECT_EQ(slider.buttons()[1]->geometry(), QRect(200, 0, 200, 50));
+    EXPECT_EQ(slider.buttons()[0]->tag(), 1);
+    EXPECT_EQ(slider.buttons()[1]->tag(), 2);
+    EXPECT_EQ(slider.scrollView()->widget()->width(), 400);
+    EXPECT_EQ(slider.scrollView()->horizontalScrollBar()->value(), 0);
+    slider.nextArrow()->click();
+    EXPECT_EQ(delegate.moved, QList<int> { 2 });
+    EXPECT_EQ(std::any_cast<int>(slider.buttons()[1]->key()), 11);
+    EXPECT_EQ(slider.getButtonForPoint(slider.contentOffset()), slider.buttons()[1]);
+    EXPECT_TRUE(slider.nextArrow()->isHidden());
 }
 
 } // namespace

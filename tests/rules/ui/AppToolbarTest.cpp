@@ -1,14 +1,17 @@
 #include "TestSandbox.h"
 
 #include "AppToolbar.h"
+#include "BarButtonItem.h"
 #include "Button.h"
 #include "Clock.h"
 #include "GameTypeViewController.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "RulesShell.h"
+#include "Window.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSignalBlocker>
 
 namespace {
@@ -134,4 +137,46 @@ TEST_F(GameTypeDateTest, NewsButtonOnlyUntilTheEndOfJuly2016)
         navigation.setViewControllers({});
     }
     Clock::setCurrent(nullptr);
+}
+
+// Where the app offers only the rules, the home screen's settings button
+// pushes the settings screen; until the end of July 2016 its news button
+// presents the news.
+TEST_F(GameTypeDateTest, SettingsAndNewsButtonsOpenTheirScreens)
+{
+    class RulesOnly : public RulesShell
+    {
+    public:
+        bool isSuiteAvailableInCountry() const override { return false; }
+        ViewController *makeSettingsScreen() override { return settings = new ViewController; }
+        ViewController *makeNewsScreen() override { return news = new ViewController; }
+        QPointer<ViewController> settings;
+        QPointer<ViewController> news;
+    } shell;
+    RulesShell::install(&shell);
+    auto clock = std::make_shared<ManualClock>();
+    Clock::setCurrent(clock);
+    clock->set(QDateTime(QDate(2016, 7, 1), QTime(12, 0)));
+    {
+        Window window;
+        auto *home = new GameTypeViewController;
+        home->setModule(0);
+        auto *navigation = new NavigationController(home);
+        window.setRootViewController(navigation);
+        window.makeKeyAndVisible();
+        const QList<BarButtonItem *> right = home->navigationItem()->rightBarButtonItems();
+        const QList<BarButtonItem *> left = home->navigationItem()->leftBarButtonItems();
+        ASSERT_EQ(right.size(), 1);
+        ASSERT_EQ(left.size(), 1);
+        left.front()->trigger();
+        ASSERT_FALSE(shell.news.isNull());
+        EXPECT_EQ(window.topMostViewController(), shell.news);
+        shell.news->dismissViewController(false);
+        ASSERT_EQ(window.topMostViewController(), navigation);
+        right.front()->trigger();
+        ASSERT_FALSE(shell.settings.isNull());
+        EXPECT_EQ(navigation->topViewController(), shell.settings);
+    }
+    Clock::setCurrent(nullptr);
+    RulesShell::install(nullptr);
 }

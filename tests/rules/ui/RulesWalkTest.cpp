@@ -53,6 +53,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace rulestest;
 
 namespace {
@@ -834,6 +837,106 @@ TEST_F(RulesWalkTest, EscapeInTheSearchFieldGoesBack)
     }
 }
 
+// The search bar as the user works it, on the locations and on a
+// location's rules: typed letters search; Return puts the keyboard away and
+// keeps the result; the cancel button empties the field, puts the keyboard
+// away and shows the whole list again.
+TEST_F(RulesWalkTest, SearchBarReturnKeepsTheResultAndCancelShowsTheWholeList)
+{
+    const auto ids = [](const std::vector<rules::BookItemSummary> &items) {
+        QList<qint64> list;
+        for (const auto &item : items)
+            list << item.id.value_or(-1);
+        return list;
+    };
+    // The bar's cancel button clicked with the mouse.
+    const auto clickCancel = [](SearchBar *bar) {
+        const QList<QPushButton *> buttons = bar->findChildren<QPushButton *>();
+        ASSERT_EQ(buttons.size(), 1);
+        QPushButton *cancel = buttons.front();
+        ASSERT_TRUE(cancel->isVisible());
+        const QPointF centre = QRectF(cancel->rect()).center();
+        PointerEvents::mouse(cancel, QEvent::MouseButtonPress, centre);
+        PointerEvents::mouse(cancel, QEvent::MouseButtonRelease, centre);
+    };
+    // Into the field, then the letters, as typed.
+    const auto typeInto = [this](SearchBar *bar, const QString &text) {
+        bar->textField()->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(bar->isFirstResponder());
+        KeyEvents::type(m_window.get(), text);
+    };
+
+    openHome()->buttonStroke()->click();
+    ASSERT_TRUE(KeyEvents::activate(m_window.get()));
+    auto *locations = top<LocationViewController>(*m_window);
+    ASSERT_NE(locations, nullptr);
+    SearchBar *bar = locations->searchBar();
+    typeInto(bar, "Marking");
+    ASSERT_TRUE(webtest::waitUntil([&] { return !locations->isSearching(); }));
+    ASSERT_TRUE(locations->isSearchResult());
+    ASSERT_EQ(ids(locations->bookItems()), QList<qint64> { 12 });
+    KeyEvents::press(m_window.get(), Qt::Key_Return);
+    EXPECT_FALSE(bar->isFirstResponder());
+    EXPECT_EQ(bar->text(), "Marking");
+    EXPECT_TRUE(locations->isSearchResult());
+    EXPECT_EQ(ids(locations->bookItems()), QList<qint64> { 12 });
+    bar->textField()->setFocus(Qt::MouseFocusReason);
+    clickCancel(bar);
+    EXPECT_TRUE(bar->text().isEmpty());
+    EXPECT_FALSE(bar->isFirstResponder());
+    EXPECT_FALSE(locations->isSearchResult());
+    EXPECT_EQ(locations->locations().size(), 4u);
+    EXPECT_EQ(locations->tableView()->rowCount(), 4);
+    EXPECT_TRUE(locations->nothingFoundLabel()->isHidden());
+
+    ASSERT_TRUE(tapTitle(locations->tableView(), en("R23_Loc_PuttingGreen")));
+    auto *list = top<DetailViewController>(*m_window);
+    ASSERT_NE(list, nullptr);
+    const QList<qint64> all = ids(list->allItems());
+    ASSERT_EQ(all, (QList<qint64> { 13, 14, 15, 12 }));
+    const int allRows = list->tableView()->rowCount();
+    bar = list->searchBar();
+    typeInto(bar, "Marking");
+    ASSERT_EQ(ids(list->allItems()), QList<qint64> { 12 });
+    KeyEvents::press(m_window.get(), Qt::Key_Return);
+    EXPECT_FALSE(bar->isFirstResponder());
+    EXPECT_EQ(bar->text(), "Marking");
+    EXPECT_EQ(ids(list->allItems()), QList<qint64> { 12 });
+    EXPECT_LT(list->tableView()->rowCount(), allRows);
+    // Cancel also after a search without hits: the line saying so goes.
+    typeInto(bar, "x");
+    ASSERT_FALSE(list->nothingFoundLabel()->isHidden());
+    clickCancel(bar);
+    EXPECT_TRUE(bar->text().isEmpty());
+    EXPECT_FALSE(bar->isFirstResponder());
+    EXPECT_EQ(ids(list->allItems()), all);
+    EXPECT_EQ(list->tableView()->rowCount(), allRows);
+    EXPECT_TRUE(list->nothingFoundLabel()->isHidden());
+}
+
+// The store's message to the screen that last opened it: "shown" changes
+// nothing; "hidden" brings the locations back in place of a search result.
+TEST_F(RulesWalkTest, TheStoresMessageBringsTheLocationsBack)
+{
+    openHome()->buttonStroke()->click();
+    auto *locations = top<LocationViewController>(*m_window);
+    ASSERT_NE(locations, nullptr);
+    locations->searchBar()->setText("Marking");
+    locations->searchBarTextDidChange(locations->searchBar(), "Marking");
+    ASSERT_TRUE(webtest::waitUntil([&] { return !locations->isSearching(); }));
+    ASSERT_TRUE(locations->isSearchResult());
+    DatabaseFactoryMessageProtocol *told = DatabaseFactory::sharedInstance().delegate();
+    ASSERT_EQ(told, locations);
+    told->showInfoView(true);
+    EXPECT_TRUE(locations->isSearchResult());
+    EXPECT_EQ(locations->bookItems().size(), 1u);
+    told->showInfoView(false);
+    EXPECT_FALSE(locations->isSearchResult());
+    EXPECT_EQ(locations->locations().size(), 4u);
+    EXPECT_EQ(locations->tableView()->rowCount(), 4);
+    EXPECT_TRUE(locations->nothingFoundLabel()->isHidden());
+}
+
 TEST_F(RulesWalkTest, TipsCategoriesInEnglishAndGerman)
 {
     auto *tips = new CategoriesViewController;
@@ -917,7 +1020,7 @@ TEST_F(RulesWalkTest, LongSectionTitleStaysInsideItsRow)
         EXPECT_EQ(RuleSectionHeaderCell::heightFor("Bunker", oneLine, width), oneLine);
         RuleSectionHeaderCell cell;
         cell.resize(width, RuleSectionHeaderCell::heightFor(longTitle, oneLine, width));
-        cell.setTitle(longTitle, module, oneLine);
+        cell.setTitle(longTitle, module, oneLine, RuleSectionHeaderCell::Placement::Centred);
         cell.show();
         QApplication::processEvents();
         QLabel *label = nullptr;
@@ -1004,6 +1107,64 @@ TEST_F(RulesWalkTest, SectionTitlesAreAsHighAsTheirListsMakeThem)
     EXPECT_GT(band.blue(), 200);
     EXPECT_LT(band.red(), 150);
     EXPECT_EQ(drawn.pixelColor(x, title->y() + 26), QColor(Qt::white));
+}
+
+// In a category's tips each section title is centred on its blue band:
+// the title's white text pixels leave as much band to their left as to
+// their right, in English and in German.
+TEST_F(RulesWalkTest, TipsSectionTitlesAreCentredInTheirHeader)
+{
+    const struct
+    {
+        const char *language;
+        int store;
+    } runs[] { { "en", 1 }, { "de", 3 } };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.language);
+        Localization::shared().setLanguage(QLatin1String(run.language));
+        const int store = run.store;
+        DatabaseFactory::sharedInstance().setLanguageProvider([store](int) { return store; });
+        m_window = std::make_unique<Window>();
+        auto *tips = new CategoriesViewController;
+        m_window->setRootViewController(new NavigationController(tips));
+        m_window->makeKeyAndVisible();
+        tips->tableView()->tapRow(0);
+        auto *list = top<DetailViewController>(*m_window);
+        ASSERT_NE(list, nullptr);
+        QApplication::processEvents();
+        ScreenShot::save(
+            m_window.get(), QStringLiteral("DetailViewController_TipsTitles_%1").arg(run.language));
+        int titles = 0;
+        for (int row = 0; row < list->tableView()->rowCount(); ++row) {
+            auto *header = qobject_cast<RuleSectionHeaderCell *>(list->tableView()->cellForRow(row));
+            if (!header || header->title().isEmpty())
+                continue;
+            SCOPED_TRACE(header->title().toStdString());
+            ++titles;
+            const QImage drawn = header->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect band = header->band();
+            // The band is blue (red at most 127): white text is what has
+            // much red.
+            int left = drawn.width();
+            int right = -1;
+            for (int y = band.top(); y <= band.bottom(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    if (qRed(drawn.pixel(x, y)) > 200 && qGreen(drawn.pixel(x, y)) > 200) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            ASSERT_GE(right, left) << "no title drawn";
+            const int roomLeft = left;
+            const int roomRight = drawn.width() - 1 - right;
+            EXPECT_GT(roomLeft, 10);
+            EXPECT_LE(std::abs(roomLeft - roomRight), 3) << roomLeft << " " << roomRight;
+        }
+        EXPECT_GT(titles, 0);
+    }
+    Localization::shared().setLanguage("en");
+    DatabaseFactory::sharedInstance().setLanguageProvider([](int) { return 1; });
 }
 
 TEST_F(RulesWalkTest, ContinuationWaitsForTheEndOfTheLaunch)

@@ -4,6 +4,7 @@
 #include "AlertController.h"
 #include "AppDelegate.h"
 #include "AppLaunch.h"
+#include "AppLifecycle.h"
 #include "AppModules.h"
 #include "AppViewController.h"
 #include "Application.h"
@@ -222,6 +223,32 @@ void AppDelegateTest::expectRulesRootWithWhiteTitles(const QString &language, co
         ScreenShot::save(delegate->window(), QStringLiteral("AppDelegate-RulesRoot-%1").arg(language))
             .isEmpty());
     Localization::shared().setLanguage(QStringLiteral("en"));
+}
+
+// Leaving the foreground: the app stops a ringing timer alarm and tells the
+// timer it lost the focus; in the background a watch app gets the whole hole
+// list again at its next request.
+TEST_F(AppDelegateTest, LeavingTheForegroundStopsTheAlarmAndResetsTheWatchList)
+{
+    UserDefaults::standard().setObject(QStringLiteral("ann@example.org"), "UserEmailId");
+    setCountry("CH");
+    Application application([] { return std::make_unique<AppDelegate>(); });
+    AppDelegate *delegate = start(application);
+    QStringList posted;
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    for (const QString &name : { AppLifecycle::kStopAlarmNotification, AppLifecycle::kAppResignActiveState })
+        center.addObserver(&posted, name, [&posted, name](const Notification &) { posted << name; });
+    delegate->state().isTargetHasWatchApp = true;
+    delegate->state().isFirstCallMade = false;
+
+    application.resignActive();
+    EXPECT_EQ(
+        posted, (QStringList { AppLifecycle::kStopAlarmNotification, AppLifecycle::kAppResignActiveState }));
+    EXPECT_FALSE(delegate->state().isFirstCallMade);
+    application.enterBackground();
+    EXPECT_TRUE(delegate->state().isFirstCallMade);
+    center.removeObserver(&posted);
+    application.becomeActive();
 }
 
 TEST_F(AppDelegateTest, UnlistedCountryShowsTheRulesRoot)

@@ -44,6 +44,7 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 
@@ -121,6 +122,42 @@ TEST_F(ShellScreensTest, LaunchScreenShowsThePictureOfTheScreenType)
     EXPECT_EQ(StartViewController::imageNameForScreenType(6), "QS_Menu_Screen_828x1792");
 }
 
+// The launch picture of each screen type, as the phone's screen height
+// gives the type: the packaged picture named after that screen's size,
+// whole.
+TEST_F(ShellScreensTest, LaunchPictureFollowsTheScreenType)
+{
+    const struct
+    {
+        int nativeHeight;
+        const char *picture;
+    } screens[] = {
+        { 960, "QS_Loading_Screen_640x960" },
+        { 1136, "QS_Loading_Screen_640x1136" },
+        { 1334, "QS_Loading_Screen_750x1334" },
+        { 2208, "QS_Loading_Screen_1242x2208" },
+        { 2436, "QS_Loading_Screen_1125x2436" },
+        { 2688, "QS_Loading_Screen_1242x2688" },
+        { 1792, "QS_Loading_Screen_828x1792" },
+    };
+    LaunchViewController launch;
+    for (const auto &screen : screens) {
+        SCOPED_TRACE(screen.picture);
+        DeviceFacts phone = DeviceInfo::current();
+        phone.idiom = DeviceFacts::Idiom::Phone;
+        phone.nativeScreenHeight = screen.nativeHeight;
+        DeviceInfo::setCurrent(phone);
+        const QString path = Bundle::pathForPicture(QLatin1String(screen.picture));
+        ASSERT_FALSE(path.isEmpty());
+        const QImage expected(path);
+        ASSERT_FALSE(expected.isNull());
+        const QImage shown = launch.getImageForCurrentScreenType().toImage();
+        ASSERT_EQ(shown.size(), expected.size());
+        EXPECT_EQ(
+            shown.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
 // The start screen's big background is decoded when shown, at the size that
 // fills its view, not whole.
 TEST_F(ShellScreensTest, StartBackgroundIsDecodedAtTheSizeThatFillsItsView)
@@ -184,6 +221,11 @@ TEST_F(ShellScreensTest, StartButtonsWaitForTheModulesAndTheUnitIsTakenOver)
     EXPECT_TRUE(start->buttonSettings()->isHidden());
     EXPECT_EQ(start->buttonGPS()->title(), Localization::text("60-GPSModule"));
     EXPECT_EQ(start->buttonRules()->title(Button::Selected), Localization::text("62-RulesModule"));
+    EXPECT_EQ(start->buttonTipps()->title(), Localization::text("61-TippsModule"));
+    EXPECT_EQ(start->buttonTipps()->title(Button::Selected), Localization::text("61-TippsModule"));
+    // Once the screen has appeared, the active sign is hidden.
+    ASSERT_NE(start->activeSign(), nullptr);
+    EXPECT_TRUE(start->activeSign()->isHidden());
     // A tap before the end of start-up does nothing.
     start->buttonScorecard()->click();
     EXPECT_EQ(window->rootViewController(), start->navigationController());
