@@ -92,17 +92,13 @@ services_ready() {
   echo "loopback services on $base (pid $PINLORE_LOOPBACK_PID, control token in $state/token)" >&2
 }
 
-# The program answers what is in flight and exits at TERM. Once the app has
-# ended nobody waits for an answer, so after a second it is killed: the run
-# command never outlives the app by more.
+# Called once the app has ended (or before it starts, to replace the
+# services): nobody waits for an answer then, so the program is not asked to
+# finish what is in flight but ends at once. Waiting for it (up to a second
+# of 10 ms pauses, which a busy machine stretches) kept the run command
+# going well after the app.
 services_stop() {
   if [ -n "${PINLORE_LOOPBACK_PID:-}" ]; then
-    kill "$PINLORE_LOOPBACK_PID" 2>/dev/null || true
-    local waited=0
-    while kill -0 "$PINLORE_LOOPBACK_PID" 2>/dev/null && [ "$waited" -lt 100 ]; do
-      services_pause
-      waited=$((waited + 1))
-    done
     kill -KILL "$PINLORE_LOOPBACK_PID" 2>/dev/null || true
     wait "$PINLORE_LOOPBACK_PID" 2>/dev/null || true
     PINLORE_LOOPBACK_PID=

@@ -1,6 +1,7 @@
 #include "ZipArchive.h"
 
 #include "AtomicFile.h"
+#include "Executor.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,9 +118,13 @@ bool makeFolders(const fs::path &root, const QStringList &segments)
     return true;
 }
 
+const QString kStopped = QStringLiteral("stopped");
+
 // Writes the current entry to the target through a temporary file beside
-// it, never more bytes than the directory promised.
-bool extractFile(unzFile archive, const fs::path &target, qint64 declaredSize, QString &error)
+// it, never more bytes than the directory promised. A stop request drops
+// the entry.
+bool extractFile(
+    unzFile archive, const fs::path &target, qint64 declaredSize, const StopToken &stop, QString &error)
 {
     std::error_code fsError;
     const fs::file_status status = fs::symlink_status(target, fsError);
@@ -142,6 +147,11 @@ bool extractFile(unzFile archive, const fs::path &target, qint64 declaredSize, Q
     qint64 written = 0;
     char buffer[64 * 1024];
     while (ok) {
+        if (stop.stopRequested()) {
+            ok = false;
+            error = kStopped;
+            break;
+        }
         const int read = unzReadCurrentFile(archive, buffer, sizeof buffer);
         if (read < 0) {
             ok = false;
@@ -259,9 +269,16 @@ bool ZipArchive::extract(const QString &zipPath, const QString &folder, const Li
         }
         const fs::path root = toPath(QFileInfo(folder).canonicalFilePath());
 
+        // The task's token: the app quitting stops an unpack as it stops a
+        // download, instead of holding the quit until the last entry.
+        const StopToken stop = Executor::currentStop();
         bool allExtracted = true;
         int status = unzGoToFirstFile(archive);
         while (status == UNZ_OK) {
+            if (stop.stopRequested()) {
+                reason = kStopped;
+                return false;
+            }
             Entry entry;
             bool rejected = false;
             QStringList segments;
@@ -290,7 +307,9 @@ bool ZipArchive::extract(const QString &zipPath, const QString &folder, const Li
                     if (!makeFolders(root, segments)) {
                         allExtracted = false;
                         reason = QStringLiteral("a folder cannot be made");
-                    } else if (!extractFile(archive, target, entry.size, reason)) {
+                    } else if (!extractFile(archive, target, entry.size, stop, reason)) {
+                        if (reason == kStopped)
+                            return false;
                         allExtracted = false;
                     }
                 }

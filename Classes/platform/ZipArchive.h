@@ -34,10 +34,14 @@ public:
     // the stored folder structure and replacing files that exist. Entries
     // that are links, or whose names are absolute or climb out with "..",
     // are skipped, and nothing is ever written outside the folder, also not
-    // through a link already inside it. Files are written without waiting
-    // for the disk (callers mark a complete unpack themselves). YES when the
+    // through a link already inside it. Each file takes its name only once
+    // it is whole on the disk (callers mark a complete unpack themselves,
+    // after the last one). YES when the
     // archive opened, kept to the limits and every entry was extracted;
-    // otherwise the reason is in error.
+    // otherwise the reason is in error. Run by a task of the executor, it
+    // gives up once the task is told to stop (the app quitting), between
+    // entries and within a long one, with the reason "stopped": what was
+    // extracted so far stays, an entry cut short leaves nothing.
     static bool extract(
         const QString &zipPath, const QString &folder, const Limits &limits, QString *error = nullptr);
     // With the limits of the settings.

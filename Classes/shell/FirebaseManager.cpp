@@ -47,6 +47,15 @@ bool storeHasCombinations(DatabaseDAO &dao)
     return combinations && !combinations->empty();
 }
 
+// A download the app's quit stopped is no fault to warn about.
+void downloadFailed(const QString &message)
+{
+    if (Executor::currentStop().stopRequested())
+        qCDebug(lcShell) << "Stopped:" << message;
+    else
+        Console::warning(lcShell, message);
+}
+
 // Pictures downloaded at once by downloadImages().
 constexpr int kParallelDownloads = 4;
 
@@ -372,7 +381,7 @@ std::optional<QString> FirebaseManager::downloadFrom(const std::shared_ptr<Cloud
     QString error;
     const std::optional<CloudFileStore::Metadata> metadata = storage->metadata(remotePath, &error);
     if (!metadata) {
-        Console::warning(lcShell, QStringLiteral("Error: %1").arg(error));
+        downloadFailed(QStringLiteral("Error: %1").arg(error));
         return std::nullopt;
     }
     const QDateTime stored = getLastUpdatedDateForFile(name);
@@ -382,15 +391,14 @@ std::optional<QString> FirebaseManager::downloadFrom(const std::shared_ptr<Cloud
         return std::nullopt;
     const QUrl url = storage->downloadUrl(remotePath, &error);
     if (!url.isValid()) {
-        Console::warning(lcShell, QStringLiteral("Error: %1").arg(error));
+        downloadFailed(QStringLiteral("Error: %1").arg(error));
         return std::nullopt;
     }
     const int status = storage->download(url, target, &error, metadata->size);
     if (status != 200) {
         // Nothing recorded: the file is asked for again next time.
-        Console::warning(lcShell,
-            QStringLiteral("Download of %1 failed: %2")
-                .arg(name, error.isEmpty() ? QString::number(status) : error));
+        downloadFailed(QStringLiteral("Download of %1 failed: %2")
+                           .arg(name, error.isEmpty() ? QString::number(status) : error));
         return std::nullopt;
     }
     if (dateOnly) {

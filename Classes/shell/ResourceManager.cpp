@@ -4,6 +4,7 @@
 #include "Bundle.h"
 #include "CacheFile.h"
 #include "Console.h"
+#include "Executor.h"
 #include "FileFailure.h"
 #include "FirebaseManager.h"
 #include "PlainFile.h"
@@ -88,8 +89,12 @@ bool unpackPictures(const QString &archivePath, const QString &archiveName, Flat
     }
     QDir(unpacked).removeRecursively();
     if (!ok) {
-        Console::warning(
-            lcShell, QStringLiteral("Picture archive not unpacked: %1: %2").arg(archivePath, error));
+        // A quit cut it short: no fault of the archive, and no news.
+        if (Executor::currentStop().stopRequested())
+            qCDebug(lcShell) << "Picture archive unpack stopped:" << archivePath;
+        else
+            Console::warning(
+                lcShell, QStringLiteral("Picture archive not unpacked: %1: %2").arg(archivePath, error));
         return false;
     }
     // Once, after all pictures: they can be unpacked again, so only the
@@ -165,8 +170,14 @@ bool ResourceManager::unzipAndDeleteFile(const QUrl &fileUrl, const std::functio
     // would unpack into (and then delete) a folder it does not own.
     if (path.isEmpty() || !CacheFile::isPictureName(name) || !CacheFile::isPictureName(baseName(name)))
         return false;
-    if (!unpackPictures(path, name, Flatten::Replace))
+    if (!unpackPictures(path, name, Flatten::Replace)) {
+        // Stopped by a quit, the archive goes: its date is not recorded, so
+        // the next start fetches it whole again rather than find a
+        // download no one unpacks.
+        if (Executor::currentStop().stopRequested())
+            QFile::remove(path);
         return false;
+    }
     if (unpacked)
         unpacked();
     QFile::remove(path);

@@ -30,7 +30,9 @@ public:
     // Unpacks a downloaded archive, its pictures replacing older ones; once
     // all of them arrived, calls `unpacked` and deletes the archive. A failed
     // unpack (damaged, over the limits, a full disk) is logged, keeps the
-    // archive and answers false. Only picture names are written.
+    // archive and answers false; one stopped by a quit (on a task of the
+    // executor) deletes the archive, to be fetched again. Only picture
+    // names are written.
     static bool unzipAndDeleteFile(const QUrl &fileUrl, const std::function<void()> &unpacked = {});
 
     static QVariantMap getVideosListJson();

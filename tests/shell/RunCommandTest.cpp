@@ -64,14 +64,26 @@ TEST_F(RunCommandTest, StoredUserReachesTheTabsWithTheRuleBookAndPicturesFromThe
     ASSERT_TRUE(process.waitForStarted(10000));
 
     // Both archives fetched and unpacked, their pictures in place, and the
-    // tabs built (the rating prompt is told only then).
+    // tabs built (the rating prompt is told only then). The packaged
+    // archives were unpacked at the start already: an archive from the
+    // server counts once its date is recorded, which happens only after
+    // all its pictures arrived (and before it is deleted).
     QElapsedTimer elapsed;
     elapsed.start();
     QByteArray said;
+    auto unpackedFromServer = [&](const QString &archive) {
+        const QVariantMap dates = PropertyList::read(home + "/Library/Preferences/defaults.plist")
+                                      .toMap()
+                                      .value("kFilesDate")
+                                      .toMap();
+        return dates.value(archive).typeId() == QMetaType::QDateTime
+            && QFileInfo::exists(home + "/Library/Caches/Pictures/." + archive.chopped(4) + ".complete")
+            && !QFileInfo::exists(home + "/Library/Caches/" + archive);
+    };
     auto ready = [&] {
         const QStringList fetched = server.requestedPaths("/storage/files/rules_assets/");
-        return fetched.size() == 2 && !QFileInfo::exists(home + "/Library/Caches/retina_images.zip")
-            && !QFileInfo::exists(home + "/Library/Caches/normal_images.zip")
+        return fetched.size() == 2 && unpackedFromServer("retina_images.zip")
+            && unpackedFromServer("normal_images.zip")
             && QFileInfo::exists(home + "/Library/Caches/Pictures/big_048-4L@3x_PORTRAIT.png")
             && said.contains("\"service\":\"ratingPrompt\"") && !findStore(home + "/Documents").isEmpty();
     };

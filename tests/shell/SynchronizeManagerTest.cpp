@@ -42,6 +42,17 @@ void writeZip(const QString &path, const QList<QPair<QByteArray, QByteArray>> &e
     ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
 }
 
+// No archive, unpack folder or temporary file of either archive in Caches,
+// and nothing but pictures and completion markers in Pictures.
+void expectNoArchiveLeftovers()
+{
+    EXPECT_EQ(
+        QDir(Sandbox::caches()).entryList({ "*_images*" }, QDir::AllEntries | QDir::Hidden), QStringList());
+    for (const QString &name :
+        QDir(Sandbox::pictures()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        EXPECT_TRUE(name.endsWith(".png") || name.endsWith(".complete")) << name.toStdString();
+}
+
 } // namespace
 
 class SynchronizeManagerTest : public ShellServerTest
@@ -256,4 +267,64 @@ TEST_F(SynchronizeManagerTest, QuitDuringPictureDownloadsEndsWithinASecond)
         EXPECT_LT(clock.elapsed(), 10000);
         EXPECT_EQ(Executor::shared().activeCount(), 0);
     }
+}
+
+// Quitting while a picture archive unpacks: the unpack stops at the next
+// entry instead of holding the quit, and leaves nothing in Caches that the
+// next start would trip over (no archive, no half unpacked folder, no
+// marker or date claiming the archive arrived). The next start fetches and
+// unpacks it whole.
+TEST_F(SynchronizeManagerTest, QuitDuringAnArchiveUnpackLeavesNothingAndTheNextStartUnpacksItWhole)
+{
+    // Enough pictures that the unpack is still at work when the test sees
+    // its first one arrive.
+    constexpr int kPictures = 1000;
+    QTemporaryDir data;
+    const QString served = data.path() + "/shell/storage/rules_assets/normal_images.zip";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(served).path()));
+    QList<QPair<QByteArray, QByteArray>> entries;
+    for (int i = 0; i < kPictures; ++i)
+        entries.append({ QByteArray("normal_images/many_") + QByteArray::number(i) + ".png",
+            QByteArray("picture ") + QByteArray::number(i) });
+    writeZip(served, entries);
+    LoopbackServer own;
+    ASSERT_TRUE(own.start(data.path()));
+    auto pointAtOwnServer = [&] {
+        AppConfig::shared().setOverride(ShellConfig::kFileStoreUrl, own.baseUrl() + "/storage/");
+        ShellServices::shared().setFileStore(nullptr);
+        FirebaseManager::shared().configure();
+    };
+    pointAtOwnServer();
+
+    const QString marker = ResourceManager::completionMarker(ResourceManager::kNormalArchive);
+    const QString unpacking = Sandbox::caches() + "/normal_images/normal_images";
+    SynchronizeManager::sharedManager().updateRulesImages();
+    ASSERT_TRUE(waitFor([&] { return !QDir(unpacking).isEmpty() || QFileInfo::exists(marker); }, 60000));
+    ASSERT_FALSE(QFileInfo::exists(marker)) << "the unpack ended before the quit could cut it";
+
+    // The application's own quit step.
+    {
+        Application application({});
+        application.finishLaunching();
+        application.terminate();
+    }
+    ASSERT_TRUE(Executor::shared().waitForIdle(std::chrono::milliseconds(60000)));
+    // Cut short, and nothing of it claims otherwise.
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_FALSE(FirebaseManager::getLastUpdatedDateForFile(ResourceManager::kNormalArchive).isValid());
+    EXPECT_LT(QDir(Sandbox::pictures()).entryList({ "many_*" }, QDir::Files).size(), kPictures);
+    expectNoArchiveLeftovers();
+
+    // The next start: the shared instances anew over the same home.
+    ShellServerTest::SetUp();
+    pointAtOwnServer();
+    SynchronizeManager::sharedManager().updateRulesImages();
+    ASSERT_TRUE(SynchronizeManager::sharedManager().waitUntilIdle(120000));
+    EXPECT_TRUE(QFileInfo::exists(marker));
+    EXPECT_TRUE(FirebaseManager::getLastUpdatedDateForFile(ResourceManager::kNormalArchive).isValid());
+    EXPECT_EQ(QDir(Sandbox::pictures()).entryList({ "many_*" }, QDir::Files).size(), kPictures);
+    QFile last(Sandbox::pictures() + "/many_" + QString::number(kPictures - 1) + ".png");
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    EXPECT_EQ(last.readAll(), "picture " + QByteArray::number(kPictures - 1));
+    expectNoArchiveLeftovers();
 }
