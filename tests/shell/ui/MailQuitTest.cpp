@@ -48,6 +48,21 @@ protected:
 // Asks a window on the display to close, as a window manager does for its
 // close button or Alt+F4 (a WM_PROTOCOLS client message carrying
 // WM_DELETE_WINDOW); false when the display took no such message.
+// What a helper that stopped answering is doing: every thread's stack, so
+// that a hang seen once on a busy machine names where it waits.
+QString stacksOf(const QProcess &process)
+{
+    if (process.state() != QProcess::Running)
+        return QStringLiteral("(the helper has ended)");
+    QProcess gdb;
+    gdb.start(QStringLiteral("gdb"), { QStringLiteral("-p"), QString::number(process.processId()),
+                                        QStringLiteral("-batch"), QStringLiteral("-ex"),
+                                        QStringLiteral("thread apply all bt 30") });
+    if (!gdb.waitForFinished(60000))
+        return QStringLiteral("(gdb did not answer)");
+    return QString::fromLocal8Bit(gdb.readAllStandardOutput().right(30000));
+}
+
 bool askToClose(const QString &display, quint32 window)
 {
     xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
@@ -204,7 +219,7 @@ TEST_F(MailQuitTest, ClosingTheWindowDuringASendQuitsAndTheNextStartTells)
         while (!line.startsWith("window ") && (app.canReadLine() || app.waitForReadyRead(30000)))
             line = app.readLine().trimmed();
         const quint32 window = line.mid(7).toUInt();
-        ASSERT_NE(window, 0u) << app.readAllStandardError().toStdString();
+        ASSERT_NE(window, 0u) << app.readAllStandardError().toStdString() << stacksOf(app).toStdString();
         ASSERT_TRUE(sink.waitForSilence(60000)) << app.readAllStandardError().toStdString();
 
         ASSERT_TRUE(askToClose(display.name(), window));
