@@ -24,6 +24,7 @@
 #include "ZRSettings.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
@@ -465,6 +466,76 @@ TEST_F(ChangeEmailScreenTest, EscapeClosesTheChangeScreen)
         EXPECT_EQ(settings->presentedViewController(), nullptr);
         EXPECT_EQ(AccountDefaults::userId().contains(QStringLiteral("new")), false);
     }
+}
+
+// The change screen's own reset link: it asks for the address, checks it,
+// and has the backend mail the reset to the typed address.
+TEST_F(ChangeEmailScreenTest, ResetPasswordMailsTheTypedAddress)
+{
+    const QString address = registerAndStore(QStringLiteral("Forgot.Reset"));
+    UserDetailsVC *details = openChange();
+    ASSERT_NE(details, nullptr);
+    const auto askFor = [&](const QString &typed) {
+        details->resetPasswordButton()->click();
+        AlertController *prompt = details->currentAlert();
+        if (!prompt || prompt->textFields().size() != 1)
+            return false;
+        prompt->textFields().first()->setText(typed);
+        // The answer may come later than the prompt's close: the next
+        // alert is the one after the prompt.
+        const QPointer<AlertController> asked(prompt);
+        prompt->tapButton(int(prompt->buttonTitles().indexOf(text("275-OK"))));
+        return waitUntil([&] { return !asked || details->currentAlert() != asked; });
+    };
+
+    for (const char *language : { "en", "de" }) {
+        Localization::shared().setLanguage(QLatin1String(language));
+        details->resetPasswordButton()->click();
+        AlertController *prompt = details->currentAlert();
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->alertTitle(), QString());
+        EXPECT_EQ(prompt->message(), text("3779-TextEnterEmailToResetPassword"));
+        ASSERT_EQ(prompt->textFields().size(), 1);
+        EXPECT_TRUE(prompt->textFields().first()->text().isEmpty());
+        EXPECT_FALSE(ScreenShot::save(
+            m_window.get(), QStringLiteral("UserDetailsView_ResetPassword-%1").arg(QLatin1String(language)))
+                         .isEmpty());
+        // Cancel only closes it.
+        prompt->tapButton(int(prompt->buttonTitles().indexOf(text("131-ButtonCANCEL"))));
+        EXPECT_TRUE(waitUntil([&] { return details->currentAlert() == nullptr; }));
+    }
+    Localization::shared().setLanguage(QStringLiteral("en"));
+
+    ASSERT_TRUE(askFor(QStringLiteral("not an address")));
+    EXPECT_EQ(alertMessage(details), text("3763-TextEmailVerification"));
+    closeAlert(details);
+
+    NetworkState::setForcedLevel(NetworkState::Unreachable);
+    ASSERT_TRUE(askFor(address));
+    EXPECT_EQ(alertMessage(details), text("3679-club-TextPleaseConnectToInternet"));
+    closeAlert(details);
+    NetworkState::setForcedLevel(NetworkState::WiFi);
+
+    // The backend answers an address no account has as it answers any
+    // other, so that the answer tells nobody which addresses are
+    // registered; it mails nothing there.
+    const QString nobody = ParseBackend::uniqueAddress(QStringLiteral("nobody"));
+    ASSERT_TRUE(askFor(nobody));
+    EXPECT_EQ(alertMessage(details), text("3777-TextPasswordResetSuccess"));
+    closeAlert(details);
+
+    // Typed in capitals, as the address of the account it is.
+    ASSERT_TRUE(askFor(address.toUpper()));
+    EXPECT_EQ(alertMessage(details), text("3777-TextPasswordResetSuccess"));
+    closeAlert(details);
+    // The server mails after its answer.
+    const auto mails = [&] { return ParseBackend::shared().mailsTo(address.toLower()); };
+    ASSERT_TRUE(waitUntil([&] { return mails() > 0; }));
+    EXPECT_EQ(mails(), 1);
+    EXPECT_EQ(ParseBackend::shared().mailsTo(nobody.toLower()), 0);
+    // The screen stays, the account as it was.
+    EXPECT_EQ(AccountDefaults::userId(), address);
+    EXPECT_NE(m_window->rootViewController()->presentedViewController(), nullptr);
 }
 
 TEST_F(ChangeEmailScreenTest, SuccessStoresTheAddressAsTypedAndCloses)

@@ -16,8 +16,10 @@
 #include "Localization.h"
 #include "MailComposeDialog.h"
 #include "ModuleScreens.h"
+#include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "PlaceholderViewController.h"
 #include "RowButton.h"
 #include "SCClubFavoriteCellList.h"
 #include "SCClubFavoritesDC.h"
@@ -43,6 +45,7 @@
 #include <QTextBrowser>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -545,6 +548,61 @@ TEST_P(CourseChoiceDownloadTest, ADownloadedClubsCourseGoesToTheRound)
 
 INSTANTIATE_TEST_SUITE_P(InEnglishAndGerman, CourseChoiceDownloadTest, testing::Values("en", "de"),
     [](const testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+// Each group's last button reports a missing course: a tap opens the
+// support form in its missing-report mode, in its own dark-blue stack over
+// the course choice, and closing it leaves the choice as it was.
+TEST_P(CourseChoiceDownloadTest, TheReportButtonOfEachGroupOpensTheMissingCourseForm)
+{
+    // The form itself belongs to the account screens; this one records how
+    // it was asked for.
+    const auto opened = std::make_shared<QList<QVariantMap>>();
+    ModuleScreens::registerScreen("SupportRequestsView", [opened](const QVariantMap &options) {
+        opened->append(options);
+        return new PlaceholderViewController("SupportRequestsView");
+    });
+    SCPlaceVC *hub = showHub(1);
+    SCPlaceChooseVC *choose = chooseCourses(hub, "Old");
+    ASSERT_TRUE(choose);
+    const ZRDataItem::Ptr courseBefore = SCRoundDC::sharedInstanceOf().course();
+    for (int group : { 0, 1 }) {
+        SCOPED_TRACE(group);
+        choose->segmentControl()->tapSegment(group);
+        QApplication::processEvents();
+        RowButton *report = choose->reportButton(group);
+        ASSERT_TRUE(report);
+        EXPECT_TRUE(report->isVisible());
+        EXPECT_EQ(report->lblTitle()->text(), Localization::text("3902-ButtonTextMissingPlaceReport"));
+        // Below the group's courses.
+        const RowButton *lastCourse = choose->courseButtons(group).constLast();
+        EXPECT_GE(report->y(), lastCourse->y() + lastCourse->height());
+        if (group == 0) {
+            EXPECT_FALSE(ScreenShot::save(m_window, shot("SCPlaceChoose-Report")).isEmpty());
+        }
+        report->click();
+        QApplication::processEvents();
+        auto *form
+            = qobject_cast<NavigationController *>(choose->navigationController()->presentedViewController());
+        ASSERT_TRUE(form);
+        ASSERT_EQ(opened->size(), group + 1);
+        EXPECT_TRUE(opened->constLast().value("isFromMissingReports").toBool());
+        auto *screen = qobject_cast<PlaceholderViewController *>(form->topViewController());
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->interfaceName(), "SupportRequestsView");
+        EXPECT_EQ(screen->title(), Localization::text("3497-SupportModule"));
+        EXPECT_EQ(form->navigationBar()->barTintColor(), QColor(30, 54, 81));
+        if (group == 0) {
+            EXPECT_FALSE(ScreenShot::save(m_window, shot("SCPlaceChoose-ReportForm")).isEmpty());
+        }
+        form->dismissViewController(false);
+        QApplication::processEvents();
+        EXPECT_EQ(choose->navigationController()->presentedViewController(), nullptr);
+        EXPECT_EQ(top<SCPlaceChooseVC>(), choose);
+        EXPECT_EQ(choose->segmentControl()->selectedSegmentIndex(), group);
+    }
+    EXPECT_EQ(SCRoundDC::sharedInstanceOf().course(), courseBefore) << "a report chooses no course";
+    ModuleScreens::registerScreen("SupportRequestsView", nullptr);
+}
 
 // From the keyboard alone: the club screen and the course choice open with
 // their first control framed, every stop of Tab is a control that shows

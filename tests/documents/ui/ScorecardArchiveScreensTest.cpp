@@ -842,6 +842,57 @@ TEST_F(ScorecardArchiveScreensTest, SheetScreenMailsTheChosenAttachmentOnly)
     expectMessage(sheet, QStringLiteral("3005-TwitterSharingCancelled"));
 }
 
+// The sheet's Print prints the round's print document from the caches (an
+// HTML job), with the one print controller the sheet keeps; what comes out
+// on paper carries what that document says.
+TEST_F(ScorecardArchiveScreensTest, SheetScreenPrintsTheRoundsPrintDocument)
+{
+    playNineHoleRound();
+    ASSERT_TRUE(SCDocGenerator::writeDocuments(Sandbox::caches(), QStringLiteral("0")));
+    // A word only this copy of the print document has.
+    const QString printPath = Sandbox::caches() + QStringLiteral("/0_Print.html");
+    QString html = QString::fromUtf8(fileBytes(printPath));
+    ASSERT_TRUE(html.contains(QStringLiteral("</body>")));
+    html.replace(QStringLiteral("</body>"), QStringLiteral("<p>Sheetprintcopy</p></body>"));
+    QFile file(printPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(html.toUtf8());
+    file.close();
+
+    for (const QString language : { "en", "de" }) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        openTab();
+        auto *sheet = new SCScorecardVC;
+        ASSERT_TRUE(m_start->presentViewController(sheet, false));
+        settle();
+        EXPECT_EQ(sheet->printingController(), nullptr) << "made on the first print";
+        sheet->sendAsEmail();
+        settle();
+        tapAction(sheet->shareMenu(), QStringLiteral("3007-TextPrint"));
+        settle();
+        AppPrintingController *controller = sheet->printingController();
+        ASSERT_TRUE(controller);
+        EXPECT_EQ(PrintController::shared().printInfo().outputType, PrintController::OutputType::General);
+        EXPECT_FALSE(ScreenShot::save(m_window, "SCScorecard_Print_" + language).isEmpty());
+        const QString pdf = root() + QStringLiteral("/sheet-") + language + QStringLiteral(".pdf");
+        const auto [pages, inked] = printedJob(pdf);
+        EXPECT_GE(pages, 1);
+        EXPECT_TRUE(inked);
+        QString printed;
+        for (int page = 1; page <= pages; ++page)
+            printed += PdfTools::pageText(pdf, page);
+        EXPECT_TRUE(printed.contains(QStringLiteral("Sheetprintcopy"))) << pages << printed.toStdString();
+        rejectPrintDialog(*m_window);
+
+        sheet->printImage();
+        settle();
+        EXPECT_EQ(sheet->printingController(), controller) << "the same controller";
+        rejectPrintDialog(*m_window);
+        closeTab();
+    }
+}
+
 // One click never loses a round: its Delete button shows only after the
 // row's swipe (or edit mode's control, its context menu, the Delete key),
 // and the names a row can't show whole end in "…", also while editing.

@@ -1310,6 +1310,74 @@ TEST_F(SigningTest, ASignedCardPrintedIsThankedForAndTheNextPlayerStarts)
     }
 }
 
+// Back on the capture screen's tool bar, and its edit, close it and hand
+// no signature over: the signing flow stays on the player's turn, and the
+// toolbar's Next then still opens the capture screen for that player.
+TEST_F(SigningTest, TheCaptureScreensBackAndEditLeaveTheFlowWhereItWas)
+{
+    playRound({ { QStringLiteral("Eva Berg"), 0 }, { QStringLiteral("Finn Lund"), 1 } });
+    for (const QString language : { "en", "de" }) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::shared().setLanguage(language);
+        SCSignatureVC *signing = openSigning();
+        ASSERT_TRUE(signing);
+        signing->dialog()->playerList()->tapRow(0);
+        tapContinue(signing->dialog());
+        tapOverlayNext(signing->darkScreen());
+        const QString caption
+            = format(QStringLiteral("3632-SignatureOfPlayer"), { QStringLiteral("Eva Berg") });
+
+        // The two ways out: the tool bar's Back, pressed with the mouse, and
+        // edit, which nothing on the screen offers.
+        for (const bool byBack : { true, false }) {
+            SCOPED_TRACE(byBack ? "Back" : "edit");
+            signing->next();
+            settle();
+            QPointer<SignatureView> capture
+                = qobject_cast<SignatureView *>(signing->presentedViewController());
+            ASSERT_TRUE(capture);
+            EXPECT_EQ(capture->playerSignLabel()->text(), caption);
+            tapOverlayNext(capture->darkScreen());
+            QList<QPoint> stroke;
+            for (int x = 40; x <= 240; x += 10)
+                stroke.append(QPoint(x, 60 + (x % 30)));
+            drag(capture->drawImage(), stroke);
+            ASSERT_FALSE(capture->drawImage()->image().isNull());
+            if (byBack) {
+                QToolButton *back = nullptr;
+                for (QToolButton *button : capture->toolbar()->findChildren<QToolButton *>()) {
+                    if (button->isVisible() && button->text() == text(QStringLiteral("253-ButtonBack")))
+                        back = button;
+                }
+                ASSERT_TRUE(back) << "no Back on the tool bar";
+                EXPECT_FALSE(ScreenShot::save(m_window, "SignatureView_Back_" + language).isEmpty());
+                clickCentre(back);
+            } else {
+                capture->edit();
+            }
+            settle();
+            EXPECT_FALSE(capture && capture->isVisible()) << "the capture screen stayed";
+            EXPECT_EQ(signing->presentedViewController(), nullptr);
+            // Nothing was signed: still the player's turn, no picture kept,
+            // and no marker asked for even after the marker's delay.
+            EXPECT_TRUE(signing->playerSignature().isNull());
+            EXPECT_TRUE(AppState::shared().isPlayerSignature);
+            EXPECT_FALSE(AppState::shared().isCounterSignature);
+            passMarkerDelay();
+            EXPECT_EQ(signing->dialog(), nullptr);
+        }
+
+        // The flow goes on from there: the player signs after all.
+        signing->next();
+        settle();
+        signOnCaptureScreen(
+            signing, format(QStringLiteral("3630-TextSignScorecard"), { QStringLiteral("Eva Berg") }));
+        EXPECT_FALSE(signing->playerSignature().isNull());
+        EXPECT_FALSE(AppState::shared().isPlayerSignature);
+        closeTab();
+    }
+}
+
 TEST_F(SigningTest, ScreenshotsInEnglishAndGerman)
 {
     playRound({ { QStringLiteral("Eva Berg"), 0 }, { QStringLiteral("Finn Lund"), 1 } });
