@@ -473,8 +473,7 @@ TEST_F(ChangeEmailScreenTest, EscapeClosesTheChangeScreen)
 TEST_F(ChangeEmailScreenTest, ResetPasswordMailsTheTypedAddress)
 {
     const QString address = registerAndStore(QStringLiteral("Forgot.Reset"));
-    UserDetailsVC *details = openChange();
-    ASSERT_NE(details, nullptr);
+    UserDetailsVC *details = nullptr;
     const auto askFor = [&](const QString &typed) {
         details->resetPasswordButton()->click();
         AlertController *prompt = details->currentAlert();
@@ -490,6 +489,8 @@ TEST_F(ChangeEmailScreenTest, ResetPasswordMailsTheTypedAddress)
 
     for (const char *language : { "en", "de" }) {
         Localization::shared().setLanguage(QLatin1String(language));
+        details = openChange();
+        ASSERT_NE(details, nullptr);
         details->resetPasswordButton()->click();
         AlertController *prompt = details->currentAlert();
         ASSERT_NE(prompt, nullptr);
@@ -505,6 +506,8 @@ TEST_F(ChangeEmailScreenTest, ResetPasswordMailsTheTypedAddress)
         EXPECT_TRUE(waitUntil([&] { return details->currentAlert() == nullptr; }));
     }
     Localization::shared().setLanguage(QStringLiteral("en"));
+    details = openChange();
+    ASSERT_NE(details, nullptr);
 
     ASSERT_TRUE(askFor(QStringLiteral("not an address")));
     EXPECT_EQ(alertMessage(details), text("3763-TextEmailVerification"));
