@@ -297,7 +297,8 @@ SQL
   # the run's session instead, because a session is also a scheduling group:
   # with the run's own session busy, the kernel left a server in a session
   # of its own without any CPU for up to 45 s, and every test waiting on it
-  # failed.
+  # failed. (PostgreSQL's processes take sessions of their own whatever we
+  # do, and there wait a few seconds at times.)
   local session=(setsid)
   [ "${PINLORE_BACKEND_OWN_SESSION:-1}" != 0 ] || session=()
   : >"$dir/parse-server.log"
