@@ -12,7 +12,8 @@
 
 // The run command's backend heals itself: a database that dies comes back
 // by itself, a start mends what is left of a backend, and a full disk ends
-// neither the server nor the supervisor's record of what happened.
+// neither the server (not even a file upload it cannot store) nor the
+// supervisor's record of what happened.
 
 namespace {
 
@@ -209,6 +210,11 @@ TEST(BackendHealingTest, AFullDiskEndsNeitherTheServerNorTheSupervisorsRecord)
     ASSERT_TRUE(serverLogFile.write(QByteArray((4096 - serverLogFile.size() % 4096) % 4096, '\n')) >= 0);
     serverLogFile.close();
     ASSERT_TRUE(disk.fill());
+    // A round's file that can't be stored is refused, that upload alone.
+    const HttpResponse upload = backend->call(QStringLiteral("POST"), QStringLiteral("/files/round.csv"),
+        QByteArray(16 * 1024, '4'), member.session);
+    EXPECT_GE(upload.status, 400) << upload.error.toStdString();
+    EXPECT_LT(upload.status, 600) << upload.error.toStdString();
     const QByteArray wrong = json({ { QStringLiteral("username"), address },
         { QStringLiteral("password"), QStringLiteral("wrong-pass") } });
     for (int attempt = 0; attempt < 5; ++attempt)

@@ -29,7 +29,8 @@
 # "postgres" account (or "nobody" where that is missing).
 # Optional environment: PINLORE_BACKEND_APPLICATION_ID and PINLORE_BACKEND_CLIENT_KEY
 # fix the ids of a new state folder; PINLORE_BACKEND_WAIT the start time-out (s);
-# PINLORE_BACKEND_OWN_SESSION=0 keeps parse-server in the caller's session.
+# PINLORE_BACKEND_OWN_SESSION=0 keeps parse-server in the caller's session;
+# PINLORE_BACKEND_KEEP_LOGS=<folder> has destroy copy the logs there first.
 # Limits per client address (0 turns one off): PINLORE_BACKEND_REQUEST_LIMIT
 # requests in 10 minutes (default 12000: a first synchronisation of 500 rounds
 # sends about 5,000), PINLORE_BACKEND_SIGN_IN_LIMIT log-ins, password checks,
@@ -296,7 +297,8 @@ SQL
   # the run's session instead, because a session is also a scheduling group:
   # with the run's own session busy, the kernel left a server in a session
   # of its own without any CPU for up to 45 s, and every test waiting on it
-  # failed.
+  # failed. (PostgreSQL's processes take sessions of their own whatever we
+  # do, and there wait a few seconds at times.)
   local session=(setsid)
   [ "${PINLORE_BACKEND_OWN_SESSION:-1}" != 0 ] || session=()
   : >"$dir/parse-server.log"
@@ -366,11 +368,24 @@ is_backend_dir() { # dir
   [ -f "$1/secrets.json" ] || [ -f "$1/config.json" ] || [ -z "$(ls -A "$1" | grep -vxF .lock)" ]
 }
 
+# Copies the logs of the server, its supervisor and the database to
+# $PINLORE_BACKEND_KEEP_LOGS (when set), replacing those of an earlier copy:
+# what a failed run saw outlives the backend's folder.
+keep_logs() { # dir
+  local keep="${PINLORE_BACKEND_KEEP_LOGS:-}" log
+  [ -n "$keep" ] || return 0
+  mkdir -p "$keep" || return 0
+  for log in "$1/parse-server.log" "$1/supervisor.log" "$1/psql.log" "$1/pg/postgres.log"; do
+    [ -f "$log" ] && cp -f "$log" "$keep/" 2>/dev/null || true
+  done
+}
+
 destroy() {
   local dir="$1"
   [ -e "$dir" ] || return 0
   is_backend_dir "$dir" || die "$dir does not look like a backend folder; not removing it"
   stop "$dir"
+  keep_logs "$dir"
   rm -rf "$dir"
 }
 

@@ -110,7 +110,7 @@ async function main() {
   // address at most three times an hour, and so many addresses an hour.
   answerResetsFirst(require('parse-server/lib/Routers/UsersRouter').UsersRouter,
     { mailsPerHour: 3, capacity: config.resetAddresses || 10000 });
-  const FSFilesAdapter = require('@parse/fs-files-adapter');
+  const { FilesAdapter } = require('./files-adapter');
   const { createDatabaseAdapter, withUnpagedBudget } = require('./database');
   const databaseAdapter = createDatabaseAdapter(config.databaseURI);
   const guard = createGuard('/parse', { definitions, systemFields: defaultColumns, masterKey: config.masterKey });
@@ -146,7 +146,7 @@ async function main() {
     })),
     // The owner of synchronised objects and the account policy.
     cloud: path.join(__dirname, 'cloud.js'),
-    filesAdapter: new FSFilesAdapter({ filesSubDirectory: 'pinlore' }),
+    filesAdapter: new FilesAdapter({ filesSubDirectory: 'pinlore' }),
     emailAdapter: createMailSink(path.join(stateDir, 'mail.jsonl')),
     // E-mail addresses are not verified: the app lets a new account log in
     // at once, as it always has.
