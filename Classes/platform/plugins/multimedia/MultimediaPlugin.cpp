@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSoundEffect>
+#include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QWidget>
@@ -98,18 +99,20 @@ public:
     // is not heard, and does not stop the new one.
     void open(const QUrl &file) override
     {
-        dropPlayer();
-        m_player = std::make_unique<QMediaPlayer>();
-        connectPlayer(m_player.get());
-        m_player->setSource(file);
+        m_file = file;
+        m_wantsToPlay = false;
+        m_restartsLeft = kRestarts;
+        startPlayer(0);
     }
     void play() override
     {
+        m_wantsToPlay = true;
         if (m_player)
             m_player->play();
     }
     void pause() override
     {
+        m_wantsToPlay = false;
         if (m_player)
             m_player->pause();
     }
@@ -135,6 +138,26 @@ public:
     }
 
 private:
+    // Starts the file again in a new engine player, from the given position.
+    void startPlayer(qint64 positionMs)
+    {
+        dropPlayer();
+        m_player = std::make_unique<QMediaPlayer>();
+        connectPlayer(m_player.get());
+        m_player->setSource(m_file);
+        if (positionMs > 0) {
+            QMediaPlayer *player = m_player.get();
+            QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
+                [player, positionMs](QMediaPlayer::MediaStatus status) {
+                    if (status == QMediaPlayer::LoadedMedia)
+                        player->setPosition(positionMs);
+                },
+                Qt::SingleShotConnection);
+        }
+        if (m_wantsToPlay)
+            m_player->play();
+    }
+
     void connectPlayer(QMediaPlayer *player)
     {
         // Without a sound device (no sound server runs) the engine's audio
@@ -151,8 +174,28 @@ private:
             player, &QMediaPlayer::playbackStateChanged, player, [this](QMediaPlayer::PlaybackState state) {
                 m_listener->playingChanged(state == QMediaPlayer::PlayingState);
             });
+        // A frame on screen shows the stream plays: a later failure gets
+        // its restarts anew.
+        QObject::connect(&m_sink, &QVideoSink::videoFrameChanged, player, [this](const QVideoFrame &frame) {
+            if (frame.isValid())
+                m_restartsLeft = kRestarts;
+        });
         QObject::connect(player, &QMediaPlayer::errorOccurred, player,
             [this, player](QMediaPlayer::Error, const QString &message) {
+                // The engine's video sink hands each frame to the GUI thread
+                // and ends the whole stream ("Internal data stream error")
+                // when that thread was busy for a few hundred milliseconds,
+                // as it is while a page loads or on a loaded machine. The
+                // file is whole, so it starts again where it stood; a file
+                // that shows no frame in several tries is reported.
+                if (m_restartsLeft > 0) {
+                    --m_restartsLeft;
+                    const qint64 position = player->position();
+                    QObject::disconnect(player, nullptr, nullptr, nullptr);
+                    // Not from within the failing player's own signal.
+                    QTimer::singleShot(0, &m_sink, [this, position] { startPlayer(position); });
+                    return;
+                }
                 // A file that can't be played leaves the player stopped, not
                 // "playing" nothing.
                 player->stop();
@@ -177,7 +220,12 @@ private:
         m_player.reset();
     }
 
+    static constexpr int kRestarts = 3;
+
     Listener *m_listener;
+    QUrl m_file;
+    bool m_wantsToPlay = false;
+    int m_restartsLeft = kRestarts;
     QAudioOutput m_audio;
     QVideoSink m_sink;
     std::unique_ptr<QMediaPlayer> m_player;
