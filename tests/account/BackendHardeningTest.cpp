@@ -110,11 +110,20 @@ HttpResponse call(const QString &method, const QString &path, const QByteArray &
     return callAtRoot(method, QStringLiteral("/parse") + path, body, contentType, session);
 }
 
-// Whether the server still answers its health check.
+// Whether the server still answers its health check. "Not ready" (503) is
+// the server answering that its database was slow to answer (on a busy
+// machine PostgreSQL can stall for seconds), so it is asked again; a server
+// that went away answers nothing at all.
 bool serverAnswers()
 {
-    const HttpResponse health = callAtRoot(QStringLiteral("GET"), QStringLiteral("/parse/health"), {});
-    return health.status == 200 && health.body.contains("ok");
+    for (int tries = 0; tries < 30; ++tries) {
+        const HttpResponse health = callAtRoot(QStringLiteral("GET"), QStringLiteral("/parse/health"), {});
+        if (health.status == 200)
+            return health.body.contains("ok");
+        if (health.status != 503)
+            return false;
+    }
+    return false;
 }
 
 int errorCode(const HttpResponse &response)
