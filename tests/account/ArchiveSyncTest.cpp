@@ -717,7 +717,12 @@ TEST_F(ArchiveSyncTest, ACreateSentTwiceMakesOneRoundAndOneFileObjectPerFile)
             ParseClient admin;
             admin.configure(liveConfiguration());
             admin.setAdministrativeKey(ParseBackend::shared().masterKey());
-            for (const QJsonValue &round : visible(admin, SyncObjects::kArchiveClass)) {
+            // Alice's rounds only: the administrator sees every user's, and
+            // other tests fill the shared backend with thousands.
+            const ContentReaders::Found rounds = ContentReaders::findAll(
+                admin, SyncObjects::kArchiveClass, { { "user_id", SyncObjects::userPointer(aliceId) } });
+            EXPECT_EQ(rounds.objects.size(), 2);
+            for (const QJsonValue &round : rounds.objects) {
                 for (const QString &type : kTypes) {
                     admin.request("POST", "classes/User_Archive_Files", {},
                         { { "user_id", SyncObjects::userPointer(aliceId) },

@@ -98,6 +98,18 @@ bool showsTitle(BookItemViewController *pager, const QString &title)
     });
 }
 
+// Waits until the engine holds the page the pager generated last, loaded
+// whole. The end of a load is no such sign: a refused link's navigation
+// ends as a failed load, which can arrive after the next page started.
+bool showsItsLastPage(BookItemViewController *pager)
+{
+    WebView *view = pager->bookItemView()->webView()->webView();
+    return webtest::waitUntil([&] {
+        return pageText(pager, "location.href + ' ' + document.readyState")
+            == view->pageUrl().toString(QUrl::FullyEncoded) + " complete";
+    });
+}
+
 template <class Screen> Screen *top(Window &window)
 {
     ViewController *screen = window.topMostViewController();
@@ -380,6 +392,7 @@ TEST_F(RulesWalkTest, EveryKindOfInPageLink)
     // Clicks a link with the mouse once the page (shown again after each
     // return) has it.
     const auto click = [&](const char *href) {
+        SCOPED_TRACE(href);
         const QString selector = QString("a[href=\"%1\"]").arg(href);
         const QString anchor = "document.querySelector(" + webtest::jsString(selector) + ")";
         ASSERT_TRUE(webtest::waitUntil([&] { return pageText(pager, anchor + " ? 'yes' : ''") == "yes"; }));
@@ -416,7 +429,7 @@ TEST_F(RulesWalkTest, EveryKindOfInPageLink)
     EXPECT_EQ(navigation->topViewController(), pager);
     // Back on the page: the same rule again, without a slide.
     const int slides = pager->bookItemView()->webView()->slideCount();
-    ASSERT_TRUE(webtest::waitFor(pager->bookItemView()->webView(), &HtmlView::pageLoaded));
+    ASSERT_TRUE(showsItsLastPage(pager));
     EXPECT_EQ(pager->bookItemView()->webView()->slideCount(), slides);
 
     // A location link presents that location's rule list.
@@ -428,7 +441,7 @@ TEST_F(RulesWalkTest, EveryKindOfInPageLink)
     EXPECT_EQ(section->allItems().size(), 4u);
     section->quit();
     ASSERT_EQ(top<BookItemViewController>(*m_window), pager);
-    ASSERT_TRUE(webtest::waitFor(pager->bookItemView()->webView(), &HtmlView::pageLoaded));
+    ASSERT_TRUE(showsItsLastPage(pager));
 
     // An outside address opens in the in-app browser.
     click("https://example.org/sample-rules");
@@ -733,7 +746,7 @@ TEST_F(RulesWalkTest, PresentedRuleScreensCloseWithEscape)
         ASSERT_TRUE(openBySearch(locations, Localization::text("R23_12_TitleStroke")));
         auto *pager = top<BookItemViewController>(*m_window);
         ASSERT_NE(pager, nullptr);
-        ASSERT_TRUE(webtest::waitFor(pager->bookItemView()->webView(), &HtmlView::pageLoaded));
+        ASSERT_TRUE(showsItsLastPage(pager));
         // The English sample page links to the green; the German one does
         // not, and the section opens as its link would.
         const QString link = QStringLiteral("a[href=\"section=Putting%20Green\"]");
