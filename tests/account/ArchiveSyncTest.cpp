@@ -16,9 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -572,11 +572,10 @@ TEST_F(ArchiveSyncTest, AnAnswerLostAfterTheServerActedMakesNothingTwice)
 }
 
 // Rounds the backend holds twice, made before rounds carried their archive
-// id (or before the backend kept an archive id unique): a first synchronisation that ended before it noted a round's id made
-// the round again at the next launch (the copy made last is the one that
-// device noted), and another device took both. Each shows once on every
-// device, and a round deleted on its device does not come back through its
-// other copy.
+// id (or before the backend kept an archive id unique): a first synchronisation that ended before it noted a
+// round's id made the round again at the next launch (the copy made last is the one that device noted), and
+// another device took both. Each shows once on every device, and a round deleted on its device does not come
+// back through its other copy.
 TEST_F(ArchiveSyncTest, ARoundTheBackendHoldsTwiceShowsOnce)
 {
     const Account alice = newAccount("alice");
@@ -687,7 +686,8 @@ TEST_F(ArchiveSyncTest, ACreateSentTwiceMakesOneRoundAndOneFileObjectPerFile)
     SyncBackend backend(*client, aliceId);
     {
         SCOPED_TRACE("the same create twice");
-        const QJsonObject fields { { "title", "Links" }, { "subtitle", "Championship" }, { "info", "Monday" } };
+        const QJsonObject fields { { "title", "Links" }, { "subtitle", "Championship" },
+            { "info", "Monday" } };
         const QJsonObject key { { SyncObjects::kArchiveIdField, "TWICE" } };
         const SyncBackend::Made first = backend.createOrAdopt(SyncObjects::kArchiveClass, fields, key);
         const SyncBackend::Made second = backend.createOrAdopt(SyncObjects::kArchiveClass, fields, key);
@@ -728,7 +728,8 @@ TEST_F(ArchiveSyncTest, ACreateSentTwiceMakesOneRoundAndOneFileObjectPerFile)
                         { { "user_id", SyncObjects::userPointer(aliceId) },
                             { "ACL", SyncObjects::ownerOnly(aliceId) },
                             { "archive_id",
-                                SyncObjects::pointer("User_Archive_Data", round.toObject().value("objectId").toString()) },
+                                SyncObjects::pointer(
+                                    "User_Archive_Data", round.toObject().value("objectId").toString()) },
                             { "file_type", type } },
                         false);
                 }
@@ -820,7 +821,8 @@ TEST_F(ArchiveSyncTest, AListChangingBetweenPagesMissesNoRound)
     for (int round = 0; round < kRounds; ++round) {
         const QDateTime added = kMonday.addDays(round);
         const QString archiveId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        const auto stored = storeRound(aliceId, QStringLiteral("Round %1").arg(round), added, archiveId, false);
+        const auto stored
+            = storeRound(aliceId, QStringLiteral("Round %1").arg(round), added, archiveId, false);
         auto record = newArchiveRecord(QStringLiteral("Round %1").arg(round), archiveId, added);
         record->addStringProperty("ObjectId", stored.first);
         record->addDateProperty("UpdateDate", stored.second);
@@ -882,7 +884,8 @@ TEST_F(ArchiveSyncTest, TheSingleOperationsCreateUpdateAndDeleteOneRound)
     EXPECT_FALSE(recordOf(id)->booleanProperty("isEdited"));
 
     // An update carries the record's fields and its files' new contents.
-    changeRecord(id, [](const ZRDataItem::Ptr &record) { record->addStringProperty("info", "Monday, corrected"); });
+    changeRecord(
+        id, [](const ZRDataItem::Ptr &record) { record->addStringProperty("info", "Monday, corrected"); });
     writeFile(id, "csv", "Links csv, corrected");
     ASSERT_TRUE(sync.updateArchiveData(recordOf(id)));
     const QJsonObject updated = visible(*client, SyncObjects::kArchiveClass).first().toObject();

@@ -1,7 +1,7 @@
 // The display goes away under the running app (a logout, a crashed X
 // server, a dropped remote session): the real program on a private X
 // server, a score entered with the mouse, then the server ends. The app
-// ends as its own quit does, at once, says why, and the score is on disk.
+// ends as its own quit does, says why, and the score is on disk.
 
 #include "TestSandbox.h"
 
@@ -149,13 +149,11 @@ TEST_F(DisplayLossTest, TheAppEndsAtOnceWithWhatItSavedWhenItsDisplayGoes)
     click(347, 157);
     ASSERT_TRUE(waitFor([&] { return QFileInfo(roundFile()).lastModified() != saved; }));
 
+    // How soon it ends is bench_display_loss's to measure; here it ends
+    // without waiting out any bound of its own (no background task left).
     display.end();
-    QElapsedTimer sinceTheDisplayWent;
-    sinceTheDisplayWent.start();
     ASSERT_TRUE(app.waitForFinished(10000)) << "the app outlived its display";
-    const qint64 elapsed = sinceTheDisplayWent.elapsed();
     const QString errors = QString::fromUtf8(app.readAllStandardError());
-    EXPECT_LT(elapsed, 1000) << errors.toStdString();
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << errors.toStdString();
     EXPECT_NE(app.exitCode(), 0);
     EXPECT_TRUE(errors.contains(QStringLiteral("The display went away"))) << errors.toStdString();
