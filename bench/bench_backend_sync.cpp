@@ -302,10 +302,11 @@ BENCHMARK(BM_FirstSync)
     ->Iterations(1)
     ->Repetitions(kFirstSamples);
 
-void BM_NoChangeSync(benchmark::State &state)
+// The last golfer of that many rounds, moved into, whose first
+// synchronisation has run: run alone (filtered), the first synchronisation
+// comes first, untimed. Nullptr, with the benchmark stopped, without one.
+Golfer *synchronisedGolfer(int rounds, benchmark::State &state)
 {
-    const int rounds = int(state.range(0));
-    // Run alone (filtered), the first synchronisation comes first, untimed.
     Golfer *golfer = g_lastOfSize.count(rounds) ? g_lastOfSize[rounds] : &newGolfer(rounds);
     moveInto(*golfer);
     if (golfer->error.isEmpty() && !golfer->synchronised)
@@ -313,8 +314,17 @@ void BM_NoChangeSync(benchmark::State &state)
     if (!golfer->error.isEmpty() || !golfer->synchronised) {
         state.SkipWithError("no first synchronisation to start from");
         for (auto _ : state) { }
-        return;
+        return nullptr;
     }
+    return golfer;
+}
+
+void BM_NoChangeSync(benchmark::State &state)
+{
+    const int rounds = int(state.range(0));
+    Golfer *golfer = synchronisedGolfer(rounds, state);
+    if (!golfer)
+        return;
     int uploaded = 0;
     int downloaded = 0;
     for (auto _ : state) {
@@ -351,15 +361,9 @@ bool copyHomeBeforeSync(const Golfer &golfer, QTemporaryDir &copy)
 void BM_HomeWhoseRoundsAreThere(benchmark::State &state)
 {
     const int rounds = int(state.range(0));
-    Golfer *golfer = g_lastOfSize.count(rounds) ? g_lastOfSize[rounds] : &newGolfer(rounds);
-    moveInto(*golfer);
-    if (golfer->error.isEmpty() && !golfer->synchronised)
-        golfer->synchronised = BackendSync(*golfer->client).run();
-    if (!golfer->error.isEmpty() || !golfer->synchronised) {
-        state.SkipWithError("no first synchronisation to start from");
-        for (auto _ : state) { }
+    Golfer *golfer = synchronisedGolfer(rounds, state);
+    if (!golfer)
         return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir copy;
@@ -410,8 +414,9 @@ std::vector<benchsummary::Goal> goals()
         const std::string size = std::to_string(rounds) + " rounds + " + std::to_string(playersFor(rounds))
             + " players + " + std::to_string(clubsFor(rounds)) + " clubs";
         const std::string arg = "/" + std::to_string(rounds);
-        goals.push_back({ "first synchronisation, " + size + " (" + budget(kFirstFixedMs, kFirstMsPerRound) + ")",
-            { "BM_FirstSync" + arg }, {}, {}, kFirstFixedMs + kFirstMsPerRound * rounds });
+        goals.push_back(
+            { "first synchronisation, " + size + " (" + budget(kFirstFixedMs, kFirstMsPerRound) + ")",
+                { "BM_FirstSync" + arg }, {}, {}, kFirstFixedMs + kFirstMsPerRound * rounds });
         goals.push_back({ "synchronisation with nothing changed, " + size + " ("
                 + budget(kNoChangeFixedMs, kNoChangeMsPerRound) + ")",
             { "BM_NoChangeSync" + arg }, {}, {}, kNoChangeFixedMs + kNoChangeMsPerRound * rounds });

@@ -17,10 +17,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QHash>
+#include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QUuid>
 
 namespace {
@@ -65,66 +65,6 @@ protected:
         }
         EXPECT_TRUE(archive->save("gameArchive"));
         return ids;
-    }
-
-    // One launch of each home's synchronisation at the same moment, each in
-    // its helper through its own proxy; a home's `killAfter` > 0 kills its
-    // helper as the first POST after that many requests arrives.
-    struct Home
-    {
-        QString root;
-        DelayingProxy *proxy;
-        ParseUser user;
-        int killAfter = 0;
-    };
-    static std::vector<Run> runAtOnce(std::vector<Home> homes)
-    {
-        std::vector<std::unique_ptr<QProcess>> helpers;
-        std::vector<std::unique_ptr<std::atomic<qint64>>> pids;
-        std::vector<std::unique_ptr<std::atomic<bool>>> kills;
-        for (Home &home : homes) {
-            auto helper = std::make_unique<QProcess>();
-            helper->setProgram(TestPaths::syncHelperProgram());
-            helper->setArguments({ home.root });
-            helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            const ParseBackend &backend = ParseBackend::shared();
-            environment.insert("PINLORE_BACKEND_APPLICATION_ID", backend.applicationId());
-            environment.insert("PINLORE_BACKEND_CLIENT_KEY", backend.clientKey());
-            environment.insert("PINLORE_BACKEND_SERVER_URL",
-                QStringLiteral("http://127.0.0.1:%1%2")
-                    .arg(home.proxy->port())
-                    .arg(QUrl(backend.serverUrl()).path()));
-            environment.insert("PINLORE_SYNC_USER_ID", home.user.objectId);
-            environment.insert("PINLORE_SYNC_SESSION_TOKEN", home.user.sessionToken);
-            environment.insert("XDG_RUNTIME_DIR", home.root);
-            helper->setProcessEnvironment(environment);
-            auto pid = std::make_unique<std::atomic<qint64>>(0);
-            auto killed = std::make_unique<std::atomic<bool>>(false);
-            const int before = home.proxy->arrived();
-            home.proxy->setOnArrival([pid = pid.get(), killed = killed.get(), before, after = home.killAfter](
-                                         const QByteArray &line, int number) {
-                if (after > 0 && number - before > after && line.startsWith("POST") && *pid > 0 && !*killed
-                    && ::kill(pid_t(pid->load()), SIGKILL) == 0)
-                    *killed = true;
-            });
-            helpers.push_back(std::move(helper));
-            pids.push_back(std::move(pid));
-            kills.push_back(std::move(killed));
-        }
-        for (size_t i = 0; i < helpers.size(); ++i) {
-            helpers[i]->start();
-            EXPECT_TRUE(helpers[i]->waitForStarted(10000));
-            *pids[i] = helpers[i]->processId();
-        }
-        std::vector<Run> runs;
-        for (size_t i = 0; i < helpers.size(); ++i) {
-            EXPECT_TRUE(helpers[i]->waitForFinished(240000)) << "a synchronisation did not end";
-            EXPECT_TRUE(homes[i].proxy->waitUntilServed(std::chrono::seconds(60)));
-            homes[i].proxy->setOnArrival({});
-            runs.push_back({ kills[i]->load(), helpers[i]->readAllStandardOutput() });
-        }
-        return runs;
     }
 };
 
@@ -229,9 +169,17 @@ TEST_F(ArchiveSyncKillTest, TwoComputersOfOneCopiedHomeSyncingAtOnceLoseAndDoubl
     }
     DelayingProxy proxyA(backendPort(), std::chrono::milliseconds(0));
     DelayingProxy proxyB(backendPort(), std::chrono::milliseconds(0));
+    // A computer's `killAfter` > 0 kills its helper as the first POST after
+    // that many requests arrives.
+    const auto killAfter = [](int after) -> std::function<bool(const QByteArray &, int)> {
+        if (after <= 0)
+            return {};
+        return
+            [after](const QByteArray &line, int number) { return number > after && line.startsWith("POST"); };
+    };
     const auto homes = [&](int killA, int killB) {
-        return std::vector<Home> { { homeA.path(), &proxyA, *clientA->currentUser(), killA },
-            { homeB.path(), &proxyB, *clientB->currentUser(), killB } };
+        return std::vector<Launch> { { homeA.path(), &proxyA, *clientA->currentUser(), killAfter(killA) },
+            { homeB.path(), &proxyB, *clientB->currentUser(), killAfter(killB) } };
     };
     // Kills at different moments of each computer's first and second launch.
     const std::pair<int, int> kills[] = { { 400, 250 }, { 150, 300 } };
@@ -254,8 +202,8 @@ TEST_F(ArchiveSyncKillTest, TwoComputersOfOneCopiedHomeSyncingAtOnceLoseAndDoubl
         EXPECT_FALSE(idOnBackend.contains(archiveId)) << archiveId.toStdString() << " twice";
         idOnBackend.insert(archiveId, value.toObject().value("objectId").toString());
     }
-    EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()),
-        QSet<QString>(idOnBackend.keyBegin(), idOnBackend.keyEnd()));
+    EXPECT_EQ(
+        QSet<QString>(ids.cbegin(), ids.cend()), QSet<QString>(idOnBackend.keyBegin(), idOnBackend.keyEnd()));
     QHash<QString, QSet<QString>> typesOf; // backend id -> file types
     const QJsonArray files = visible(*clientA, SyncObjects::kArchiveFilesClass);
     EXPECT_EQ(files.size(), kHomeRounds * 4);

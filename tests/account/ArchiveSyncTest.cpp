@@ -581,36 +581,6 @@ TEST_F(ArchiveSyncTest, ARoundTheBackendHoldsTwiceShowsOnce)
     const Account alice = newAccount("alice");
     const auto client = clientFor(alice);
     const QString aliceId = client->currentUser()->objectId;
-    // A round as an earlier version stored it (with `archiveId`, as this
-    // one does), with its four files; its id and creation time.
-    const auto storedRound = [&](const QString &title, const QDateTime &added, const QString &archiveId) {
-        ParseClient &admin = administrator();
-        const QJsonObject owner { { "user_id", SyncObjects::userPointer(aliceId) },
-            { "ACL", SyncObjects::ownerOnly(aliceId) } };
-        QJsonObject fields = owner;
-        fields.insert("title", title);
-        fields.insert("subtitle", "Championship");
-        fields.insert("info", added.toString(Qt::ISODate));
-        fields.insert("addedDate", SyncObjects::date(added));
-        fields.insert("isEdited", false);
-        if (!archiveId.isEmpty())
-            fields.insert("scorecardImageId", archiveId);
-        const ParseReply made = admin.request("POST", "classes/User_Archive_Data", {}, fields, false);
-        EXPECT_TRUE(made.ok()) << made.error.message.toStdString();
-        const QString objectId = made.object.value("objectId").toString();
-        for (const QString &type : kTypes) {
-            const ParseReply file = admin.uploadFile(
-                SyncObjects::storedNameFor("copy", type), (title + " " + type).toUtf8(), "text/plain");
-            EXPECT_TRUE(file.ok()) << file.error.message.toStdString();
-            QJsonObject object = owner;
-            object.insert("archive_id", SyncObjects::pointer("User_Archive_Data", objectId));
-            object.insert("file_type", type);
-            object.insert("file_name",
-                QJsonObject { { "__type", "File" }, { "name", file.object.value("name").toString() } });
-            EXPECT_TRUE(admin.request("POST", "classes/User_Archive_Files", {}, object, false).ok());
-        }
-        return std::pair(objectId, SyncObjects::dateOf(made.object.value("createdAt")));
-    };
     // A record here that holds that round.
     const auto holding
         = [&](const std::pair<QString, QDateTime> &round, const QString &title, const QDateTime &added) {
@@ -624,15 +594,15 @@ TEST_F(ArchiveSyncTest, ARoundTheBackendHoldsTwiceShowsOnce)
 
     useDevice(m_deviceA);
     archiveRound("Park", kMonday.addDays(1));
-    const auto lost = storedRound("Links", kMonday, QString());
-    const auto noted = storedRound("Links", kMonday, QString());
+    const auto lost = storeRound(aliceId, "Links", kMonday, QString());
+    const auto noted = storeRound(aliceId, "Links", kMonday, QString());
     const QString links = holding(noted, "Links", kMonday);
     SCRoundArchiveDC &store = SCRoundArchiveDC::sharedInstanceOf();
     ASSERT_TRUE(store.deleteRecord(store.allRecords()->childrenWithProperty("$scorecardImageId$", links)));
     // A round that carries its archive id: the backend holds it once and
     // refuses a second one of that id, whoever sends it.
     const QString heathId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const auto heath = storedRound("Heath", kMonday.addDays(2), heathId);
+    const auto heath = storeRound(aliceId, "Heath", kMonday.addDays(2), heathId);
     {
         const ParseReply again = administrator().request("POST", "classes/User_Archive_Data", {},
             { { "user_id", SyncObjects::userPointer(aliceId) }, { "title", "Heath" }, { "subtitle", "x" },

@@ -1,4 +1,5 @@
 #include "ParseBackend.h"
+#include "RawExchange.h"
 
 #include "HttpClient.h"
 
@@ -257,39 +258,17 @@ TEST(BackendCrowdTest, FindsWithSubqueriesTakeTurnsAndTheRestAreRefused)
     }
 }
 
-// A find from `source` (a loopback address of its own), over HTTP/1.0 on a
-// socket bound to it: the app's client can't choose its address.
+// A find from `source` (a loopback address of its own), over HTTP/1.0.
 HttpResponse findFrom(
     const ParseBackend &backend, const QHostAddress &source, const QString &className, const QByteArray &body)
 {
-    HttpResponse response;
-    QTcpSocket socket;
-    if (!socket.bind(source)) {
-        response.error = socket.errorString();
-        return response;
-    }
-    socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(backend.serverUrl()).port()));
-    if (!socket.waitForConnected(30000)) {
-        response.error = socket.errorString();
-        return response;
-    }
-    socket.write("POST /parse/classes/" + className.toLatin1() + " HTTP/1.0\r\nHost: 127.0.0.1\r\n"
-        + "X-Parse-Application-Id: " + backend.applicationId().toLatin1() + "\r\nX-Parse-Client-Key: "
-        + backend.clientKey().toLatin1() + "\r\nContent-Type: application/json\r\nContent-Length: "
-        + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    QByteArray reply;
-    // An HTTP/1.0 answer ends when the server closes the connection; a find
-    // may wait for the database as long as the test holds its table.
-    const QDeadlineTimer deadline(180000);
-    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState)
-        if (socket.waitForReadyRead(1000))
-            reply += socket.readAll();
-    reply += socket.readAll();
-    const qsizetype headerEnd = reply.indexOf("\r\n\r\n");
-    const QList<QByteArray> statusLine = reply.left(reply.indexOf("\r\n")).split(' ');
-    response.status = statusLine.size() > 1 ? statusLine.at(1).toInt() : 0;
-    response.body = headerEnd < 0 ? QByteArray() : reply.mid(headerEnd + 4);
-    return response;
+    // A find may wait for the database as long as the test holds its table.
+    return rawExchangeFrom(source, quint16(QUrl(backend.serverUrl()).port()),
+        "POST /parse/classes/" + className.toLatin1() + " HTTP/1.0\r\nHost: 127.0.0.1\r\n"
+            + "X-Parse-Application-Id: " + backend.applicationId().toLatin1() + "\r\nX-Parse-Client-Key: "
+            + backend.clientKey().toLatin1() + "\r\nContent-Type: application/json\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+        std::chrono::minutes(3));
 }
 
 // Waits until `count` of `answers` are ready, and gives those that are.

@@ -1,5 +1,6 @@
 #include "ParseBackend.h"
 #include "ProcessTable.h"
+#include "RawExchange.h"
 #include "TestPaths.h"
 
 #include "AppConfig.h"
@@ -68,8 +69,9 @@ int programsRunning(const QStringList &parts)
     QHash<int, int> parentOf;
     for (const int pid : ProcessTable::ids()) {
         const QString line = ProcessTable::commandLine(pid);
-        if (!line.isEmpty()
-            && std::all_of(parts.begin(), parts.end(), [&](const QString &part) { return line.contains(part); }))
+        if (!line.isEmpty() && std::all_of(parts.begin(), parts.end(), [&](const QString &part) {
+                return line.contains(part);
+            }))
             parentOf.insert(pid, ProcessTable::parentOf(pid));
     }
     return int(std::count_if(
@@ -145,26 +147,31 @@ void expectRefusedAndServerAnswers(const HttpResponse &response, bool withCode =
 
 QByteArray userBody(const QString &address, const QString &password)
 {
-    return QJsonDocument(QJsonObject { { QStringLiteral("username"), address }, { QStringLiteral("email"), address },
-                             { QStringLiteral("password"), password } })
+    return QJsonDocument(QJsonObject { { QStringLiteral("username"), address },
+                             { QStringLiteral("email"), address }, { QStringLiteral("password"), password } })
         .toJson(QJsonDocument::Compact);
 }
 
 class BackendPolicyTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(ParseBackend::shared().isRunning()) << ParseBackend::shared().error().toStdString(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(ParseBackend::shared().isRunning()) << ParseBackend::shared().error().toStdString();
+    }
 };
 
 TEST_F(BackendPolicyTest, PasswordsNeedEightCharacters)
 {
     const QString address = ParseBackend::uniqueAddress(QStringLiteral("short"));
-    const HttpResponse seven = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "1234567"));
+    const HttpResponse seven
+        = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "1234567"));
     EXPECT_EQ(seven.status, 400);
     EXPECT_EQ(errorCode(seven), 142) << seven.body.toStdString(); // validation error
     // Eight code points, even where they take more bytes.
-    EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, QStringLiteral("äöüßäöüß")))
-                  .status,
+    EXPECT_EQ(
+        call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, QStringLiteral("äöüßäöüß")))
+            .status,
         201);
 }
 
@@ -174,17 +181,20 @@ TEST_F(BackendPolicyTest, PasswordsNeedEightCharacters)
 TEST_F(BackendPolicyTest, WrongPasswordsNeitherLockTheOwnerOutNorTellTheAddressHasAnAccount)
 {
     const QString address = ParseBackend::uniqueAddress(QStringLiteral("owner"));
-    ASSERT_EQ(call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "right-one")).status, 201);
+    ASSERT_EQ(
+        call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "right-one")).status, 201);
     const HttpResponse unknown = call(QStringLiteral("POST"), QStringLiteral("/login"),
         userBody(ParseBackend::uniqueAddress(QStringLiteral("nobody")), "wrong-one"));
     EXPECT_EQ(unknown.status, 404);
     EXPECT_EQ(errorCode(unknown), 101) << unknown.body.toStdString(); // object not found
     for (int attempt = 0; attempt < 6; ++attempt) {
-        const HttpResponse wrong = call(QStringLiteral("POST"), QStringLiteral("/login"), userBody(address, "wrong-one"));
+        const HttpResponse wrong
+            = call(QStringLiteral("POST"), QStringLiteral("/login"), userBody(address, "wrong-one"));
         EXPECT_EQ(wrong.status, unknown.status);
         EXPECT_EQ(wrong.body, unknown.body);
     }
-    EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/login"), userBody(address, "right-one")).status, 200);
+    EXPECT_EQ(
+        call(QStringLiteral("POST"), QStringLiteral("/login"), userBody(address, "right-one")).status, 200);
 }
 
 // A loopback address other than 127.0.0.1 (which the test backend leaves
@@ -199,42 +209,21 @@ QHostAddress anotherLoopbackAddress()
                             .arg(random->bounded(1, 255)));
 }
 
-// One request with the app's keys, from `source`: HTTP/1.0 over a socket
-// bound to it (the app's client can't choose its address). `target` is the
-// request line's address as sent, in any form. Any method carries the body
-// it is given, a GET or HEAD too (the app's client sends none with them).
+// One request with the app's keys, from `source`, over HTTP/1.0. `target`
+// is the request line's address as sent, in any form. Any method carries
+// the body it is given, a GET or HEAD too (the app's client sends none with
+// them).
 HttpResponse callTargetFrom(const QHostAddress &source, const QString &method, const QByteArray &target,
     const QByteArray &body = {}, const QByteArray &session = {})
 {
     const ParseBackend &backend = ParseBackend::shared();
-    const QUrl server(backend.serverUrl());
-    HttpResponse response;
-    QTcpSocket socket;
-    if (!socket.bind(source)) {
-        response.error = socket.errorString();
-        return response;
-    }
-    socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
-    if (!socket.waitForConnected(30000)) {
-        response.error = socket.errorString();
-        return response;
-    }
-    socket.write(method.toLatin1() + ' ' + target + " HTTP/1.0\r\n"
-        + "Host: 127.0.0.1\r\nX-Parse-Application-Id: " + backend.applicationId().toLatin1()
-        + "\r\nX-Parse-Client-Key: " + backend.clientKey().toLatin1()
-        + (session.isEmpty() ? QByteArray() : "\r\nX-Parse-Session-Token: " + session)
-        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
-        + "\r\n\r\n" + body);
-    QByteArray reply;
-    // An HTTP/1.0 answer ends when the server closes the connection.
-    while (socket.waitForReadyRead(30000))
-        reply += socket.readAll();
-    reply += socket.readAll();
-    const qsizetype headerEnd = reply.indexOf("\r\n\r\n");
-    const QList<QByteArray> statusLine = reply.left(reply.indexOf("\r\n")).split(' ');
-    response.status = statusLine.size() > 1 ? statusLine.at(1).toLong() : 0;
-    response.body = headerEnd < 0 ? QByteArray() : reply.mid(headerEnd + 4);
-    return response;
+    return rawExchangeFrom(source, quint16(QUrl(backend.serverUrl()).port()),
+        method.toLatin1() + ' ' + target + " HTTP/1.0\r\n" + "Host: 127.0.0.1\r\nX-Parse-Application-Id: "
+            + backend.applicationId().toLatin1() + "\r\nX-Parse-Client-Key: " + backend.clientKey().toLatin1()
+            + (session.isEmpty() ? QByteArray() : "\r\nX-Parse-Session-Token: " + session)
+            + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+            + "\r\n\r\n" + body,
+        std::chrono::seconds(30));
 }
 
 // One request below the mount path, from `source`.
@@ -258,17 +247,20 @@ TEST_F(BackendPolicyTest, EachClientAddressHasItsOwnLimits)
     ASSERT_GT(signIns, 0);
     ASSERT_GT(requests, 0);
     const QString address = ParseBackend::uniqueAddress(QStringLiteral("guessed"));
-    ASSERT_EQ(call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "right-one")).status, 201);
+    ASSERT_EQ(
+        call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "right-one")).status, 201);
 
     const QHostAddress guesser = anotherLoopbackAddress();
     for (int attempt = 0; attempt < signIns; ++attempt)
-        ASSERT_EQ(callFrom(guesser, QStringLiteral("POST"), QStringLiteral("/login"), userBody(address, "wrong-one")).status,
+        ASSERT_EQ(callFrom(guesser, QStringLiteral("POST"), QStringLiteral("/login"),
+                      userBody(address, "wrong-one"))
+                      .status,
             404)
             << "attempt " << attempt;
     const QByteArray right = userBody(address, "right-one");
     const QString query = QStringLiteral("?username=%1&password=right-one").arg(address);
-    for (const auto &[method, path] : { std::pair { "POST", "/login" }, { "POST", "//login" }, { "POST", "/Login/" },
-             { "POST", "/login?x=1" }, { "GET", "/verifyPassword" } }) {
+    for (const auto &[method, path] : { std::pair { "POST", "/login" }, { "POST", "//login" },
+             { "POST", "/Login/" }, { "POST", "/login?x=1" }, { "GET", "/verifyPassword" } }) {
         SCOPED_TRACE(path);
         // A GET carries the password in its address (a GET with a body is
         // refused before any limit is counted).
@@ -278,7 +270,9 @@ TEST_F(BackendPolicyTest, EachClientAddressHasItsOwnLimits)
         EXPECT_EQ(refused.status, 429) << refused.body.toStdString();
         EXPECT_NE(errorCode(refused), 0) << refused.body.toStdString();
     }
-    EXPECT_EQ(callFrom(anotherLoopbackAddress(), QStringLiteral("POST"), QStringLiteral("/login"), right).status, 200);
+    EXPECT_EQ(
+        callFrom(anotherLoopbackAddress(), QStringLiteral("POST"), QStringLiteral("/login"), right).status,
+        200);
 
     // Sign-ups tell whether an address is taken: they are counted too.
     const QHostAddress prober = anotherLoopbackAddress();
@@ -462,10 +456,14 @@ TEST_F(BackendPolicyTest, EveryLimitCountsEverySpellingOfTheAddress)
 TEST_F(BackendPolicyTest, ClientsCannotMakeAnonymousUsersRolesInstallationsOrPages)
 {
     const QString address = ParseBackend::uniqueAddress(QStringLiteral("member"));
-    const HttpResponse member = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "member-pass"));
+    const HttpResponse member
+        = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "member-pass"));
     ASSERT_EQ(member.status, 201);
-    const QByteArray session
-        = QJsonDocument::fromJson(member.body).object().value(QStringLiteral("sessionToken")).toString().toUtf8();
+    const QByteArray session = QJsonDocument::fromJson(member.body)
+                                   .object()
+                                   .value(QStringLiteral("sessionToken"))
+                                   .toString()
+                                   .toUtf8();
     ASSERT_FALSE(session.isEmpty());
 
     struct Case
@@ -477,10 +475,13 @@ TEST_F(BackendPolicyTest, ClientsCannotMakeAnonymousUsersRolesInstallationsOrPag
     };
     const Case cases[] = {
         { "anonymous sign-up", QStringLiteral("/users"),
-            R"({"authData":{"anonymous":{"id":"0f2a7f1e-1111-4a4a-9a9a-123456789abc"}}})", "application/json" },
-        { "role", QStringLiteral("/roles"), R"({"name":"admins","ACL":{"*":{"read":true}}})", "application/json" },
+            R"({"authData":{"anonymous":{"id":"0f2a7f1e-1111-4a4a-9a9a-123456789abc"}}})",
+            "application/json" },
+        { "role", QStringLiteral("/roles"), R"({"name":"admins","ACL":{"*":{"read":true}}})",
+            "application/json" },
         { "installation", QStringLiteral("/installations"),
-            R"({"deviceType":"android","installationId":"0f2a7f1e-1111-4a4a-9a9a-123456789abc"})", "application/json" },
+            R"({"deviceType":"android","installationId":"0f2a7f1e-1111-4a4a-9a9a-123456789abc"})",
+            "application/json" },
         // Stored files are served from the backend's own address: never as a page.
         { "page", QStringLiteral("/files/page.html"), "<script>alert(1)</script>", "text/html" },
         { "page by type", QStringLiteral("/files/page"), "<script>alert(1)</script>", "text/html" },
@@ -494,10 +495,14 @@ TEST_F(BackendPolicyTest, ClientsCannotMakeAnonymousUsersRolesInstallationsOrPag
         }
     }
     // Nor read the roles.
-    EXPECT_GE(call(QStringLiteral("GET"), QStringLiteral("/roles"), {}, "application/json", session).status, 400);
+    EXPECT_GE(
+        call(QStringLiteral("GET"), QStringLiteral("/roles"), {}, "application/json", session).status, 400);
     // Files (an archived round's documents) only with a session.
-    EXPECT_GE(call(QStringLiteral("POST"), QStringLiteral("/files/note.txt"), "hello", "text/plain").status, 400);
-    EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/files/note.txt"), "hello", "text/plain", session).status, 201);
+    EXPECT_GE(
+        call(QStringLiteral("POST"), QStringLiteral("/files/note.txt"), "hello", "text/plain").status, 400);
+    EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/files/note.txt"), "hello", "text/plain", session)
+                  .status,
+        201);
 }
 
 QByteArray json(const QJsonObject &object)
@@ -700,7 +705,8 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
         return QString::fromLatin1(QByteArray("?where=") + QUrl::toPercentEncoding(condition));
     };
     // A find in a body (a POST that stands for a GET) with the given "where".
-    const auto findBody = [](const QByteArray &condition) { return R"({"_method":"GET","where":)" + condition + "}"; };
+    const auto findBody
+        = [](const QByteArray &condition) { return R"({"_method":"GET","where":)" + condition + "}"; };
     const QString clubs = QStringLiteral("/parse/classes/golf_clubs");
     QByteArrayList branchList;
     for (int i = 0; i < 40000; ++i)
@@ -712,7 +718,8 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
     const QByteArray values = valueList.join(',');
     QStringList bracketPatternList;
     for (int i = 0; i < 12; ++i)
-        bracketPatternList << QStringLiteral("where%5B%24or%5D%5B%1%5D%5Bcity_town%5D%5B%24regex%5D=x%1").arg(i);
+        bracketPatternList
+            << QStringLiteral("where%5B%24or%5D%5B%1%5D%5Bcity_town%5D%5B%24regex%5D=x%1").arg(i);
     const QString bracketPatterns = bracketPatternList.join(QLatin1Char('&'));
 
     struct Case
@@ -729,8 +736,8 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
         { "a day the calendar lacks in a sign-up", QStringLiteral("POST"), QStringLiteral("/parse/users"),
             signUpWith(R"("sLanguageCode":)" + noDay), {} },
         { "a date that is no date in a saved round", QStringLiteral("POST"),
-            QStringLiteral("/parse/classes/User_Archive_Data"), R"({"title":"Round","addedDate":)" + noDate + "}",
-            alice.session },
+            QStringLiteral("/parse/classes/User_Archive_Data"),
+            R"({"title":"Round","addedDate":)" + noDate + "}", alice.session },
         { "a date in a favourite player", QStringLiteral("PUT"), player, R"({"player_name":)" + noDay + "}",
             alice.session },
         { "a date in a user update", QStringLiteral("PUT"), me, R"({"sLanguageCode":)" + noDate + "}",
@@ -741,8 +748,8 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
         { "a NUL in a text, mixed-case path", QStringLiteral("POST"),
             QStringLiteral("/Parse/Classes/User_Favorites_Players"), R"({"player_name":"An\u0000na"})",
             alice.session },
-        { "a batch, capitalised", QStringLiteral("POST"), QStringLiteral("/parse/Batch"), R"({"requests":[]})",
-            alice.session },
+        { "a batch, capitalised", QStringLiteral("POST"), QStringLiteral("/parse/Batch"),
+            R"({"requests":[]})", alice.session },
         { "a batch, trailing slash", QStringLiteral("POST"), QStringLiteral("/parse/batch/"),
             R"({"requests":[]})", alice.session },
         { "authData, capitalised users", QStringLiteral("PUT"), QStringLiteral("/parse/Users/") + alice.id,
@@ -754,7 +761,8 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
             players + where(R"({"player_name":{"$regex":"("}})"), {}, alice.session },
         { "a createdAt that is not a date", QStringLiteral("GET"),
             players + where(R"({"createdAt":{"$gt":"xx"}})"), {}, alice.session },
-        { "a negative limit", QStringLiteral("GET"), players + QStringLiteral("?limit=-1"), {}, alice.session },
+        { "a negative limit", QStringLiteral("GET"), players + QStringLiteral("?limit=-1"), {},
+            alice.session },
         { "keys naming __proto__", QStringLiteral("GET"), players + QStringLiteral("?keys=__proto__"), {},
             alice.session },
         { "a NUL in the path", QStringLiteral("GET"), players + QStringLiteral("/a%00b"), {}, alice.session },
@@ -771,36 +779,44 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
             R"({"handicap":{"__op":"Increment","amount":"x"}})", alice.session },
         { "a pointer without an id", QStringLiteral("PUT"), player,
             R"({"player_name":{"__type":"Pointer","className":"_User"}})", alice.session },
-        { "$exists that is no yes or no", QStringLiteral("GET"), clubs + where(R"({"city_town":{"$exists":null}})"),
-            {}, {} },
+        { "$exists that is no yes or no", QStringLiteral("GET"),
+            clubs + where(R"({"city_town":{"$exists":null}})"), {}, {} },
         { "$options that are no pattern options", QStringLiteral("GET"),
             clubs + where(R"({"city_town":{"$regex":"a","$options":5}})"), {}, {} },
         { "a search text the database can't parse", QStringLiteral("GET"),
             clubs + where(R"({"city_town":{"$text":{"$search":{"$term":"a & | b"}}}})"), {}, {} },
         { "$geoIntersects on a point", QStringLiteral("GET"),
-            clubs + where(R"({"location":{"$geoIntersects":{"$point":{"__type":"GeoPoint","latitude":1,"longitude":2}}}})"),
+            clubs
+                + where(
+                    R"({"location":{"$geoIntersects":{"$point":{"__type":"GeoPoint","latitude":1,"longitude":2}}}})"),
             {}, {} },
-        { "a relation as a session's value", QStringLiteral("POST"), QStringLiteral("/parse/classes/_Session"),
+        { "a relation as a session's value", QStringLiteral("POST"),
+            QStringLiteral("/parse/classes/_Session"),
             R"({"planted_b":{"__type":"Relation","className":"_User"}})", alice.session },
-        { "a query plan in the address", QStringLiteral("GET"), clubs + QStringLiteral("?explain=true"), {}, {} },
-        { "a query plan in a body", QStringLiteral("POST"), clubs, R"({"_method":"GET","explain":true})", {} },
-        // Far beyond what the app sends: refused before the server works on them.
-        { "40,000 branches of $or", QStringLiteral("POST"), clubs, findBody(R"({"$or":[)" + branches + "]}"), {} },
-        { "$in of 300,000 values", QStringLiteral("POST"), clubs, findBody(R"({"city_town":{"$in":[)" + values + "]}}"),
+        { "a query plan in the address", QStringLiteral("GET"), clubs + QStringLiteral("?explain=true"), {},
             {} },
+        { "a query plan in a body", QStringLiteral("POST"), clubs, R"({"_method":"GET","explain":true})",
+            {} },
+        // Far beyond what the app sends: refused before the server works on them.
+        { "40,000 branches of $or", QStringLiteral("POST"), clubs, findBody(R"({"$or":[)" + branches + "]}"),
+            {} },
+        { "$in of 300,000 values", QStringLiteral("POST"), clubs,
+            findBody(R"({"city_town":{"$in":[)" + values + "]}}"), {} },
         { "$or 20,000 deep", QStringLiteral("POST"), clubs,
-            findBody(QByteArray(R"({"$or":[)").repeated(20000) + "{}" + QByteArray("]}").repeated(20000)), {} },
+            findBody(QByteArray(R"({"$or":[)").repeated(20000) + "{}" + QByteArray("]}").repeated(20000)),
+            {} },
         { "a _context 100,000 deep", QStringLiteral("POST"), clubs,
-            R"({"_method":"GET","_context":)" + QByteArray("[").repeated(100000) + QByteArray("]").repeated(100000)
-                + "}",
+            R"({"_method":"GET","_context":)" + QByteArray("[").repeated(100000)
+                + QByteArray("]").repeated(100000) + "}",
             {} },
         { "a text of 19 MB in a find", QStringLiteral("POST"), clubs,
             findBody(R"({"city_town":")" + QByteArray(19 * 1024 * 1024, 'x') + "\"}"), {} },
-        { "a round title of 19 MB", QStringLiteral("POST"), QStringLiteral("/parse/classes/User_Archive_Data"),
+        { "a round title of 19 MB", QStringLiteral("POST"),
+            QStringLiteral("/parse/classes/User_Archive_Data"),
             R"({"title":")" + QByteArray(19 * 1024 * 1024, 'x') + "\"}", alice.session },
         { "a round title of 8,193 characters", QStringLiteral("POST"),
-            QStringLiteral("/parse/classes/User_Archive_Data"), R"({"title":")" + QByteArray(8193, 'x') + "\"}",
-            alice.session },
+            QStringLiteral("/parse/classes/User_Archive_Data"),
+            R"({"title":")" + QByteArray(8193, 'x') + "\"}", alice.session },
         { "a find of a text of 8,193 characters", QStringLiteral("GET"),
             clubs + where(R"({"city_town":")" + QByteArray(8193, 'x') + "\"}"), {}, {} },
         { "a find of 120 KB", QStringLiteral("POST"), clubs,
@@ -811,7 +827,8 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
         { "$in of 1,001 values", QStringLiteral("POST"), clubs,
             findBody(R"({"city_town":{"$in":[)" + QByteArrayList(1001, R"("x")").join(',') + "]}}"), {} },
         { "11 patterns", QStringLiteral("POST"), clubs,
-            findBody(R"({"$or":[)" + QByteArrayList(11, R"({"city_town":{"$regex":"x"}})").join(',') + "]}"), {} },
+            findBody(R"({"$or":[)" + QByteArrayList(11, R"({"city_town":{"$regex":"x"}})").join(',') + "]}"),
+            {} },
         { "1,001 values over two branches", QStringLiteral("POST"), clubs,
             findBody(R"({"$or":[{"city_town":{"$in":[)" + QByteArrayList(501, R"("x")").join(',')
                 + R"(]}},{"country":{"$nin":[)" + QByteArrayList(500, R"("y")").join(',') + "]}}]}"),
@@ -819,24 +836,27 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
         { "a query 21 deep", QStringLiteral("POST"), clubs,
             findBody(QByteArray(R"({"$or":[)").repeated(10) + "{}" + QByteArray("]}").repeated(10)), {} },
         // parse-server loads no session for this address but to read it.
-        { "a change of the own session as /sessions/me", QStringLiteral("PUT"), QStringLiteral("/parse/sessions/me"),
-            "{}", alice.session },
+        { "a change of the own session as /sessions/me", QStringLiteral("PUT"),
+            QStringLiteral("/parse/sessions/me"), "{}", alice.session },
         { "an end of the own session as /sessions/me", QStringLiteral("DELETE"),
             QStringLiteral("/parse/sessions/me"), {}, alice.session },
-        { "a POST standing for a PUT of /sessions/me", QStringLiteral("POST"), QStringLiteral("/parse/sessions/me"),
-            R"({"_method":"PUT"})", alice.session },
+        { "a POST standing for a PUT of /sessions/me", QStringLiteral("POST"),
+            QStringLiteral("/parse/sessions/me"), R"({"_method":"PUT"})", alice.session },
         // Address parameters in brackets reach parse-server as nested settings.
-        { "a query plan in brackets", QStringLiteral("GET"), clubs + QStringLiteral("?explain%5Ba%5D=1"), {}, {} },
-        { "12 patterns in brackets", QStringLiteral("GET"),
-            clubs + QStringLiteral("?") + bracketPatterns, {}, {} },
+        { "a query plan in brackets", QStringLiteral("GET"), clubs + QStringLiteral("?explain%5Ba%5D=1"), {},
+            {} },
+        { "12 patterns in brackets", QStringLiteral("GET"), clubs + QStringLiteral("?") + bracketPatterns, {},
+            {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(
-            expectRefusedAndServerAnswers(callAtRoot(c.method, c.path, c.body, "application/json", c.session)));
+        ASSERT_NO_FATAL_FAILURE(expectRefusedAndServerAnswers(
+            callAtRoot(c.method, c.path, c.body, "application/json", c.session)));
     }
     // The session that /sessions/me was asked to change or end still works.
-    EXPECT_EQ(call(QStringLiteral("GET"), QStringLiteral("/sessions/me"), {}, "application/json", alice.session).status,
+    EXPECT_EQ(
+        call(QStringLiteral("GET"), QStringLiteral("/sessions/me"), {}, "application/json", alice.session)
+            .status,
         200);
 
     // A find's settings, whatever carries them: the body of a GET or a HEAD
@@ -856,7 +876,8 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
     // Subqueries of this test's club alone: other tests add clubs, and the
     // subqueries of one request may match only so many.
     const QByteArray ourClub = R"({"objectId":")"
-        + QJsonDocument::fromJson(club.body).object().value(QStringLiteral("objectId")).toString().toUtf8() + "\"}";
+        + QJsonDocument::fromJson(club.body).object().value(QStringLiteral("objectId")).toString().toUtf8()
+        + "\"}";
     const QByteArray inQuery
         = R"({"golf_clubs_id":{"$inQuery":{"className":"golf_clubs","where":)" + ourClub + "}}}";
     // `count` subqueries of all four kinds in one find of courses.
@@ -869,15 +890,18 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
             + R"(},"key":"city_town"}}}]}})";
     };
     const Find finds[] = {
-        { "an $or of 5,800 branches", QStringLiteral("golf_clubs"), orOf(5800, R"({"city_town":"x"})"), false },
+        { "an $or of 5,800 branches", QStringLiteral("golf_clubs"), orOf(5800, R"({"city_town":"x"})"),
+            false },
         { "a query plan", QStringLiteral("golf_clubs"), R"({"explain":true})" },
         { "a query plan of the users", QStringLiteral("_User"), R"({"explain":true})" },
         { "a query plan of the sessions", QStringLiteral("_Session"), R"({"explain":true})" },
         { "300 patterns", QStringLiteral("golf_clubs"), orOf(300, R"({"city_town":{"$regex":"x"}})"), false },
         { "1,300 subqueries", QStringLiteral("golf_courses"), orOf(1300, inQuery), false },
         { "11 subqueries of four kinds", QStringLiteral("golf_courses"), subqueries(11) },
-        { "a pattern that is a number", QStringLiteral("golf_clubs"), R"({"where":{"city_town":{"$regex":5}}})" },
-        { "a pattern that is a list", QStringLiteral("golf_clubs"), R"({"where":{"city_town":{"$regex":["a"]}}})" },
+        { "a pattern that is a number", QStringLiteral("golf_clubs"),
+            R"({"where":{"city_town":{"$regex":5}}})" },
+        { "a pattern that is a list", QStringLiteral("golf_clubs"),
+            R"({"where":{"city_town":{"$regex":["a"]}}})" },
         { "$exists null", QStringLiteral("golf_clubs"), R"({"where":{"city_town":{"$exists":null}}})" },
         { "where a number", QStringLiteral("golf_clubs"), R"({"where":5})" },
         { "$nearSphere on a text", QStringLiteral("golf_clubs"),
@@ -891,7 +915,8 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
         // A query reads a polygon's corners as [longitude, latitude].
         { "a polygon whose corner is read off the globe", QStringLiteral("golf_clubs"),
             R"({"where":{"location":{"__type":"Polygon","coordinates":[[10,100],[9.7,52.5],[9.8,52.4]]}}})" },
-        { "a $box of no points", QStringLiteral("golf_clubs"), R"({"where":{"location":{"$within":{"$box":5}}}})" },
+        { "a $box of no points", QStringLiteral("golf_clubs"),
+            R"({"where":{"location":{"$within":{"$box":5}}}})" },
         { "$all holding null", QStringLiteral("golf_clubs"), R"({"where":{"objectId":{"$all":[null]}}})" },
         { "a relative time on a field the class lacks", QStringLiteral("golf_clubs"),
             R"({"where":{"tee_time":{"$gt":{"$relativeTime":"2 days ago"}}}})" },
@@ -925,10 +950,10 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
         const auto standingFor = [&](const QByteArray &method) {
             return R"({"_method":")" + method + R"(",)" + find.settings.mid(1);
         };
-        ASSERT_NO_FATAL_FAILURE(expectRefused(
-            "a GET with a body", callFrom(here, QStringLiteral("GET"), path, find.settings, alice.session), true));
-        ASSERT_NO_FATAL_FAILURE(expectRefused(
-            "a HEAD with a body", callFrom(here, QStringLiteral("HEAD"), path, find.settings, alice.session), false));
+        ASSERT_NO_FATAL_FAILURE(expectRefused("a GET with a body",
+            callFrom(here, QStringLiteral("GET"), path, find.settings, alice.session), true));
+        ASSERT_NO_FATAL_FAILURE(expectRefused("a HEAD with a body",
+            callFrom(here, QStringLiteral("HEAD"), path, find.settings, alice.session), false));
         ASSERT_NO_FATAL_FAILURE(expectRefused("a POST standing for a GET",
             callFrom(here, QStringLiteral("POST"), path, standingFor("GET"), alice.session), true));
         ASSERT_NO_FATAL_FAILURE(expectRefused("a POST standing for a HEAD",
@@ -942,7 +967,8 @@ TEST_F(BackendPolicyTest, DamagingRequestsAnswerAsClientErrorsAndTheServerStays)
     }
     // Within the bounds a find is answered: a GET whose body is empty, and
     // ten subqueries.
-    EXPECT_EQ(callFrom(QHostAddress::LocalHost, QStringLiteral("GET"), QStringLiteral("/classes/golf_clubs?limit=1"))
+    EXPECT_EQ(callFrom(QHostAddress::LocalHost, QStringLiteral("GET"),
+                  QStringLiteral("/classes/golf_clubs?limit=1"))
                   .status,
         200);
     const HttpResponse tenSubqueries = callFrom(QHostAddress::LocalHost, QStringLiteral("POST"),
@@ -1236,7 +1262,8 @@ TEST_F(BackendPolicyTest, TheAppsClientSendsNoBodyWithAGet)
     }).get();
     EXPECT_TRUE(reply.ok()) << reply.error.message.toStdString();
 
-    const HttpResponse transfer = call(QStringLiteral("GET"), QStringLiteral("/classes/golf_clubs"), json(settings));
+    const HttpResponse transfer
+        = call(QStringLiteral("GET"), QStringLiteral("/classes/golf_clubs"), json(settings));
     EXPECT_EQ(transfer.status, 200) << transfer.body.toStdString();
 }
 
@@ -1366,7 +1393,8 @@ TEST_F(BackendPolicyTest, APasswordResetTakesAsLongForARegisteredAddressAsForAnU
     for (int i = 0; i < kRegistered; ++i) {
         signUps.push_back(std::async(std::launch::async, [] {
             const QString address = ParseBackend::uniqueAddress(QStringLiteral("timed"));
-            const HttpResponse made = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "timed-pass"));
+            const HttpResponse made
+                = call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "timed-pass"));
             return made.status == 201 ? address : QString();
         }));
     }
@@ -1399,15 +1427,17 @@ TEST_F(BackendPolicyTest, APasswordResetTakesAsLongForARegisteredAddressAsForAnU
             const HttpResponse answer = requestReset(address);
             const qint64 nanoseconds = clock.nsecsElapsed();
             if (answer.status != 200 || answer.body.trimmed() != "{}")
-                result.failures << QString::number(answer.status) + QLatin1Char(' ') + QString::fromUtf8(answer.body);
+                result.failures << QString::number(answer.status) + QLatin1Char(' ')
+                        + QString::fromUtf8(answer.body);
             (isRegistered ? result.registered : result.unknown).push_back(nanoseconds);
         }
         return result;
     }).get();
     ASSERT_TRUE(timed.failures.isEmpty()) << timed.failures.join(QLatin1Char('\n')).toStdString();
     const double z = mannWhitneyZ(timed.registered, timed.unknown);
-    EXPECT_LT(std::abs(z), 4.0) << "registered: median " << median(timed.registered) / 1000 << " us, unknown: median "
-                                << median(timed.unknown) / 1000 << " us (order seed " << seed << ")";
+    EXPECT_LT(std::abs(z), 4.0) << "registered: median " << median(timed.registered) / 1000
+                                << " us, unknown: median " << median(timed.unknown) / 1000
+                                << " us (order seed " << seed << ")";
 }
 
 // Resets mail each address at most three times an hour, however many
@@ -1417,7 +1447,9 @@ TEST_F(BackendPolicyTest, ResetMailsToOneAddressStopAtThreeAnHour)
     const QString owner = ParseBackend::uniqueAddress(QStringLiteral("flooded"));
     const QString other = ParseBackend::uniqueAddress(QStringLiteral("other"));
     for (const QString &address : { owner, other })
-        ASSERT_EQ(call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "member-pass")).status, 201);
+        ASSERT_EQ(
+            call(QStringLiteral("POST"), QStringLiteral("/users"), userBody(address, "member-pass")).status,
+            201);
     // The same answer whether the mail goes or not.
     for (int attempt = 0; attempt < 5; ++attempt) {
         const HttpResponse answer = requestReset(owner);
@@ -1446,9 +1478,9 @@ TEST_F(BackendPolicyTest, ClientsCannotAddFields)
     const QString player = QStringLiteral("/classes/User_Favorites_Players/")
         + QJsonDocument::fromJson(made.body).object().value(QStringLiteral("objectId")).toString();
     const QString address = ParseBackend::uniqueAddress(QStringLiteral("planter"));
-    const QString session = QJsonDocument::fromJson(call(QStringLiteral("GET"), QStringLiteral("/sessions/me"), {},
-                                                        "application/json", alice.session)
-                                                        .body)
+    const QString session = QJsonDocument::fromJson(
+        call(QStringLiteral("GET"), QStringLiteral("/sessions/me"), {}, "application/json", alice.session)
+            .body)
                                 .object()
                                 .value(QStringLiteral("objectId"))
                                 .toString();
@@ -1472,13 +1504,14 @@ TEST_F(BackendPolicyTest, ClientsCannotAddFields)
             R"({"username":")" + address.toUtf8() + R"(","email":")" + address.toUtf8()
                 + R"(","password":"member-pass","planted_a":"x"})",
             {} },
-        { "a user update", QStringLiteral("PUT"), QStringLiteral("/users/") + alice.id, R"({"planted_a":"x"})",
-            alice.session },
+        { "a user update", QStringLiteral("PUT"), QStringLiteral("/users/") + alice.id,
+            R"({"planted_a":"x"})", alice.session },
         // A declared field with a value of another type would change nothing
         // in the schema, but is refused all the same.
         { "a number as a name", QStringLiteral("PUT"), player, R"({"player_name":12})", alice.session },
         // parse-server's own classes, through their routes and as classes.
-        { "a new session", QStringLiteral("POST"), QStringLiteral("/sessions"), R"({"planted_a":1})", alice.session },
+        { "a new session", QStringLiteral("POST"), QStringLiteral("/sessions"), R"({"planted_a":1})",
+            alice.session },
         { "a session as a class", QStringLiteral("POST"), QStringLiteral("/classes/_Session"),
             R"({"planted_a":{"__type":"Relation","className":"_User"}})", alice.session },
         { "a change of the own session", QStringLiteral("PUT"), QStringLiteral("/sessions/") + session,
@@ -1487,9 +1520,10 @@ TEST_F(BackendPolicyTest, ClientsCannotAddFields)
             R"({"planted_a":{"__op":"AddRelation","objects":[{"__type":"Pointer","className":"_User","objectId":"x1"}]}})",
             alice.session },
         { "an installation", QStringLiteral("POST"), QStringLiteral("/installations"),
-            R"({"deviceType":"android","installationId":"0f2a7f1e-1111-4a4a-9a9a-123456789abc","planted_a":1})", {} },
-        { "a class nobody declared", QStringLiteral("POST"), QStringLiteral("/classes/Planted"), R"({"planted_a":1})",
-            alice.session },
+            R"({"deviceType":"android","installationId":"0f2a7f1e-1111-4a4a-9a9a-123456789abc","planted_a":1})",
+            {} },
+        { "a class nobody declared", QStringLiteral("POST"), QStringLiteral("/classes/Planted"),
+            R"({"planted_a":1})", alice.session },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1499,8 +1533,9 @@ TEST_F(BackendPolicyTest, ClientsCannotAddFields)
         EXPECT_NE(errorCode(response), 0) << response.body.toStdString();
     }
     // The schema, as the server's administrator reads it.
-    for (const QString &className : { QStringLiteral("User_Favorites_Players"), QStringLiteral("User_Archive_Data"),
-             QStringLiteral("_User"), QStringLiteral("_Session"), QStringLiteral("_Installation") }) {
+    for (const QString &className :
+        { QStringLiteral("User_Favorites_Players"), QStringLiteral("User_Archive_Data"),
+            QStringLiteral("_User"), QStringLiteral("_Session"), QStringLiteral("_Installation") }) {
         const ParseBackend &backend = ParseBackend::shared();
         HttpRequest request;
         request.url = QUrl(backend.serverUrl() + QStringLiteral("/schemas/") + className);
@@ -1581,13 +1616,15 @@ TEST(RunCommandBackendTest, TwoStartsMakeOneBackendThatOutlivesItsServer)
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/pinlore-parse-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
     // PostgreSQL's own account must pass through to the state folder.
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-            | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    QFile::setPermissions(dir.path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+            | QFileDevice::ExeOther);
     const QString state = dir.filePath(QStringLiteral("state"));
     const QString script = TestPaths::sourceDir() + QStringLiteral("/scripts/backend.sh");
     const auto removeBackend = qScopeGuard([&] {
         QProcess destroy;
-        destroy.start(QStringLiteral("bash"), { ParseBackend::scriptPath(), QStringLiteral("destroy"), state });
+        destroy.start(
+            QStringLiteral("bash"), { ParseBackend::scriptPath(), QStringLiteral("destroy"), state });
         destroy.waitForFinished(120000);
     });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -1658,7 +1695,8 @@ TEST(RunCommandBackendTest, TwoStartsMakeOneBackendThatOutlivesItsServer)
         start.start(QStringLiteral("bash"), { script, QStringLiteral("start") });
         const bool ended = start.waitForFinished(200000);
         return std::make_pair(ended && start.exitStatus() == QProcess::NormalExit ? start.exitCode() : -1,
-            QString::fromUtf8(start.readAllStandardOutput()) + QString::fromUtf8(start.readAllStandardError()));
+            QString::fromUtf8(start.readAllStandardOutput())
+                + QString::fromUtf8(start.readAllStandardError()));
     };
     const auto printedSettings = [](const QString &output) {
         QStringList lines = output.split(QLatin1Char('\n')).filter(QStringLiteral("export PINLORE_BACKEND_"));
@@ -1705,7 +1743,9 @@ TEST(RunCommandBackendTest, TwoStartsMakeOneBackendThatOutlivesItsServer)
     ASSERT_TRUE(onWorker([&] {
         return client.signUp({ { QStringLiteral("username"), address }, { QStringLiteral("email"), address },
             { QStringLiteral("password"), QStringLiteral("patient-pass") } });
-    }).get().ok());
+    })
+                    .get()
+                    .ok());
     QFile supervisorPid(state + QStringLiteral("/supervisor.pid"));
     ASSERT_TRUE(supervisorPid.open(QIODevice::ReadOnly));
     const auto supervisor = pid_t(supervisorPid.readAll().trimmed().toLongLong());
@@ -1744,8 +1784,9 @@ TEST(BackendSecretsTest, NoSecretAppearsOnAnyCommandLine)
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/pinlore-parse-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
     // PostgreSQL's own account must pass through to the state folder.
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-            | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    QFile::setPermissions(dir.path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+            | QFileDevice::ExeOther);
     const QString state = dir.filePath(QStringLiteral("state"));
     const QString trace = dir.filePath(QStringLiteral("exec.log"));
 
@@ -1757,16 +1798,15 @@ TEST(BackendSecretsTest, NoSecretAppearsOnAnyCommandLine)
     // running beside it.
     tracer.start(QStringLiteral("strace"),
         { QStringLiteral("-f"), QStringLiteral("--seccomp-bpf"), QStringLiteral("-qq"), QStringLiteral("-e"),
-            QStringLiteral("trace=execve"), QStringLiteral("-s"), QStringLiteral("65536"), QStringLiteral("-o"),
-            trace, QStringLiteral("bash"),
-            ParseBackend::scriptPath(), QStringLiteral("start"), state, QStringLiteral("0") });
+            QStringLiteral("trace=execve"), QStringLiteral("-s"), QStringLiteral("65536"),
+            QStringLiteral("-o"), trace, QStringLiteral("bash"), ParseBackend::scriptPath(),
+            QStringLiteral("start"), state, QStringLiteral("0") });
     ASSERT_TRUE(tracer.waitForStarted(10000)) << "strace is missing (scripts/setup.sh installs it)";
 
     // client.env is the last thing the start writes.
     const QDeadlineTimer deadline(180000);
     while (!QFile::exists(state + QStringLiteral("/client.env")) && !deadline.hasExpired()
-        && !tracer.waitForFinished(100)) {
-    }
+        && !tracer.waitForFinished(100)) { }
     const QStringList running = allCommandLines();
     const QJsonObject secrets = readJson(state + QStringLiteral("/secrets.json"));
     const QJsonObject config = readJson(state + QStringLiteral("/config.json"));
@@ -1785,7 +1825,8 @@ TEST(BackendSecretsTest, NoSecretAppearsOnAnyCommandLine)
         << tracer.readAll().toStdString();
 
     const QStringList values = { secrets.value(QStringLiteral("adminPassword")).toString(),
-        secrets.value(QStringLiteral("dbPassword")).toString(), config.value(QStringLiteral("masterKey")).toString() };
+        secrets.value(QStringLiteral("dbPassword")).toString(),
+        config.value(QStringLiteral("masterKey")).toString() };
     for (const QString &secret : values)
         ASSERT_GE(secret.size(), 32);
     // The trace saw the start's programs (so an empty trace cannot pass).

@@ -20,8 +20,6 @@
 #include <QTemporaryDir>
 
 #include <atomic>
-#include <csignal>
-#include <memory>
 
 namespace {
 
@@ -36,6 +34,28 @@ protected:
     // The directory's id of the one course each club had when it was made
     // a favourite.
     static QString directoryCourseId(const Club &club) { return club.webtoolId + QStringLiteral("7"); }
+
+    // The favourites the backend holds, each found there once (a player
+    // with its own handicap): backend ids by player name, and favourite ids
+    // by backend club id.
+    static std::pair<QHash<QString, QString>, QHash<QString, QString>> favouritesOnBackend(
+        ParseClient &client)
+    {
+        QHash<QString, QString> playerIds;
+        for (const QJsonValue &value : visible(client, SyncObjects::kPlayersClass)) {
+            const QString name = value["player_name"].toString();
+            EXPECT_FALSE(playerIds.contains(name)) << name.toStdString() << " twice";
+            playerIds.insert(name, value["objectId"].toString());
+            EXPECT_EQ(value["handicap"].toDouble(), handicapOf(name.mid(7).toInt())) << name.toStdString();
+        }
+        QHash<QString, QString> favouriteIds;
+        for (const QJsonValue &value : visible(client, SyncObjects::kClubsClass)) {
+            const QString clubId = value["club_id"]["objectId"].toString();
+            EXPECT_FALSE(favouriteIds.contains(clubId)) << clubId.toStdString() << " twice";
+            favouriteIds.insert(clubId, value["objectId"].toString());
+        }
+        return { playerIds, favouriteIds };
+    }
 
     // The favourites of a golfer who never synchronised: kPlayers players,
     // and kClubs clubs from the directory with a course each.
@@ -65,63 +85,6 @@ protected:
         }
         ASSERT_TRUE(favourites->save("favoredClubs"));
         ASSERT_TRUE(places->save("favoredPlaces"));
-    }
-
-    // One launch's synchronisation on each device at once, each in a helper
-    // process of its own talking through a proxy of its own; each killed as
-    // the first request its `killAt` holds true for arrives at its proxy.
-    struct Device
-    {
-        QString root;
-        DelayingProxy *proxy;
-        std::function<bool(const QByteArray &line, int number)> killAt;
-    };
-    std::vector<Run> runAtOnce(const ParseUser &user, const std::vector<Device> &devices)
-    {
-        std::vector<std::unique_ptr<QProcess>> helpers;
-        std::vector<std::unique_ptr<std::atomic<qint64>>> pids;
-        std::vector<std::unique_ptr<std::atomic<bool>>> killed;
-        for (const Device &device : devices) {
-            auto helper = std::make_unique<QProcess>();
-            helper->setProgram(TestPaths::syncHelperProgram());
-            helper->setArguments({ device.root });
-            helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            const ParseBackend &backend = ParseBackend::shared();
-            environment.insert("PINLORE_BACKEND_APPLICATION_ID", backend.applicationId());
-            environment.insert("PINLORE_BACKEND_CLIENT_KEY", backend.clientKey());
-            environment.insert("PINLORE_BACKEND_SERVER_URL",
-                QStringLiteral("http://127.0.0.1:%1%2")
-                    .arg(device.proxy->port())
-                    .arg(QUrl(backend.serverUrl()).path()));
-            environment.insert("PINLORE_SYNC_USER_ID", user.objectId);
-            environment.insert("PINLORE_SYNC_SESSION_TOKEN", user.sessionToken);
-            environment.insert("XDG_RUNTIME_DIR", device.root);
-            helper->setProcessEnvironment(environment);
-            pids.push_back(std::make_unique<std::atomic<qint64>>(0));
-            killed.push_back(std::make_unique<std::atomic<bool>>(false));
-            const int before = device.proxy->arrived();
-            device.proxy->setOnArrival([killAt = device.killAt, before, pid = pids.back().get(),
-                                           done = killed.back().get()](const QByteArray &line, int number) {
-                const bool killNow = killAt && killAt(line, number - before);
-                if (killNow && *pid > 0 && !*done && ::kill(pid_t(pid->load()), SIGKILL) == 0)
-                    *done = true;
-            });
-            helpers.push_back(std::move(helper));
-        }
-        for (size_t n = 0; n < helpers.size(); ++n) {
-            helpers[n]->start();
-            EXPECT_TRUE(helpers[n]->waitForStarted(10000));
-            *pids[n] = helpers[n]->processId();
-        }
-        std::vector<Run> runs;
-        for (size_t n = 0; n < helpers.size(); ++n) {
-            EXPECT_TRUE(helpers[n]->waitForFinished(240000)) << "the synchronisation did not end";
-            EXPECT_TRUE(devices[n].proxy->waitUntilServed(std::chrono::seconds(60)));
-            devices[n].proxy->setOnArrival({});
-            runs.push_back({ killed[n]->load(), helpers[n]->readAllStandardOutput() });
-        }
-        return runs;
     }
 };
 
@@ -193,20 +156,8 @@ TEST_F(FavouritesSyncKillTest, AFirstSynchronisationKilledAtAnyMomentMakesEachFa
     EXPECT_EQ(creations.value(clubClass), kClubs);
     // On the backend: each player once with its own handicap, each club a
     // favourite once.
-    QHash<QString, QString> playerIds; // name -> backend id
-    for (const QJsonValue &value : visible(*client, SyncObjects::kPlayersClass)) {
-        const QString name = value["player_name"].toString();
-        EXPECT_FALSE(playerIds.contains(name)) << name.toStdString() << " twice";
-        playerIds.insert(name, value["objectId"].toString());
-        EXPECT_EQ(value["handicap"].toDouble(), handicapOf(name.mid(7).toInt())) << name.toStdString();
-    }
+    const auto [playerIds, favouriteIds] = favouritesOnBackend(*client);
     EXPECT_EQ(playerIds.size(), kPlayers);
-    QHash<QString, QString> favouriteIds; // backend club id -> favourite id
-    for (const QJsonValue &value : visible(*client, SyncObjects::kClubsClass)) {
-        const QString clubId = value["club_id"]["objectId"].toString();
-        EXPECT_FALSE(favouriteIds.contains(clubId)) << clubId.toStdString() << " twice";
-        favouriteIds.insert(clubId, value["objectId"].toString());
-    }
     EXPECT_EQ(favouriteIds.size(), kClubs);
 
     // Here: each player once, with its backend id, nothing left to send.
@@ -304,7 +255,7 @@ TEST_F(FavouritesSyncKillTest, TwoDevicesFromOneCopiedHomeSynchronisingAtOnceMak
             << "A killed at creation " << killA.creations << " of " << killA.className << ", B at creation "
             << killB.creations << " of " << killB.className);
         const std::vector<Run> runs = runAtOnce(
-            user, { { root(), &proxyA, killer(killA) }, { copy.path(), &proxyB, killer(killB) } });
+            { { root(), &proxyA, user, killer(killA) }, { copy.path(), &proxyB, user, killer(killB) } });
         if (killA.creations == 0) {
             for (const Run &run : runs) {
                 EXPECT_FALSE(run.killed);
@@ -318,20 +269,8 @@ TEST_F(FavouritesSyncKillTest, TwoDevicesFromOneCopiedHomeSynchronisingAtOnceMak
     EXPECT_EQ(deletions, 0) << "a favourite was held twice, or one deleted the golfer did not delete";
 
     // On the backend: each player and each club a favourite once.
-    QHash<QString, QString> playerIds; // name -> backend id
-    for (const QJsonValue &value : visible(*client, SyncObjects::kPlayersClass)) {
-        const QString name = value["player_name"].toString();
-        EXPECT_FALSE(playerIds.contains(name)) << name.toStdString() << " twice";
-        playerIds.insert(name, value["objectId"].toString());
-        EXPECT_EQ(value["handicap"].toDouble(), handicapOf(name.mid(7).toInt())) << name.toStdString();
-    }
+    const auto [playerIds, favouriteIds] = favouritesOnBackend(*client);
     EXPECT_EQ(playerIds.size(), kPlayers);
-    QHash<QString, QString> favouriteIds; // backend club id -> favourite id
-    for (const QJsonValue &value : visible(*client, SyncObjects::kClubsClass)) {
-        const QString clubId = value["club_id"]["objectId"].toString();
-        EXPECT_FALSE(favouriteIds.contains(clubId)) << clubId.toStdString() << " twice";
-        favouriteIds.insert(clubId, value["objectId"].toString());
-    }
     EXPECT_EQ(favouriteIds.size(), qsizetype(clubs.size()));
 
     // On each device: each player and each club once, with the backend's ids.

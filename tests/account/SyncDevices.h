@@ -289,43 +289,74 @@ protected:
         QByteArray said;
     };
 
-    // One launch's synchronisation in the helper, through the proxy; with
-    // `killAt`, killed as the first request it holds true for arrives.
-    // `killAt` sees every request the helper sends, in turn.
+    // One launch of the helper: the home it runs in, the proxy it talks
+    // through and the session it uses; with `killAt`, killed as the first
+    // request it holds true for arrives (`killAt` sees every request the
+    // helper sends, in turn, numbered from 1 for this launch).
+    struct Launch
+    {
+        QString root;
+        DelayingProxy *proxy;
+        ParseUser user;
+        std::function<bool(const QByteArray &line, int number)> killAt = {};
+    };
+
+    // The launches' synchronisations at the same moment, each in a helper
+    // process of its own; each run once the server acted on all it sent.
+    static std::vector<Run> runAtOnce(const std::vector<Launch> &launches)
+    {
+        std::vector<std::unique_ptr<QProcess>> helpers;
+        std::vector<std::unique_ptr<std::atomic<qint64>>> pids;
+        std::vector<std::unique_ptr<std::atomic<bool>>> killed;
+        for (const Launch &launch : launches) {
+            auto helper = std::make_unique<QProcess>();
+            helper->setProgram(TestPaths::syncHelperProgram());
+            helper->setArguments({ launch.root });
+            helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            const ParseBackend &backend = ParseBackend::shared();
+            environment.insert("PINLORE_BACKEND_APPLICATION_ID", backend.applicationId());
+            environment.insert("PINLORE_BACKEND_CLIENT_KEY", backend.clientKey());
+            environment.insert("PINLORE_BACKEND_SERVER_URL",
+                QStringLiteral("http://127.0.0.1:%1%2")
+                    .arg(launch.proxy->port())
+                    .arg(QUrl(backend.serverUrl()).path()));
+            environment.insert("PINLORE_SYNC_USER_ID", launch.user.objectId);
+            environment.insert("PINLORE_SYNC_SESSION_TOKEN", launch.user.sessionToken);
+            environment.insert("XDG_RUNTIME_DIR", launch.root);
+            helper->setProcessEnvironment(environment);
+            pids.push_back(std::make_unique<std::atomic<qint64>>(0));
+            killed.push_back(std::make_unique<std::atomic<bool>>(false));
+            const int before = launch.proxy->arrived();
+            launch.proxy->setOnArrival([killAt = launch.killAt, before, pid = pids.back().get(),
+                                           done = killed.back().get()](const QByteArray &line, int number) {
+                const bool killNow = killAt && killAt(line, number - before);
+                if (killNow && *pid > 0 && !*done && ::kill(pid_t(pid->load()), SIGKILL) == 0)
+                    *done = true;
+            });
+            helpers.push_back(std::move(helper));
+        }
+        for (size_t n = 0; n < helpers.size(); ++n) {
+            helpers[n]->start();
+            EXPECT_TRUE(helpers[n]->waitForStarted(10000));
+            *pids[n] = helpers[n]->processId();
+        }
+        std::vector<Run> runs;
+        for (size_t n = 0; n < helpers.size(); ++n) {
+            EXPECT_TRUE(helpers[n]->waitForFinished(240000)) << "a synchronisation did not end";
+            // The next launch comes after the server acted on all the child sent.
+            EXPECT_TRUE(launches[n].proxy->waitUntilServed(std::chrono::seconds(60)));
+            launches[n].proxy->setOnArrival({});
+            runs.push_back({ killed[n]->load(), helpers[n]->readAllStandardOutput() });
+        }
+        return runs;
+    }
+
+    // One launch's synchronisation in the helper in this test's home.
     Run runHelper(DelayingProxy &proxy, const ParseUser &user,
         const std::function<bool(const QByteArray &line, int number)> &killAt = {})
     {
-        QProcess helper;
-        helper.setProgram(TestPaths::syncHelperProgram());
-        helper.setArguments({ root() });
-        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const ParseBackend &backend = ParseBackend::shared();
-        environment.insert("PINLORE_BACKEND_APPLICATION_ID", backend.applicationId());
-        environment.insert("PINLORE_BACKEND_CLIENT_KEY", backend.clientKey());
-        environment.insert("PINLORE_BACKEND_SERVER_URL",
-            QStringLiteral("http://127.0.0.1:%1%2").arg(proxy.port()).arg(QUrl(backend.serverUrl()).path()));
-        environment.insert("PINLORE_SYNC_USER_ID", user.objectId);
-        environment.insert("PINLORE_SYNC_SESSION_TOKEN", user.sessionToken);
-        environment.insert("XDG_RUNTIME_DIR", root());
-        helper.setProcessEnvironment(environment);
-
-        std::atomic<qint64> pid { 0 };
-        std::atomic<bool> killed { false };
-        const int before = proxy.arrived();
-        proxy.setOnArrival([&](const QByteArray &line, int number) {
-            const bool killNow = killAt && killAt(line, number - before);
-            if (killNow && pid > 0 && !killed && ::kill(pid_t(pid), SIGKILL) == 0)
-                killed = true;
-        });
-        helper.start();
-        EXPECT_TRUE(helper.waitForStarted(10000));
-        pid = helper.processId();
-        EXPECT_TRUE(helper.waitForFinished(240000)) << "the synchronisation did not end";
-        // The next launch comes after the server acted on all the child sent.
-        EXPECT_TRUE(proxy.waitUntilServed(std::chrono::seconds(60)));
-        proxy.setOnArrival({});
-        return { killed, helper.readAllStandardOutput() };
+        return runAtOnce({ { root(), &proxy, user, killAt } }).front();
     }
 
     // A club of the backend's directory, as an administrator seeds it: a

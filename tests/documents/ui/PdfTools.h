@@ -42,6 +42,12 @@ inline QString pageText(const QString &pdf, int page)
             QString::number(page), pdf, QStringLiteral("-") });
 }
 
+// The text of every page, laid out as printed.
+inline QString text(const QString &pdf)
+{
+    return run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+}
+
 struct Word
 {
     QString text;

@@ -760,9 +760,7 @@ TEST_F(ScorecardArchiveScreensTest, ViewerPrintsTheArchivedPrintDocument)
     const auto [pages, inked] = printedJob(pdf);
     EXPECT_GE(pages, 1);
     EXPECT_TRUE(inked);
-    QString printed;
-    for (int page = 1; page <= pages; ++page)
-        printed += PdfTools::pageText(pdf, page);
+    const QString printed = PdfTools::text(pdf);
     EXPECT_TRUE(printed.contains(QStringLiteral("Archivedprintcopy"))) << pages << printed.toStdString();
     rejectPrintDialog(*m_window);
 
@@ -879,9 +877,7 @@ TEST_F(ScorecardArchiveScreensTest, SheetScreenPrintsTheRoundsPrintDocument)
         const auto [pages, inked] = printedJob(pdf);
         EXPECT_GE(pages, 1);
         EXPECT_TRUE(inked);
-        QString printed;
-        for (int page = 1; page <= pages; ++page)
-            printed += PdfTools::pageText(pdf, page);
+        const QString printed = PdfTools::text(pdf);
         EXPECT_TRUE(printed.contains(QStringLiteral("Sheetprintcopy"))) << pages << printed.toStdString();
         rejectPrintDialog(*m_window);
 

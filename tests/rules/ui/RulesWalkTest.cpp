@@ -198,6 +198,18 @@ void pressEscape(Window &window)
 class RulesWalkTest : public TestSandbox
 {
 protected:
+    // The tips of the first category, in a window of their own.
+    DetailViewController *openFirstTipsCategory()
+    {
+        m_window = std::make_unique<Window>();
+        auto *tips = new CategoriesViewController;
+        m_window->setRootViewController(new NavigationController(tips));
+        m_window->makeKeyAndVisible();
+        tips->tableView()->tapRow(0);
+        QApplication::processEvents();
+        return top<DetailViewController>(*m_window);
+    }
+
     void SetUp() override
     {
         TestSandbox::SetUp();
@@ -1101,14 +1113,8 @@ TEST_F(RulesWalkTest, SectionTitlesAreAsHighAsTheirListsMakeThem)
     QApplication::processEvents();
     EXPECT_EQ(titleHeights(rules->tableView()), QList<int>({ 25, 25 }));
 
-    m_window = std::make_unique<Window>();
-    auto *tips = new CategoriesViewController;
-    m_window->setRootViewController(new NavigationController(tips));
-    m_window->makeKeyAndVisible();
-    tips->tableView()->tapRow(0);
-    auto *list = top<DetailViewController>(*m_window);
+    auto *list = openFirstTipsCategory();
     ASSERT_NE(list, nullptr);
-    QApplication::processEvents();
     const QList<int> tipsTitles = titleHeights(list->tableView());
     ASSERT_FALSE(tipsTitles.isEmpty());
     EXPECT_EQ(tipsTitles, QList<int>(tipsTitles.size(), 28));
@@ -1137,14 +1143,8 @@ TEST_F(RulesWalkTest, TipsSectionTitlesAreCentredInTheirHeader)
         Localization::shared().setLanguage(QLatin1String(run.language));
         const int store = run.store;
         DatabaseFactory::sharedInstance().setLanguageProvider([store](int) { return store; });
-        m_window = std::make_unique<Window>();
-        auto *tips = new CategoriesViewController;
-        m_window->setRootViewController(new NavigationController(tips));
-        m_window->makeKeyAndVisible();
-        tips->tableView()->tapRow(0);
-        auto *list = top<DetailViewController>(*m_window);
+        auto *list = openFirstTipsCategory();
         ASSERT_NE(list, nullptr);
-        QApplication::processEvents();
         ScreenShot::save(
             m_window.get(), QStringLiteral("DetailViewController_TipsTitles_%1").arg(run.language));
         int titles = 0;

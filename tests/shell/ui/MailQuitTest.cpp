@@ -28,9 +28,39 @@
 
 namespace {
 
+// The alert shown over the app's window with this object name, or nullptr.
+AlertController *shownAlert(const QString &name)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        for (AlertController *alert : widget->findChildren<AlertController *>(name))
+            if (alert->view()->isVisible())
+                return alert;
+    return nullptr;
+}
+
 class MailQuitTest : public TestSandbox
 {
 protected:
+    // The next start of the app tells of the one mail left in the outbox;
+    // it counts as told once the golfer answered that alert.
+    void expectTheNextStartTellsTheMail()
+    {
+        Application application([] { return std::make_unique<AppDelegate>(); });
+        ASSERT_TRUE(application.finishLaunching());
+        ASSERT_TRUE(MainQueueSettle::until([] { return shownAlert(QStringLiteral("unsentMailNotice")); }));
+        AlertController *notice = shownAlert(QStringLiteral("unsentMailNotice"));
+        EXPECT_TRUE(notice->message().contains(QDir::toNativeSeparators(MailComposer::outboxPath())))
+            << notice->message().toStdString();
+        EXPECT_FALSE(untold().isEmpty());
+        notice->tapButton(0, false);
+        ASSERT_TRUE(MainQueueSettle::until([] { return !shownAlert(QStringLiteral("unsentMailNotice")); }));
+        EXPECT_TRUE(untold().isEmpty());
+        EXPECT_EQ(outbox().size(), 1);
+        application.terminate();
+        Executor::resetForTests();
+        SingletonRegistry::resetAll();
+    }
+
     // The mails in the outbox, and the notes of those not told yet.
     QStringList outbox() const
     {
@@ -44,9 +74,6 @@ protected:
 };
 
 #ifdef PINLORE_TEST_XCB
-// Asks a window on the display to close, as a window manager does for its
-// close button or Alt+F4 (a WM_PROTOCOLS client message carrying
-// WM_DELETE_WINDOW); false when the display took no such message.
 // What a helper that stopped answering is doing: every thread's stack, so
 // that a hang seen once on a busy machine names where it waits.
 QString stacksOf(const QProcess &process)
@@ -54,14 +81,17 @@ QString stacksOf(const QProcess &process)
     if (process.state() != QProcess::Running)
         return QStringLiteral("(the helper has ended)");
     QProcess gdb;
-    gdb.start(QStringLiteral("gdb"), { QStringLiteral("-p"), QString::number(process.processId()),
-                                        QStringLiteral("-batch"), QStringLiteral("-ex"),
-                                        QStringLiteral("thread apply all bt 30") });
+    gdb.start(QStringLiteral("gdb"),
+        { QStringLiteral("-p"), QString::number(process.processId()), QStringLiteral("-batch"),
+            QStringLiteral("-ex"), QStringLiteral("thread apply all bt 30") });
     if (!gdb.waitForFinished(60000))
         return QStringLiteral("(gdb did not answer)");
     return QString::fromLocal8Bit(gdb.readAllStandardOutput().right(30000));
 }
 
+// Asks a window on the display to close, as a window manager does for its
+// close button or Alt+F4 (a WM_PROTOCOLS client message carrying
+// WM_DELETE_WINDOW); false when the display took no such message.
 bool askToClose(const QString &display, quint32 window)
 {
     xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
@@ -92,20 +122,10 @@ bool askToClose(const QString &display, quint32 window)
 }
 #endif
 
-// The alert shown over the app's window with this object name, or nullptr.
-AlertController *shownAlert(const QString &name)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        for (AlertController *alert : widget->findChildren<AlertController *>(name))
-            if (alert->view()->isVisible())
-                return alert;
-    return nullptr;
-}
-
 } // namespace
 
 // The app sends a mail to a server that hangs at one step and is ended
-// there: by SIGTERM, along its quit path, which ends it within a second;
+// there: by SIGTERM, along its quit path, leaving no task behind;
 // or by SIGKILL, which ends it on the spot. Either way the mail waits in
 // the outbox, noted to be told, and the next start tells it.
 TEST_F(MailQuitTest, AnEndAtAnyStepOfASendLeavesTheMailInTheOutboxToldAtTheNextStart)
@@ -161,21 +181,7 @@ TEST_F(MailQuitTest, AnEndAtAnyStepOfASendLeavesTheMailInTheOutboxToldAtTheNextS
     }
 
     // The next start tells of the mail the last run left.
-    Application application([] { return std::make_unique<AppDelegate>(); });
-    ASSERT_TRUE(application.finishLaunching());
-    ASSERT_TRUE(MainQueueSettle::until([] { return shownAlert(QStringLiteral("unsentMailNotice")); }));
-    AlertController *notice = shownAlert(QStringLiteral("unsentMailNotice"));
-    EXPECT_TRUE(notice->message().contains(QDir::toNativeSeparators(MailComposer::outboxPath())))
-        << notice->message().toStdString();
-    // Told once answered.
-    EXPECT_FALSE(untold().isEmpty());
-    notice->tapButton(0, false);
-    ASSERT_TRUE(MainQueueSettle::until([] { return !shownAlert(QStringLiteral("unsentMailNotice")); }));
-    EXPECT_TRUE(untold().isEmpty());
-    EXPECT_EQ(outbox().size(), 1);
-    application.terminate();
-    Executor::resetForTests();
-    SingletonRegistry::resetAll();
+    ASSERT_NO_FATAL_FAILURE(expectTheNextStartTellsTheMail());
 }
 
 // The window manager closes the app's window (its close button, Alt+F4)
@@ -228,19 +234,6 @@ TEST_F(MailQuitTest, ClosingTheWindowDuringASendQuitsAndTheNextStartTells)
         EXPECT_EQ(untold().join(u' ').toStdString(), mails.join(u' ').toStdString());
     }
 
-    Application application([] { return std::make_unique<AppDelegate>(); });
-    ASSERT_TRUE(application.finishLaunching());
-    ASSERT_TRUE(MainQueueSettle::until([] { return shownAlert(QStringLiteral("unsentMailNotice")); }));
-    AlertController *notice = shownAlert(QStringLiteral("unsentMailNotice"));
-    EXPECT_TRUE(notice->message().contains(QDir::toNativeSeparators(MailComposer::outboxPath())))
-        << notice->message().toStdString();
-    EXPECT_FALSE(untold().isEmpty());
-    notice->tapButton(0, false);
-    ASSERT_TRUE(MainQueueSettle::until([] { return !shownAlert(QStringLiteral("unsentMailNotice")); }));
-    EXPECT_TRUE(untold().isEmpty());
-    EXPECT_EQ(outbox().size(), 1);
-    application.terminate();
-    Executor::resetForTests();
-    SingletonRegistry::resetAll();
+    ASSERT_NO_FATAL_FAILURE(expectTheNextStartTellsTheMail());
 #endif
 }
