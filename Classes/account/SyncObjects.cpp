@@ -128,8 +128,9 @@ void tell(QString *problem, const QString &text)
 }
 
 // Every object once, in the order given (an object listed again is the same
-// object, not a copy of it); none (with the reason in `problem`) when one of them is not an object with a usable id and update time, or
-// has a field that does not read as its type.
+// object, not a copy of it); none (with the reason in `problem`) when one of
+// them is not an object with a usable id and update time, or has a field
+// that does not read as its type.
 template <typename Read> auto readEach(const QJsonArray &objects, QString *problem, Read readOne)
 {
     using Object = decltype(readOne(std::declval<Fields &>(), QString(), QDateTime()));
